@@ -1,0 +1,56 @@
+# Shared build settings and helpers for every module.
+
+option(KW_WERROR "Treat warnings as errors" OFF)
+set(KW_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address (with undefined) or thread")
+
+add_compile_options(-Wall -Wextra)
+if(KW_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(KW_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KW_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT KW_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KW_SANITIZE must be empty, address or thread")
+endif()
+
+find_program(KW_CCACHE ccache)
+if(KW_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KW_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KW_CCACHE})
+endif()
+
+# Tests labelled "concurrency" are also collected here, so that the ThreadSanitizer
+# build only has to build those.
+if(NOT TARGET concurrency_tests)
+  add_custom_target(concurrency_tests)
+endif()
+
+# kw_add_test(NAME name SOURCES ... LIBS ... LABELS ...)
+# One GoogleTest binary, registered with CTest under the module's labels.
+function(kw_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if("concurrency" IN_LIST T_LABELS)
+    add_dependencies(concurrency_tests ${T_NAME})
+  endif()
+endfunction()
+
+# Shared libraries export only their documented C entry points.
+function(kw_hide_symbols target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+endfunction()
