@@ -54,3 +54,12 @@ function(kw_hide_symbols target)
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 endfunction()
+
+# `cmake --build --preset dev --target format` formats the suite's own sources.
+find_program(KW_CLANG_FORMAT clang-format)
+if(KW_CLANG_FORMAT AND NOT TARGET format)
+  add_custom_target(format
+    COMMAND git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r ${KW_CLANG_FORMAT} -i
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    COMMENT "clang-format on the tracked sources")
+endif()
