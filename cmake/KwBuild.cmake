@@ -63,3 +63,15 @@ if(KW_CLANG_FORMAT AND NOT TARGET format)
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     COMMENT "clang-format on the tracked sources")
 endif()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt, in name
+# order: one program per subfolder, with no list to keep in step.
+function(kw_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
