@@ -54,6 +54,7 @@ uint32_t lookUpUser(uid_t uid, UserIds& out, passwd* pwOut = nullptr, std::vecto
     (void)!::write(errorPipe, &failure, sizeof failure);
     ::_exit(127);
   };
+  if (r.stdinFd >= 0 && ::dup2(r.stdinFd, STDIN_FILENO) < 0) fail(errno);
   if (r.stdoutFd >= 0 && ::dup2(r.stdoutFd, STDOUT_FILENO) < 0) fail(errno);
   if (r.stderrFd >= 0 && ::dup2(r.stderrFd, STDERR_FILENO) < 0) fail(errno);
   if (user) {

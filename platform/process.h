@@ -18,7 +18,8 @@ struct SpawnRequest {
   std::optional<std::vector<std::string>> environment;
   std::string workingFolder;       // empty: this process's
   std::optional<uid_t> runAsUser;  // switch to this user (its groups and primary group) first
-  int stdoutFd = -1;               // -1: inherit
+  int stdinFd = -1;                // -1: inherit
+  int stdoutFd = -1;
   int stderrFd = -1;
   // A detached child is not this process's child (nothing to reap); otherwise the
   // caller waits for it with waitProcess.

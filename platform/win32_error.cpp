@@ -68,6 +68,8 @@ constexpr Entry kTexts[] = {
     {err::InvalidFlags, "Invalid flags."},
     {err::KeyDeleted, "Illegal operation attempted on a registry key that has been marked for deletion."},
     {err::ServiceAlreadyRunning, "An instance of the service is already running."},
+    {err::ServiceNotActive, "The service has not been started."},
+    {err::FailedServiceControllerConnect, "The service process could not connect to the service controller."},
     {err::ServiceStartHang, "After starting, the service hung in a start-pending state."},
     {err::IoDevice, "The request could not be performed because of an I/O device error."},
     {err::DeviceNotConnected, "The device is not connected."},
