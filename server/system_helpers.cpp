@@ -1,0 +1,80 @@
+#include "server/system_helpers.h"
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/win32_error.h"
+
+namespace Maroven {
+namespace {
+
+char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+bool matchesAt(std::u16string_view text, size_t at, std::u16string_view part) {
+  for (size_t i = 0; i < part.size(); ++i)
+    if (asciiLower(text[at + i]) != asciiLower(part[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::u16string moduleFolder() { return kwplat::toUtf16(kwplat::programFolder()); }
+
+std::u16string systemErrorText(uint32_t error) {
+  std::string_view text = kwplat::errorText(error);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return kwplat::toUtf16(text);
+}
+
+std::string toNarrowString(std::u16string_view text) {
+  std::string out = kwplat::toUtf8(text);
+  if (const auto zero = out.find('\0'); zero != std::string::npos) out.resize(zero);
+  return out;
+}
+
+std::u16string toWideString(std::string_view text) {
+  std::u16string out;
+  if (!kwplat::decodeUtf8(text, out)) return {};
+  if (const auto zero = out.find(u'\0'); zero != std::u16string::npos) out.resize(zero);
+  return out;
+}
+
+void toHexText(const uint8_t* bytes, size_t count, std::u16string& out) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  out.clear();
+  if (!bytes) return;
+  out.reserve(count * 2);
+  for (size_t i = 0; i < count; ++i) {
+    out.push_back(kDigits[bytes[i] >> 4]);
+    out.push_back(kDigits[bytes[i] & 0xF]);
+  }
+}
+
+bool containsText(std::u16string_view text, std::u16string_view part) {
+  return findText(0, text, part) != kTextNotFound;
+}
+
+uint64_t findText(uint64_t offset, std::u16string_view text, std::u16string_view part) {
+  if (text.empty() || part.empty() || part.size() > text.size() || offset > text.size() - part.size())
+    return kTextNotFound;
+  for (size_t at = static_cast<size_t>(offset); at + part.size() <= text.size(); ++at)
+    if (matchesAt(text, at, part)) return at;
+  return kTextNotFound;
+}
+
+uint32_t startProcess(const std::vector<std::string>& argv, const std::string& workingFolder) {
+  if (argv.empty()) return kwplat::err::InvalidParameter;
+  kwplat::SpawnRequest r;
+  r.program = argv.front();
+  r.args.assign(argv.begin() + 1, argv.end());
+  r.workingFolder = workingFolder;
+  r.detached = true;
+  return kwplat::spawnProcess(r);
+}
+
+uint32_t interactiveUserSession(kwplat::SessionSource& sessions, kwplat::UserSession& out) {
+  return kwplat::activeConsoleSession(sessions, out);
+}
+
+}  // namespace Maroven
