@@ -66,6 +66,11 @@ constexpr Entry kTexts[] = {
     {err::IoPending, "Overlapped I/O operation is in progress."},
     {err::NoAccess, "Invalid access to memory location."},
     {err::InvalidFlags, "Invalid flags."},
+    {err::BadDb, "The configuration registry database is corrupt."},
+    {err::BadKey, "The configuration registry key is invalid."},
+    {err::RegistryIoFailed,
+     "An I/O operation initiated by the registry failed unrecoverably. The registry could not read "
+     "in, or write out, or flush, one of the files that contain the system's image of the registry."},
     {err::KeyDeleted, "Illegal operation attempted on a registry key that has been marked for deletion."},
     {err::ServiceAlreadyRunning, "An instance of the service is already running."},
     {err::ServiceNotActive, "The service has not been started."},
