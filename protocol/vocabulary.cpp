@@ -129,6 +129,24 @@ void writeRequestError(const RequestError& in, char (&out)[12]) {
   out[9] = static_cast<char>(in.operation);
 }
 
+bool readEqualizerData(EqualizerData& out, const char* data, size_t size) {
+  if (data == nullptr || size < sizeof(EqualizerData)) return false;
+  for (int i = 0; i < 10; ++i) {
+    const auto lo = static_cast<unsigned char>(data[2 * i]);
+    const auto hi = static_cast<unsigned char>(data[2 * i + 1]);
+    out.bands[i] = static_cast<int16_t>(static_cast<uint16_t>(lo | hi << 8));
+  }
+  return true;
+}
+
+void writeEqualizerData(const EqualizerData& in, char (&out)[20]) {
+  for (int i = 0; i < 10; ++i) {
+    const auto u = static_cast<uint16_t>(in.bands[i]);
+    out[2 * i] = static_cast<char>(u & 0xFF);
+    out[2 * i + 1] = static_cast<char>(u >> 8);
+  }
+}
+
 bool isNamedDataType(uint8_t value) { return !find(kDataTypeNames, value).empty(); }
 bool isNamedOperation(uint8_t value) { return !find(kOperationNames, value).empty(); }
 

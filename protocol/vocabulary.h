@@ -146,6 +146,17 @@ static_assert(offsetof(RequestError, operation) == 9);
 // Writes the 12 bytes of a RequestError (little-endian, padding zero).
 void writeRequestError(const RequestError& in, char (&out)[12]);
 
+// Payload of data type 8: ten equalizer band gains in whole decibels, 31 Hz
+// band first (31, 62, 125, 250, 500 Hz, 1, 2, 4, 8, 16 kHz), little-endian.
+struct EqualizerData {
+  int16_t bands[10] = {};
+};
+static_assert(sizeof(EqualizerData) == kEqualizerDataWireSize);
+
+// Reads the first 20 bytes of a payload: false when fewer.
+[[nodiscard]] bool readEqualizerData(EqualizerData& out, const char* data, size_t size);
+void writeEqualizerData(const EqualizerData& in, char (&out)[20]);
+
 // Data types whose payload is one raw headset report (31 and 100 to 123).
 constexpr bool isHeadsetDataType(DataType t) {
   const uint8_t v = toByte(t);

@@ -59,5 +59,18 @@ TEST(Vocabulary, RequestErrorBytesBothWays) {
   EXPECT_FALSE(readRequestError(e, nullptr, 12));
 }
 
+TEST(Vocabulary, EqualizerDataBytesBothWays) {
+  const unsigned char golden[20] = {0xF4, 0xFF, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF,
+                                    0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0xFA, 0xFF};
+  EqualizerData d;
+  ASSERT_TRUE(readEqualizerData(d, reinterpret_cast<const char*>(golden), 20));
+  const int16_t expected[10] = {-12, 12, 0, 1, -1, 2, 3, 4, 5, -6};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(d.bands[i], expected[i]) << i;
+  char out[20];
+  writeEqualizerData(d, out);
+  EXPECT_EQ(std::memcmp(out, golden, 20), 0);
+  EXPECT_FALSE(readEqualizerData(d, reinterpret_cast<const char*>(golden), 19));
+}
+
 }  // namespace
 }  // namespace KW
