@@ -10,6 +10,7 @@
 #include "platform/win32_error.h"
 #include "protocol/paired_name_collector.h"
 #include "protocol/report_codecs.h"
+#include "protocol/simulated_headset.h"
 
 namespace KW {
 namespace {
@@ -169,6 +170,29 @@ TEST(ProtocolRobustness, BuildersOverEveryBufferSize) {
     const uint32_t pieceResult =
         buildPairedDevNamePiece(needed, nameBuffer.get(), nameSize, name.data(), total, offset);
     ASSERT_TRUE(pieceResult == err::Success || pieceResult == err::InvalidParameter);
+  }
+}
+
+// The simulated headset takes whatever a host writes.
+TEST(ProtocolRobustness, SimulatedHeadsetOverRandomReports) {
+  std::mt19937 rng(4242);
+  SimulatedHeadsetState state;
+  state.pairedDeviceName = std::string(130, 'p');
+  SimulatedHeadset headset(0x1F48, state);
+  for (int i = 0; i < kIterations / 4; ++i) {
+    size_t size = 0;
+    auto report = randomReport(rng, size);
+    std::vector<uint8_t> reply;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(report.get());
+    const uint32_t get = headset.getFeature(size == 0 ? nullptr : bytes, size, reply);
+    ASSERT_TRUE(get == err::Success || get == err::InvalidFunction || get == err::InvalidParameter) << get;
+    if (get == err::Success) {
+      ASSERT_FALSE(reply.empty());
+      ASSERT_EQ(reply[0], bytes[0]);
+      ASSERT_LE(reply.size(), 64u);
+    }
+    const uint32_t set = headset.setFeature(size == 0 ? nullptr : bytes, size);
+    ASSERT_TRUE(set == err::Success || set == err::InvalidFunction || set == err::InvalidParameter) << set;
   }
 }
 
