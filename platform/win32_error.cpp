@@ -85,6 +85,8 @@ constexpr Entry kTexts[] = {
      "The device is not currently connected but it is a remembered connection."},
     {err::Cancelled, "The operation was canceled by the user."},
     {err::ConnectionRefused, "The remote computer refused the network connection."},
+    {err::Continue, "Return that wants caller to continue with work in progress."},
+    {err::OverrideNoChanges, "No changes were made; the override was not applied."},
     {err::NotAllAssigned, "Not all privileges or groups referenced are assigned to the caller."},
     {err::InvalidOwner, "This security ID may not be assigned as the owner of this object."},
     {err::PrivilegeNotHeld, "A required privilege is not held by the client."},
