@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/data_types.h"
 #include "common/device_info.h"
 #include "common/records.h"
 
@@ -209,7 +210,7 @@ template <typename T>
 
 // Whether an encoding of `needed` bytes fits one message behind its header; a
 // sender checks this before it sends a list that may have grown too long.
-constexpr bool fitsInMessage(size_t needed) { return needed <= 65533; }
+constexpr bool fitsInMessage(size_t needed) { return needed <= kMaxMessageData; }
 
 }  // namespace KW
 
