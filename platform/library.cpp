@@ -1,6 +1,7 @@
 #include "platform/library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <utility>
 
@@ -39,6 +40,17 @@ uint32_t SharedLibrary::open(const std::string& path) {
 void SharedLibrary::close() {
   if (handle_) ::dlclose(handle_);
   handle_ = nullptr;
+}
+
+bool SharedLibrary::pin() {
+  if (!handle_) return false;
+  link_map* map = nullptr;
+  if (::dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return false;
+  // A second reference marked "no delete" keeps the mapping when every handle closes.
+  void* pinned = ::dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  if (!pinned) return false;
+  ::dlclose(pinned);
+  return true;
 }
 
 void* SharedLibrary::symbol(const char* name) const {

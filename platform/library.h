@@ -31,6 +31,11 @@ class SharedLibrary {
 
   const std::string& error() const { return error_; }
 
+  // Keeps the library mapped for the rest of the process, even after close():
+  // for a library whose code stays hooked into the process (signal or abort
+  // handlers). False when no library is open.
+  bool pin();
+
  private:
   void* handle_ = nullptr;
   std::string error_;

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/win32_error.h"
 
@@ -16,6 +18,17 @@ std::string programFolder() {
   if (n <= 0) return {};
   buf.resize(static_cast<size_t>(n));
   return parentFolder(buf);
+}
+
+uint32_t programPath(std::string& out) {
+  std::string buf(PATH_MAX + 1, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n < 0) return lastErrnoAsWin32();
+  // readlink fills the whole buffer when the target is longer than it.
+  if (n == 0 || static_cast<size_t>(n) >= buf.size()) return err::FilenameExcedRange;
+  buf.resize(static_cast<size_t>(n));
+  out = std::move(buf);
+  return err::Success;
 }
 
 std::string parentFolder(const std::string& path) {

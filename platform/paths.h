@@ -8,6 +8,11 @@
 
 namespace kwplat {
 
+// The full path of the running program file (from /proc/self/exe): 0, or
+// FilenameExcedRange when it does not fit the system's path limit (a cut path
+// would name some other file or folder), or the error of the lookup.
+[[nodiscard]] uint32_t programPath(std::string& out);
+
 // The folder of the running program file (from /proc/self/exe), without a
 // trailing slash.
 std::string programFolder();
