@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/records.h"
 #include "protocol/head_tracking.h"
 
 namespace KW {
@@ -29,19 +30,8 @@ enum class AncState : uint8_t { Off = 0, NoiseCancelling = 1, TalkThrough = 2 };
 // pairing.
 enum class BlueToothState : uint8_t { Disconnected = 0, On = 1, Pairing = 2 };
 
-// Lighting zone of the L and M reports.
-enum class DeviceLedGroup : uint8_t { Logo = 0, Ring = 1, Notch = 2 };
-
-// Keyframe effect of the M report.
-enum class DeviceLightEffect : uint8_t {
-  Breathing = 0,
-  Solid = 1,
-  Wave = 2,
-  Glitch = 3,
-  SpinClockwise = 4,
-  SpinCounterClockwise = 5,
-  Rise = 6,
-};
+// The lighting zone (DeviceLedGroup) and keyframe effect (DeviceLightEffect) of
+// the L and M reports are the settings records' own enumerations.
 
 // Reply 0x50: two signed values.
 struct DeviceValues {

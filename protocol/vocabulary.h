@@ -15,94 +15,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/data_types.h"
+#include "common/records.h"
+
 namespace KW {
 
-// What a message is about. Values 32, 33, 39, 101 and 103 have no name; a client
-// drops 100 to 103 alike. 0 is never sent: it marks a headset command byte that
-// has no data type of its own.
-enum class DataType : uint8_t {
-  TextMessage = 1,
-  WideTextMessage = 2,
-  ConnectionState = 3,
-  DeviceStatus = 4,
-  DeviceConnectionState = 5,
-  CurrentDeviceInfo = 6,
-  RequestError = 7,
-  EqualizerData = 8,
-  ApoInstalledState = 9,
-  ReservedFlag = 10,
-  UserProfile = 11,
-  UserProfileChanged = 12,
-  CurrentUserProfile = 13,
-  UserProfiles = 14,
-  LightingPreset = 15,
-  LightingPresetChanged = 16,
-  CurrentLightingPreset = 17,
-  LightingPresets = 18,
-  EqualizerPreset = 19,
-  EqualizerPresetChanged = 20,
-  CurrentEqualizerPreset = 21,
-  EqualizerPresets = 22,
-  SpatialSoundType = 23,
-  LightingOn = 24,
-  VirtualHidCommand = 25,
-  FactoryReset = 26,
-  AppLanguage = 27,
-  WindowLayout = 28,
-  Adv3dData = 29,
-  DeviceInfoChanged = 30,
-  SpeechAudioCueState = 31,
-  Bypass3dSound = 34,
-  RawDeviceConnectionState = 35,
-  RawDeviceInfoChanged = 36,
-  UnsupportedDeviceCount = 37,
-  DeviceList = 38,
-  StopUseDevices = 40,
-  HeadTrackingOn = 41,
-  ExternalCmd = 50,
-  UpgradeStatus = 100,
-  UpgradeActivate = 102,
-  GameChatBalance = 104,
-  NoiseCancellationState = 105,
-  BluetoothState = 106,
-  BatteryLevel = 107,
-  LightingState = 108,
-  DeviceLightingGroup = 109,
-  DeviceLightingFrame = 110,
-  HeadTrackingState = 111,
-  HeadTrackerRecenter = 112,
-  HeadTrackingData = 113,
-  DeviceValues = 114,
-  FirmwareVersion = 115,
-  RebootDevice = 116,
-  BluetoothPairedDevName = 117,
-  SidetoneLevel = 118,
-  NoiseReductionState = 119,
-  VolumeLevelerState = 120,
-  MicState = 121,
-  DeviceFactoryReset = 122,
-  WirelessConnectionState = 123,
-};
-
-// The "no data type" of headset command bytes that no service message names.
+// DataType and OperationType are shared with the payload codec. Values 32, 33,
+// 39, 101 and 103 have no name; a client drops 100 to 103 alike. 0 is never
+// sent: it marks a headset command byte that has no data type of its own.
 inline constexpr DataType kNoDataType = DataType{0};
 
-// What to do with it. For headset data the operation on the wire follows the
-// command byte's report kind, not the caller's Get or Set.
-enum class OperationType : uint8_t {
-  Get = 1,
-  Set = 2,
-  Add = 3,
-  Clone = 4,
-  Rename = 5,
-  Remove = 6,
-  Subscribe = 100,
-  Unsubscribe = 101,
-  ReadFeatureReport = 200,
-  WriteFeatureReport = 201,
-  ReadInputReport = 202,  // the service refuses it: input reports are never asked for
-  WriteOutputReport = 203,
-};
+// For headset data the operation on the wire follows the command byte's report
+// kind, not the caller's Get or Set.
 
 constexpr uint8_t toByte(DataType t) { return static_cast<uint8_t>(t); }
 constexpr uint8_t toByte(OperationType op) { return static_cast<uint8_t>(op); }
@@ -112,7 +36,7 @@ constexpr uint8_t toByte(OperationType op) { return static_cast<uint8_t>(op); }
 inline constexpr size_t kMessageHeaderSize = 2;
 inline constexpr size_t kMaxFramePayload = 65535;
 inline constexpr size_t kMaxMessagePayload = kMaxFramePayload - kMessageHeaderSize;
-static_assert(kMaxMessagePayload == 65533);
+static_assert(kMaxMessagePayload == kMaxMessageData);
 
 // Every headset report fits one 64-byte buffer.
 inline constexpr size_t kMaxHeadsetReportSize = 64;
@@ -146,11 +70,9 @@ static_assert(offsetof(RequestError, operation) == 9);
 // Writes the 12 bytes of a RequestError (little-endian, padding zero).
 void writeRequestError(const RequestError& in, char (&out)[12]);
 
-// Payload of data type 8: ten equalizer band gains in whole decibels, 31 Hz
-// band first (31, 62, 125, 250, 500 Hz, 1, 2, 4, 8, 16 kHz), little-endian.
-struct EqualizerData {
-  int16_t bands[10] = {};
-};
+// Payload of data type 8 (EqualizerData, shared with the settings records): ten
+// band gains in whole decibels, 31 Hz band first (31, 62, 125, 250, 500 Hz, 1, 2,
+// 4, 8, 16 kHz), little-endian.
 static_assert(sizeof(EqualizerData) == kEqualizerDataWireSize);
 
 // Reads the first 20 bytes of a payload: false when fewer.
