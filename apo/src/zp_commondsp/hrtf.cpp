@@ -64,7 +64,9 @@ VbapResult ZPVbap::findTriangle(const SystemData& mesh, const float d[3]) {
     float g[3];
     gainsOf(mesh.triangles[i], d, g);
     const float m = std::min({g[0], g[1], g[2]});
-    if (m > bestMin) {
+    // A triangle that faces away from d (no positive gain) is no candidate.
+    const float positive = std::max(g[0], 0.0f) + std::max(g[1], 0.0f) + std::max(g[2], 0.0f);
+    if (positive > 0.0f && m > bestMin) {
       bestMin = m;
       best = i;
       std::copy(g, g + 3, bestG);
