@@ -293,3 +293,26 @@ TEST_F(SysConfigTest, DspLogLineShape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SysConfigTest, ShippedEqualiserFilesLoadForEveryModel) {
+  for (int32_t model = -1; model <= 5; ++model) {
+    const std::string name = eqConfigFileName(model);
+    std::filesystem::copy_file(std::string(KW_EQ_DATA_DIR) + "/" + name, settings + "/" + name);
+  }
+  ConfigRef c;
+  ASSERT_TRUE(c->ready());
+  for (int32_t model = 0; model <= 5; ++model) {
+    ASSERT_TRUE(c->loadEqConfigForModel(model)) << model;
+    for (const auto* list : {&c->eq().LeftDriverPost, &c->eq().RightDriverPost, &c->eq().LFChannel,
+                             &c->eq().LeftBypass, &c->eq().RightBypass}) {
+      EXPECT_EQ(list->size(), 1u) << model;
+    }
+    EXPECT_EQ(c->eq().XOverFc, 150.0f);
+    EXPECT_TRUE(c->eq().EnableITD);
+  }
+  EXPECT_EQ(c->eq().device, "Velmora Evrin");
+}
+
+}  // namespace
