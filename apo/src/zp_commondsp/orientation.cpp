@@ -30,7 +30,7 @@ SourcePosition::SourcePosition(const SourcePositionParams& p) {
   base.y = p.distance * std::cos(p.elevation) * std::sin(p.azimuth);
   base.z = p.distance * std::sin(p.elevation);
   const float v[6] = {base.x, base.y, base.z, base.x, base.y, base.z};
-  for (int i = 0; i < 6; ++i) values_[i].store(v[i], std::memory_order_relaxed);
+  for (int i = 0; i < 6; ++i) values_[i].store(v[i]);
 }
 
 void SourcePosition::rotate(const Quaternion& p) {
@@ -42,28 +42,24 @@ void SourcePosition::rotate(const Quaternion& p) {
   const float cx = static_cast<float>(bx + p.w * tx + (p.y * tz - p.z * ty));
   const float cy = static_cast<float>(by + p.w * ty + (p.z * tx - p.x * tz));
   const float cz = static_cast<float>(bz + p.w * tz + (p.x * ty - p.y * tx));
-  const uint32_t s = sequence_.load(std::memory_order_relaxed);
-  sequence_.store(s + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  for (int i = 0; i < 3; ++i) {
-    values_[3 + i].store(values_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
-  }
-  values_[0].store(cx, std::memory_order_relaxed);
-  values_[1].store(cy, std::memory_order_relaxed);
-  values_[2].store(cz, std::memory_order_relaxed);
-  sequence_.store(s + 2, std::memory_order_release);
+  // Sequentially consistent throughout: an odd count or a changed count tells a
+  // reader it may have seen part of this update.
+  const uint32_t s = sequence_.load();
+  sequence_.store(s + 1);
+  for (int i = 0; i < 3; ++i) values_[3 + i].store(values_[i].load());
+  values_[0].store(cx);
+  values_[1].store(cy);
+  values_[2].store(cz);
+  sequence_.store(s + 2);
 }
 
 void SourcePosition::read(Vec3f& current, Vec3f& previous) const {
   for (;;) {
-    const uint32_t before = sequence_.load(std::memory_order_acquire);
+    const uint32_t before = sequence_.load();
     if (before & 1u) continue;
-    current = {values_[0].load(std::memory_order_relaxed), values_[1].load(std::memory_order_relaxed),
-               values_[2].load(std::memory_order_relaxed)};
-    previous = {values_[3].load(std::memory_order_relaxed), values_[4].load(std::memory_order_relaxed),
-                values_[5].load(std::memory_order_relaxed)};
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (sequence_.load(std::memory_order_relaxed) == before) return;
+    current = {values_[0].load(), values_[1].load(), values_[2].load()};
+    previous = {values_[3].load(), values_[4].load(), values_[5].load()};
+    if (sequence_.load() == before) return;
   }
 }
 
