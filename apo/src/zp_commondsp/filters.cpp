@@ -1,0 +1,279 @@
+#include "filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "apo/src/zp_sysconfig/dsp_log.h"
+
+ZPDSPBiquad::ZPDSPBiquad(uint32_t rate, uint64_t block) : DSPObject(rate, block) {}
+
+float* ZPDSPBiquad::process(const float* input, float* out) {
+  if (out == nullptr) out = output.data();
+  for (uint64_t i = 0; i < blockSize; ++i) {
+    const double x = input[i];
+    const double y = (b1 * x1 + b0 * x) + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    out[i] = static_cast<float>(y);
+  }
+  return out;
+}
+
+void ZPDSPBiquad::reset() { x1 = x2 = y1 = y2 = 0.0; }
+
+float IIRFilterSecondOrder::cosW0() const { return std::cos(w0); }
+float IIRFilterSecondOrder::sinW0() const { return std::sin(w0); }
+float IIRFilterSecondOrder::boostA() const { return std::pow(10.0f, dBBoost * 0.025f); }
+float IIRFilterSecondOrder::boostInvA() const { return std::pow(10.0f, -dBBoost * 0.025f); }
+
+void IIRFilterSecondOrder::setCoefficients(float nb0, float nb1, float nb2, float na0, float na1,
+                                           float na2) {
+  b0 = nb0;
+  b1 = nb1;
+  b2 = nb2;
+  a0 = na0;
+  a1 = na1;
+  a2 = na2;
+}
+
+void IIRFilterSecondOrder::setParameters(const FilterConfig& c) {
+  if (!resetMark) {
+    reset();
+    resetMark = true;
+  }
+  F0 = c.F0;
+  QFactor = c.QFactor;
+  dBGain = c.dBGain;
+  dBBoost = c.dBBoost;
+  Slope = c.Slope;
+  w0 = F0 / static_cast<float>(sampleRate) * 6.2831855f;
+  gain = std::pow(10.0f, dBGain * 0.05f);
+
+  const float nyquist = static_cast<float>(sampleRate) * 0.5f;
+  const bool valid = F0 > 0.0f && F0 < nyquist && std::isfinite(gain) &&
+                     std::isfinite(dBBoost) && (!usesQFactor() || QFactor > 0.0f) &&
+                     (!usesSlope() || Slope > 0.0f) &&
+                     (!usesQFactor() || std::isfinite(QFactor)) &&
+                     (!usesSlope() || std::isfinite(Slope));
+  if (!valid) {
+    if (!passThrough) {
+      DspLog::log(DspLog::Wrn, "zp_filters", __LINE__,
+                  "filter section refused: F0 %g, QFactor %g, Slope %g, dBGain %g; passing "
+                  "through",
+                  F0, QFactor, Slope, dBGain);
+    }
+    passThrough = true;
+    alpha = 0.0f;
+    setCoefficients(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    configured = true;
+    return;
+  }
+  passThrough = false;
+  computeCoefficients();
+  if (a0 != 1.0) {
+    const double inv = 1.0 / a0;
+    b0 *= inv;
+    b1 *= inv;
+    b2 *= inv;
+    a1 /= a0;
+    a2 /= a0;
+    a0 = 1.0;
+  }
+  configured = true;
+}
+
+void AllPassFilter::computeCoefficients() {
+  const float c = cosW0(), s = sinW0(), g = gain;
+  alpha = s * (0.5f / QFactor);
+  setCoefficients((1 - alpha) * g, -2 * c * g, (1 + alpha) * g, 1 + alpha, -2 * c, 1 - alpha);
+  reset();
+}
+
+void PeakingFilter::computeCoefficients() {
+  const float c = cosW0(), s = sinW0(), g = gain, A = boostA(), invA = boostInvA();
+  alpha = s * (0.5f / QFactor);
+  setCoefficients((1 + alpha * A) * g, -2 * c * g, (1 - alpha * A) * g, 1 + alpha * invA, -2 * c,
+                  1 - alpha * invA);
+}
+
+void NotchFilter::computeCoefficients() {
+  const float c = cosW0(), s = sinW0(), g = gain;
+  alpha = s * (0.5f / QFactor);
+  setCoefficients(g, -2 * c * g, g, 1 + alpha, -2 * c, 1 - alpha);
+}
+
+void BandStopFilter::computeCoefficients() {
+  const float c = cosW0(), s = sinW0(), g = gain;
+  alpha = s * (0.5f / QFactor);
+  setCoefficients(g, -2 * c * g, g, 1 + alpha, -2 * c, 1 - alpha);
+}
+
+void LowShelfFilter::computeCoefficients() {
+  const float c = cosW0(), s = sinW0(), g = gain, A = boostA(), B = A + boostInvA();
+  alpha = 0.5f * s * std::sqrt(B / Slope - B + 2);
+  const float r = 2 * std::sqrt(A) * alpha;
+  setCoefficients(A * ((A + 1) - (A - 1) * c + r) * g, 2 * A * ((A - 1) - (A + 1) * c) * g,
+                  A * ((A + 1) - (A - 1) * c - r) * g, (A + 1) + (A - 1) * c + r,
+                  -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - r);
+}
+
+void HighShelfFilter::computeCoefficients() {
+  const float c = cosW0(), s = sinW0(), g = gain, A = boostA(), B = A + boostInvA();
+  alpha = 0.5f * s * std::sqrt(B / Slope - B + 2);
+  const float r = 2 * std::sqrt(A) * alpha;
+  setCoefficients(A * ((A + 1) + (A - 1) * c + r) * g, -2 * A * ((A - 1) + (A + 1) * c) * g,
+                  A * ((A + 1) + (A - 1) * c - r) * g, (A + 1) - (A - 1) * c + r,
+                  2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - r);
+}
+
+namespace {
+void lowpass(float c, float alpha, float g, float* k) {
+  const float v[6] = {(1 - c) / 2 * g, (1 - c) * g, (1 - c) / 2 * g, 1 + alpha, -2 * c, 1 - alpha};
+  std::copy(v, v + 6, k);
+}
+void highpass(float c, float alpha, float g, float* k) {
+  const float v[6] = {(1 + c) / 2 * g, -(1 + c) * g, (1 + c) / 2 * g, 1 + alpha, -2 * c, 1 - alpha};
+  std::copy(v, v + 6, k);
+}
+}  // namespace
+
+void LowpassFilter::computeCoefficients() {
+  float k[6];
+  alpha = sinW0() * (0.5f / QFactor);
+  lowpass(cosW0(), alpha, gain, k);
+  setCoefficients(k[0], k[1], k[2], k[3], k[4], k[5]);
+}
+
+void HighpassFilter::computeCoefficients() {
+  float k[6];
+  alpha = sinW0() * (0.5f / QFactor);
+  highpass(cosW0(), alpha, gain, k);
+  setCoefficients(k[0], k[1], k[2], k[3], k[4], k[5]);
+}
+
+void BandpassFilter::computeCoefficients() {
+  const float c = cosW0(), s = sinW0(), g = gain;
+  alpha = s * (0.5f / QFactor);
+  setCoefficients(alpha * g, 0.0f, -alpha * g, 1 + alpha, -2 * c, 1 - alpha);
+}
+
+void ButterworthLPFilter::computeCoefficients() {
+  float k[6];
+  alpha = sinW0() * 0.70710677f;
+  lowpass(cosW0(), alpha, gain, k);
+  setCoefficients(k[0], k[1], k[2], k[3], k[4], k[5]);
+}
+
+void ButterworthHPFilter::computeCoefficients() {
+  float k[6];
+  alpha = sinW0() * 0.70710677f;
+  highpass(cosW0(), alpha, gain, k);
+  setCoefficients(k[0], k[1], k[2], k[3], k[4], k[5]);
+}
+
+ZPDelay::ZPDelay(uint32_t rate, uint64_t block) : DSPObject(rate, block), ring(10, 0.0f) {}
+
+void ZPDelay::configure() {
+  if (delaySecs == 0.0f) {
+    noDelay = true;
+  } else {
+    const float minimum = 1.0f / static_cast<float>(sampleRate);
+    if (!(delaySecs <= kMaxDelaySecs)) delaySecs = kMaxDelaySecs;  // also NaN
+    if (delaySecs < minimum) delaySecs = minimum;
+    noDelay = false;
+  }
+  if (!noDelay) {
+    const float product = static_cast<float>(sampleRate) * delaySecs;
+    delaySamples = static_cast<uint64_t>(std::ceil(product));
+    const uint64_t size = blockSize + delaySamples;
+    if (ring.size() != size) {
+      ring.assign(size, 0.0f);
+    } else {
+      std::fill(ring.begin(), ring.end(), 0.0f);
+    }
+    ringSize = size;
+    readIndex = 0;
+    writeIndex = static_cast<int32_t>(delaySamples);
+  }
+  if (invertPhase) gain = -gain;
+}
+
+float* ZPDelay::process(const float* input, float* out) {
+  if (out == nullptr) out = output.data();
+  if (noDelay) {
+    if (gain == 1.0f) {
+      if (input != out) std::memmove(out, input, blockSize * sizeof(float));
+    } else {
+      for (uint64_t i = 0; i < blockSize; ++i) out[i] = input[i] * gain;
+    }
+    return out;
+  }
+  const auto size = static_cast<int32_t>(ringSize);
+  for (uint64_t i = 0; i < blockSize; ++i) {
+    ring[writeIndex] = input[i];
+    if (++writeIndex >= size) writeIndex = 0;
+    const float y = ring[readIndex];
+    if (++readIndex >= size) readIndex = 0;
+    out[i] = y * gain;
+  }
+  return out;
+}
+
+void ZPDelay::reset() {
+  if (noDelay) return;
+  std::fill(ring.begin(), ring.end(), 0.0f);
+  readIndex = 0;
+  writeIndex = static_cast<int32_t>(delaySamples);
+}
+
+LinkwitzReileyLR4::LinkwitzReileyLR4(uint32_t rate, uint64_t block)
+    : DSPObject(rate, block),
+      lowBand(block, 0.0f),
+      highBand(block, 0.0f),
+      low1(rate, block),
+      low2(rate, block),
+      high1(rate, block),
+      high2(rate, block) {
+  FilterConfig c;
+  c.F0 = crossover;
+  c.QFactor = 0.7071f;
+  for (IIRFilterSecondOrder* f : {static_cast<IIRFilterSecondOrder*>(&low1), static_cast<IIRFilterSecondOrder*>(&low2),
+                                  static_cast<IIRFilterSecondOrder*>(&high1), static_cast<IIRFilterSecondOrder*>(&high2)}) {
+    f->setParameters(c);
+  }
+}
+
+float* LinkwitzReileyLR4::process(const float* input, float* /*out*/) {
+  low1.process(input, lowBand.data());
+  low2.process(lowBand.data(), lowBand.data());
+  high1.process(input, highBand.data());
+  high2.process(highBand.data(), highBand.data());
+  if (highOutput != nullptr) highOutput->run(highBand.data(), nullptr);
+  if (lowOutput != nullptr) lowOutput->run(lowBand.data(), nullptr);
+  return lowBand.data();
+}
+
+void LinkwitzReileyLR4::reset() {
+  for (DSPObject* f : {static_cast<DSPObject*>(&low1), static_cast<DSPObject*>(&low2),
+                       static_cast<DSPObject*>(&high1), static_cast<DSPObject*>(&high2)}) {
+    if (!f->resetMark) {
+      f->reset();
+      f->resetMark = true;
+    }
+  }
+}
+
+void LinkwitzReileyLR4::setCrossoverFrequency(float hz) {
+  crossover = hz;
+  reset();
+  FilterConfig c;
+  c.F0 = crossover;
+  c.QFactor = 0.7071f;
+  for (IIRFilterSecondOrder* f : {static_cast<IIRFilterSecondOrder*>(&low1), static_cast<IIRFilterSecondOrder*>(&low2),
+                                  static_cast<IIRFilterSecondOrder*>(&high1), static_cast<IIRFilterSecondOrder*>(&high2)}) {
+    f->setParameters(c);
+  }
+}

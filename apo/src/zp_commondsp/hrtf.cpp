@@ -1,0 +1,190 @@
+#include "hrtf.h"
+
+#include <algorithm>
+#include <cmath>
+
+Spherical cartesianToSpherical(float x, float y, float z) {
+  Spherical s{};
+  s.azimuth = std::atan2(y, x);
+  if (s.azimuth < 0) s.azimuth += 2.0f * static_cast<float>(M_PI);
+  s.elevation = std::atan2(z, std::sqrt(x * x + y * y));
+  s.distance = std::sqrt(x * x + y * y + z * z);
+  return s;
+}
+
+namespace {
+
+void gainsOf(const TriangleRecord& t, const float d[3], float g[3]) {
+  for (int j = 0; j < 3; ++j) {
+    g[j] = t.matrix[3 * j] * d[0] + t.matrix[3 * j + 1] * d[1] + t.matrix[3 * j + 2] * d[2];
+  }
+}
+
+bool accept(const TriangleRecord& t, const float g[3], VbapResult& r) {
+  if (std::min({g[0], g[1], g[2]}) <= ZPVbap::kInsideTolerance) return false;
+  const float sum = g[0] + g[1] + g[2];
+  if (!(sum > 0.0f)) return false;
+  for (int j = 0; j < 3; ++j) {
+    r.gains[j] = g[j] / sum;
+    r.vertices[j] = t.indices[j];
+  }
+  r.found = true;
+  return true;
+}
+
+}  // namespace
+
+VbapResult ZPVbap::walk(const SystemData& mesh, const float d[3]) {
+  VbapResult r;
+  const auto T = static_cast<uint32_t>(mesh.triangles.size());
+  if (T == 0 || mesh.nodes.size() != T) return r;
+  int32_t node = 0;
+  for (uint32_t step = 0; step <= T; ++step) {
+    r.steps = step + 1;
+    const TriangleRecord& t = mesh.triangles[mesh.nodes[node].triangle];
+    float g[3];
+    gainsOf(t, d, g);
+    if (accept(t, g, r)) return r;
+    int k = 0;
+    while (k < 3 && g[k] > kInsideTolerance) ++k;
+    const int32_t next = k < 3 ? mesh.nodes[node].neighbours[k] : -1;
+    if (next < 0) return r;  // the mesh is open here
+    node = next;
+  }
+  return r;
+}
+
+VbapResult ZPVbap::findTriangle(const SystemData& mesh, const float d[3]) {
+  VbapResult r = walk(mesh, d);
+  if (r.found || mesh.triangles.empty()) return r;
+  float bestMin = -INFINITY;
+  size_t best = 0;
+  float bestG[3] = {0, 0, 0};
+  for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+    float g[3];
+    gainsOf(mesh.triangles[i], d, g);
+    const float m = std::min({g[0], g[1], g[2]});
+    // A triangle that faces away from d (no positive gain) is no candidate.
+    const float positive = std::max(g[0], 0.0f) + std::max(g[1], 0.0f) + std::max(g[2], 0.0f);
+    if (positive > 0.0f && m > bestMin) {
+      bestMin = m;
+      best = i;
+      std::copy(g, g + 3, bestG);
+    }
+  }
+  for (float& g : bestG) g = std::max(g, 0.0f);
+  const float sum = bestG[0] + bestG[1] + bestG[2];
+  if (!(sum > 0.0f)) return r;
+  for (int j = 0; j < 3; ++j) {
+    r.gains[j] = bestG[j] / sum;
+    r.vertices[j] = mesh.triangles[best].indices[j];
+  }
+  r.found = true;
+  return r;
+}
+
+HRTFInterpolator::HRTFInterpolator()
+    : left(kLength, 0.0f), right(kLength, 0.0f), config_(ZPSysConfig::acquire()) {
+  ZPSysConfig::acquire();  // one reference for the vbap, as for the interpolator
+  config_->subscribe(ConfigEvent::SystemDataLoaded, &vbap,
+                     [this](const ConfigEvent&) { vbap.current.store(0); });
+  config_->subscribe(ConfigEvent::SystemDataLoaded, this,
+                     [this](const ConfigEvent&) { wantedLength.store(kLength); });
+}
+
+HRTFInterpolator::~HRTFInterpolator() {
+  config_->unsubscribe(this);
+  config_->unsubscribe(&vbap);
+  ZPSysConfig::release();
+  ZPSysConfig::release();
+}
+
+bool HRTFInterpolator::interpolate(float x, float y, float z) {
+  if (length != wantedLength.load()) {
+    // Only ever the fixed length: the buffers were made at construction.
+    length = kLength;
+  }
+  const float d[3] = {x, y, z};
+  const SystemData& data = config_->systemData();
+  const VbapResult r = ZPVbap::findTriangle(data, d);
+  const float* L[3];
+  const float* R[3];
+  if (!r.found) return false;
+  for (int j = 0; j < 3; ++j) {
+    config_->getHrir(r.vertices[j], L[j], R[j]);
+    if (L[j] == nullptr) return false;
+  }
+  for (uint64_t i = 0; i < kLength; ++i) {
+    left[i] = r.gains[0] * L[0][i] + r.gains[1] * L[1][i] + r.gains[2] * L[2][i];
+    right[i] = r.gains[0] * R[0][i] + r.gains[1] * R[1][i] + r.gains[2] * R[2][i];
+  }
+  last = r;
+  return true;
+}
+
+float ITDModel::clampRadius(float r) {
+  if (!(r >= kMinRadius)) return kMinRadius;  // also NaN
+  return std::min(r, kMaxRadius);
+}
+
+ITDModel::ITDModel(uint32_t rate) : sampleRate(rate), config_(ZPSysConfig::acquire()) {
+  {
+    std::shared_lock lock(config_->dataLock());
+    enabled.store(config_->eq().EnableITD);
+  }
+  radius.store(clampRadius(config_->headSize() * 0.5f));
+  config_->subscribe(ConfigEvent::HeadSizeChanged, this, [this](const ConfigEvent&) {
+    radius.store(clampRadius(config_->headSize() * 0.5f));
+  });
+  config_->subscribe(ConfigEvent::ItdEnableChanged, this, [this](const ConfigEvent&) {
+    enabled.store(config_->eq().EnableITD);
+  });
+}
+
+ITDModel::~ITDModel() {
+  config_->unsubscribe(this);
+  ZPSysConfig::release();
+}
+
+int32_t ITDModel::shiftFor(int ear, float x, float y, float z) const {
+  const Spherical s = cartesianToSpherical(x, y, z);
+  const float r = radius.load();
+  const float pi = static_cast<float>(M_PI);
+  const float earAz = ear == 0 ? pi * 0.5f : pi * 1.5f;
+  const float ex = r * std::cos(earAz), ey = r * std::sin(earAz);
+  const float dot = ex * x + ey * y;
+  const float norm = std::sqrt((x * x + y * y + z * z) * r * r);
+  const float phi = norm > 0 ? std::acos(std::clamp(dot / norm, -1.0f, 1.0f)) : pi * 0.5f;
+  const float c = std::cos(s.elevation) * std::cos(earAz - s.azimuth);
+  float p;
+  if (phi > pi * 0.5f) {
+    const float psi = std::acos(std::clamp(c, -1.0f, 1.0f));
+    p = r * (psi + 1.0f) - r * pi * 0.5f;
+  } else {
+    p = r * (1.0f - c);
+  }
+  return static_cast<int32_t>(std::lround((p + s.distance) * 0.002915452f *
+                                          static_cast<float>(sampleRate))) -
+         140;
+}
+
+void ITDModel::apply(float* left, float* right, uint64_t length, float x, float y, float z) {
+  if (!enabled.load()) return;
+  lastDirection[0] = x;
+  lastDirection[1] = y;
+  lastDirection[2] = z;
+  shiftAndFade(shiftFor(0, x, y, z), left, length);
+  shiftAndFade(shiftFor(1, x, y, z), right, length);
+}
+
+void ITDModel::shiftAndFade(int32_t n, float* h, uint64_t length) {
+  const auto a = static_cast<int64_t>(length);
+  if (a < kTailFade + kHeadFade + 2) return;
+  const int64_t shift = std::clamp<int64_t>(n, 1, a - (kTailFade + kHeadFade));
+  for (int64_t j = a - 1; j >= shift; --j) h[j] = h[j - shift];
+  for (int64_t j = 0; j <= shift - 2; ++j) h[j] = 0.0f;
+  float f = 0.0f;
+  for (int64_t m = 0; m < kTailFade; ++m, f += 0.01f) h[a - 1 - m] *= f;
+  f = 0.0f;
+  for (int64_t m = 0; m < kHeadFade; ++m, f += 0.1f) h[shift - 1 + m] *= f;
+}

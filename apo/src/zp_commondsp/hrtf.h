@@ -1,0 +1,99 @@
+// Direction to HRIR pair: the VBAP walk over the data file's triangle mesh, the
+// interpolation of the three vertices' pairs and the spherical-head ITD model.
+// Angles in radians; axes x ahead, y left, z up.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "apo/src/zp_sysconfig/sysconfig.h"
+
+struct Spherical {
+  float azimuth;    // [0, 2pi), anticlockwise from straight ahead
+  float elevation;  // up positive
+  float distance;
+};
+Spherical cartesianToSpherical(float x, float y, float z);
+
+struct VbapResult {
+  bool found = false;
+  float gains[3] = {0, 0, 0};
+  int32_t vertices[3] = {0, 0, 0};  // 1-based pair numbers
+  uint32_t steps = 0;               // triangles visited by the walk
+};
+
+class ZPVbap {
+ public:
+  static constexpr float kInsideTolerance = -0.001f;
+
+  // The walk from the first triangle to the one holding d, at most T + 1 steps.
+  // A walk that fails (an open mesh, a missing neighbour) falls back to a search
+  // over every triangle: the one whose smallest gain is largest, with negative
+  // gains dropped. Not found only without a mesh.
+  static VbapResult findTriangle(const SystemData& mesh, const float d[3]);
+  // The walk alone, as the data checker needs it.
+  static VbapResult walk(const SystemData& mesh, const float d[3]);
+
+  std::atomic<int32_t> current{0};  // node the next search starts from
+};
+
+class HRTFInterpolator {
+ public:
+  static constexpr uint64_t kLength = kHrirLength;
+
+  HRTFInterpolator();
+  ~HRTFInterpolator();
+  HRTFInterpolator(const HRTFInterpolator&) = delete;
+  HRTFInterpolator& operator=(const HRTFInterpolator&) = delete;
+
+  // Fills left and right for direction (x, y, z); call under the shared data
+  // lock. Without HRIR data, or for a direction nothing covers, the previous pair
+  // is kept (zeros at first) and false is returned. Allocates nothing.
+  bool interpolate(float x, float y, float z);
+
+  uint64_t length = kLength;
+  std::atomic<uint64_t> wantedLength{kLength};
+  std::vector<float> left;
+  std::vector<float> right;
+  ZPVbap vbap;
+  VbapResult last;
+
+ private:
+  ZPSysConfig* config_;
+};
+
+class ITDModel {
+ public:
+  // Head radii outside this range are no human head; they are clamped so that a
+  // wild head size cannot shift a response past its buffer.
+  static constexpr float kMinRadius = 0.04f;
+  static constexpr float kMaxRadius = 0.125f;
+  static constexpr int32_t kTailFade = 100;
+  static constexpr int32_t kHeadFade = 10;
+
+  // The radius starts from the configuration's head size, so a rebuilt model
+  // keeps the user's head size.
+  explicit ITDModel(uint32_t sampleRate);
+  ~ITDModel();
+  ITDModel(const ITDModel&) = delete;
+  ITDModel& operator=(const ITDModel&) = delete;
+
+  // Delays each ear's response by its path length; nothing when disabled.
+  void apply(float* left, float* right, uint64_t length, float x, float y, float z);
+  // The shift for one ear (0 left at 90 degrees, 1 right at 270 degrees).
+  int32_t shiftFor(int ear, float x, float y, float z) const;
+  // Shifts h by n samples later with fades at both ends; n is clamped to
+  // [1, length - 110] so the fades never overlap or leave the buffer.
+  static void shiftAndFade(int32_t n, float* h, uint64_t length);
+
+  static float clampRadius(float r);
+
+  std::atomic<bool> enabled;
+  uint32_t sampleRate;
+  float lastDirection[3] = {0, 0, 0};
+  std::atomic<float> radius;
+
+ private:
+  ZPSysConfig* config_;
+};

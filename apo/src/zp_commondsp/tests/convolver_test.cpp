@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "apo/src/zp_commondsp/convolver.h"
+#include "dsp_test_util.h"
+
+namespace {
+
+std::vector<double> directConvolution(const std::vector<float>& x, const std::vector<float>& h) {
+  std::vector<double> y(x.size(), 0.0);
+  for (size_t n = 0; n < x.size(); ++n) {
+    for (size_t k = 0; k < h.size() && k <= n; ++k) y[n] += double(h[k]) * x[n - k];
+  }
+  return y;
+}
+
+std::vector<float> runBlocks(PartitionedConvolver& c, const std::vector<float>& x, uint64_t B) {
+  std::vector<float> y(x.size());
+  for (size_t pos = 0; pos + B <= x.size(); pos += B) c.process(&x[pos], &y[pos]);
+  return y;
+}
+
+TEST(Convolver, MatchesDirectConvolutionForBlockAndResponseLengths) {
+  for (uint64_t B : {64u, 441u, 480u, 512u}) {
+    for (uint64_t L : {1u, 10u, 480u, 4096u, 5000u}) {
+      const uint64_t blocks = std::max<uint64_t>(12, (L + B - 1) / B + 3);
+      const auto x = randomSignal(B * blocks, static_cast<uint32_t>(B * 7 + L));
+      const auto h = randomSignal(L, static_cast<uint32_t>(L + 1));
+      PartitionedConvolver c(B);
+      c.setImpulseResponse(h);
+      const auto y = runBlocks(c, x, B);
+      const auto ref = directConvolution(x, h);
+      double peak = 0, err = 0;
+      for (size_t n = 0; n < ref.size(); ++n) {
+        peak = std::max(peak, std::abs(ref[n]));
+        err = std::max(err, std::abs(ref[n] - y[n]));
+      }
+      EXPECT_LT(err / peak, 1e-5) << "B " << B << " L " << L;
+    }
+  }
+}
+
+TEST(Convolver, PartitionCountsAndPadding) {
+  struct Case {
+    uint64_t B, L, P, padded;
+  };
+  const Case cases[] = {{512, 4096, 8, 4096}, {480, 4096, 9, 4320}, {480, 10, 1, 480},
+                        {480, 480, 1, 480},   {480, 481, 2, 960}};
+  for (const Case& c : cases) {
+    PartitionedConvolver conv(c.B);
+    conv.setImpulseResponse(std::vector<float>(c.L, 0.5f));
+    EXPECT_EQ(conv.P, c.P) << c.B << "/" << c.L;
+    EXPECT_EQ(conv.paddedLength, c.padded);
+    EXPECT_EQ(conv.N, 2 * c.B);
+    if (c.B == 480 && c.L == 4096) {
+      // The last partition: 256 taps then 224 zeros.
+      EXPECT_EQ(conv.padded[8 * 480 + 255], 0.5f);
+      EXPECT_EQ(conv.padded[8 * 480 + 256], 0.0f);
+    }
+  }
+}
+
+TEST(Convolver, UnitAndDelayedImpulsesAcrossBlockBordersInPlace) {
+  const uint64_t B = 16;
+  for (int tap : {0, 10}) {
+    std::vector<float> h(40, 0.0f);
+    h[tap] = 1.0f;
+    PartitionedConvolver c(B);
+    c.setImpulseResponse(h);
+    auto x = randomSignal(B * 6, 5);
+    auto io = x;
+    for (size_t pos = 0; pos < io.size(); pos += B) c.process(&io[pos], &io[pos]);
+    for (size_t n = 0; n < io.size(); ++n) {
+      const float expected = n >= size_t(tap) ? x[n - tap] : 0.0f;
+      EXPECT_NEAR(io[n], expected, 1e-6) << "tap " << tap << " n " << n;
+    }
+  }
+}
+
+TEST(Convolver, NewResponseKeepsTheDelayLine) {
+  const uint64_t B = 32;
+  const auto h1 = randomSignal(100, 1), h2 = randomSignal(100, 2);
+  const auto x = randomSignal(B * 10, 3);
+  PartitionedConvolver c(B);
+  c.setImpulseResponse(h1);
+  std::vector<float> y(x.size());
+  for (size_t blk = 0; blk < 10; ++blk) {
+    if (blk == 5) c.setImpulseResponse(h2);
+    c.process(&x[blk * B], &y[blk * B]);
+  }
+  // From block 5 on the output is the whole past input convolved with h2: no gap.
+  const auto ref = directConvolution(x, h2);
+  for (size_t n = 5 * B; n < x.size(); ++n) EXPECT_NEAR(y[n], ref[n], 1e-5) << n;
+}
+
+TEST(Convolver, ProcessingBeforeAnyResponseGivesSilence) {
+  PartitionedConvolver c(480);
+  const auto x = randomSignal(480, 4);
+  std::vector<float> y(480, 1.0f);
+  c.process(x.data(), y.data());
+  EXPECT_EQ(y, std::vector<float>(480, 0.0f));
+  c.reset();
+}
+
+TEST(Convolver, ShorterResponseAfterLongerStartsItsDelayLineOver) {
+  const uint64_t B = 64;
+  PartitionedConvolver c(B);
+  c.setImpulseResponse(randomSignal(64 * 9, 7));
+  auto x = randomSignal(B * 20, 8);
+  std::vector<float> y(x.size());
+  for (size_t blk = 0; blk < 7; ++blk) c.process(&x[blk * B], &y[blk * B]);  // slots near the end
+  const auto h = randomSignal(70, 9);  // P = 2
+  c.setImpulseResponse(h);
+  EXPECT_EQ(c.P, 2u);
+  EXPECT_EQ(c.writeSlot, 0u);
+  for (size_t blk = 7; blk < 20; ++blk) c.process(&x[blk * B], &y[blk * B]);
+  // Two blocks after the change the delay line is full again and the output exact.
+  const auto ref = directConvolution(x, h);
+  for (size_t n = 9 * B; n < x.size(); ++n) EXPECT_NEAR(y[n], ref[n], 1e-5) << n;
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "dsp_test_util.h"
+
+namespace {
+
+constexpr double kFs = 48000.0;
+
+template <typename T>
+std::unique_ptr<T> makeFilter(const FilterConfig& c) {
+  auto f = std::make_unique<T>(48000, 64);
+  f->setParameters(c);
+  return f;
+}
+
+TEST(Filters, ResponsesMatchTheAnalyticTargets) {
+  struct Case {
+    const char* what;
+    std::function<double()> measuredDb;
+    double expectedDb;
+    double toleranceDb;
+  };
+  const std::vector<Case> cases = {
+      {"peaking +6 at F0", [] { return magnitudeDb(*makeFilter<PeakingFilter>(filterConfig(1, 1000, 1.0f, 0, 6)), 1000, kFs); }, 6.0, 0.01},
+      {"peaking -9 at F0 plus 3 dB gain", [] { return magnitudeDb(*makeFilter<PeakingFilter>(filterConfig(1, 2000, 2.0f, 3, -9)), 2000, kFs); }, -6.0, 0.01},
+      {"peaking far away", [] { return magnitudeDb(*makeFilter<PeakingFilter>(filterConfig(1, 1000, 4.0f, 0, 6)), 20, kFs); }, 0.0, 0.05},
+      {"low shelf +6 at DC", [] { return magnitudeDb(*makeFilter<LowShelfFilter>(filterConfig(3, 300, 0, 0, 6, 1)), 1, kFs); }, 6.0, 0.01},
+      {"low shelf +6 top", [] { return magnitudeDb(*makeFilter<LowShelfFilter>(filterConfig(3, 300, 0, 0, 6, 1)), 20000, kFs); }, 0.0, 0.05},
+      {"low shelf midpoint", [] { return magnitudeDb(*makeFilter<LowShelfFilter>(filterConfig(3, 300, 0, 0, 6, 1)), 300, kFs); }, 3.0, 0.05},
+      {"high shelf -8 at top", [] { return magnitudeDb(*makeFilter<HighShelfFilter>(filterConfig(4, 3000, 0, 0, -8, 0.5f)), 23990, kFs); }, -8.0, 0.05},
+      {"high shelf -8 at DC", [] { return magnitudeDb(*makeFilter<HighShelfFilter>(filterConfig(4, 3000, 0, 0, -8, 0.5f)), 1, kFs); }, 0.0, 0.01},
+      {"lowpass Q .7071 at F0", [] { return magnitudeDb(*makeFilter<LowpassFilter>(filterConfig(5, 1000, 0.70710677f, 0, 0)), 1000, kFs); }, -3.0103, 0.01},
+      {"lowpass Q 2 at F0", [] { return magnitudeDb(*makeFilter<LowpassFilter>(filterConfig(5, 1000, 2, 0, 0)), 1000, kFs); }, 20 * std::log10(2.0), 0.01},
+      {"highpass at F0", [] { return magnitudeDb(*makeFilter<HighpassFilter>(filterConfig(6, 500, 0.70710677f, 0, 0)), 500, kFs); }, -3.0103, 0.01},
+      {"highpass at DC", [] { return magnitudeDb(*makeFilter<HighpassFilter>(filterConfig(6, 500, 0.70710677f, 0, 0)), 0.5, kFs); }, -120.0, 60.0},
+      {"bandpass peak", [] { return magnitudeDb(*makeFilter<BandpassFilter>(filterConfig(7, 4000, 3, 0, 0)), 4000, kFs); }, 0.0, 0.01},
+      {"notch null", [] { return magnitudeDb(*makeFilter<NotchFilter>(filterConfig(2, 1000, 5, 0, 0)), 1000, kFs); }, -100.0, 40.0},
+      {"band stop far", [] { return magnitudeDb(*makeFilter<BandStopFilter>(filterConfig(8, 1000, 5, 0, 0)), 100, kFs); }, 0.0, 0.05},
+      {"all-pass is flat", [] { return magnitudeDb(*makeFilter<AllPassFilter>(filterConfig(0, 1000, 1, 0, 0)), 3333, kFs); }, 0.0, 0.001},
+      {"butterworth LP at F0", [] { return magnitudeDb(*makeFilter<ButterworthLPFilter>(filterConfig(9, 150, 9, 0, 0)), 150, kFs); }, -3.0103, 0.01},
+      {"butterworth HP at F0", [] { return magnitudeDb(*makeFilter<ButterworthHPFilter>(filterConfig(10, 150, 0, 0, 0)), 150, kFs); }, -3.0103, 0.01},
+      {"output gain 6 dB on all-pass", [] { return magnitudeDb(*makeFilter<AllPassFilter>(filterConfig(0, 1000, 1, 6, 0)), 100, kFs); }, 20 * std::log10(std::pow(10.0, 0.3)), 0.001},
+  };
+  for (const Case& c : cases) {
+    const double got = c.measuredDb();
+    if (c.expectedDb <= -100.0) {
+      EXPECT_LT(got, -60.0) << c.what;
+    } else {
+      EXPECT_NEAR(got, c.expectedDb, c.toleranceDb) << c.what;
+    }
+  }
+}
+
+TEST(Filters, ButterworthIgnoresQAndNeutralPeakingIsIdentity) {
+  const auto q5 = makeFilter<ButterworthLPFilter>(filterConfig(9, 800, 5, 0, 0));
+  const auto q07 = makeFilter<ButterworthLPFilter>(filterConfig(9, 800, 0.7071f, 0, 0));
+  EXPECT_EQ(q5->b0, q07->b0);
+  EXPECT_EQ(q5->a1, q07->a1);
+  EXPECT_EQ(q5->a2, q07->a2);
+
+  auto peq = makeFilter<PeakingFilter>(filterConfig(1, 1000, 0.7f, 0, 0));
+  EXPECT_DOUBLE_EQ(peq->b0, 1.0);
+  EXPECT_DOUBLE_EQ(peq->b1, peq->a1);
+  EXPECT_DOUBLE_EQ(peq->b2, peq->a2);
+  const auto in = randomSignal(64, 3);
+  std::vector<float> out(64);
+  peq->process(in.data(), out.data());
+  for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(out[i], in[i], 1e-6);
+}
+
+TEST(Filters, UnusableParametersGiveAPassThroughSection) {
+  struct Case {
+    int32_t type;
+    FilterConfig c;
+  };
+  const Case cases[] = {
+      {1, filterConfig(1, 1000, 0, 0, 6)},          // empty QFactor
+      {3, filterConfig(3, 300, 1, 0, 6, 0)},        // shelf slope 0
+      {5, filterConfig(5, 30000, 0.7f, 0, 0)},      // above Nyquist
+      {6, filterConfig(6, -5, 0.7f, 0, 0)},         // negative frequency
+      {2, filterConfig(2, NAN, 1, 0, 0)},
+  };
+  for (const Case& k : cases) {
+    ZPAudioContext ctx(48000, 32);
+    auto* f = dynamic_cast<IIRFilterSecondOrder*>(ctx.createUnit(static_cast<DSPUnitType>(k.type)));
+    ASSERT_NE(f, nullptr);
+    f->setParameters(k.c);
+    EXPECT_TRUE(f->passThrough) << k.type;
+    const auto in = randomSignal(32, 9);
+    std::vector<float> out(32);
+    f->process(in.data(), out.data());
+    EXPECT_EQ(out, in) << k.type;
+  }
+}
+
+TEST(Filters, AllPassClearsHistoryWhenRecomputed) {
+  AllPassFilter f(48000, 8);
+  f.setParameters(filterConfig(0, 1000, 1, 0, 0));
+  std::vector<float> in(8, 1.0f), out(8);
+  f.process(in.data(), out.data());
+  EXPECT_NE(f.y1, 0.0);
+  f.resetMark = false;
+  f.setParameters(filterConfig(0, 2000, 1, 0, 0));
+  EXPECT_EQ(f.x1, 0.0);
+  EXPECT_EQ(f.y1, 0.0);
+}
+
+TEST(Filters, DelayTable) {
+  struct Case {
+    float secs;
+    bool invert;
+    float gainDb;
+    int64_t expectedDelay;  // -1: gain stage
+    float expectedGain;
+  };
+  const Case cases[] = {
+      {0.5f, false, 0, 24000, 1.0f},  {3.0f, false, 0, 96000, 1.0f}, {1e-5f, false, 0, 1, 1.0f},
+      {0.0005f, false, 0, 25, 1.0f},  {0.0f, false, 0, -1, 1.0f},    {0.0f, true, 0, -1, -1.0f},
+      {0.0f, true, -6, -1, -0.501187f},
+  };
+  const uint64_t block = 480;
+  for (const Case& c : cases) {
+    ZPDelay d(48000, block);
+    d.delaySecs = c.secs;
+    d.invertPhase = c.invert;
+    d.gain = std::pow(10.0f, c.gainDb * 0.05f);
+    d.configure();
+    const size_t total = (c.expectedDelay < 0 ? 0 : c.expectedDelay) + 3 * block;
+    std::vector<float> in(total, 0.0f), out(total, 0.0f);
+    in[7] = 1.0f;
+    for (size_t pos = 0; pos + block <= total; pos += block) d.process(&in[pos], &out[pos]);
+    const size_t at = 7 + (c.expectedDelay < 0 ? 0 : c.expectedDelay);
+    ASSERT_LT(at, total);
+    EXPECT_NEAR(out[at], c.expectedGain, 1e-5) << c.secs;
+    if (c.expectedDelay >= 0) {
+      EXPECT_EQ(d.delaySamples, static_cast<uint64_t>(c.expectedDelay)) << c.secs;
+      EXPECT_EQ(out[at - 1], 0.0f);
+    }
+  }
+}
+
+TEST(Filters, DelayResetKeepsTheDelay) {
+  ZPDelay d(48000, 16);
+  d.delaySecs = 0.0002f;  // 9.6 -> 10 samples
+  d.configure();
+  std::vector<float> in(16, 1.0f), out(16);
+  d.process(in.data(), out.data());
+  d.reset();
+  std::vector<float> impulse(16, 0.0f);
+  impulse[0] = 1.0f;
+  d.process(impulse.data(), out.data());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], i == 10 ? 1.0f : 0.0f) << i;
+}
+
+TEST(Filters, CrossoverBandsSumFlat) {
+  LinkwitzReileyLR4 lr(48000, 64);
+  lr.setCrossoverFrequency(150.0f);
+  // The summed response from the two cascades, evaluated analytically.
+  for (double hz : {20.0, 100.0, 150.0, 151.0, 300.0, 1000.0, 10000.0}) {
+    const double w = 2.0 * M_PI * hz / 48000.0;
+    const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2 * w);
+    auto h = [&](const ZPDSPBiquad& f) {
+      return (f.b0 + f.b1 * z1 + f.b2 * z2) / (1.0 + f.a1 * z1 + f.a2 * z2);
+    };
+    const std::complex<double> total = h(lr.low1) * h(lr.low2) + h(lr.high1) * h(lr.high2);
+    EXPECT_NEAR(20 * std::log10(std::abs(total)), 0.0, 0.01) << hz;
+  }
+  // And in the time domain: the bands of a sine at the crossover add up to its level.
+  std::vector<float> in(64);
+  double peak = 0;
+  for (int block = 0; block < 200; ++block) {
+    for (int i = 0; i < 64; ++i) in[i] = static_cast<float>(std::sin(2 * M_PI * 150.0 * (block * 64 + i) / 48000.0));
+    lr.process(in.data(), nullptr);
+    if (block > 150) {
+      for (int i = 0; i < 64; ++i) peak = std::max(peak, std::abs(double(lr.lowBand[i]) + lr.highBand[i]));
+    }
+  }
+  EXPECT_NEAR(20 * std::log10(peak), 0.0, 0.02);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "apo/src/zp_commondsp/hrtf.h"
+#include "mesh_util.h"
+
+namespace {
+
+float gainFor(const VbapResult& r, int vertex) {
+  for (int j = 0; j < 3; ++j) {
+    if (r.vertices[j] == vertex) return r.gains[j];
+  }
+  return 0.0f;
+}
+
+TEST(Vbap, GainsOnTheOctahedron) {
+  const SystemData mesh = octahedron();
+  struct Case {
+    float d[3];
+    float expected[7];  // by pair number 1..6
+  };
+  const float third = 1.0f / 3.0f;
+  const Case cases[] = {
+      {{1, 0, 0}, {0, 1, 0, 0, 0, 0, 0}},
+      {{0, 0, -2}, {0, 0, 0, 0, 0, 0, 1}},
+      {{1, 1, 0}, {0, 0.5f, 0, 0.5f, 0, 0, 0}},  // edge: the third vertex gets 0
+      {{1, 1, 1}, {0, third, 0, third, 0, third, 0}},
+      {{-1, -1, -1}, {0, 0, third, 0, third, 0, third}},
+      {{-3, 1, 0.5f}, {0, 0, 3 / 4.5f, 1 / 4.5f, 0, 0.5f / 4.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    const VbapResult r = ZPVbap::findTriangle(mesh, c.d);
+    ASSERT_TRUE(r.found);
+    EXPECT_LE(r.steps, mesh.triangles.size() + 1);
+    for (int v = 1; v <= 6; ++v) EXPECT_NEAR(gainFor(r, v), c.expected[v], 1e-5) << v;
+  }
+}
+
+TEST(Vbap, OpenMeshFallsBackAndEmptyMeshFindsNothing) {
+  const SystemData open = octahedron(false);  // two lower faces missing
+  const float below[3] = {-1, -1, -1};
+  EXPECT_FALSE(ZPVbap::walk(open, below).found);
+  const VbapResult r = ZPVbap::findTriangle(open, below);
+  ASSERT_TRUE(r.found);
+  float sum = 0;
+  for (float g : r.gains) {
+    EXPECT_GE(g, 0.0f);
+    sum += g;
+  }
+  EXPECT_NEAR(sum, 1.0f, 1e-6);
+  EXPECT_FALSE(ZPVbap::findTriangle(SystemData{}, below).found);
+}
+
+class HrtfConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zphrtfXXXXXX";
+    folder = mkdtemp(pattern);
+    ZPSysConfig::setLocalFolder(folder);
+    ZPSysConfig::setRegistryReader([](const std::string&, const std::string&, uint32_t&,
+                                      std::vector<uint8_t>&) { return false; });
+  }
+  void TearDown() override {
+    ZPSysConfig::setRegistryReader({});
+    std::filesystem::remove_all(folder);
+  }
+  void writeData(const SystemData& d) {
+    const auto bytes = serializeSystemData(d);
+    std::ofstream(folder + "/" + kSystemDataFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string folder;
+};
+
+TEST_F(HrtfConfigTest, InterpolatesTheVertexPairs) {
+  writeData(octahedron());
+  HRTFInterpolator hrtf;
+  ASSERT_TRUE(hrtf.interpolate(0, 1, 0));  // pair 3 alone
+  EXPECT_FLOAT_EQ(hrtf.left[0], 3.0f);
+  EXPECT_FLOAT_EQ(hrtf.right[1], -3.0f);
+  ASSERT_TRUE(hrtf.interpolate(1, 1, 1));  // pairs 1, 3, 5 by thirds
+  EXPECT_NEAR(hrtf.left[0], 3.0f, 1e-5);
+  EXPECT_NEAR(hrtf.right[1], -3.0f, 1e-5);
+}
+
+TEST_F(HrtfConfigTest, WithoutDataTheInterpolatorKeepsItsPair) {
+  HRTFInterpolator hrtf;  // no data file in the folder
+  EXPECT_FALSE(hrtf.interpolate(1, 0, 0));
+  EXPECT_EQ(hrtf.left, std::vector<float>(4096, 0.0f));
+}
+
+TEST_F(HrtfConfigTest, ItdShiftsMatchTheSphericalHead) {
+  ZPSysConfig* config = ZPSysConfig::acquire();
+  ITDModel itd(48000);
+  EXPECT_FLOAT_EQ(itd.radius.load(), 0.076f);  // from the configuration's 0.152 m
+  itd.radius.store(0.076f);
+  const float left90[3] = {0, 1.2f, 0};
+  EXPECT_EQ(itd.shiftFor(0, left90[0], left90[1], left90[2]), 28);
+  EXPECT_EQ(itd.shiftFor(1, left90[0], left90[1], left90[2]), 55);
+  const float right270[3] = {0, -1.2f, 0};
+  EXPECT_EQ(itd.shiftFor(1, right270[0], right270[1], right270[2]), 28);
+  EXPECT_EQ(itd.shiftFor(0, right270[0], right270[1], right270[2]), 55);
+  const float front[3] = {1.2f, 0, 0};
+  EXPECT_EQ(itd.shiftFor(0, front[0], front[1], front[2]), itd.shiftFor(1, front[0], front[1], front[2]));
+  itd.radius.store(0.0889f);
+  EXPECT_EQ(itd.shiftFor(1, left90[0], left90[1], left90[2]), 60);
+  ZPSysConfig::release();
+  (void)config;
+}
+
+TEST_F(HrtfConfigTest, ShiftAndFadeTable) {
+  std::vector<float> h(4096, 1.0f);
+  ITDModel::shiftAndFade(28, h.data(), h.size());
+  for (int j = 0; j <= 26; ++j) EXPECT_EQ(h[j], 0.0f) << j;
+  EXPECT_EQ(h[27], 0.0f);           // fade factor 0 at n - 1
+  EXPECT_NEAR(h[28], 0.1f, 1e-6);   // then 0.1 .. 0.9
+  EXPECT_NEAR(h[36], 0.9f, 1e-6);
+  EXPECT_EQ(h[37], 1.0f);
+  EXPECT_EQ(h[4095], 0.0f);
+  EXPECT_NEAR(h[4094], 0.01f, 1e-6);
+  EXPECT_NEAR(h[3996], 0.99f, 1e-5);
+  EXPECT_EQ(h[3995], 1.0f);
+
+  std::vector<float> impulse(4096, 0.0f);
+  impulse[20] = 1.0f;  // onset after the fade-in, as the data file stores it
+  ITDModel::shiftAndFade(40, impulse.data(), impulse.size());
+  EXPECT_EQ(impulse[60], 1.0f);
+  EXPECT_EQ(impulse[20], 0.0f);
+}
+
+TEST_F(HrtfConfigTest, WildHeadSizesStayInsideTheBuffer) {
+  ZPSysConfig* config = ZPSysConfig::acquire();
+  for (float headMetres : {-1000.0f, 0.0f, 32.767f, NAN, 0.1778f}) {
+    config->setHeadSize(headMetres);
+    ITDModel itd(48000);
+    EXPECT_GE(itd.radius.load(), ITDModel::kMinRadius);
+    EXPECT_LE(itd.radius.load(), ITDModel::kMaxRadius);
+    std::vector<float> l(4096, 1.0f), r(4096, 1.0f);
+    itd.apply(l.data(), r.data(), 4096, 0, 1.2f, 0);  // ASan checks the bounds
+    for (int n : {-5000, 0, 1, 4000, 6000}) ITDModel::shiftAndFade(n, l.data(), l.size());
+  }
+  config->setHeadSize(0.1778f);
+  ITDModel itd(48000);
+  EXPECT_FLOAT_EQ(itd.radius.load(), 0.0889f);
+  ZPSysConfig::release();
+}
+
+TEST_F(HrtfConfigTest, DisabledModelLeavesThePairAlone) {
+  std::ofstream(folder + "/EqConfig.xml")
+      << "<E><version/><XOverFc>150</XOverFc><EnableITD>false</EnableITD><LeftDriverPre/>"
+         "<LeftDriverPost/><RightDriverPre/><RightDriverPost/><LFChannel/><LeftBypass/>"
+         "<RightBypass/></E>";
+  ZPSysConfig::acquire();
+  ITDModel itd(48000);
+  EXPECT_FALSE(itd.enabled.load());
+  std::vector<float> l(4096, 1.0f), r(4096, 1.0f);
+  itd.apply(l.data(), r.data(), 4096, 0, 1.2f, 0);
+  EXPECT_EQ(l, std::vector<float>(4096, 1.0f));
+  ZPSysConfig::release();
+}
+
+}  // namespace

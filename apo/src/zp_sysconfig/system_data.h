@@ -1,0 +1,67 @@
+// The HRIR and VBAP data file "ZP3DSystem.bin": HRIR pairs at N directions and
+// a triangle mesh over them. Little-endian, no alignment between fields.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little,
+              "the data file is read and written by copying little-endian fields");
+
+inline constexpr char kSystemDataFileName[] = "ZP3DSystem.bin";
+inline constexpr uint32_t kHrirLength = 4096;
+inline constexpr int32_t kMaxTrailingText = 1024;
+
+// One triangle as stored: three 1-based pair numbers, then the row-major inverse
+// of the matrix whose columns are the vertices' unit direction vectors.
+#pragma pack(push, 1)
+struct TriangleRecord {
+  int32_t indices[3];
+  float matrix[9];
+};
+#pragma pack(pop)
+static_assert(sizeof(TriangleRecord) == 48);
+static_assert(offsetof(TriangleRecord, matrix) == 12);
+
+// A triangle of the mesh with the triangles across its edges: neighbour k shares
+// the edge opposite vertex k. -1 where no triangle does.
+struct MeshNode {
+  int32_t triangle = -1;
+  int32_t neighbours[3] = {-1, -1, -1};
+};
+
+struct SystemData {
+  uint8_t tag[4] = {0, 0, 0, 0};
+  std::string name;
+  std::vector<float> tableA;
+  std::vector<float> tableB;
+  int32_t spare = 0;
+  uint32_t hrirLength = 0;
+  std::vector<float> left;   // N x hrirLength, pair i at i * hrirLength
+  std::vector<float> right;  // N x hrirLength
+  std::vector<TriangleRecord> triangles;
+  std::vector<MeshNode> nodes;
+  std::string text;
+
+  int32_t pairCount() const {
+    return hrirLength == 0 ? 0 : static_cast<int32_t>(left.size() / hrirLength);
+  }
+  bool empty() const { return triangles.empty() || left.empty(); }
+};
+
+// Reads a whole file image. Rejects, with a reason in `error`, what would break
+// the renderer: counts that are not positive or larger than the file, an HRIR
+// length other than 4096, pair numbers outside 1..N and a file that ends early.
+// The trailing text is optional and kept only when 0 <= M <= 1024.
+[[nodiscard]] bool parseSystemData(const uint8_t* bytes, size_t size, SystemData& out,
+                                   std::string& error);
+
+// Neighbour k of each triangle: the triangle sharing both of its vertices other
+// than vertex k.
+void buildTriangleAdjacency(SystemData& data);
+
+// The file image of data (the builder tool and the tests write files with it).
+std::vector<uint8_t> serializeSystemData(const SystemData& data);
