@@ -13,7 +13,7 @@
 #include "platform/text.h"
 #include "server/system_helpers.h"
 
-namespace Maroven {
+namespace srv {
 namespace {
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -160,4 +160,4 @@ void notifyChatClient(const ChatClientSettings& settings, const std::vector<Chat
   sendCertifiedDevices(settings, buildCertifiedDevicesBody(entries, settings.makerUrl));
 }
 
-}  // namespace Maroven
+}  // namespace srv

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Maroven {
+namespace srv {
 
 struct ChatClientSettings {
   std::string applicationId;  // the suite's application id at the chat client
@@ -45,4 +45,4 @@ uint16_t sendCertifiedDevices(const ChatClientSettings& settings, const std::str
 // The whole notice: nothing at all unless a "Discord" process runs.
 void notifyChatClient(const ChatClientSettings& settings, const std::vector<ChatAudioEntry>& entries);
 
-}  // namespace Maroven
+}  // namespace srv

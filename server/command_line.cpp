@@ -9,7 +9,7 @@
 #include "platform/win32_error.h"
 #include "server/system_helpers.h"
 
-namespace Maroven {
+namespace srv {
 namespace {
 
 bool isOption(std::u16string_view a) {
@@ -115,4 +115,4 @@ uint32_t resolveInstallationFile(std::u16string_view file, const std::string& in
   return kwplat::err::Success;
 }
 
-}  // namespace Maroven
+}  // namespace srv

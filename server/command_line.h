@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Maroven {
+namespace srv {
 
 std::vector<std::u16string> splitCommandLine(std::u16string_view commandLine);
 
@@ -22,4 +22,4 @@ bool parseVidPidArguments(std::u16string_view args, uint16_t& vendorId, uint16_t
 [[nodiscard]] uint32_t resolveInstallationFile(std::u16string_view file, const std::string& installationFolder,
                                                std::string& resolved);
 
-}  // namespace Maroven
+}  // namespace srv

@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "platform/win32_error.h"
 
-namespace Maroven {
+namespace srv {
 namespace {
 
 namespace err = kwplat::err;
@@ -63,4 +63,4 @@ uint32_t PrivilegesManager::enablePrivilege(const std::u16string& name) {
   return err::Success;
 }
 
-}  // namespace Maroven
+}  // namespace srv

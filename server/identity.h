@@ -10,7 +10,7 @@
 
 #include "platform/session.h"
 
-namespace Maroven {
+namespace srv {
 
 struct UserIdentity {
   std::u16string userName;
@@ -38,4 +38,4 @@ class PrivilegesManager {
   std::set<std::u16string> enabled_;
 };
 
-}  // namespace Maroven
+}  // namespace srv

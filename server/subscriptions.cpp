@@ -1,6 +1,6 @@
 #include "server/subscriptions.h"
 
-namespace Maroven {
+namespace srv {
 
 void SubscriptionRegistry::subscribe(uint32_t clientId, uint8_t dataType) {
   std::lock_guard lock(lock_);
@@ -43,4 +43,4 @@ bool SubscriptionRegistry::hasEntry(uint8_t dataType) const {
   return subscribers_.count(dataType) > 0;
 }
 
-}  // namespace Maroven
+}  // namespace srv

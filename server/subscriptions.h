@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-namespace Maroven {
+namespace srv {
 
 class SubscriptionRegistry {
  public:
@@ -28,4 +28,4 @@ class SubscriptionRegistry {
   std::map<uint8_t, std::set<uint32_t>> subscribers_;
 };
 
-}  // namespace Maroven
+}  // namespace srv

@@ -5,7 +5,7 @@
 #include "platform/text.h"
 #include "platform/win32_error.h"
 
-namespace Maroven {
+namespace srv {
 namespace {
 
 char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
@@ -77,4 +77,4 @@ uint32_t interactiveUserSession(kwplat::SessionSource& sessions, kwplat::UserSes
   return kwplat::activeConsoleSession(sessions, out);
 }
 
-}  // namespace Maroven
+}  // namespace srv

@@ -10,7 +10,7 @@
 
 #include "platform/session.h"
 
-namespace Maroven {
+namespace srv {
 
 // The folder of the service's program file, without a trailing separator.
 std::u16string moduleFolder();
@@ -38,4 +38,4 @@ uint64_t findText(uint64_t offset, std::u16string_view text, std::u16string_view
 // The user in front of the console: NotFound (1168) when nobody is logged on.
 [[nodiscard]] uint32_t interactiveUserSession(kwplat::SessionSource& sessions, kwplat::UserSession& out);
 
-}  // namespace Maroven
+}  // namespace srv

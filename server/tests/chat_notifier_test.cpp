@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace Maroven;
+using namespace srv;
 
 // A one-shot HTTP endpoint on the loopback interface.
 class FakeChatClient {

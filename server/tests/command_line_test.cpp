@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace Maroven;
+using namespace srv;
 
 TEST(CommandLine, SplitsLikeWindows) {
   const struct {

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace Maroven;
+using namespace srv;
 namespace err = kwplat::err;
 
 TEST(Identity, UserOfASession) {

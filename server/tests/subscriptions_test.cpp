@@ -4,7 +4,7 @@
 
 namespace {
 
-using Maroven::SubscriptionRegistry;
+using srv::SubscriptionRegistry;
 
 TEST(Subscriptions, SubscribeIsIdempotentAndSnapshotsAscend) {
   SubscriptionRegistry r;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace Maroven;
+using namespace srv;
 
 TEST(SystemHelpers, HexText) {
   std::u16string out = u"stale";
