@@ -125,10 +125,10 @@ TEST_F(PipeClientTest, DisconnectFromDataCallback) {
   startServer();
   connectClient();
   std::atomic<bool> done{false};
-  events.onData = [&](uint32_t, const std::string&) {
+  events.setOnData([&](uint32_t, const std::string&) {
     client.disconnect();
     done = true;
-  };
+  });
   ASSERT_EQ(server.send(1, "bye", 3), 0u);
   Event e;
   ASSERT_TRUE(events.next(e));
@@ -136,23 +136,23 @@ TEST_F(PipeClientTest, DisconnectFromDataCallback) {
   EXPECT_TRUE(done);
   EXPECT_FALSE(events.next(e, 200));
   EXPECT_FALSE(client.isStarted());
-  events.onData = nullptr;
+  events.setOnData(nullptr);
 }
 
 TEST_F(PipeClientTest, TimedSendToAServerThatDoesNotRead) {
   startServer();
   connectClient();
   std::atomic<bool> release{false};
-  serverEvents.onData = [&](uint32_t, const std::string&) {
+  serverEvents.setOnData([&](uint32_t, const std::string&) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  };
+  });
   const std::string p(60000, 'f');
   uint32_t r = 0;
   for (int i = 0; i < 100 && (r = client.send(p.data(), p.size(), 50)) == 0; ++i) {
   }
   EXPECT_EQ(r, err::Timeout);
   release = true;
-  serverEvents.onData = nullptr;
+  serverEvents.setOnData(nullptr);
 }
 
 TEST_F(PipeClientTest, BadFrameFromServer) {
@@ -224,7 +224,8 @@ TEST_F(PipeClientTest, FakeServersAreRefused) {
         if (!c.reply.empty()) (void)!::send(conn[i].fd(), c.reply.data(), c.reply.size(), MSG_NOSIGNAL);
       }
     });
-    ASSERT_EQ(client.connect(kServerId, &events), err::IoPending) << c.what;
+    const uint32_t r = client.connect(kServerId, &events);
+    EXPECT_TRUE(r == err::IoPending || r == err::Cancelled) << c.what;
     Event e;
     ASSERT_TRUE(events.next(e)) << c.what;
     EXPECT_EQ(e.kind, Event::ConnectError) << c.what;
@@ -239,7 +240,8 @@ TEST_F(PipeClientTest, FakeServersAreRefused) {
 TEST_F(PipeClientTest, ServerOfTheWrongAccountIsRefused) {
   startServer();
   client.setServerCheck([](const kwplat::PeerCredentials& who, uint32_t) { return who.uid == 12345; });
-  ASSERT_EQ(client.connect(kServerId, &events), err::IoPending);
+  const uint32_t r = client.connect(kServerId, &events);
+  EXPECT_TRUE(r == err::IoPending || r == err::Cancelled) << r;  // the attempt may fail before connect returns
   Event e;
   ASSERT_TRUE(events.next(e));
   EXPECT_EQ(e.kind, Event::ConnectError);

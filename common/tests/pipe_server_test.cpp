@@ -288,8 +288,8 @@ TEST_F(PipeServerTest, TimedOutSendNeverLeavesACutFrameInUse) {
 }
 
 TEST_F(PipeServerTest, StopRaisesNoDisconnectionAndTheClientSeesItsPipesEnd) {
+  pipetest::Recorder clientEvents;  // outlives the client's threads
   KW::NamedPipesIpcClient client;
-  pipetest::Recorder clientEvents;
   ASSERT_EQ(client.connect(kServerId, &clientEvents), err::IoPending);
   Event e;
   ASSERT_TRUE(clientEvents.next(e));
@@ -317,17 +317,17 @@ TEST_F(PipeServerTest, StopFromTheReadThreadCallback) {
   connectRaw(a);
   connectRaw(b);
   std::atomic<bool> stopped{false};
-  events.onData = [&](uint32_t, const std::string&) {
+  events.setOnData([&](uint32_t, const std::string&) {
     server.stop();
     stopped = true;
-  };
+  });
   ASSERT_TRUE(a.write(pipetest::frame(1, "one") + pipetest::frame(1, "two")));
   for (int i = 0; i < 400 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(server.isStarted());
   a.drain(500);
   EXPECT_TRUE(a.closed);
-  events.onData = nullptr;
+  events.setOnData(nullptr);
 }
 
 TEST_F(PipeServerTest, ConcurrentSendsWhileTheClientIsDropped) {

@@ -65,11 +65,18 @@ struct Event {
 
 class Recorder : public KW::IIpcCallback {
  public:
-  std::function<void(uint32_t, const std::string&)> onData;  // runs on the reader's thread
+  // Runs on the reader's thread before the event is recorded.
+  void setOnData(std::function<void(uint32_t, const std::string&)> f) {
+    std::lock_guard lk(hookLock_);
+    onData_ = std::move(f);
+  }
 
   void onDataReceived(uint32_t id, const char* data, size_t size) override {
     std::string bytes(data, size);
-    if (onData) onData(id, bytes);
+    {
+      std::lock_guard lk(hookLock_);
+      if (onData_) onData_(id, bytes);
+    }
     push({Event::Data, id, 0, 0, std::move(bytes)});
   }
   void onClientConnected(uint32_t id) override { push({Event::Connected, id, 0, 0, {}}); }
@@ -110,6 +117,8 @@ class Recorder : public KW::IIpcCallback {
     }
     cv_.notify_all();
   }
+  std::mutex hookLock_;
+  std::function<void(uint32_t, const std::string&)> onData_;
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<Event> events_;
