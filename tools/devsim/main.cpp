@@ -3,6 +3,7 @@
 //   devsim [--dir FOLDER] serve [--plug MODEL[@PORT]]... [--script FILE]
 //   devsim [--dir FOLDER] script FILE      run a scenario (one command a line; "sleep MS")
 //   devsim [--dir FOLDER] watch            print device-interface notifications
+//   devsim export-sysfs ROOT MODEL...      write a sysfs tree of plugged models
 //   devsim [--dir FOLDER] COMMAND...       plug MODEL [PORT] [NAME] | unplug NAME | hub PORT [PORTS]
 //                                          fault NAME OP CODE [ARG] | clear NAME | release NAME
 //                                          push NAME HEX [IFACE] | feature NAME HEX | orient NAME W X Y Z
@@ -23,6 +24,7 @@
 
 #include "platform/devices/device_backend.h"
 #include "platform/devices/sim_protocol.h"
+#include "platform/usb/sysfs_tree.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/server.h"
 
@@ -167,6 +169,16 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "serve") return serve(folder, {args.begin() + 1, args.end()});
   if (args[0] == "watch") return watch(folder);
+  if (args[0] == "export-sysfs" && args.size() >= 3) {
+    // Writes a sysfs tree of the given models, to check the real backend against.
+    kwsim::SimBus bus;
+    for (size_t i = 2; i < args.size(); ++i) {
+      std::string reply;
+      if (uint32_t rc = bus.command("plug " + args[i], reply)) return fail(args[i] + ": " + reply, rc);
+    }
+    if (uint32_t rc = kwplat::usb::writeSysfsTree(args[1], bus.snapshot())) return fail("cannot write " + args[1], rc);
+    return 0;
+  }
   if (args[0] == "script" && args.size() == 2)
     return runScript(args[1], [&](const std::string& line) { return admin(folder, line); });
   std::string line;
