@@ -85,8 +85,10 @@ uint32_t readSysfsSnapshot(const std::string& root, Snapshot& out) {
     d.serial = sysfs::readText(p + "/serial").value_or("");
     d.maxchild = sysfs::readDec(p + "/maxchild").value_or(0);
     if (d.isRootHub()) d.controller = dir.parent_path().filename().string();
+    // A root hub's interfaces are named after its bus: "1-0:1.0" below "usb1".
+    const std::string prefix = (d.isRootHub() ? name.substr(3) + "-0" : name) + ":";
     for (const auto& child : childrenSorted(dir)) {
-      if (!sysfs::isUsbInterfaceName(child) || child.rfind(name + ":", 0) != 0) continue;
+      if (child.rfind(prefix, 0) != 0) continue;
       SnapInterface i;
       i.name = child;
       readInterface(dir / child, i);
