@@ -1,0 +1,416 @@
+// The simulated backend: every operation goes to the device simulator.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/devices/device_backend.h"
+#include "platform/devices/sim_protocol.h"
+#include "platform/text.h"
+#include "platform/usb/snapshot_view.h"
+#include "platform/win32_error.h"
+
+namespace kwplat::sim {
+
+bool trustedPeer(uint32_t uid) { return uid == 0 || uid == ::geteuid(); }
+
+int connectSimulator(const std::string& folder, uint32_t& error) {
+  struct stat st {};
+  if (folder.empty() || ::lstat(folder.c_str(), &st) != 0) {
+    error = folder.empty() ? err::FileNotFound : fromErrno(errno);
+    return -1;
+  }
+  if (!S_ISDIR(st.st_mode) || !trustedPeer(st.st_uid) || (st.st_mode & 077) != 0) {
+    error = err::AccessDenied;
+    return -1;
+  }
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = folder + "/" + kSocketName;
+  if (path.size() >= sizeof addr.sun_path) {
+    error = err::FilenameExcedRange;
+    return -1;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = fromErrno(errno);
+    return -1;
+  }
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    error = errno == ECONNREFUSED || errno == ENOENT ? err::FileNotFound : fromErrno(errno);
+    ::close(fd);
+    return -1;
+  }
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || !trustedPeer(cred.uid)) {
+    error = err::AccessDenied;
+    ::close(fd);
+    return -1;
+  }
+  error = err::Success;
+  return fd;
+}
+
+uint32_t sendMessage(int fd, const std::vector<uint8_t>& m) {
+  for (;;) {
+    ssize_t n = ::send(fd, m.data(), m.size(), MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(m.size())) return err::Success;
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EPIPE || errno == ECONNRESET) ? err::DeviceNotConnected : fromErrno(errno);
+  }
+}
+
+uint32_t receiveMessage(int fd, std::vector<uint8_t>& m) {
+  m.resize(kMaxMessage);
+  for (;;) {
+    ssize_t n = ::recv(fd, m.data(), m.size(), MSG_TRUNC);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == ECONNRESET ? err::DeviceNotConnected : fromErrno(errno);
+    if (n == 0) {
+      m.clear();
+      return err::DeviceNotConnected;
+    }
+    if (static_cast<size_t>(n) > m.size()) return err::InvalidData;
+    m.resize(static_cast<size_t>(n));
+    return err::Success;
+  }
+}
+
+namespace {
+
+// Waits for `fd` or the cancel eventfd; Cancelled wins.
+uint32_t waitReadable(int fd, int cancelFd) {
+  pollfd fds[2] = {{cancelFd, POLLIN, 0}, {fd, POLLIN, 0}};
+  for (;;) {
+    int rc = ::poll(fds, 2, -1);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) return fromErrno(errno);
+    if (fds[0].revents) return err::Cancelled;
+    if (fds[1].revents) return err::Success;
+  }
+}
+
+class SimHidDevice : public hid::IHidDevice {
+ public:
+  SimHidDevice(int control, int stream, SimOpenInfo info)
+      : control_(control), stream_(stream), cancelFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), info_(std::move(info)) {
+    capsStatus_ = info_.capsStatus ? info_.capsStatus : hid::parseReportDescriptor(info_.reportDescriptor, caps_);
+  }
+  ~SimHidDevice() override {
+    ::close(control_);
+    ::close(stream_);
+    if (cancelFd_ >= 0) ::close(cancelFd_);
+  }
+
+  uint32_t caps(hid::HidCaps& out) override {
+    out = caps_;
+    return capsStatus_;
+  }
+  uint32_t attributes(hid::HidAttributes& out) override {
+    out = {info_.vendorId, info_.productId, info_.versionNumber};
+    return info_.attributesStatus;
+  }
+  uint32_t manufacturer(std::u16string& out) override { return text(info_.manufacturer, out); }
+  uint32_t product(std::u16string& out) override { return text(info_.product, out); }
+  uint32_t serialNumber(std::u16string& out) override { return text(info_.serial, out); }
+
+  uint32_t read(std::span<uint8_t> out, size_t& count) override {
+    count = 0;
+    if (cancelFd_ < 0) return err::NotEnoughMemory;
+    if (uint32_t rc = waitReadable(stream_, cancelFd_)) return rc;
+    std::vector<uint8_t> m;
+    if (uint32_t rc = receiveMessage(stream_, m)) return rc;
+    wire::Reader r(m);
+    auto op = static_cast<Op>(r.u8());
+    if (op == Op::ReadError) {
+      uint32_t code = r.u32();
+      return r.ok() && code ? code : err::InvalidData;
+    }
+    auto raw = r.bytes();
+    if (op != Op::Report || !r.ok()) return err::InvalidData;
+    count = hid::shapeInputReport(caps_.usesReportIds, raw, caps_.inputReportLength, out);
+    return err::Success;
+  }
+
+  uint32_t write(std::span<const uint8_t> report, size_t& written) override {
+    written = 0;
+    wire::Writer w;
+    w.u8(static_cast<uint8_t>(Op::Write));
+    w.bytes(report.data(), report.size());
+    std::vector<uint8_t> reply;
+    if (uint32_t rc = request(w, reply)) return rc;
+    wire::Reader r(reply);
+    uint32_t status = r.u32();
+    uint64_t n = r.u64();
+    if (!r.ok()) return err::InvalidData;
+    written = static_cast<size_t>(n);
+    return status;
+  }
+
+  uint32_t getFeature(std::span<uint8_t> data, size_t& count) override {
+    count = 0;
+    if (data.empty()) return err::InvalidParameter;
+    wire::Writer w;
+    w.u8(static_cast<uint8_t>(Op::GetFeature));
+    w.bytes(data.data(), data.size());
+    std::vector<uint8_t> reply;
+    if (uint32_t rc = request(w, reply)) return rc;
+    wire::Reader r(reply);
+    uint32_t status = r.u32();
+    auto bytes = r.bytes();
+    if (!r.ok()) return err::InvalidData;
+    if (status) return status;
+    count = std::min(bytes.size(), data.size());
+    std::memcpy(data.data(), bytes.data(), count);
+    return err::Success;
+  }
+
+  uint32_t setFeature(std::span<const uint8_t> data) override {
+    if (data.empty()) return err::InvalidParameter;
+    wire::Writer w;
+    w.u8(static_cast<uint8_t>(Op::SetFeature));
+    w.bytes(data.data(), data.size());
+    std::vector<uint8_t> reply;
+    if (uint32_t rc = request(w, reply)) return rc;
+    wire::Reader r(reply);
+    uint32_t status = r.u32();
+    return r.ok() ? status : err::InvalidData;
+  }
+
+  void cancel() override {
+    uint64_t one = 1;
+    if (cancelFd_ >= 0) {
+      ssize_t rc = ::write(cancelFd_, &one, sizeof one);
+      (void)rc;
+    }
+  }
+
+ private:
+  uint32_t text(const std::string& s, std::u16string& out) const {
+    out.clear();
+    if (info_.stringsStatus) return info_.stringsStatus;
+    if (s.empty()) return err::GenFailure;
+    out = toUtf16(s);
+    return err::Success;
+  }
+
+  // One request at a time on the control connection. A request that a cancel
+  // interrupts leaves its answer unread, so the connection is not used again.
+  uint32_t request(const wire::Writer& w, std::vector<uint8_t>& reply) {
+    std::lock_guard lock(mutex_);
+    if (broken_) return err::Cancelled;
+    if (uint32_t rc = sendMessage(control_, w.data())) return rc;
+    if (uint32_t rc = waitReadable(control_, cancelFd_)) {
+      broken_ = true;
+      return rc;
+    }
+    return receiveMessage(control_, reply);
+  }
+
+  int control_;
+  int stream_;
+  int cancelFd_;
+  SimOpenInfo info_;
+  hid::HidCaps caps_;
+  uint32_t capsStatus_ = 0;
+  std::mutex mutex_;
+  bool broken_ = false;
+};
+
+class SimHidBackend : public hid::IHidBackend {
+ public:
+  explicit SimHidBackend(std::string folder) : folder_(std::move(folder)) {}
+  uint32_t open(const std::string& path, bool readWrite, std::unique_ptr<hid::IHidDevice>& out) override {
+    out.reset();
+    uint32_t error;
+    int control = connectSimulator(folder_, error);
+    if (control < 0) return error;
+    wire::Writer w;
+    w.u8(static_cast<uint8_t>(Op::Open));
+    w.str(path);
+    w.u8(readWrite ? 1 : 0);
+    std::vector<uint8_t> reply;
+    if ((error = sendMessage(control, w.data())) || (error = receiveMessage(control, reply))) {
+      ::close(control);
+      return error;
+    }
+    wire::Reader r(reply);
+    uint32_t status = r.u32();
+    uint64_t handle = r.u64();
+    SimOpenInfo info;
+    if (!r.ok() || status || !decode(r, info)) {
+      ::close(control);
+      return r.ok() ? status : err::InvalidData;
+    }
+    int stream = connectSimulator(folder_, error);
+    if (stream < 0) {
+      ::close(control);
+      return error;
+    }
+    wire::Writer s;
+    s.u8(static_cast<uint8_t>(Op::Stream));
+    s.u64(handle);
+    std::vector<uint8_t> ack;
+    if ((error = sendMessage(stream, s.data())) || (error = receiveMessage(stream, ack))) {
+      ::close(control);
+      ::close(stream);
+      return error;
+    }
+    wire::Reader ar(ack);
+    status = ar.u32();
+    if (!ar.ok() || status) {
+      ::close(control);
+      ::close(stream);
+      return ar.ok() ? status : err::InvalidData;
+    }
+    out = std::make_unique<SimHidDevice>(control, stream, std::move(info));
+    return err::Success;
+  }
+
+ private:
+  std::string folder_;
+};
+
+class SimSubscription : public usb::ISubscription {
+ public:
+  SimSubscription(int fd, usb::DeviceChangeCallback cb)
+      : fd_(fd), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), callback_(std::move(cb)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~SimSubscription() override {
+    uint64_t one = 1;
+    ssize_t rc = ::write(stopFd_, &one, sizeof one);
+    (void)rc;
+    thread_.join();
+    ::close(fd_);
+    ::close(stopFd_);
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      if (waitReadable(fd_, stopFd_)) return;
+      std::vector<uint8_t> m;
+      if (receiveMessage(fd_, m)) return;  // the simulator went away: no more changes to report
+      wire::Reader r(m);
+      auto op = static_cast<Op>(r.u8());
+      auto kind = static_cast<usb::DeviceChange>(r.u32());
+      std::string cls = r.str();
+      std::string path = r.str();
+      Guid g;
+      if (op != Op::Notify || !r.ok() || !parseGuid(cls, g)) continue;
+      callback_(kind, g, path);
+    }
+  }
+  int fd_;
+  int stopFd_;
+  usb::DeviceChangeCallback callback_;
+  std::thread thread_;
+};
+
+class SimNotifier : public usb::IDeviceNotifier {
+ public:
+  explicit SimNotifier(std::string folder) : folder_(std::move(folder)) {}
+  uint32_t subscribe(std::optional<Guid> filter, usb::DeviceChangeCallback cb,
+                     std::unique_ptr<usb::ISubscription>& out) override {
+    out.reset();
+    if (!cb) return err::InvalidParameter;
+    uint32_t error;
+    int fd = connectSimulator(folder_, error);
+    if (fd < 0) return error;
+    wire::Writer w;
+    w.u8(static_cast<uint8_t>(Op::Subscribe));
+    w.u8(filter ? 1 : 0);
+    w.str(filter ? guidToString(*filter) : std::string());
+    std::vector<uint8_t> ack;
+    if ((error = sendMessage(fd, w.data())) || (error = receiveMessage(fd, ack))) {
+      ::close(fd);
+      return error;
+    }
+    wire::Reader r(ack);
+    uint32_t status = r.u32();
+    if (!r.ok() || status) {
+      ::close(fd);
+      return r.ok() ? status : err::InvalidData;
+    }
+    out = std::make_unique<SimSubscription>(fd, std::move(cb));
+    return err::Success;
+  }
+
+ private:
+  std::string folder_;
+};
+
+// Snapshots come over one connection that is opened on first use and again
+// after the simulator restarted.
+class SnapshotSource {
+ public:
+  explicit SnapshotSource(std::string folder) : folder_(std::move(folder)) {}
+  ~SnapshotSource() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  uint32_t operator()(usb::Snapshot& out) {
+    std::lock_guard lock(mutex_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      uint32_t rc;
+      if (fd_ < 0 && (fd_ = connectSimulator(folder_, rc)) < 0) return rc;
+      wire::Writer w;
+      w.u8(static_cast<uint8_t>(Op::Snapshot));
+      std::vector<uint8_t> reply;
+      if ((rc = sendMessage(fd_, w.data())) || (rc = receiveMessage(fd_, reply))) {
+        ::close(fd_);
+        fd_ = -1;
+        if (attempt == 0) continue;
+        return rc;
+      }
+      wire::Reader r(reply);
+      uint32_t status = r.u32();
+      if (!r.ok()) return err::InvalidData;
+      if (status) return status;
+      return usb::decode(r, out) ? err::Success : err::InvalidData;
+    }
+    return err::DeviceNotConnected;
+  }
+
+ private:
+  std::string folder_;
+  std::mutex mutex_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+}  // namespace kwplat::sim
+
+namespace kwplat {
+
+uint32_t makeSimulatedDeviceBackend(const std::string& folder, std::shared_ptr<DeviceBackend>& out) {
+  out.reset();
+  uint32_t error;
+  int probe = sim::connectSimulator(folder, error);
+  if (probe < 0) return error;
+  ::close(probe);
+  auto source = std::make_shared<sim::SnapshotSource>(folder);
+  auto view = std::make_shared<usb::SnapshotView>([source](usb::Snapshot& s) { return (*source)(s); });
+  auto b = std::make_shared<DeviceBackend>();
+  b->topology = view;
+  b->nodes = view;
+  b->hid = std::make_shared<sim::SimHidBackend>(folder);
+  b->notifier = std::make_shared<sim::SimNotifier>(folder);
+  b->description = "simulator " + folder;
+  out = std::move(b);
+  return err::Success;
+}
+
+}  // namespace kwplat

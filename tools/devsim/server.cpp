@@ -1,0 +1,308 @@
+#include "tools/devsim/server.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/devices/sim_protocol.h"
+#include "platform/paths.h"
+#include "platform/win32_error.h"
+
+namespace err = kwplat::err;
+namespace sim = kwplat::sim;
+namespace wire = kwplat::wire;
+
+namespace kwsim {
+
+namespace {
+constexpr auto kTick = std::chrono::milliseconds(10);  // the tracker reports at 100 Hz
+
+// Never blocks the server: a client that does not read loses reports, as a
+// full kernel ring loses them.
+void sendNow(int fd, const std::vector<uint8_t>& m) { (void)::send(fd, m.data(), m.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
+}  // namespace
+
+SimServer::SimServer(SimBus& bus) : bus_(bus) {}
+
+SimServer::~SimServer() { stop(); }
+
+uint32_t SimServer::start(const std::string& folder) {
+  if (listenFd_ >= 0) return err::AlreadyExists;
+  if (uint32_t rc = kwplat::ensurePrivateFolder(folder, 0700)) return rc;
+  socketPath_ = folder + "/" + sim::kSocketName;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (socketPath_.size() >= sizeof addr.sun_path) return err::FilenameExcedRange;
+  std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+  struct stat st {};
+  if (::lstat(socketPath_.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) return err::AlreadyExists;
+    ::unlink(socketPath_.c_str());  // left by a simulator that did not stop cleanly
+  }
+  listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) return kwplat::lastErrnoAsWin32();
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+    uint32_t rc = kwplat::lastErrnoAsWin32();
+    ::close(listenFd_);
+    listenFd_ = -1;
+    return rc;
+  }
+  ::chmod(socketPath_.c_str(), 0600);
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  stopping_ = false;
+  bus_.setSink(this);
+  thread_ = std::thread([this] { run(); });
+  return err::Success;
+}
+
+void SimServer::stop() {
+  if (listenFd_ < 0) return;
+  bus_.setSink(nullptr);
+  stopping_ = true;
+  uint64_t one = 1;
+  (void)!::write(wakeFd_, &one, sizeof one);
+  thread_.join();
+  for (auto& [fd, c] : conns_) ::close(fd);
+  conns_.clear();
+  ::close(listenFd_);
+  ::close(wakeFd_);
+  ::unlink(socketPath_.c_str());
+  listenFd_ = wakeFd_ = -1;
+}
+
+void SimServer::push(Event e) {
+  {
+    std::lock_guard lock(eventMutex_);
+    events_.push_back(std::move(e));
+  }
+  uint64_t one = 1;
+  (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void SimServer::onReport(uint64_t h, const std::vector<uint8_t>& raw) { push({Event::Report, h, raw, 0, {}, {}}); }
+void SimServer::onReadError(uint64_t h, uint32_t code) { push({Event::ReadError, h, {}, code, {}, {}}); }
+void SimServer::onGone(uint64_t h) { push({Event::Gone, h, {}, 0, {}, {}}); }
+void SimServer::onWritesReleased(uint64_t h) { push({Event::Released, h, {}, 0, {}, {}}); }
+void SimServer::onNotify(kwplat::usb::DeviceChange kind, const kwplat::Guid& cls, const std::string& path) {
+  push({Event::Notify, 0, {}, static_cast<uint32_t>(kind), cls, path});
+}
+
+int SimServer::connOf(uint64_t handle, Role role) const {
+  for (const auto& [fd, c] : conns_)
+    if (c.role == role && c.handle == handle) return fd;
+  return -1;
+}
+
+void SimServer::run() {
+  auto nextTick = std::chrono::steady_clock::now() + kTick;
+  while (!stopping_) {
+    std::vector<pollfd> fds = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    for (const auto& [fd, c] : conns_) fds.push_back({fd, POLLIN, 0});
+    auto now = std::chrono::steady_clock::now();
+    int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count());
+    int rc = ::poll(fds.data(), fds.size(), std::max(timeout, 0));
+    if (rc < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= nextTick) {
+      bus_.tick();
+      nextTick = std::chrono::steady_clock::now() + kTick;
+    }
+    if (rc <= 0) {
+      drainEvents();
+      continue;
+    }
+    if (fds[0].revents) {
+      uint64_t v;
+      (void)!::read(wakeFd_, &v, sizeof v);
+    }
+    if (fds[1].revents) accept();
+    for (size_t i = 2; i < fds.size(); ++i)
+      if (fds[i].revents && conns_.count(fds[i].fd)) handle(fds[i].fd);
+    drainEvents();
+  }
+}
+
+void SimServer::accept() {
+  for (;;) {
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || !sim::trustedPeer(cred.uid)) {
+      ::close(fd);  // another user may not plug devices into our processes
+      continue;
+    }
+    conns_[fd] = Conn{};
+  }
+}
+
+void SimServer::closeConn(int fd) {
+  auto it = conns_.find(fd);
+  if (it == conns_.end()) return;
+  Conn c = it->second;
+  conns_.erase(it);
+  ::close(fd);
+  if (c.role == Role::Handle) {
+    bus_.closeHid(c.handle);
+    int stream = connOf(c.handle, Role::Stream);
+    if (stream >= 0) closeConn(stream);
+  }
+}
+
+void SimServer::handle(int fd) {
+  std::vector<uint8_t> m(sim::kMaxMessage);
+  ssize_t n = ::recv(fd, m.data(), m.size(), MSG_TRUNC);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (n <= 0 || static_cast<size_t>(n) > m.size()) {
+    closeConn(fd);
+    return;
+  }
+  m.resize(static_cast<size_t>(n));
+  Conn& c = conns_[fd];
+  wire::Reader r(m);
+  auto op = static_cast<sim::Op>(r.u8());
+  wire::Writer w;
+  auto bad = [&] { closeConn(fd); };  // a client that breaks the protocol loses its connection
+
+  switch (op) {
+    case sim::Op::Snapshot: {
+      if (c.role != Role::New && c.role != Role::Control) return bad();
+      c.role = Role::Control;
+      w.u32(0);
+      kwplat::usb::encode(w, bus_.snapshot());
+      break;
+    }
+    case sim::Op::Admin: {
+      std::string line = r.str();
+      if (!r.ok() || (c.role != Role::New && c.role != Role::Control)) return bad();
+      c.role = Role::Control;
+      std::string reply;
+      w.u32(bus_.command(line, reply));
+      w.str(reply);
+      break;
+    }
+    case sim::Op::Open: {
+      std::string path = r.str();
+      bool rw = r.u8() != 0;
+      if (!r.ok() || c.role != Role::New) return bad();
+      sim::SimOpenInfo info;
+      uint64_t h = 0;
+      uint32_t rc = bus_.openHid(path, rw, info, h);
+      w.u32(rc);
+      w.u64(h);
+      sim::encode(w, info);
+      if (rc == 0) {
+        c.role = Role::Handle;
+        c.handle = h;
+      }
+      break;
+    }
+    case sim::Op::Write: {
+      auto bytes = r.bytes();
+      if (!r.ok() || c.role != Role::Handle || c.parked) return bad();
+      WriteResult res = bus_.write(c.handle, bytes);
+      if (res.hang) {
+        c.parked = true;
+        c.parkedStatus = res.status;
+        c.parkedWritten = res.written;
+        return;
+      }
+      w.u32(res.status);
+      w.u64(res.written);
+      break;
+    }
+    case sim::Op::GetFeature: {
+      auto bytes = r.bytes();
+      if (!r.ok() || c.role != Role::Handle || c.parked) return bad();
+      std::vector<uint8_t> answer;
+      w.u32(bus_.getFeature(c.handle, bytes, answer));
+      w.bytes(answer);
+      break;
+    }
+    case sim::Op::SetFeature: {
+      auto bytes = r.bytes();
+      if (!r.ok() || c.role != Role::Handle || c.parked) return bad();
+      w.u32(bus_.setFeature(c.handle, bytes));
+      break;
+    }
+    case sim::Op::Stream: {
+      uint64_t h = r.u64();
+      if (!r.ok() || c.role != Role::New) return bad();
+      bool ok = bus_.handleOpen(h) && connOf(h, Role::Stream) < 0 && connOf(h, Role::Handle) >= 0;
+      w.u32(ok ? err::Success : err::InvalidHandle);
+      if (ok) {
+        c.role = Role::Stream;
+        c.handle = h;
+      }
+      break;
+    }
+    case sim::Op::Subscribe: {
+      bool hasFilter = r.u8() != 0;
+      std::string filter = r.str();
+      kwplat::Guid g;
+      if (!r.ok() || c.role != Role::New || (hasFilter && !kwplat::parseGuid(filter, g))) return bad();
+      c.role = Role::Subscriber;
+      if (hasFilter) c.filter = g;
+      w.u32(0);
+      break;
+    }
+    default: return bad();
+  }
+  sendNow(fd, w.data());
+}
+
+void SimServer::drainEvents() {
+  std::deque<Event> events;
+  {
+    std::lock_guard lock(eventMutex_);
+    events.swap(events_);
+  }
+  for (auto& e : events) {
+    wire::Writer w;
+    switch (e.kind) {
+      case Event::Report:
+      case Event::ReadError: {
+        int fd = connOf(e.handle, Role::Stream);
+        if (fd < 0) break;
+        w.u8(static_cast<uint8_t>(e.kind == Event::Report ? sim::Op::Report : sim::Op::ReadError));
+        if (e.kind == Event::Report) w.bytes(e.data);
+        else w.u32(e.code);
+        sendNow(fd, w.data());
+        break;
+      }
+      case Event::Gone: {
+        int fd = connOf(e.handle, Role::Handle);
+        if (fd >= 0) closeConn(fd);
+        break;
+      }
+      case Event::Released: {
+        int fd = connOf(e.handle, Role::Handle);
+        if (fd < 0 || !conns_[fd].parked) break;
+        Conn& c = conns_[fd];
+        c.parked = false;
+        w.u32(c.parkedStatus);
+        w.u64(c.parkedWritten);
+        sendNow(fd, w.data());
+        break;
+      }
+      case Event::Notify: {
+        w.u8(static_cast<uint8_t>(sim::Op::Notify));
+        w.u32(e.code);
+        w.str(kwplat::guidToString(e.cls));
+        w.str(e.path);
+        for (const auto& [fd, c] : conns_)
+          if (c.role == Role::Subscriber && (!c.filter || *c.filter == e.cls)) sendNow(fd, w.data());
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace kwsim

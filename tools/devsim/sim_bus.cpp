@@ -1,0 +1,722 @@
+#include "tools/devsim/sim_bus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "platform/hid/report_descriptor.h"
+#include "platform/usb/snapshot_view.h"
+#include "platform/usb/sysfs_util.h"
+#include "platform/win32_error.h"
+
+namespace err = kwplat::err;
+using kwplat::usb::DeviceChange;
+
+namespace kwsim {
+
+namespace {
+
+constexpr uint8_t kHeadsetInputIds[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x10};
+constexpr char kHeadsetFeatureIds[] = "EGIJKLMNOPQRSTUVWXYZ[\\]^`bcdefghmn";
+constexpr uint8_t kTrackerOrientationId = 0x26;
+constexpr uint8_t kTrackerModeId = 0x07;
+
+void item(std::vector<uint8_t>& d, std::initializer_list<uint8_t> bytes) { d.insert(d.end(), bytes); }
+
+// Vendor page, every report 63 data bytes behind its id.
+std::vector<uint8_t> headsetReportDescriptor() {
+  std::vector<uint8_t> d;
+  item(d, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F});
+  for (uint8_t id : kHeadsetInputIds) item(d, {0x85, id, 0x09, 0x01, 0x81, 0x02});
+  for (const char* p = kHeadsetFeatureIds; *p; ++p) item(d, {0x85, static_cast<uint8_t>(*p), 0x09, 0x01, 0xB1, 0x02});
+  item(d, {0x85, 0x01, 0x09, 0x01, 0x91, 0x02, 0xC0});
+  return d;
+}
+
+// Generic desktop, multi-axis controller: 54-byte orientation reports in,
+// 12-byte tracking-mode reports out.
+std::vector<uint8_t> trackerReportDescriptor() {
+  return {0x05, 0x01, 0x09, 0x08, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
+          0x85, kTrackerOrientationId, 0x95, 53, 0x09, 0x01, 0x81, 0x02,
+          0x85, kTrackerModeId, 0x95, 11, 0x09, 0x01, 0x91, 0x02, 0xC0};
+}
+
+// A boot loader without report ids: 64 bytes each way and a 64-byte feature.
+std::vector<uint8_t> bootloaderReportDescriptor() {
+  return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40,
+          0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0x09, 0x01, 0xB1, 0x02, 0xC0};
+}
+
+DeviceSpec headset(uint16_t pid, const char* product, bool oneAudioFunction) {
+  DeviceSpec s;
+  char model[32];
+  std::snprintf(model, sizeof model, "headset-%04x", pid);
+  s.model = model;
+  s.behaviour = Behaviour::Headset;
+  s.vendorId = 0x0ECB;
+  s.productId = pid;
+  s.manufacturer = "KAV";
+  s.product = product;
+  if (oneAudioFunction) {
+    s.audio = {{0, true, true}};
+    s.hid = {{3, headsetReportDescriptor()}};
+  } else {
+    s.audio = {{0, true, false}, {2, true, true}};
+    s.hid = {{5, headsetReportDescriptor()}};
+  }
+  return s;
+}
+
+DeviceSpec hidOnly(const char* model, Behaviour b, uint16_t vid, uint16_t pid, const char* maker, const char* product,
+                   std::vector<uint8_t> descriptor) {
+  DeviceSpec s;
+  s.model = model;
+  s.behaviour = b;
+  s.vendorId = vid;
+  s.productId = pid;
+  s.manufacturer = maker;
+  s.product = product;
+  s.hid = {{0, std::move(descriptor)}};
+  return s;
+}
+
+std::vector<uint8_t> parseHex(const std::string& text, bool& ok) {
+  std::vector<uint8_t> out;
+  std::string digits;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c)) && c != ':' && c != ',') digits += c;
+  ok = digits.size() % 2 == 0;
+  for (size_t i = 0; ok && i < digits.size(); i += 2) {
+    char* end = nullptr;
+    std::string pair = digits.substr(i, 2);
+    unsigned long v = std::strtoul(pair.c_str(), &end, 16);
+    if (!end || *end) ok = false;
+    out.push_back(static_cast<uint8_t>(v));
+  }
+  return out;
+}
+
+std::string hex(const std::vector<uint8_t>& b) {
+  std::string s;
+  char t[4];
+  for (uint8_t v : b) {
+    std::snprintf(t, sizeof t, "%02x", v);
+    s += t;
+  }
+  return s;
+}
+
+}  // namespace
+
+uint8_t DeviceSpec::interfaceCount() const {
+  size_t n = hid.size();
+  for (const auto& a : audio) n += 1 + (a.playback ? 1 : 0) + (a.capture ? 1 : 0);
+  return static_cast<uint8_t>(n);
+}
+
+std::vector<std::string> modelNames() {
+  return {"headset-1f45", "headset-1f46", "headset-1f47",    "headset-1f48",   "headset-1f4c",
+          "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d", "bootloader-be57"};
+}
+
+std::optional<DeviceSpec> modelSpec(const std::string& model) {
+  if (model == "headset-1f45") return headset(0x1F45, "Velmora Belk", false);
+  if (model == "headset-1f46") return headset(0x1F46, "Velmora Cindra", false);
+  if (model == "headset-1f47") return headset(0x1F47, "Velmora Dask", false);
+  if (model == "headset-1f48") return headset(0x1F48, "Velmora Evrin", false);
+  if (model == "headset-1f4c") return headset(0x1F4C, "Velmora Belk", false);
+  if (model == "headset-1f52") return headset(0x1F52, "Velmora Arvo", true);
+  if (model == "headset-1f4a") {
+    // A headset in recovery: only its HID interface answers.
+    DeviceSpec s = hidOnly("headset-1f4a", Behaviour::Headset, 0x0ECB, 0x1F4A, "KAV", "Velmora Dask",
+                           headsetReportDescriptor());
+    return s;
+  }
+  if (model == "tracker")
+    return hidOnly("tracker", Behaviour::Tracker, 0x1D5A, 0xC0E0, "Freespace", "Freespace Head Tracker",
+                   trackerReportDescriptor());
+  if (model == "bootloader-170d")
+    return hidOnly("bootloader-170d", Behaviour::Generic, 0x170D, 0x0001, "Chip Loader", "Boot Loader",
+                   bootloaderReportDescriptor());
+  if (model == "bootloader-be57")
+    return hidOnly("bootloader-be57", Behaviour::Generic, 0xBE57, 0x0001, "Chip Loader", "Boot Loader",
+                   bootloaderReportDescriptor());
+  return std::nullopt;
+}
+
+std::vector<uint8_t> buildDescriptors(const DeviceSpec& s) {
+  std::vector<uint8_t> d = {18, 1, 0x00, 0x02, 0, 0, 0, 64,
+                            static_cast<uint8_t>(s.vendorId), static_cast<uint8_t>(s.vendorId >> 8),
+                            static_cast<uint8_t>(s.productId), static_cast<uint8_t>(s.productId >> 8),
+                            static_cast<uint8_t>(s.bcdDevice), static_cast<uint8_t>(s.bcdDevice >> 8),
+                            static_cast<uint8_t>(s.manufacturer.empty() ? 0 : 1),
+                            static_cast<uint8_t>(s.product.empty() ? 0 : 2),
+                            static_cast<uint8_t>(s.serial.empty() ? 0 : 3), 1};
+  std::vector<std::vector<uint8_t>> ifaces;
+  for (const auto& a : s.audio) {
+    uint8_t n = a.controlInterface;
+    ifaces.push_back({9, 4, n++, 0, 0, 0x01, 0x01, 0x00, 0});
+    if (a.playback) ifaces.push_back({9, 4, n++, 0, 0, 0x01, 0x02, 0x00, 0});
+    if (a.capture) ifaces.push_back({9, 4, n++, 0, 0, 0x01, 0x02, 0x00, 0});
+  }
+  for (const auto& h : s.hid) {
+    auto len = h.reportDescriptor.size();
+    ifaces.push_back({9, 4, h.interfaceNumber, 0, 1, 0x03, 0x00, 0x00, 0,
+                      9, 0x21, 0x11, 0x01, 0, 1, 0x22, static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8),
+                      7, 5, 0x81, 0x03, 64, 0, 1});
+  }
+  size_t total = 9;
+  for (const auto& i : ifaces) total += i.size();
+  std::vector<uint8_t> cfg = {9, 2, static_cast<uint8_t>(total), static_cast<uint8_t>(total >> 8),
+                              static_cast<uint8_t>(ifaces.size()), 1, 0, 0x80, 50};
+  for (const auto& i : ifaces) cfg.insert(cfg.end(), i.begin(), i.end());
+  d.insert(d.end(), cfg.begin(), cfg.end());
+  return d;
+}
+
+SimBus::SimBus() {
+  Device root;
+  root.key = "usb1";
+  root.hub = true;
+  root.maxchild = 8;
+  root.name = "usb1";
+  root.devnum = 1;
+  root.spec.vendorId = 0x1D6B;
+  root.spec.productId = 0x0002;
+  root.spec.bcdDevice = 0x0601;
+  root.spec.product = "Simulated Host Controller";
+  devices_.push_back(root);
+}
+
+void SimBus::setSink(IBusSink* sink) {
+  std::lock_guard lock(mutex_);
+  sink_ = sink;
+}
+
+SimBus::Device* SimBus::findLocked(const std::string& key) {
+  for (auto& d : devices_)
+    if (d.key == key) return &d;
+  return nullptr;
+}
+const SimBus::Device* SimBus::findLocked(const std::string& key) const {
+  for (const auto& d : devices_)
+    if (d.key == key) return &d;
+  return nullptr;
+}
+
+const SimBus::Fault* SimBus::faultLocked(const Device& d, const std::string& op) const {
+  auto it = d.faults.find(op);
+  return it == d.faults.end() ? nullptr : &it->second;
+}
+
+kwplat::usb::Snapshot SimBus::snapshotLocked() const {
+  kwplat::usb::Snapshot s;
+  for (const auto& d : devices_) {
+    kwplat::usb::SnapDevice sd;
+    sd.name = d.name;
+    sd.busnum = 1;
+    sd.devnum = d.devnum;
+    sd.manufacturer = d.spec.manufacturer;
+    sd.product = d.spec.product;
+    sd.serial = d.spec.serial;
+    sd.maxchild = d.maxchild;
+    if (d.hub) {
+      sd.descriptors = {18, 1, 0x00, 0x02, 9, 0, 1, 64,
+                        static_cast<uint8_t>(d.spec.vendorId), static_cast<uint8_t>(d.spec.vendorId >> 8),
+                        static_cast<uint8_t>(d.spec.productId), static_cast<uint8_t>(d.spec.productId >> 8),
+                        static_cast<uint8_t>(d.spec.bcdDevice), static_cast<uint8_t>(d.spec.bcdDevice >> 8),
+                        0, static_cast<uint8_t>(d.spec.product.empty() ? 0 : 2), 0, 1,
+                        9, 2, 25, 0, 1, 1, 0, 0xE0, 0,
+                        9, 4, 0, 0, 1, 9, 0, 0, 0,
+                        7, 5, 0x81, 0x03, 2, 0, 12};
+      if (d.name.rfind("usb", 0) == 0) sd.controller = "0000:00:14.0";
+    } else {
+      sd.descriptors = buildDescriptors(d.spec);
+    }
+    for (const auto& [op, f] : d.faults) {
+      if (op == "descriptorTruncate") sd.faults[op] = f.arg;
+      else if (op == "strings") sd.faults[op] = f.code ? f.code : err::GenFailure;
+      else sd.faults[op] = f.code;
+    }
+    if (!d.hub) {
+      for (size_t a = 0; a < d.spec.audio.size(); ++a) {
+        const auto& af = d.spec.audio[a];
+        uint8_t n = af.controlInterface;
+        kwplat::usb::SnapInterface ctl;
+        ctl.number = n;
+        ctl.interfaceClass = 1;
+        ctl.interfaceSubClass = 1;
+        ctl.sound.push_back({d.cards[a], af.playback, af.capture});
+        sd.interfaces.push_back(ctl);
+        for (int k = 0; k < (af.playback ? 1 : 0) + (af.capture ? 1 : 0); ++k) {
+          kwplat::usb::SnapInterface st;
+          st.number = static_cast<uint8_t>(++n);
+          st.interfaceClass = 1;
+          st.interfaceSubClass = 2;
+          sd.interfaces.push_back(st);
+        }
+      }
+      for (size_t h = 0; h < d.spec.hid.size(); ++h) {
+        kwplat::usb::SnapInterface hi;
+        hi.number = d.spec.hid[h].interfaceNumber;
+        hi.interfaceClass = 3;
+        hi.hid.push_back({d.hidraw[h], d.spec.hid[h].reportDescriptor});
+        sd.interfaces.push_back(hi);
+      }
+    } else {
+      kwplat::usb::SnapInterface hi;
+      hi.interfaceClass = 9;
+      sd.interfaces.push_back(hi);
+    }
+    for (auto& i : sd.interfaces) i.name = (d.name.rfind("usb", 0) == 0 ? d.name.substr(3) + "-0" : d.name) + ":1." + std::to_string(i.number);
+    s.devices.push_back(std::move(sd));
+  }
+  s.sortDevices();
+  return s;
+}
+
+kwplat::usb::Snapshot SimBus::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return snapshotLocked();
+}
+
+void SimBus::notifyLocked(const std::string& deviceName, bool arrival) {
+  if (!sink_) return;
+  auto list = kwplat::usb::interfacesOfDevice(snapshotLocked(), deviceName);
+  if (!arrival) std::reverse(list.begin(), list.end());
+  for (const auto& i : list) sink_->onNotify(arrival ? DeviceChange::Arrival : DeviceChange::Removal, i.interfaceClass, i.path);
+}
+
+uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& outKey, std::string& why) {
+  std::string port = portText;
+  if (port.empty()) {
+    const Device& root = devices_.front();
+    for (uint32_t p = 1; p <= root.maxchild && port.empty(); ++p) {
+      std::string n = kwplat::usb::childName(root.name, p);
+      bool used = std::any_of(devices_.begin(), devices_.end(), [&](const Device& x) { return x.name == n; });
+      if (!used) port = n;
+    }
+    if (port.empty()) {
+      why = "no free port on the root hub";
+      return err::NoMoreItems;
+    }
+  }
+  if (!kwplat::usb::sysfs::isUsbDeviceName(port) || port.rfind("usb", 0) == 0) {
+    why = "bad port name '" + port + "' (like 1-3 or 1-2.1)";
+    return err::InvalidParameter;
+  }
+  size_t dot = port.rfind('.');
+  std::string parentName = dot != std::string::npos ? port.substr(0, dot) : "usb" + port.substr(0, port.find('-'));
+  uint32_t portNumber = static_cast<uint32_t>(std::strtoul(port.substr((dot != std::string::npos ? dot : port.find('-')) + 1).c_str(), nullptr, 10));
+  auto parent = std::find_if(devices_.begin(), devices_.end(), [&](const Device& x) { return x.name == parentName && x.hub; });
+  if (parent == devices_.end()) {
+    why = "no hub at " + parentName;
+    return err::FileNotFound;
+  }
+  if (portNumber == 0 || portNumber > parent->maxchild) {
+    why = "hub " + parentName + " has ports 1.." + std::to_string(parent->maxchild);
+    return err::InvalidParameter;
+  }
+  if (std::any_of(devices_.begin(), devices_.end(), [&](const Device& x) { return x.name == port; })) {
+    why = "port " + port + " is in use";
+    return err::AlreadyExists;
+  }
+  if (d.key.empty()) d.key = d.spec.model + "-" + std::to_string(++instanceCounts_[d.spec.model]);
+  if (findLocked(d.key)) {
+    why = "a device named " + d.key + " is plugged";
+    return err::AlreadyExists;
+  }
+  d.name = port;
+  d.devnum = nextDevnum_++;
+  if (!d.hub && d.spec.serial.empty() && d.spec.behaviour == Behaviour::Headset) {
+    char serial[24];
+    std::snprintf(serial, sizeof serial, "SIM%04X%06u", d.spec.productId, nextSerial_++);
+    d.spec.serial = serial;
+  }
+  std::set<std::string> rawUsed;
+  std::set<uint32_t> cardsUsed;
+  for (const auto& x : devices_) {
+    rawUsed.insert(x.hidraw.begin(), x.hidraw.end());
+    cardsUsed.insert(x.cards.begin(), x.cards.end());
+  }
+  for (size_t h = 0; h < d.spec.hid.size(); ++h) {
+    for (unsigned k = 0;; ++k) {
+      std::string n = "hidraw" + std::to_string(k);
+      if (!rawUsed.count(n)) {
+        d.hidraw.push_back(n);
+        rawUsed.insert(n);
+        break;
+      }
+    }
+  }
+  for (size_t a = 0; a < d.spec.audio.size(); ++a) {
+    for (uint32_t c = 1;; ++c)
+      if (!cardsUsed.count(c)) {
+        d.cards.push_back(c);
+        cardsUsed.insert(c);
+        break;
+      }
+  }
+  outKey = d.key;
+  devices_.push_back(std::move(d));
+  notifyLocked(port, true);
+  return err::Success;
+}
+
+uint32_t SimBus::plug(const DeviceSpec& spec, const std::string& port, const std::string& key, std::string& outKey) {
+  std::lock_guard lock(mutex_);
+  Device d;
+  d.spec = spec;
+  d.key = key;
+  std::string why;
+  return plugLocked(std::move(d), port, outKey, why);
+}
+
+uint32_t SimBus::addHub(const std::string& port, uint32_t ports, const std::string& key, std::string& outKey) {
+  if (ports == 0 || ports > 15) return err::InvalidParameter;
+  std::lock_guard lock(mutex_);
+  Device d;
+  d.hub = true;
+  d.maxchild = ports;
+  d.key = key;
+  d.spec.model = "hub";
+  d.spec.vendorId = 0x1D6B;  // the same stand-in maker as the root hub
+  d.spec.productId = 0x0010;
+  d.spec.product = "Simulated Hub";
+  std::string why;
+  return plugLocked(std::move(d), port, outKey, why);
+}
+
+uint32_t SimBus::unplugLocked(const std::string& key) {
+  auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.key == key; });
+  if (it == devices_.end() || it == devices_.begin()) return err::FileNotFound;
+  const std::string name = it->name;
+  // Children of a hub go first, deepest first.
+  std::vector<std::string> below;
+  for (const auto& d : devices_)
+    if (d.name.rfind(name + ".", 0) == 0) below.push_back(d.key);
+  std::sort(below.begin(), below.end(), [&](const std::string& a, const std::string& b) {
+    return findLocked(a)->name.size() > findLocked(b)->name.size();
+  });
+  for (const auto& k : below) unplugLocked(k);
+  for (auto h = handles_.begin(); h != handles_.end();) {
+    if (h->second.key == key) {
+      if (sink_) sink_->onGone(h->first);
+      h = handles_.erase(h);
+    } else {
+      ++h;
+    }
+  }
+  notifyLocked(name, false);
+  devices_.erase(std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.key == key; }));
+  return err::Success;
+}
+
+uint32_t SimBus::unplug(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return unplugLocked(key);
+}
+
+std::vector<uint64_t> SimBus::handlesOfLocked(const std::string& key, std::optional<size_t> hidIndex) const {
+  std::vector<uint64_t> out;
+  for (const auto& [id, h] : handles_)
+    if (h.key == key && (!hidIndex || h.hidIndex == *hidIndex)) out.push_back(id);
+  return out;
+}
+
+uint32_t SimBus::setFault(const std::string& key, const std::string& op, uint32_t code, uint32_t arg) {
+  static const std::set<std::string> ops = {"open", "caps", "attributes", "strings", "read", "readBlock", "write",
+                                            "shortWrite", "writeHang", "getFeature", "setFeature",
+                                            "portConnection", "portDriverKey", "descriptor", "descriptorTruncate",
+                                            "property", "hubPortCount"};
+  if (!ops.count(op)) return err::InvalidParameter;
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d) return err::FileNotFound;
+  d->faults[op] = {code, arg};
+  // A read error ends the reads that are waiting, as a failing device does.
+  if (op == "read" && code && sink_)
+    for (uint64_t h : handlesOfLocked(key, std::nullopt)) sink_->onReadError(h, code);
+  return err::Success;
+}
+
+uint32_t SimBus::clearFaults(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d) return err::FileNotFound;
+  bool hung = d->faults.count("writeHang") != 0;
+  d->faults.clear();
+  if (hung && sink_)
+    for (uint64_t h : handlesOfLocked(key, std::nullopt)) sink_->onWritesReleased(h);
+  return err::Success;
+}
+
+uint32_t SimBus::releaseWrites(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d) return err::FileNotFound;
+  d->faults.erase("writeHang");
+  if (sink_)
+    for (uint64_t h : handlesOfLocked(key, std::nullopt)) sink_->onWritesReleased(h);
+  return err::Success;
+}
+
+uint32_t SimBus::openHid(const std::string& path, bool readWrite, kwplat::sim::SimOpenInfo& info, uint64_t& handle) {
+  std::lock_guard lock(mutex_);
+  info = {};
+  handle = 0;
+  for (auto& d : devices_) {
+    for (size_t h = 0; h < d.hidraw.size(); ++h) {
+      if ("/dev/" + d.hidraw[h] != path) continue;
+      if (const Fault* f = faultLocked(d, "open")) return f->code;
+      info.reportDescriptor = d.spec.hid[h].reportDescriptor;
+      if (const Fault* f = faultLocked(d, "caps")) info.capsStatus = f->code;
+      if (const Fault* f = faultLocked(d, "attributes")) info.attributesStatus = f->code;
+      if (const Fault* f = faultLocked(d, "strings")) info.stringsStatus = f->code ? f->code : err::GenFailure;
+      info.vendorId = d.spec.vendorId;
+      info.productId = d.spec.productId;
+      info.versionNumber = d.spec.bcdDevice;
+      info.manufacturer = d.spec.manufacturer;
+      info.product = d.spec.product;
+      info.serial = d.spec.serial;
+      handle = nextHandle_++;
+      handles_[handle] = {d.key, h, readWrite};
+      return err::Success;
+    }
+  }
+  return err::FileNotFound;
+}
+
+void SimBus::closeHid(uint64_t handle) {
+  std::lock_guard lock(mutex_);
+  handles_.erase(handle);
+}
+
+bool SimBus::handleOpen(uint64_t handle) const {
+  std::lock_guard lock(mutex_);
+  return handles_.count(handle) != 0;
+}
+
+uint16_t SimBus::featureLengthLocked(const Device& d, size_t hidIndex) const {
+  kwplat::hid::HidCaps caps;
+  if (kwplat::hid::parseReportDescriptor(d.spec.hid[hidIndex].reportDescriptor, caps)) return 0;
+  return caps.featureReportLength;
+}
+
+WriteResult SimBus::write(uint64_t handle, const std::vector<uint8_t>& report) {
+  std::lock_guard lock(mutex_);
+  WriteResult r;
+  auto h = handles_.find(handle);
+  if (h == handles_.end()) return {err::DeviceNotConnected, 0, false};
+  if (!h->second.readWrite) return {err::AccessDenied, 0, false};
+  Device* d = findLocked(h->second.key);
+  if (const Fault* f = faultLocked(*d, "write")) return {f->code, 0, false};
+  kwplat::hid::HidCaps caps;
+  (void)kwplat::hid::parseReportDescriptor(d->spec.hid[h->second.hidIndex].reportDescriptor, caps);
+  // Windows takes only whole output reports.
+  if (report.empty() || report.size() != caps.outputReportLength) return {err::InvalidParameter, 0, false};
+  d->writes.push_back(report);
+  r.written = report.size();
+  if (const Fault* f = faultLocked(*d, "shortWrite")) r.written = std::min<size_t>(f->arg, report.size());
+  if (faultLocked(*d, "writeHang")) r.hang = true;
+  if (d->spec.behaviour == Behaviour::Tracker && report[0] == kTrackerModeId && report.size() > 8)
+    d->trackingOn = report[8] == 0x40;
+  return r;
+}
+
+uint32_t SimBus::getFeature(uint64_t handle, const std::vector<uint8_t>& request, std::vector<uint8_t>& answer) {
+  std::lock_guard lock(mutex_);
+  answer.clear();
+  auto h = handles_.find(handle);
+  if (h == handles_.end()) return err::DeviceNotConnected;
+  if (request.empty()) return err::InvalidParameter;
+  Device* d = findLocked(h->second.key);
+  if (const Fault* f = faultLocked(*d, "getFeature")) return f->code;
+  const uint16_t length = featureLengthLocked(*d, h->second.hidIndex);
+  if (length == 0) return err::InvalidFunction;
+  const uint8_t id = request[0];
+  auto stored = d->features.find(id);
+  if (stored != d->features.end()) {
+    answer = stored->second;
+  } else if (d->spec.behaviour == Behaviour::Headset && id == 'P') {
+    answer = {'P', 0x01, 0x00, 0x64};  // device values: powered, no error, battery 100
+  } else if (d->spec.behaviour == Behaviour::Headset && id == 'Q') {
+    answer = {'Q', 0x03, 0x02, 0x01, 0x06, 0x05, 0x04, 0x09, 0x08, 0x07, 0x0C, 0x0B, 0x0A};
+  } else {
+    answer = {id};
+  }
+  answer.resize(length, 0);
+  if (answer.size() > request.size()) answer.resize(request.size());
+  return err::Success;
+}
+
+uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report) {
+  std::lock_guard lock(mutex_);
+  auto h = handles_.find(handle);
+  if (h == handles_.end()) return err::DeviceNotConnected;
+  if (report.empty()) return err::InvalidParameter;
+  Device* d = findLocked(h->second.key);
+  if (const Fault* f = faultLocked(*d, "setFeature")) return f->code;
+  if (featureLengthLocked(*d, h->second.hidIndex) == 0) return err::InvalidFunction;
+  if (d->spec.behaviour == Behaviour::Headset && report[0] == 'O' && report.size() > 1)
+    d->features['N'] = {'N', static_cast<uint8_t>(report[1] ? 1 : 0)};
+  d->writes.push_back(report);
+  return err::Success;
+}
+
+uint32_t SimBus::pushInput(const std::string& key, const std::vector<uint8_t>& raw, size_t hidIndex) {
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d) return err::FileNotFound;
+  if (hidIndex >= d->hidraw.size() || raw.empty()) return err::InvalidParameter;
+  if (!sink_) return err::Success;
+  const Fault* readFault = faultLocked(*d, "read");
+  if (faultLocked(*d, "readBlock")) return err::Success;
+  for (uint64_t h : handlesOfLocked(key, hidIndex)) {
+    if (readFault) sink_->onReadError(h, readFault->code);
+    else sink_->onReport(h, raw);
+  }
+  return err::Success;
+}
+
+uint32_t SimBus::setFeatureAnswer(const std::string& key, const std::vector<uint8_t>& data) {
+  if (data.empty()) return err::InvalidParameter;
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d) return err::FileNotFound;
+  d->features[data[0]] = data;
+  return err::Success;
+}
+
+uint32_t SimBus::setOrientation(const std::string& key, float w, float x, float y, float z) {
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d || d->spec.behaviour != Behaviour::Tracker) return err::FileNotFound;
+  const float v[4] = {w, x, y, z};
+  for (int i = 0; i < 4; ++i) {
+    if (!(v[i] >= -2.0f && v[i] <= 1.99f)) return err::InvalidParameter;
+    d->q14[i] = static_cast<int16_t>(std::lround(v[i] * 16384.0f));
+  }
+  return err::Success;
+}
+
+bool SimBus::tick() {
+  std::lock_guard lock(mutex_);
+  bool sent = false;
+  for (auto& d : devices_) {
+    if (d.spec.behaviour != Behaviour::Tracker || !d.trackingOn) continue;
+    std::vector<uint8_t> report(54, 0);
+    report[0] = kTrackerOrientationId;
+    for (int i = 0; i < 4; ++i) {
+      report[10 + 2 * i] = static_cast<uint8_t>(d.q14[i] & 0xFF);
+      report[11 + 2 * i] = static_cast<uint8_t>((d.q14[i] >> 8) & 0xFF);
+    }
+    if (!sink_ || faultLocked(d, "readBlock")) continue;
+    const Fault* readFault = faultLocked(d, "read");
+    for (uint64_t h : handlesOfLocked(d.key, 0)) {
+      if (readFault) sink_->onReadError(h, readFault->code);
+      else sink_->onReport(h, report);
+      sent = true;
+    }
+  }
+  return sent;
+}
+
+std::vector<std::vector<uint8_t>> SimBus::writeLog(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  const Device* d = findLocked(key);
+  return d ? d->writes : std::vector<std::vector<uint8_t>>{};
+}
+
+uint32_t SimBus::command(const std::string& line, std::string& reply) {
+  std::istringstream in(line);
+  std::vector<std::string> a;
+  for (std::string w; in >> w;) a.push_back(w);
+  reply.clear();
+  auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::string(); };
+  auto number = [](const std::string& s, uint32_t& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    unsigned long x = std::strtoul(s.c_str(), &end, 0);
+    if (*end || x > 0xFFFFFFFFul) return false;
+    v = static_cast<uint32_t>(x);
+    return true;
+  };
+  if (a.empty()) return err::Success;
+  const std::string& cmd = a[0];
+  uint32_t rc = err::Success;
+  if (cmd == "models") {
+    for (const auto& m : modelNames()) reply += m + "\n";
+  } else if (cmd == "plug" && a.size() >= 2) {
+    auto spec = modelSpec(a[1]);
+    if (!spec) {
+      reply = "unknown model " + a[1] + " (see: models)";
+      return err::InvalidParameter;
+    }
+    std::lock_guard lock(mutex_);
+    Device d;
+    d.spec = *spec;
+    d.key = arg(3);
+    std::string key, why;
+    rc = plugLocked(std::move(d), arg(2), key, why);
+    reply = rc ? why : key;
+  } else if (cmd == "hub" && a.size() >= 2) {
+    uint32_t ports = 4;
+    if (a.size() >= 3 && !number(a[2], ports)) return reply = "bad port count", err::InvalidParameter;
+    std::string key;
+    rc = addHub(a[1], ports, arg(3), key);
+    reply = rc ? "cannot add a hub at " + a[1] : key;
+  } else if (cmd == "unplug" && a.size() == 2) {
+    rc = unplug(a[1]);
+    if (rc) reply = "no device " + a[1];
+  } else if (cmd == "fault" && a.size() >= 4) {
+    uint32_t code = 0, extra = 0;
+    if (!number(a[3], code) || (a.size() >= 5 && !number(a[4], extra))) return reply = "bad number", err::InvalidParameter;
+    rc = setFault(a[1], a[2], code, extra);
+    if (rc == err::InvalidParameter) reply = "unknown operation " + a[2];
+    else if (rc) reply = "no device " + a[1];
+  } else if (cmd == "clear" && a.size() == 2) {
+    rc = clearFaults(a[1]);
+    if (rc) reply = "no device " + a[1];
+  } else if (cmd == "release" && a.size() == 2) {
+    rc = releaseWrites(a[1]);
+    if (rc) reply = "no device " + a[1];
+  } else if ((cmd == "push" || cmd == "feature") && a.size() >= 3) {
+    bool ok;
+    auto bytes = parseHex(a[2], ok);
+    uint32_t index = 0;
+    if (!ok || bytes.empty() || (a.size() >= 4 && !number(a[3], index))) return reply = "bad hex bytes", err::InvalidParameter;
+    rc = cmd == "push" ? pushInput(a[1], bytes, index) : setFeatureAnswer(a[1], bytes);
+    if (rc) reply = "no device or interface " + a[1];
+  } else if (cmd == "orient" && a.size() == 6) {
+    float q[4];
+    for (int i = 0; i < 4; ++i) {
+      char* end = nullptr;
+      q[i] = std::strtof(a[2 + i].c_str(), &end);
+      if (*end) return reply = "bad number", err::InvalidParameter;
+    }
+    rc = setOrientation(a[1], q[0], q[1], q[2], q[3]);
+    if (rc) reply = "no tracker " + a[1] + " or value out of range";
+  } else if (cmd == "writes" && a.size() == 2) {
+    for (const auto& w : writeLog(a[1])) reply += hex(w) + "\n";
+  } else if (cmd == "list") {
+    std::lock_guard lock(mutex_);
+    for (const auto& d : devices_) {
+      char ids[16];
+      std::snprintf(ids, sizeof ids, "%04x:%04x", d.spec.vendorId, d.spec.productId);
+      reply += d.key + " " + (d.hub ? "hub" : d.spec.model) + " " + d.name + " " + ids;
+      for (const auto& h : d.hidraw) reply += " /dev/" + h;
+      for (const auto& [op, f] : d.faults) reply += " fault:" + op + "=" + std::to_string(f.code);
+      reply += "\n";
+    }
+  } else {
+    reply = "unknown command: " + line;
+    return err::BadCommand;
+  }
+  return rc;
+}
+
+}  // namespace kwsim

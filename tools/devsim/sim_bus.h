@@ -1,0 +1,173 @@
+// The simulated USB bus: device models (a headset of each model, the head
+// tracker, the chip makers' boot loaders), where they are plugged, their HID
+// behaviour and the faults chosen for each device instance.
+//
+// The device simulator process serves one bus to every process; tests can drive
+// a bus in process through InProcessBackend (inprocess_backend.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/devices/sim_protocol.h"
+#include "platform/usb/device_notifier.h"
+#include "platform/usb/usb_snapshot.h"
+
+namespace kwsim {
+
+struct HidFunction {
+  uint8_t interfaceNumber = 0;
+  std::vector<uint8_t> reportDescriptor;
+};
+
+struct AudioFunction {
+  uint8_t controlInterface = 0;  // the streaming interfaces follow it
+  bool playback = true;
+  bool capture = false;
+};
+
+enum class Behaviour { Generic, Headset, Tracker };
+
+// A plain description of one device model.
+struct DeviceSpec {
+  std::string model;  // "headset-1f47", "tracker"
+  Behaviour behaviour = Behaviour::Generic;
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  uint16_t bcdDevice = 0x0100;
+  std::string manufacturer;
+  std::string product;
+  std::string serial;
+  std::vector<AudioFunction> audio;
+  std::vector<HidFunction> hid;
+  uint8_t interfaceCount() const;
+};
+
+// "headset-1f45" ... "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d",
+// "bootloader-be57".
+std::vector<std::string> modelNames();
+std::optional<DeviceSpec> modelSpec(const std::string& model);
+// The device and configuration descriptors of a model, as the device sends them.
+std::vector<uint8_t> buildDescriptors(const DeviceSpec& spec);
+
+// What the bus tells its owner; called with the bus lock held, so an
+// implementation must not call back into the bus.
+class IBusSink {
+ public:
+  virtual ~IBusSink() = default;
+  // An input report as the kernel delivers it (no id byte for a device without ids).
+  virtual void onReport(uint64_t handle, const std::vector<uint8_t>& raw) = 0;
+  virtual void onReadError(uint64_t handle, uint32_t code) = 0;
+  // The handle's device was unplugged.
+  virtual void onGone(uint64_t handle) = 0;
+  // Writes held by the "writeHang" fault may complete.
+  virtual void onWritesReleased(uint64_t handle) = 0;
+  virtual void onNotify(kwplat::usb::DeviceChange kind, const kwplat::Guid& interfaceClass,
+                        const std::string& path) = 0;
+};
+
+struct WriteResult {
+  uint32_t status = 0;
+  size_t written = 0;
+  bool hang = false;  // the write completes only when released (or cancelled)
+};
+
+class SimBus {
+ public:
+  SimBus();
+  void setSink(IBusSink* sink);
+
+  // Plugs a device into `port` ("1-3", "1-2.1"; empty: the first free port of
+  // the first root hub). `key` names the instance (empty: model-N). 0, or
+  // InvalidParameter / AlreadyExists / FileNotFound with a reason in `why`.
+  uint32_t plug(const DeviceSpec& spec, const std::string& port, const std::string& key, std::string& outKey);
+  uint32_t addHub(const std::string& port, uint32_t ports, const std::string& key, std::string& outKey);
+  uint32_t unplug(const std::string& key);
+
+  kwplat::usb::Snapshot snapshot() const;
+
+  // Faults of one device instance. Operations: open, caps, attributes, strings,
+  // read (reads fail with the code), readBlock (input reports are lost), write,
+  // shortWrite (arg = bytes the device takes), writeHang, getFeature, setFeature,
+  // and for the topology portConnection, portDriverKey, descriptor,
+  // descriptorTruncate (arg), property, hubPortCount.
+  uint32_t setFault(const std::string& key, const std::string& op, uint32_t code, uint32_t arg = 0);
+  uint32_t clearFaults(const std::string& key);
+  uint32_t releaseWrites(const std::string& key);
+
+  uint32_t openHid(const std::string& path, bool readWrite, kwplat::sim::SimOpenInfo& info, uint64_t& handle);
+  void closeHid(uint64_t handle);
+  bool handleOpen(uint64_t handle) const;
+  WriteResult write(uint64_t handle, const std::vector<uint8_t>& report);
+  uint32_t getFeature(uint64_t handle, const std::vector<uint8_t>& request, std::vector<uint8_t>& answer);
+  uint32_t setFeature(uint64_t handle, const std::vector<uint8_t>& report);
+
+  // Sends an input report (kernel form) to every open handle of the device's HID
+  // interface `hidIndex`.
+  uint32_t pushInput(const std::string& key, const std::vector<uint8_t>& raw, size_t hidIndex = 0);
+  // The answer the device gives to a feature read of `data[0]`.
+  uint32_t setFeatureAnswer(const std::string& key, const std::vector<uint8_t>& data);
+  // The head tracker's orientation (w, x, y, z).
+  uint32_t setOrientation(const std::string& key, float w, float x, float y, float z);
+  // Sends an orientation report from every tracker that has tracking on; true
+  // when one was sent.
+  bool tick();
+  std::vector<std::vector<uint8_t>> writeLog(const std::string& key) const;
+
+  // One command line of the simulator's language (the CLI and scenario scripts):
+  // plug, unplug, hub, fault, clear, release, push, feature, orient, list,
+  // writes, models. 0 and a text answer, or an error and its reason.
+  uint32_t command(const std::string& line, std::string& reply);
+
+ private:
+  struct Fault {
+    uint32_t code = 0;
+    uint32_t arg = 0;
+  };
+  struct Device {
+    std::string key;
+    DeviceSpec spec;
+    bool hub = false;
+    uint32_t maxchild = 0;
+    std::string name;  // kernel name, from the port
+    uint32_t devnum = 0;
+    std::vector<std::string> hidraw;  // per spec.hid
+    std::vector<uint32_t> cards;      // per spec.audio
+    std::map<std::string, Fault> faults;
+    std::map<uint8_t, std::vector<uint8_t>> features;
+    std::vector<std::vector<uint8_t>> writes;
+    bool trackingOn = false;
+    int16_t q14[4] = {16384, 0, 0, 0};
+  };
+  struct Handle {
+    std::string key;
+    size_t hidIndex = 0;
+    bool readWrite = false;
+  };
+
+  Device* findLocked(const std::string& key);
+  const Device* findLocked(const std::string& key) const;
+  const Fault* faultLocked(const Device& d, const std::string& op) const;
+  uint32_t plugLocked(Device d, const std::string& port, std::string& outKey, std::string& why);
+  uint32_t unplugLocked(const std::string& key);
+  kwplat::usb::Snapshot snapshotLocked() const;
+  void notifyLocked(const std::string& deviceName, bool arrival);
+  std::vector<uint64_t> handlesOfLocked(const std::string& key, std::optional<size_t> hidIndex) const;
+  uint16_t featureLengthLocked(const Device& d, size_t hidIndex) const;
+
+  mutable std::mutex mutex_;
+  IBusSink* sink_ = nullptr;
+  std::vector<Device> devices_;  // root hub first
+  std::map<uint64_t, Handle> handles_;
+  uint64_t nextHandle_ = 1;
+  uint32_t nextDevnum_ = 2;
+  uint32_t nextSerial_ = 1;
+  std::map<std::string, uint32_t> instanceCounts_;
+};
+
+}  // namespace kwsim

@@ -1,0 +1,191 @@
+// The simulator as its own process: another process's simulated backend sees
+// its devices, its notifications and its HID reports.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/devices/device_backend.h"
+#include "platform/devices/sim_protocol.h"
+#include "platform/win32_error.h"
+
+extern char** environ;
+
+using namespace kwplat;
+namespace fs = std::filesystem;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+int run(const std::vector<std::string>& args) {
+  pid_t pid = spawn(args);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SimulatorProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char t[] = "/tmp/kw-devsim-test-XXXXXX";
+    base_ = ::mkdtemp(t);
+    folder_ = base_ + "/rt";
+    server_ = spawn({KW_DEVSIM_PATH, "--dir", folder_, "serve"});
+    ASSERT_GT(server_, 0);
+    for (int i = 0; i < 500 && !fs::exists(folder_ + "/" + sim::kSocketName); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(makeSimulatedDeviceBackend(folder_, backend_), 0u);
+  }
+  void TearDown() override {
+    backend_.reset();
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      int status;
+      ::waitpid(server_, &status, 0);
+    }
+    fs::remove_all(base_);
+  }
+  int cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {KW_DEVSIM_PATH, "--dir", folder_});
+    return run(args);
+  }
+
+  std::string base_, folder_;
+  pid_t server_ = -1;
+  std::shared_ptr<DeviceBackend> backend_;
+};
+
+struct Recorder {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::pair<usb::DeviceChange, std::string>> seen;
+  void add(usb::DeviceChange k, const Guid& g, const std::string& path) {
+    std::lock_guard l(m);
+    seen.push_back({k, guidToString(g) + " " + path});
+    cv.notify_all();
+  }
+  bool waitFor(size_t n) {
+    std::unique_lock l(m);
+    return cv.wait_for(l, std::chrono::seconds(5), [&] { return seen.size() >= n; });
+  }
+};
+
+TEST_F(SimulatorProcess, PlugAndUnplugReachASubscriber) {
+  Recorder all, hidOnly;
+  std::unique_ptr<usb::ISubscription> subAll, subHid;
+  ASSERT_EQ(backend_->notifier->subscribe(std::nullopt,
+                                          [&](auto k, const Guid& g, const std::string& p) { all.add(k, g, p); },
+                                          subAll), 0u);
+  ASSERT_EQ(backend_->notifier->subscribe(devclass::Hid,
+                                          [&](auto k, const Guid& g, const std::string& p) { hidOnly.add(k, g, p); },
+                                          subHid), 0u);
+  ASSERT_EQ(cli({"plug", "headset-1f52", "1-1", "hs"}), 0);
+  // Device, card 1 (control, render, capture), HID: one notification each.
+  ASSERT_TRUE(all.waitFor(5));
+  ASSERT_EQ(cli({"unplug", "hs"}), 0);
+  ASSERT_TRUE(all.waitFor(10));
+  ASSERT_TRUE(hidOnly.waitFor(2));
+  std::lock_guard l(all.m);
+  EXPECT_EQ(all.seen[0].first, usb::DeviceChange::Arrival);
+  EXPECT_EQ(all.seen[0].second, "{a5dcbf10-6530-11d2-901f-00c04fb951ed} /dev/bus/usb/001/002");
+  EXPECT_EQ(all.seen[4].second, "{4d1e55b2-f16f-11cf-88cb-001111000030} /dev/hidraw0");
+  EXPECT_EQ(all.seen[5].first, usb::DeviceChange::Removal);
+  EXPECT_EQ(all.seen[5].second, all.seen[4].second);  // removal in reverse order
+  EXPECT_EQ(all.seen[9].second, all.seen[0].second);
+  std::lock_guard h(hidOnly.m);
+  EXPECT_EQ(hidOnly.seen.size(), 2u);
+}
+
+TEST_F(SimulatorProcess, HidReportsCrossTheSocket) {
+  ASSERT_EQ(cli({"plug", "headset-1f48", "1-2", "hs"}), 0);
+  std::unique_ptr<hid::IHidDevice> dev;
+  ASSERT_EQ(backend_->hid->open("/dev/hidraw0", true, dev), 0u);
+  hid::HidCaps caps;
+  ASSERT_EQ(dev->caps(caps), 0u);
+  EXPECT_EQ(caps.inputReportLength, 64);
+
+  ASSERT_EQ(cli({"push", "hs", "050001"}), 0);
+  std::vector<uint8_t> out(512);
+  size_t n = 0;
+  ASSERT_EQ(dev->read(out, n), 0u);
+  EXPECT_EQ(n, 64u);
+  EXPECT_EQ(out[0], 0x05);
+  EXPECT_EQ(out[2], 0x01);
+
+  std::vector<uint8_t> feature(13, 0);
+  feature[0] = 'O';
+  feature[1] = 1;
+  ASSERT_EQ(dev->setFeature(feature), 0u);
+  feature.assign(13, 0);
+  feature[0] = 'N';
+  ASSERT_EQ(dev->getFeature(feature, n), 0u);
+  EXPECT_EQ(n, 13u);
+  EXPECT_EQ(feature[1], 1);  // the headset reports its head-tracking switch
+
+  uint32_t readResult = 0;
+  std::thread reader([&] {
+    std::vector<uint8_t> o(512);
+    size_t k;
+    readResult = dev->read(o, k);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(cli({"unplug", "hs"}), 0);
+  reader.join();
+  EXPECT_EQ(readResult, err::DeviceNotConnected);
+}
+
+TEST_F(SimulatorProcess, TrackerStreamsWhileTrackingIsOn) {
+  ASSERT_EQ(cli({"plug", "tracker", "1-1", "tr"}), 0);
+  ASSERT_EQ(cli({"orient", "tr", "0.5", "0.5", "0.5", "0.5"}), 0);
+  std::unique_ptr<hid::IHidDevice> dev;
+  ASSERT_EQ(backend_->hid->open("/dev/hidraw0", true, dev), 0u);
+  std::vector<uint8_t> on = {0x07, 0x09, 0x04, 0x00, 0x14, 0x08, 0x08, 0x00, 0x40, 0x00, 0x00, 0x00};
+  size_t written = 0;
+  ASSERT_EQ(dev->write(on, written), 0u);
+  EXPECT_EQ(written, 12u);
+  std::vector<uint8_t> out(512);
+  size_t n = 0;
+  ASSERT_EQ(dev->read(out, n), 0u);
+  ASSERT_EQ(n, 54u);
+  EXPECT_EQ(out[0], 0x26);
+  EXPECT_EQ(out[10] | out[11] << 8, 8192);  // 0.5 in Q14
+}
+
+TEST_F(SimulatorProcess, CliReportsErrors) {
+  EXPECT_NE(cli({"plug", "no-such-model"}), 0);
+  EXPECT_NE(cli({"unplug", "nothing"}), 0);
+  EXPECT_NE(cli({"fault", "usb1", "nonsense", "5"}), 0);
+  EXPECT_EQ(cli({"models"}), 0);
+}
+
+TEST(SimulatorFolder, OpenFoldersAreRefused) {
+  char t[] = "/tmp/kw-devsim-open-XXXXXX";
+  std::string dir = ::mkdtemp(t);
+  ::chmod(dir.c_str(), 0755);
+  std::shared_ptr<DeviceBackend> b;
+  EXPECT_EQ(makeSimulatedDeviceBackend(dir, b), err::AccessDenied);
+  ::chmod(dir.c_str(), 0700);
+  EXPECT_EQ(makeSimulatedDeviceBackend(dir, b), err::FileNotFound);  // private, but nobody serves there
+  fs::create_directory_symlink(dir, dir + "-link");
+  EXPECT_EQ(makeSimulatedDeviceBackend(dir + "-link", b), err::AccessDenied);
+  fs::remove(dir + "-link");
+  fs::remove_all(dir);
+}
+
+}  // namespace
