@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
   if (mode == "client") {
     Client c;
     const uint32_t rc = c.client.connect(id, &c);
-    if (rc != kwplat::err::IoPending && rc != kwplat::err::Success) {
+    // Cancelled: the attempt already ended, and its callback has said how.
+    if (rc != kwplat::err::IoPending && rc != kwplat::err::Success && rc != kwplat::err::Cancelled) {
       say("connect failed: " + errorLine(rc, 0));
       return 1;
     }
