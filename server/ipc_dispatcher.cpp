@@ -1,0 +1,478 @@
+#include "server/ipc_dispatcher.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "common/log.h"
+#include "platform/text.h"
+#include "platform/win32_error.h"
+#include "protocol/current_equalizer_data.h"
+#include "protocol/vocabulary.h"
+#include "server/command_line.h"
+#include "server/system_helpers.h"
+
+namespace srv {
+namespace {
+
+namespace err = kwplat::err;
+using KW::DataType;
+using KW::OperationType;
+
+constexpr char kTag[] = "IPC Dispatcher";
+constexpr uint8_t kSet = KW::toByte(OperationType::Set);
+constexpr uint8_t kGet = KW::toByte(OperationType::Get);
+
+uint8_t byteOf(DataType t) { return KW::toByte(t); }
+
+// Data types 11-24, 26, 27, 28 and 41 belong to the settings store.
+bool isSettingsDataType(uint8_t t) { return t < 42 && ((0x2001DFFF800ull >> t) & 1); }
+
+// A float's value truncated toward zero, kept inside the 16-bit field: NaN and
+// values beyond the field must not reach an undefined conversion.
+int16_t truncateToInt16(float v) {
+  if (std::isnan(v)) return 0;
+  const float t = std::trunc(v);
+  if (t <= -32768.0f) return -32768;
+  if (t >= 32767.0f) return 32767;
+  return static_cast<int16_t>(t);
+}
+
+}  // namespace
+
+IpcDispatcher::IpcDispatcher(std::unique_ptr<KW::IMsgIpcServer> server)
+    : server_(server ? std::move(server) : std::make_unique<KW::MsgIpcServer>()) {}
+
+IpcDispatcher::~IpcDispatcher() { stop(); }
+
+void IpcDispatcher::setInstallation(std::string folder, std::string desktopProgram) {
+  installationFolder_ = std::move(folder);
+  desktopProgram_ = std::move(desktopProgram);
+}
+
+uint32_t IpcDispatcher::start() {
+  if (!server_ || !deviceManager_ || !dataProvider_) return err::BadEnvironment;
+  if (sendThread_.joinable()) {
+    KW::LogW(kTag) << "Engine already started";
+    return err::AlreadyExists;
+  }
+  stopping_ = false;
+  if (store_)
+    if (const uint32_t rc = store_->createSystemProfiles())
+      KW::LogE(kTag) << "Failed to create system profiles. Error: " << rc;
+  try {
+    sendThread_ = std::thread([this] { sendDataThread(); });
+  } catch (const std::system_error&) {
+    KW::LogE(kTag) << "Failed to create thread!";
+    return err::CreateFailed;
+  }
+  if (const uint32_t rc = server_->start(kServiceServerId, this)) {
+    KW::LogE(kTag) << "Failed to start IPC server! Error: " << rc;
+    stopping_ = true;
+    queueSignal_.notify_all();
+    sendThread_.join();
+    return rc;
+  }
+  return err::Success;
+}
+
+void IpcDispatcher::stopSending() {
+  {
+    std::lock_guard lock(queueLock_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  queueSignal_.notify_all();
+  subscriptions_.clear();
+}
+
+void IpcDispatcher::stop() {
+  stopSending();
+  if (sendThread_.joinable()) {
+    sendThread_.join();
+    KW::LogD() << "[stop] 'Send data' thread was stopped";
+  }
+  if (server_ && server_->isStarted()) {
+    server_->stop();
+    KW::LogD() << "[stop] IPC dispatcher was stopped";
+  }
+}
+
+void IpcDispatcher::enqueue(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
+                            uint64_t size) {
+  OutgoingMessage m{clientId, dataType, operation, {}};
+  if (data && size) m.payload.assign(data, size);
+  {
+    std::lock_guard lock(queueLock_);
+    if (stopping_) return;
+    queue_.push_back(std::move(m));
+  }
+  queueSignal_.notify_one();
+}
+
+void IpcDispatcher::send(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size) {
+  if (stopping_ || !serverReady() || clientId == 0) return;
+  enqueue(clientId, dataType, operation, data, size);
+}
+
+void IpcDispatcher::notify(uint32_t senderId, uint8_t dataType, uint8_t operation, const char* data,
+                           uint64_t size) {
+  if (stopping_ || !serverReady()) return;
+  for (uint32_t id : subscriptions_.snapshot(dataType))
+    if (id != senderId) enqueue(id, dataType, operation, data, size);
+}
+
+void IpcDispatcher::sendAndNotify(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
+                                  uint64_t size) {
+  if (stopping_ || !serverReady()) return;
+  send(clientId, dataType, operation, data, size);
+  notify(clientId, dataType, operation, data, size);
+}
+
+void IpcDispatcher::sendStatus(uint32_t clientId, uint32_t error, uint32_t statusCode) {
+  if (stopping_) return;
+  char bytes[12];
+  const KW::RequestError status{error, statusCode, byteOf(DataType::RequestError), kSet, {0, 0}};
+  KW::writeRequestError(status, bytes);
+  send(clientId, byteOf(DataType::RequestError), kSet, bytes, sizeof bytes);
+}
+
+uint32_t IpcDispatcher::sendDeviceStatus(uint32_t clientId, bool asConnectionState, uint32_t& detail) {
+  detail = 0;
+  char payload[1 + sizeof(KW::DeviceInfo)];
+  size_t needed = 0;
+  const uint32_t rc = KW::writeByteAndDeviceInfo(needed, payload, sizeof payload, dataProvider_->deviceState(),
+                                                 dataProvider_->currentDeviceInfo());
+  if (rc) {
+    detail = kStatusAnswerFailed;
+    KW::LogE(kTag) << "Failed to notify about current device status. Client ID: " << clientId
+                   << ". Error: " << rc << ". Extended error: " << detail;
+    return rc;
+  }
+  send(clientId, byteOf(asConnectionState ? DataType::DeviceConnectionState : DataType::DeviceStatus), kSet,
+       payload, needed);
+  return err::Success;
+}
+
+void IpcDispatcher::sendDataThread() {
+  std::vector<OutgoingMessage> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(queueLock_);
+      queueSignal_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      batch.swap(queue_);
+    }
+    if (stopping_) return;
+    if (!serverReady()) {
+      batch.clear();
+      continue;
+    }
+    std::set<uint32_t> failed;  // one error line per client and batch
+    for (const auto& m : batch) {
+      if (stopping_) break;
+      if (!server_->isClientConnected(m.clientId)) continue;
+      const uint32_t rc =
+          server_->send(m.clientId, m.dataType, m.operation, m.payload.data(), m.payload.size(), kSendTimeoutMs);
+      if (rc == err::Success) {
+        if (m.dataType != byteOf(DataType::HeadTrackingData))
+          KW::LogT(kTag) << "Data has been sent. IPC client ID: " << m.clientId << ". Data type: " << int(m.dataType)
+                         << ". Operation type: " << int(m.operation) << ". Data size: " << m.payload.size();
+      } else if (failed.insert(m.clientId).second) {
+        KW::LogE(kTag) << "Failed to send data to client. Client ID: " << m.clientId << ". Error: " << rc;
+      }
+    }
+    batch.clear();
+  }
+}
+
+// ---- client events ----------------------------------------------------------------
+
+void IpcDispatcher::onMessageReceived(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
+                                      size_t size) {
+  handleMessage(clientId, dataType, operation, data, size);
+}
+
+void IpcDispatcher::onClientConnected(uint32_t clientId) {
+  KW::LogI(kTag) << "New client was connected. Client ID: " << clientId;
+}
+
+void IpcDispatcher::onClientDisconnected(uint32_t clientId, uint32_t error, uint32_t extendedError) {
+  KW::LogI(kTag) << "Client was disconnected. Client ID: " << clientId << ". Error: " << error
+                 << ". Extended error: " << extendedError;
+  const bool tracking = subscriptions_.isSubscribed(clientId, byteOf(DataType::HeadTrackingData));
+  if (tracking && deviceManager_) deviceManager_->removeHeadTrackingClient(clientId);
+  subscriptions_.unsubscribeAll(clientId);
+  if (deviceManager_) deviceManager_->removeDeviceUseClient(clientId);
+}
+
+void IpcDispatcher::onIpcError(uint32_t clientId, uint32_t error, uint32_t extendedError) {
+  KW::LogE(kTag) << "IPC error. Client ID: " << clientId << ". Error code: " << error
+                 << ". Extended error: " << extendedError;
+}
+
+// ---- routing ----------------------------------------------------------------------
+
+void IpcDispatcher::handleMessage(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
+                                  uint64_t size) {
+  if (stopping_) return;
+  KW::LogT(kTag) << "IPC data received. Client ID: " << clientId << ". Data type: " << int(dataType)
+                 << ". Operation type: " << int(operation) << ". Data size: " << size;
+
+  if (operation == KW::toByte(OperationType::Subscribe)) {
+    subscriptions_.subscribe(clientId, dataType);
+    if (dataType == byteOf(DataType::HeadTrackingData)) {
+      if (deviceManager_) deviceManager_->addHeadTrackingClient(clientId);
+    } else if (dataType == byteOf(DataType::DeviceConnectionState)) {
+      uint32_t detail = 0;
+      sendDeviceStatus(clientId, true, detail);
+    } else if (dataType == byteOf(DataType::EqualizerData)) {
+      char bands[KW::kEqualizerDataWireSize];
+      KW::writeEqualizerData(KW::currentEqualizerData().load(), bands);
+      send(clientId, dataType, kSet, bands, sizeof bands);
+    }
+    return;
+  }
+  if (operation == KW::toByte(OperationType::Unsubscribe)) {
+    subscriptions_.unsubscribe(clientId, dataType);
+    if (dataType == byteOf(DataType::HeadTrackingData) && deviceManager_)
+      deviceManager_->removeHeadTrackingClient(clientId);
+    return;
+  }
+  if (isSettingsDataType(dataType)) {
+    if (settingsHandler_) settingsHandler_->handleRequest(clientId, dataType, operation, data, size);
+    return;
+  }
+  if (dataType == byteOf(DataType::VirtualHidCommand)) {
+    if (deviceManager_) deviceManager_->injectVirtualHidData(clientId, dataType, operation, data, size);
+    return;
+  }
+  if (dataType == byteOf(DataType::ExternalCmd)) {
+    handleExternalCommand(clientId, data, size);
+    return;
+  }
+  if (operation == kGet) {
+    uint32_t detail = 0;
+    if (const uint32_t rc = handleGet(detail, clientId, dataType))
+      KW::LogE(kTag) << "Failed to handle IPC data. Error: " << rc;
+    return;
+  }
+  if (operation >= KW::toByte(OperationType::ReadFeatureReport) &&
+      operation <= KW::toByte(OperationType::WriteOutputReport)) {
+    if (deviceManager_) deviceManager_->handleHidCommand(clientId, dataType, operation, data, size);
+    return;
+  }
+  if (operation != kSet) return;
+
+  const uint32_t rc = handleSet(clientId, dataType, data, size);
+  // Every Set is relayed, a bad one included: the other subscribers see what was sent.
+  notify(clientId, dataType, kSet, data, size);
+  if (rc) KW::LogE(kTag) << "Failed to handle IPC data. Error: " << rc;
+}
+
+uint32_t IpcDispatcher::handleSet(uint32_t clientId, uint8_t dataType, const char* data, uint64_t size) {
+  switch (static_cast<DataType>(dataType)) {
+    case DataType::TextMessage: {
+      uint32_t count = 0;
+      if (size >= 4) {
+        std::memcpy(&count, data, 4);
+        if (count <= size - 4) KW::LogI(kTag) << ">>> " << toWideString(std::string_view(data + 4, count));
+      }
+      return err::Success;
+    }
+    case DataType::WideTextMessage: {
+      std::u16string text;
+      if (data && KW::readWideString(text, data, size) == err::Success) KW::LogI(kTag) << ">>> " << text;
+      return err::Success;
+    }
+    case DataType::EqualizerData: {
+      KW::EqualizerData bands;
+      if (!data || !KW::readEqualizerData(bands, data, size)) {
+        KW::LogE(kTag) << "Failed to parse 'EqualizerData' data. Error: " << err::InvalidParameter;
+        return err::InvalidParameter;
+      }
+      KW::currentEqualizerData().store(bands);
+      return err::Success;
+    }
+    case DataType::ApoInstalledState:
+      if (!data || size < 1) {
+        KW::LogE(kTag) << "Failed to parse 'ApoInstalledState' data. Error: " << err::InvalidParameter;
+        return err::InvalidParameter;
+      }
+      handleApoInstalledState(static_cast<uint8_t>(data[0]));
+      return err::Success;
+    case DataType::Adv3dData: {
+      KW::Adv3dData adv;
+      if (!data || KW::readRecord(adv, data, size) != err::Success) return err::InvalidParameter;
+      std::u16string id;
+      KW::UserProfile profile;
+      if (store_ && store_->getCurrentUserProfile(id) == err::Success &&
+          store_->readUserProfile(id, profile) == err::Success) {
+        profile.HeadSize = truncateToInt16(adv.HeadSize);
+        profile.BodyHeight = truncateToInt16(adv.BodyHeight);
+        profile.HeadSizeGroup = adv.HeadSizeGroup;
+        profile.AdvBodyMode = adv.AdvBodyMode;
+        (void)store_->writeUserProfile(profile);
+      }
+      return err::Success;
+    }
+    case DataType::Bypass3dSound:
+      if (!data || size < 1) return err::InvalidParameter;
+      if (store_) (void)store_->setBypass3dSound(static_cast<uint8_t>(data[0]));
+      return err::Success;
+    case DataType::StopUseDevices: {
+      uint8_t stop = 0;
+      uint32_t processId = 0;
+      if (!data || KW::readByteAndProcessId(stop, processId, data, size) != err::Success) {
+        KW::LogE(kTag) << "Failed to deserialize 'StopUseDevices' data. Error: " << err::InvalidParameter;
+        return err::InvalidParameter;
+      }
+      if (deviceManager_) deviceManager_->setDeviceUse(clientId, stop != 0, processId);
+      return err::Success;
+    }
+    case DataType::HeadTrackerRecenter:
+      if (!data || size < 1) {
+        KW::LogE(kTag) << "Failed to parse 'HeadTrackerRecenter' data. Error: " << err::InvalidParameter;
+        return err::InvalidParameter;
+      }
+      if (deviceManager_) deviceManager_->recenterHeadTracker(clientId, static_cast<uint8_t>(data[0]));
+      return err::Success;
+    default:
+      return err::Success;
+  }
+}
+
+void IpcDispatcher::handleApoInstalledState(uint8_t value) {
+  int32_t current = 0;
+  if (store_) (void)store_->getInstalledApoClass(current);
+  const char bypassOff = 0, bypassOn = 1;
+  const uint8_t bypass = byteOf(DataType::Bypass3dSound);
+  if (value == 1 || value == 2) {
+    if (store_ && current != value) (void)store_->setInstalledApoClass(value);
+    if (store_) (void)store_->setBypass3dSound(0);
+    notify(0, bypass, kSet, &bypassOff, 1);
+  } else if (value == 0) {
+    if (store_) (void)store_->setBypass3dSound(1);
+    if (current == 1) {
+      if (audio_ && audio_->osFamily() == 1) (void)audio_->installApo();
+      notify(0, bypass, kSet, &bypassOn, 1);
+    } else if (current == 2) {
+      notify(0, bypass, kSet, &bypassOn, 1);
+    }
+  } else {
+    KW::LogW(kTag) << "Wrong type of KW::ApoTypeInfo received";
+  }
+}
+
+uint32_t IpcDispatcher::handleGet(uint32_t& detail, uint32_t clientId, uint8_t dataType) {
+  detail = 0;
+  switch (static_cast<DataType>(dataType)) {
+    case DataType::ConnectionState: {
+      const char state = static_cast<char>(dataProvider_->deviceState());
+      send(clientId, dataType, kSet, &state, 1);
+      return err::Success;
+    }
+    case DataType::DeviceStatus:
+      return sendDeviceStatus(clientId, false, detail);
+    case DataType::DeviceConnectionState:
+      return sendDeviceStatus(clientId, true, detail);
+    case DataType::CurrentDeviceInfo: {
+      const KW::DeviceInfo device = dataProvider_->currentDeviceInfo();
+      char bytes[sizeof(KW::DeviceInfo)];
+      size_t needed = 0;
+      if (const uint32_t rc = KW::writeRecord(needed, bytes, sizeof bytes, device)) {
+        detail = kStatusAnswerFailed;
+        return rc;
+      }
+      send(clientId, dataType, kSet, bytes, needed);
+      return err::Success;
+    }
+    case DataType::ApoInstalledState: {
+      int32_t apoClass = 0;
+      if (store_) (void)store_->getInstalledApoClass(apoClass);
+      const char answer = apoClass == 2 ? 2 : apoClass == 1 ? 1 : 0;
+      send(clientId, dataType, kSet, &answer, 1);
+      return err::Success;
+    }
+    case DataType::Adv3dData: {
+      std::u16string id;
+      KW::UserProfile profile;
+      if (!store_ || store_->getCurrentUserProfile(id) != err::Success ||
+          store_->readUserProfile(id, profile) != err::Success)
+        return err::Success;
+      KW::Adv3dData adv;
+      adv.AdvBodyMode = profile.AdvBodyMode;
+      adv.HeadSizeGroup = profile.HeadSizeGroup;
+      adv.HeadSize = static_cast<float>(profile.HeadSize);
+      adv.BodyHeight = static_cast<float>(profile.BodyHeight);
+      char bytes[KW::kAdv3dDataWireSize];
+      size_t needed = 0;
+      if (KW::writeRecord(needed, bytes, sizeof bytes, adv) == err::Success) send(clientId, dataType, kSet, bytes, needed);
+      return err::Success;
+    }
+    case DataType::Bypass3dSound: {
+      std::u16string id;
+      KW::UserProfile profile;
+      if (!store_ || store_->getCurrentUserProfile(id) != err::Success ||
+          store_->readUserProfile(id, profile) != err::Success)
+        return err::Success;
+      const char bypass = static_cast<char>(profile.Bypass3dSound);
+      send(clientId, dataType, kSet, &bypass, 1);
+      return err::Success;
+    }
+    case DataType::UnsupportedDeviceCount: {
+      const uint32_t count = dataProvider_->unsupportedDeviceCount();
+      char bytes[4];
+      std::memcpy(bytes, &count, 4);
+      send(clientId, dataType, kGet, bytes, 4);
+      return err::Success;
+    }
+    case DataType::DeviceList: {
+      const KW::DeviceInfos devices = dataProvider_->presentDevices();
+      size_t needed = 0;
+      (void)KW::writeArray<KW::DeviceInfo>(needed, nullptr, 0, devices, KW::writeRecord);
+      std::string bytes(needed, '\0');
+      if (const uint32_t rc = KW::writeArray<KW::DeviceInfo>(needed, bytes.data(), bytes.size(), devices,
+                                                             KW::writeRecord);
+          rc && !devices.empty()) {
+        detail = kStatusAnswerFailed;
+        return rc;
+      }
+      send(clientId, dataType, kSet, bytes.data(), bytes.size());
+      return err::Success;
+    }
+    case DataType::StopUseDevices: {
+      char bytes[9];
+      bytes[0] = dataProvider_->isDeviceUseStopped() ? 1 : 0;
+      const uint64_t pid = static_cast<uint64_t>(::getpid());
+      std::memcpy(bytes + 1, &pid, 8);
+      send(clientId, dataType, kGet, bytes, sizeof bytes);
+      return err::Success;
+    }
+    default:
+      return err::Success;
+  }
+}
+
+}  // namespace srv
+
+namespace KW {
+
+uint32_t readWideStringList(std::vector<std::u16string>& list, uint64_t count, const char* data, uint64_t size) {
+  list.clear();
+  if (count == 0) return kwplat::err::Success;
+  uint64_t offset = 0;
+  while (list.size() < count) {
+    if (!data || size - offset < 4) return kwplat::err::InvalidParameter;
+    size_t used = 0;
+    std::u16string text;
+    if (KW::readWideString(used, text, data + offset, size - offset) != kwplat::err::Success)
+      return kwplat::err::InvalidParameter;
+    list.push_back(std::move(text));
+    offset += used;
+  }
+  return kwplat::err::Success;
+}
+
+}  // namespace KW

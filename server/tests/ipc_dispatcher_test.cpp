@@ -1,0 +1,484 @@
+// The dispatcher over real pipes, with the device manager, the data provider and
+// the settings store stood in by recording fakes.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/codec.h"
+#include "common/msg_ipc.h"
+#include "common/tests/pipe_test_support.h"
+#include "platform/paths.h"
+#include "platform/win32_error.h"
+#include "protocol/current_equalizer_data.h"
+#include "server/ipc_dispatcher.h"
+
+namespace {
+
+namespace err = kwplat::err;
+
+struct Msg {
+  uint8_t type, op;
+  std::string data;
+};
+
+class ClientEnd : public KW::IMsgIpcCallback {
+ public:
+  ClientEnd() {
+    client.connect(srv::kServiceServerId, this);
+    std::unique_lock lock(m_);
+    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return connected_; });
+  }
+  ~ClientEnd() override { client.disconnect(); }
+  void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
+    std::lock_guard lock(m_);
+    messages_.push_back({type, op, std::string(data, size)});
+    cv_.notify_all();
+  }
+  void onClientConnected(uint32_t id) override {
+    std::lock_guard lock(m_);
+    id_ = id;
+    connected_ = true;
+    cv_.notify_all();
+  }
+  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
+  void onIpcError(uint32_t, uint32_t, uint32_t) override {}
+
+  void send(uint8_t type, uint8_t op, const std::string& data = {}) { client.send(type, op, data.data(), data.size()); }
+  // Everything the dispatcher sent this client before the answer to a marker Get
+  // of the connection state, which every request stream can end with.
+  std::vector<Msg> drain() {
+    send(3, 1);
+    std::unique_lock lock(m_);
+    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return !messages_.empty() && messages_.back().type == 3; });
+    std::vector<Msg> out(messages_.begin(), messages_.end());
+    messages_.clear();
+    if (!out.empty() && out.back().type == 3) out.pop_back();
+    return out;
+  }
+  uint32_t id() {
+    std::lock_guard lock(m_);
+    return id_;
+  }
+
+  KW::MsgIpcClient client;
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<Msg> messages_;
+  bool connected_ = false;
+  uint32_t id_ = 0;
+};
+
+class FakeDevices : public srv::IDeviceManagerCallback, public srv::IDeviceDataProvider {
+ public:
+  std::mutex m;
+  std::vector<std::string> calls;
+  void record(std::string c) {
+    std::lock_guard lock(m);
+    calls.push_back(std::move(c));
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard lock(m);
+    return std::exchange(calls, {});
+  }
+  size_t count() {
+    std::lock_guard lock(m);
+    return calls.size();
+  }
+  void addHeadTrackingClient(uint32_t id) override { record("addHT " + std::to_string(id)); }
+  void removeHeadTrackingClient(uint32_t id) override { record("removeHT " + std::to_string(id)); }
+  void recenterHeadTracker(uint32_t id, uint8_t on) override {
+    record("recenter " + std::to_string(id) + " " + std::to_string(on));
+  }
+  void handleHidCommand(uint32_t, uint8_t type, uint8_t op, const char*, uint64_t size) override {
+    record("hid " + std::to_string(type) + " " + std::to_string(op) + " " + std::to_string(size));
+  }
+  void injectVirtualHidData(uint32_t, uint8_t type, uint8_t, const char*, uint64_t) override {
+    record("virtual " + std::to_string(type));
+  }
+  void setDeviceUse(uint32_t id, bool stop, uint32_t pid) override {
+    record("use " + std::to_string(id) + " " + std::to_string(stop) + " " + std::to_string(pid));
+  }
+  void removeDeviceUseClient(uint32_t id) override { record("removeUse " + std::to_string(id)); }
+
+  uint8_t deviceState() override { return 1; }
+  KW::DeviceInfo currentDeviceInfo() override {
+    KW::DeviceInfo d;
+    d.id = 9;
+    d.vendorId = 0x0ECB;
+    d.productId = 0x1F45;
+    return d;
+  }
+  uint32_t unsupportedDeviceCount() override { return 2; }
+  std::vector<KW::DeviceInfo> presentDevices() override { return {currentDeviceInfo(), currentDeviceInfo()}; }
+  bool isDeviceUseStopped() override { return true; }
+};
+
+class FakeStore : public srv::ISettingsStore, public srv::ISettingsRequestHandler {
+ public:
+  std::mutex m;
+  KW::UserProfile profile;
+  int32_t apoClass = 0;
+  std::vector<std::string> requests;
+  FakeStore() { KW::initUserProfile(profile); }
+  uint32_t createSystemProfiles() override { return 0; }
+  void syncEqualizerData() override {}
+  bool takeRunOnceFlag() override { return false; }
+  uint32_t getCurrentUserProfile(std::u16string& id) override {
+    id.assign(1, u'P');  // (assigning a literal trips a false -Wrestrict in g++ 12 at -O2)
+    return 0;
+  }
+  uint32_t readUserProfile(const std::u16string&, KW::UserProfile& p) override {
+    std::lock_guard lock(m);
+    p = profile;
+    return 0;
+  }
+  uint32_t writeUserProfile(const KW::UserProfile& p) override {
+    std::lock_guard lock(m);
+    profile = p;
+    return 0;
+  }
+  uint32_t setBypass3dSound(uint8_t b) override {
+    std::lock_guard lock(m);
+    profile.Bypass3dSound = b;
+    return 0;
+  }
+  uint32_t getInstalledApoClass(int32_t& c) override {
+    std::lock_guard lock(m);
+    c = apoClass;
+    return 0;
+  }
+  uint32_t setInstalledApoClass(int32_t c) override {
+    std::lock_guard lock(m);
+    apoClass = c;
+    return 0;
+  }
+  KW::UserProfile current() {
+    std::lock_guard lock(m);
+    return profile;
+  }
+  void setApoClass(int32_t c) {
+    std::lock_guard lock(m);
+    apoClass = c;
+  }
+  std::vector<std::string> takenRequests() {
+    std::lock_guard lock(m);
+    return requests;
+  }
+  void handleRequest(uint32_t, uint8_t type, uint8_t op, const char*, uint64_t) override {
+    std::lock_guard lock(m);
+    requests.push_back(std::to_string(type) + "/" + std::to_string(op));
+  }
+};
+
+class FakeTuner : public srv::IAudioDeviceTuner, public srv::ISystemRestart {
+ public:
+  std::vector<std::string> calls;
+  uint32_t found = 1;
+  uint32_t updateBitrate(uint16_t vid, uint16_t pid, uint32_t& f, uint32_t& u) override {
+    calls.push_back("bitrate " + std::to_string(vid) + ":" + std::to_string(pid));
+    f = u = found;
+    return 0;
+  }
+  uint32_t restart(uint32_t delay) override {
+    calls.push_back("restart " + std::to_string(delay));
+    return 0;
+  }
+};
+
+class DispatcherTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/kwinst-XXXXXX";
+    install = ::mkdtemp(templ);
+    dispatcher.setDeviceManager(&devices);
+    dispatcher.setDataProvider(&devices);
+    dispatcher.setSettings(&store, &store);
+    dispatcher.setAudio(nullptr, &tuner);
+    dispatcher.setSystemRestart(&tuner);
+    // The test program plays the desktop program.
+    std::string self(4096, '\0');
+    self.resize(static_cast<size_t>(::readlink("/proc/self/exe", self.data(), self.size())));
+    dispatcher.setInstallation(install, self);
+    ASSERT_EQ(dispatcher.start(), 0u);
+  }
+  void TearDown() override {
+    dispatcher.stop();
+    std::filesystem::remove_all(install);
+  }
+
+  pipetest::IpcDir dir;
+  std::string install;
+  FakeDevices devices;
+  FakeStore store;
+  FakeTuner tuner;
+  srv::IpcDispatcher dispatcher;
+};
+
+std::string bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+std::string adv3d(float headSize, float bodyHeight) {
+  KW::Adv3dData a;
+  a.AdvBodyMode = 1;
+  a.HeadSizeGroup = 3;
+  a.HeadSize = headSize;
+  a.BodyHeight = bodyHeight;
+  std::string out(12, '\0');
+  size_t needed = 0;
+  EXPECT_EQ(KW::writeRecord(needed, out.data(), out.size(), a), 0u);
+  return out;
+}
+
+TEST_F(DispatcherTest, SubscribeAnswersAtOnceForConnectionStateAndEqualizer) {
+  ClientEnd a;
+  KW::EqualizerData bands;
+  bands.bands[0] = -4;
+  KW::currentEqualizerData().store(bands);
+  a.send(5, 100);
+  a.send(8, 100);
+  a.send(29, 100);
+  const auto got = a.drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].type, 5);
+  EXPECT_EQ(got[0].op, 2);
+  EXPECT_EQ(got[0].data.size(), 2841u);
+  EXPECT_EQ(got[0].data[0], 1);
+  EXPECT_EQ(got[1].type, 8);
+  EXPECT_EQ(got[1].data.size(), 20u);
+  EXPECT_EQ(got[1].data.substr(0, 2), bytes({0xFC, 0xFF}));
+}
+
+TEST_F(DispatcherTest, SetsAreRelayedToTheOtherSubscribersOnly) {
+  ClientEnd a, b, c;
+  a.send(31, 100);
+  b.send(31, 100);
+  a.drain();
+  b.drain();
+  a.send(31, 2, "any payload");
+  EXPECT_TRUE(a.drain().empty()) << "the sender is not answered";
+  const auto atB = b.drain();
+  ASSERT_EQ(atB.size(), 1u);
+  EXPECT_EQ(atB[0].type, 31);
+  EXPECT_EQ(atB[0].data, "any payload");
+  EXPECT_TRUE(c.drain().empty());
+}
+
+TEST_F(DispatcherTest, InstalledApoStateDrivesTheBypassFlag) {
+  ClientEnd a, b;
+  b.send(34, 100);
+  b.send(9, 100);
+  b.drain();
+  store.setApoClass(2);
+  a.send(9, 2, bytes({2}));
+  a.drain();
+  auto atB = b.drain();
+  ASSERT_EQ(atB.size(), 2u);
+  EXPECT_EQ(atB[0].type, 34);
+  EXPECT_EQ(atB[0].data, bytes({0}));
+  EXPECT_EQ(atB[1].type, 9);
+  EXPECT_EQ(store.current().Bypass3dSound, 0);
+
+  store.setApoClass(0);
+  a.send(9, 2, bytes({0}));
+  a.drain();
+  atB = b.drain();
+  ASSERT_EQ(atB.size(), 1u) << "no bypass message for class 0";
+  EXPECT_EQ(atB[0].type, 9);
+  EXPECT_EQ(store.current().Bypass3dSound, 1);
+}
+
+TEST_F(DispatcherTest, ThreeDValuesAreTruncatedAndAnsweredBack) {
+  ClientEnd a, b;
+  b.send(29, 100);
+  b.drain();
+  const int16_t before = store.current().HeadSize;
+  a.send(29, 2, adv3d(15.9f, 171.7f).substr(0, 11));
+  a.drain();
+  EXPECT_EQ(b.drain().size(), 1u) << "a short Set is still relayed";
+  EXPECT_EQ(store.current().HeadSize, before) << "a short Set stores nothing";
+
+  a.send(29, 2, adv3d(15.9f, 171.7f));
+  a.send(29, 1);
+  const auto got = a.drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].op, 2);
+  EXPECT_EQ(got[0].data, adv3d(15.0f, 171.0f));
+
+  a.send(29, 2, adv3d(std::nanf(""), 1e9f));
+  a.drain();
+  EXPECT_EQ(store.current().HeadSize, 0);
+  EXPECT_EQ(store.current().BodyHeight, 32767);
+}
+
+TEST_F(DispatcherTest, GetsAnswerWithTheirOperations) {
+  ClientEnd a;
+  const struct {
+    uint8_t type;
+    int op;  // -1: no answer
+    size_t size;
+  } table[] = {{4, 2, 2841}, {5, 2, 2841}, {6, 2, 2840}, {9, 2, 1},  {29, 2, 12}, {34, 2, 1},
+               {37, 1, 4},   {38, 2, 5680}, {40, 1, 9},  {7, -1, 0}, {31, -1, 0}};
+  for (const auto& row : table) {
+    a.send(row.type, 1);
+    const auto got = a.drain();
+    if (row.op < 0) {
+      EXPECT_TRUE(got.empty()) << int(row.type);
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u) << int(row.type);
+    EXPECT_EQ(got[0].type, row.type);
+    EXPECT_EQ(got[0].op, row.op) << int(row.type);
+    EXPECT_EQ(got[0].data.size(), row.size) << int(row.type);
+  }
+}
+
+TEST_F(DispatcherTest, RequestsReachTheirOwners) {
+  ClientEnd a;
+  a.send(11, 1);
+  a.send(41, 2, "x");
+  a.send(25, 2, "r");
+  a.send(104, 200, std::string(3, '\0'));
+  a.send(104, 203, std::string(5, '\0'));
+  a.send(112, 2, bytes({1}));
+  a.send(112, 2);
+  std::string stop = bytes({1});
+  const uint64_t pid = 0x1234567800000042ull;
+  stop.append(reinterpret_cast<const char*>(&pid), 8);
+  a.send(40, 2, stop);
+  a.send(113, 100);
+  a.send(113, 101);
+  a.send(50, 101);  // unsubscribe of a never subscribed type: only the 113 rule acts
+  a.drain();
+  const std::string id = std::to_string(a.id());
+  EXPECT_EQ(devices.taken(), (std::vector<std::string>{"virtual 25", "hid 104 200 3", "hid 104 203 5",
+                                                       "recenter " + id + " 1", "use " + id + " 1 66",
+                                                       "addHT " + id, "removeHT " + id}));
+  EXPECT_EQ(store.takenRequests(), (std::vector<std::string>{"11/1", "41/2"}));
+}
+
+TEST_F(DispatcherTest, DisconnectDropsTheClientEverywhere) {
+  uint32_t id;
+  {
+    ClientEnd a;
+    id = a.id();
+    a.send(5, 100);
+    a.send(113, 100);
+    a.drain();
+    devices.taken();
+  }
+  for (int i = 0; i < 500 && devices.count() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(devices.taken(),
+            (std::vector<std::string>{"removeHT " + std::to_string(id), "removeUse " + std::to_string(id)}));
+  EXPECT_FALSE(dispatcher.subscriptions().hasEntry(5));
+  EXPECT_FALSE(dispatcher.subscriptions().hasEntry(113));
+}
+
+std::string externalCmd(const std::u16string& file, const std::u16string& args, uint64_t param) {
+  KW::ExternalCmd cmd;
+  cmd.File = file;
+  cmd.Args = args;
+  cmd.Param = param;
+  size_t needed = 0;
+  (void)KW::writeExternalCmd(needed, nullptr, 0, cmd);
+  std::string out(needed, '\0');
+  EXPECT_EQ(KW::writeExternalCmd(needed, out.data(), out.size(), cmd), 0u);
+  return out;
+}
+
+std::string status(uint32_t error, uint32_t code) {
+  std::string s(12, '\0');
+  std::memcpy(s.data(), &error, 4);
+  std::memcpy(s.data() + 4, &code, 4);
+  s[8] = 7;
+  s[9] = 2;
+  return s;
+}
+
+TEST_F(DispatcherTest, ExternalCommandRunsOnlyProgramsOfTheInstallation) {
+  const std::string marker = install + "/ran";
+  const std::string script = install + "/post-fw-update.bat";
+  {
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" > " << marker << "\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ClientEnd a;
+  const std::u16string file(script.begin(), script.end());
+
+  const struct {
+    std::string payload;
+    std::string want;  // empty: no status message
+  } table[] = {
+      {std::string(3, '\0'), status(87, 302)},
+      {std::string(4, '\0'), status(13, 302)},
+      {externalCmd(u"", u"", 0), status(87, 20)},
+      {externalCmd(u"/bin/true", u"", 0), status(5, 20)},
+      {externalCmd(file + u"/../../etc/passwd", u"", 0), status(5, 20)},
+      {externalCmd(file, u"-a \"b c\"", 0), ""},
+  };
+  for (const auto& row : table) {
+    a.send(50, 2, row.payload);
+    const auto got = a.drain();
+    if (row.want.empty()) {
+      EXPECT_TRUE(got.empty());
+    } else {
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].type, 7);
+      EXPECT_EQ(got[0].data, row.want);
+    }
+  }
+  for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(marker);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "-a b c");
+}
+
+TEST_F(DispatcherTest, RestartPathTunesThenRestartsOnlyWhenEndpointsWereFound) {
+  ClientEnd a;
+  a.send(50, 2, externalCmd(u"", u"-vid 3787 -pid 8012", srv::kRebootGuard));
+  a.drain();
+  EXPECT_EQ(tuner.calls, (std::vector<std::string>{"bitrate 3787:8012", "restart 300"}));
+  tuner.calls.clear();
+  tuner.found = 0;
+  a.send(50, 2, externalCmd(u"", u"", srv::kRebootGuard));
+  a.drain();
+  EXPECT_EQ(tuner.calls, (std::vector<std::string>{"bitrate 3787:8012", "bitrate 3787:8008"}));
+}
+
+TEST(ReadWideStringList, CountsAndShortData) {
+  std::string data;
+  for (std::u16string s : {u"ab", u"", u"c"}) {
+    size_t n = 0;
+    (void)KW::writeWideString(n, nullptr, 0, s);
+    std::string part(n, '\0');
+    ASSERT_EQ(KW::writeWideString(n, part.data(), n, s), 0u);
+    data += part;
+  }
+  std::vector<std::u16string> list = {u"stale"};
+  EXPECT_EQ(KW::readWideStringList(list, 2, data.data(), data.size()), 0u);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"ab", u""}));
+  EXPECT_EQ(KW::readWideStringList(list, 4, data.data(), data.size()), 87u);
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(KW::readWideStringList(list, 0, nullptr, 0), 0u);
+  EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
