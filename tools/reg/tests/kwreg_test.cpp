@@ -1,3 +1,4 @@
+#include <atomic>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,8 +27,10 @@ Result kwreg(std::vector<std::string> args, const std::string& input = "") {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int out[2], in[2];
-  EXPECT_EQ(::pipe(out), 0);
-  EXPECT_EQ(::pipe(in), 0);
+  // Close-on-exec, so that a child spawned at the same time from another thread
+  // does not inherit these ends and hold the output open.
+  EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
@@ -139,10 +142,14 @@ TEST_F(KwregTest, BadInputIsRefusedWithoutAChange) {
 TEST_F(KwregTest, WatchReportsAChangeMadeByAnotherProcess) {
   ASSERT_EQ(kwreg({"add", "HKLM\\SOFTWARE\\Render"}).exitCode, 0);
   Result watched;
-  std::thread watcher([&] { watched = kwreg({"watch", "HKLM\\SOFTWARE\\Render", "/s", "/timeout", "20"}); });
+  std::atomic<bool> finished{false};
+  std::thread watcher([&] {
+    watched = kwreg({"watch", "HKLM\\SOFTWARE\\Render", "/s", "/timeout", "20"});
+    finished = true;
+  });
   // The watcher prints nothing we can wait on from here, so keep changing the
   // key until it has seen a change.
-  for (int i = 0; i < 200 && watched.exitCode < 0; ++i) {
+  for (int i = 0; i < 200 && !finished; ++i) {
     Result r = kwreg({"add", "HKLM\\SOFTWARE\\Render\\{E1}", "/v", "N", "/t", "REG_DWORD", "/d", std::to_string(i), "/f"});
     ASSERT_EQ(r.exitCode, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
