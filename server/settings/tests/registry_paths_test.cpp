@@ -1,0 +1,1 @@
+#include "server/settings/tests/settings_fixture.h"
