@@ -95,6 +95,7 @@ constexpr Entry kTexts[] = {
     {err::InternalError, "An internal error occurred."},
     {err::PrivilegeNotHeld, "A required privilege is not held by the client."},
     {err::Timeout, "This operation returned because the timeout period expired."},
+    {err::NotLoggedOn, "The operation being requested was not performed because the user has not logged on to the network. The specified service does not exist."},
     {err::IncorrectSize, "Incorrect size argument."},
     {err::BadConfiguration, "The configuration data for this product is corrupt."},
     {err::CreateFailed, "The Windows Installer service failed to start."},

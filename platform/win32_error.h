@@ -70,6 +70,7 @@ inline constexpr uint32_t FailedServiceControllerConnect = 1063;
 inline constexpr uint32_t DeviceNotConnected = 1167;
 inline constexpr uint32_t NotFound = 1168;
 inline constexpr uint32_t NoMatch = 1169;
+inline constexpr uint32_t NotLoggedOn = 1245;       // no interactive user is logged on
 inline constexpr uint32_t BadDevice = 1200;
 inline constexpr uint32_t ConnectionUnavail = 1201;
 inline constexpr uint32_t Cancelled = 1223;
