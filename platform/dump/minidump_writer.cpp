@@ -371,6 +371,10 @@ void writeMiscInfo(Ws& ws) {
   addStream(ws, md::kMiscInfoStream, append(ws, &mi, sizeof mi), sizeof mi);
 }
 
+// Kept out of write(): a function that calls getcontext may return twice, and
+// the compiler then cannot keep write()'s locals in registers.
+__attribute__((noinline)) void captureContext(ucontext_t& uc) { ::getcontext(&uc); }
+
 }  // namespace
 
 void contextFromUcontext(const ucontext_t& uc, md::ContextAmd64& c) {
@@ -427,14 +431,9 @@ uint32_t MinidumpWriter::write(int fd, const DumpRequest& request) {
   collectModules(ws);
 
   ucontext_t own;
-  const ucontext_t* uc = nullptr;
-  if (request.exception && request.exception->context) {
-    uc = request.exception->context;
-  } else {
-    ::getcontext(&own);
-    uc = &own;
-  }
-  contextFromUcontext(*uc, ws.context);
+  const bool given = request.exception && request.exception->context;
+  if (!given) captureContext(own);
+  contextFromUcontext(given ? *request.exception->context : own, ws.context);
   const uint32_t contextRva = append(ws, &ws.context, sizeof ws.context);
   const md::Location contextLocation{sizeof ws.context, contextRva};
 
