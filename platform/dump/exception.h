@@ -1,0 +1,106 @@
+// Structured failures on Linux: a crashing signal, an abort or a run-time check
+// becomes an exception record with a context, handed to one process-wide
+// unhandled-exception filter, as the suite's crash handling expects.
+//
+// Everything reachable from a signal here is async-signal-safe: no allocation,
+// no mutex, only raw system calls.
+#pragma once
+
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstdint>
+
+namespace kwplat::dump {
+
+// Exception codes the suite produces and looks at.
+inline constexpr uint32_t kAccessViolation = 0xC0000005;
+inline constexpr uint32_t kDatatypeMisalignment = 0x80000002;
+inline constexpr uint32_t kBreakpoint = 0x80000003;
+inline constexpr uint32_t kSingleStep = 0x80000004;
+inline constexpr uint32_t kInvalidParameter = 0xC000000D;
+inline constexpr uint32_t kIllegalInstruction = 0xC000001D;
+inline constexpr uint32_t kNoncontinuableException = 0xC0000025;
+inline constexpr uint32_t kArrayBoundsExceeded = 0xC000008C;
+inline constexpr uint32_t kFloatDenormalOperand = 0xC000008D;
+inline constexpr uint32_t kFloatDivideByZero = 0xC000008E;
+inline constexpr uint32_t kFloatInexactResult = 0xC000008F;
+inline constexpr uint32_t kFloatInvalidOperation = 0xC0000090;
+inline constexpr uint32_t kFloatOverflow = 0xC0000091;
+inline constexpr uint32_t kFloatStackCheck = 0xC0000092;
+inline constexpr uint32_t kFloatUnderflow = 0xC0000093;
+inline constexpr uint32_t kIntegerDivideByZero = 0xC0000094;
+inline constexpr uint32_t kIntegerOverflow = 0xC0000095;
+inline constexpr uint32_t kDebugOutput = 0x40010006;
+inline constexpr uint32_t kDebugOutputWide = 0x4001000A;
+
+// Filter results.
+inline constexpr long kExecuteHandler = 1;
+inline constexpr long kContinueSearch = 0;
+inline constexpr long kContinueExecution = -1;
+
+inline constexpr int kMaxParameters = 15;
+
+struct ExceptionRecord {
+  uint32_t code = 0;
+  uint32_t flags = 0;
+  ExceptionRecord* next = nullptr;
+  uint64_t address = 0;
+  uint32_t numberParameters = 0;
+  uint64_t information[kMaxParameters] = {};
+  int signal = 0;  // the Linux signal behind it, 0 for a raised one
+};
+
+struct ExceptionPointers {
+  ExceptionRecord* record;
+  ucontext_t* context;
+};
+
+using ExceptionFilter = long (*)(ExceptionPointers*);
+
+// Makes `filter` the process's unhandled-exception filter and returns the one it
+// replaces (null at first). While a filter is set, SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE and SIGTRAP are caught on an alternate stack; with null the signals'
+// original actions come back. A filter's result: kExecuteHandler ends the
+// process by the same signal (the parent sees it killed), kContinueSearch gives
+// the signal's original action, kContinueExecution resumes.
+ExceptionFilter setUnhandledExceptionFilter(ExceptionFilter filter);
+ExceptionFilter unhandledExceptionFilter();
+
+// Gives the calling thread an alternate signal stack, so that a stack overflow
+// can still be handled; a thread that already has one keeps it. The main thread
+// gets one from setUnhandledExceptionFilter; threads that may crash call this
+// when they start.
+void prepareThreadForCrash();
+
+// Builds the exception record of a crashing signal.
+void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, ExceptionRecord& out);
+
+// A software exception on the calling thread: the current context goes to the
+// filter. Unless the filter answers kContinueExecution, the process then ends
+// abnormally (killed by SIGABRT), as an unhandled exception ends it.
+void raiseException(uint32_t code, uint32_t flags, uint32_t numberParameters,
+                    const uint64_t* parameters);
+
+// Ends the process at once with SIGABRT at its default action: the parent sees
+// an abnormal end, and no atexit handler or static destructor runs.
+[[noreturn]] void terminateAbnormally();
+
+// The SIGABRT handler (signal()-style), returning the previous one; null
+// restores the default action. SIG_DFL/SIG_IGN come back as null.
+using SignalHandler = void (*)(int);
+SignalHandler setAbortHandler(SignalHandler handler);
+
+// The program's run-time layer (the invalid-parameter and pure-call hooks),
+// found in the running program; a program built without it has neither.
+using InvalidParameterHandler = void (*)(const char16_t* expression, const char16_t* function,
+                                         const char16_t* file, unsigned line, uintptr_t reserved);
+using PureCallHandler = void (*)();
+
+struct RuntimeHooks {
+  InvalidParameterHandler (*setInvalidParameterHandler)(InvalidParameterHandler) = nullptr;
+  PureCallHandler (*setPureCallHandler)(PureCallHandler) = nullptr;
+};
+RuntimeHooks findRuntimeHooks();
+
+}  // namespace kwplat::dump

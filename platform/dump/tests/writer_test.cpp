@@ -1,0 +1,152 @@
+#include "platform/dump/minidump_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tools/dumpcheck/minidump_reader.h"
+
+namespace kwplat::dump {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kw-dump-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::vector<uint8_t> writeDump(const DumpRequest& request, uint32_t* result = nullptr) {
+    const std::string path = dir_ + "/x.dmp";
+    fs::remove(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    const uint32_t r = writer_.write(fd, request);
+    ::close(fd);
+    if (result) *result = r;
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::string dir_;
+  MinidumpWriter writer_;
+};
+
+// Keeps the marker in a stack slot the dump must contain.
+__attribute__((noinline)) std::vector<uint8_t> dumpWithMarker(WriterTest* t, MinidumpWriter& w,
+                                                              const std::string& dir,
+                                                              ucontext_t& uc, uint64_t marker) {
+  volatile uint64_t slot[4] = {marker, marker, marker, marker};
+  ::getcontext(&uc);
+  ExceptionRecord rec;
+  rec.code = kAccessViolation;
+  rec.numberParameters = 2;
+  rec.information[0] = 1;
+  rec.information[1] = 0x10;
+  rec.address = static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP]);
+  ExceptionPointers ep{&rec, &uc};
+  const std::string path = dir + "/m.dmp";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  EXPECT_EQ(w.write(fd, {static_cast<uint32_t>(::syscall(SYS_gettid)), &ep, 0x4FFFFF}), 0u);
+  ::close(fd);
+  (void)slot[0];
+  (void)t;
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WriterTest, DumpOfTheCurrentThreadReadsBack) {
+  ucontext_t uc;
+  const uint64_t marker = 0x5eed1234cafef00dull;
+  const auto bytes = dumpWithMarker(this, writer_, dir_, uc, marker);
+  kwtools::Minidump dump;
+  ASSERT_EQ(kwtools::parseMinidump(bytes, dump), "");
+
+  const uint32_t tid = static_cast<uint32_t>(::syscall(SYS_gettid));
+  ASSERT_TRUE(dump.exception);
+  EXPECT_EQ(dump.exception->code, kAccessViolation);
+  EXPECT_EQ(dump.exception->threadId, tid);
+  EXPECT_EQ(dump.exception->parameters, (std::vector<uint64_t>{1, 0x10}));
+  EXPECT_EQ(dump.exception->context.rip, static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP]));
+  EXPECT_EQ(dump.processId, static_cast<uint32_t>(::getpid()));
+  EXPECT_EQ(dump.systemInfo.processorArchitecture, md::kArchitectureAmd64);
+  EXPECT_EQ(dump.systemInfo.platformId, md::kPlatformLinux);
+  EXPECT_EQ(dump.header.flags, 0x4FFFFFu & ~kWithheldDumpTypeBits);
+  EXPECT_FALSE(dump.linuxMaps.empty());
+
+  const kwtools::DumpThread* t = dump.thread(tid);
+  ASSERT_NE(t, nullptr);
+  const uint64_t rsp = t->context.rsp;
+  EXPECT_EQ(rsp, static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RSP]));
+  ASSERT_LE(t->stackStart, rsp);
+  ASSERT_GT(t->stackStart + t->stack.size(), rsp);
+  bool found = false;
+  for (size_t i = 0; i + 8 <= t->stack.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, t->stack.data() + i, 8);
+    found = found || v == marker;
+  }
+  EXPECT_TRUE(found) << "the caller's stack slot is not in the dump";
+  ASSERT_EQ(dump.memory.size(), 1u);
+  EXPECT_EQ(dump.memory[0].startOfMemoryRange, t->stackStart);
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  bool selfListed = false;
+  for (const auto& m : dump.modules) {
+    if (m.name != self) continue;
+    selfListed = true;
+    EXPECT_FALSE(m.buildId.empty());
+    EXPECT_LE(m.base, reinterpret_cast<uint64_t>(&dumpWithMarker));
+    EXPECT_GT(m.base + m.size, reinterpret_cast<uint64_t>(&dumpWithMarker));
+  }
+  EXPECT_TRUE(selfListed) << self;
+}
+
+TEST_F(WriterTest, NoExceptionStillGivesTheCallingThread) {
+  const auto bytes = writeDump({0, nullptr, 0});
+  kwtools::Minidump dump;
+  ASSERT_EQ(kwtools::parseMinidump(bytes, dump), "");
+  EXPECT_FALSE(dump.exception);
+  EXPECT_NE(dump.thread(static_cast<uint32_t>(::syscall(SYS_gettid))), nullptr);
+}
+
+TEST_F(WriterTest, UnwritableFileIsAnError) {
+  const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(writer_.write(fd, {0, nullptr, 0}), 0u);
+  ::close(fd);
+}
+
+TEST_F(WriterTest, ReaderRefusesDamagedFiles) {
+  const auto good = writeDump({0, nullptr, 0});
+  kwtools::Minidump dump;
+  ASSERT_EQ(kwtools::parseMinidump(good, dump), "");
+  struct Damage {
+    const char* name;
+    std::vector<uint8_t> (*apply)(std::vector<uint8_t>);
+  };
+  const Damage cases[] = {
+      {"cut short", [](std::vector<uint8_t> b) { b.resize(b.size() / 2); return b; }},
+      {"bad signature", [](std::vector<uint8_t> b) { b[0] = 'X'; return b; }},
+      {"directory outside", [](std::vector<uint8_t> b) { b[12] = 0xFF; b[13] = 0xFF; b[14] = 0xFF; return b; }},
+      {"no streams", [](std::vector<uint8_t> b) { std::memset(b.data() + 8, 0, 4); return b; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(kwtools::parseMinidump(c.apply(good), dump), "");
+  }
+}
+
+}  // namespace
+}  // namespace kwplat::dump

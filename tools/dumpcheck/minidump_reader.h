@@ -1,0 +1,57 @@
+// Reads a minidump file back and checks its structure: every record and string
+// inside the file, the streams the suite always writes present, and the
+// failing thread of the exception present in the thread list.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dump/minidump_format.h"
+
+namespace kwtools {
+
+struct DumpThread {
+  uint32_t threadId = 0;
+  uint64_t stackStart = 0;
+  std::vector<uint8_t> stack;
+  kwplat::dump::md::ContextAmd64 context{};
+};
+
+struct DumpModule {
+  uint64_t base = 0;
+  uint32_t size = 0;
+  std::string name;  // UTF-8
+  std::vector<uint8_t> buildId;
+};
+
+struct DumpException {
+  uint32_t threadId = 0;
+  uint32_t code = 0;
+  uint64_t address = 0;
+  std::vector<uint64_t> parameters;
+  kwplat::dump::md::ContextAmd64 context{};
+};
+
+struct Minidump {
+  kwplat::dump::md::Header header{};
+  std::vector<kwplat::dump::md::Directory> directory;
+  kwplat::dump::md::SystemInfo systemInfo{};
+  std::string csdVersion;
+  uint32_t processId = 0;
+  std::vector<DumpThread> threads;
+  std::vector<DumpModule> modules;
+  std::vector<kwplat::dump::md::MemoryDescriptor> memory;
+  std::optional<DumpException> exception;
+  std::string linuxMaps;
+
+  bool hasStream(uint32_t type) const;
+  const DumpThread* thread(uint32_t id) const;
+};
+
+// Parses `bytes`; an empty string on success, else what is wrong.
+std::string parseMinidump(const std::vector<uint8_t>& bytes, Minidump& out);
+std::string readMinidumpFile(const std::string& path, Minidump& out);
+
+}  // namespace kwtools
