@@ -175,3 +175,62 @@ TEST_F(RendererTest, BadInputIsRefusedAndLeavesTheOutputAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same clicks through ffmpeg's sofalizer on the KEMAR set the data file is
+// built from: per loudspeaker, the level at each ear, the interaural level
+// difference and the interaural delay of both renderers. Their absolute levels
+// differ (sofalizer normalises its set); which side a loudspeaker lies on must not.
+TEST_F(RendererTest, LateralisationAgreesWithFfmpegsSofalizer) {
+  if (run("ffmpeg -hide_banner -filters 2>/dev/null | grep -q sofalizer") != 0) {
+    GTEST_SKIP() << "no ffmpeg with sofalizer";
+  }
+  const char* names[] = {"FL", "FR", "FC", "LFE", "BL", "BR", "SL", "SR"};
+  const int azimuth[] = {30, 330, 0, -1, 150, 210, 90, 270};
+  std::printf("%-3s %4s | %8s %8s %6s %5s | %8s %8s %6s %5s\n", "ch", "az", "ours L", "ours R",
+              "ILD", "ITD", "sofa L", "sofa R", "ILD", "ITD");
+  // One file, one click per loudspeaker, each in its own stretch of time.
+  constexpr size_t kStretch = 12000;
+  Wav clicks;
+  clicks.channels = 8;
+  clicks.samples.assign(8 * 8 * kStretch, 0.0f);
+  for (int c = 0; c < 8; ++c) clicks.samples[(c * kStretch + 2000) * 8 + size_t(c)] = 1.0f;
+  const std::string in = folder + "/clicks.wav";
+  ASSERT_TRUE(writeWav(in, clicks));
+  ASSERT_EQ(render("", in, folder + "/ours.wav"), 0) << errors();
+  const std::string sofa =
+      "ffmpeg -v error -threads 1 -filter_threads 1 -y -i " + in +
+      " -af channelmap=channel_layout=7.1,sofalizer=sofa=" KW_SOFA_FILE
+      ":type=freq,aresample=48000 -c:a pcm_f32le " + folder + "/sofa.wav";
+  ASSERT_EQ(run(sofa), 0);
+  Wav oursAll, theirsAll;
+  ASSERT_TRUE(readWav(folder + "/ours.wav", oursAll));
+  ASSERT_TRUE(readWav(folder + "/sofa.wav", theirsAll));
+  ASSERT_EQ(theirsAll.channels, 2);
+  ASSERT_GE(theirsAll.frames(), 8 * kStretch);
+  const auto stretch = [&](const Wav& w, int c) {
+    Wav part;
+    part.channels = 2;
+    part.samples.assign(w.samples.begin() + std::ptrdiff_t(2 * c * kStretch),
+                        w.samples.begin() + std::ptrdiff_t(2 * (c + 1) * kStretch));
+    return part;
+  };
+  for (int c = 0; c < 8; ++c) {
+    if (c == 3) continue;
+    const Wav ours = stretch(oursAll, c), theirs = stretch(theirsAll, c);
+    const double oL = levelDb(ours.channel(0)), oR = levelDb(ours.channel(1));
+    const double sL = levelDb(theirs.channel(0)), sR = levelDb(theirs.channel(1));
+    const int oItd = lagOf(ours.channel(0), ours.channel(1), 48);
+    const int sItd = lagOf(theirs.channel(0), theirs.channel(1), 48);
+    std::printf("%-3s %4d | %8.2f %8.2f %6.2f %5d | %8.2f %8.2f %6.2f %5d\n", names[c], azimuth[c],
+                oL, oR, oL - oR, oItd, sL, sR, sL - sR, sItd);
+    if (azimuth[c] == 0) continue;  // straight ahead: no side to agree on
+    EXPECT_EQ(oL - oR > 0, sL - sR > 0) << names[c];
+    EXPECT_GT(std::fabs(oL - oR), 3.0) << names[c];
+    // A positive lag: the right ear hears it later, so the source is on the left.
+    EXPECT_EQ(oItd > 0, sItd > 0) << names[c] << " " << oItd << " " << sItd;
+  }
+}
+
+}  // namespace
