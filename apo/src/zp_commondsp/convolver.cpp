@@ -134,27 +134,21 @@ void PartitionedConvolver::process(const float* x, float* y) {
   std::memcpy(inputSpectra + writeSlot * bins, forward->output, sizeof(fftw_complex) * bins);
   writeSlot = (writeSlot + 1) % P;
 
+  // The products are summed as they are formed: one pass over the spectra
+  // instead of a second one over a stored product per partition.
+  std::memset(sum, 0, sizeof(fftw_complex) * bins);
   int64_t k = readSlot;
   for (uint32_t j = 0; j < P; ++j) {
     const fftw_complex* hSpec = responseSpectra + uint64_t{j} * bins;
     const fftw_complex* xSpec = inputSpectra + static_cast<uint64_t>(k) * bins;
-    fftw_complex* prod = products + uint64_t{j} * bins;
     for (uint64_t b = 0; b < bins; ++b) {
-      prod[b][0] = hSpec[b][0] * xSpec[b][0] - hSpec[b][1] * xSpec[b][1];
-      prod[b][1] = hSpec[b][0] * xSpec[b][1] + hSpec[b][1] * xSpec[b][0];
+      sum[b][0] += hSpec[b][0] * xSpec[b][0] - hSpec[b][1] * xSpec[b][1];
+      sum[b][1] += hSpec[b][0] * xSpec[b][1] + hSpec[b][1] * xSpec[b][0];
     }
     if (--k < 0) k = P - 1;
   }
   readSlot = static_cast<uint32_t>(writeSlot);
 
-  std::memset(sum, 0, sizeof(fftw_complex) * bins);
-  for (uint32_t j = 0; j < P; ++j) {
-    const fftw_complex* prod = products + uint64_t{j} * bins;
-    for (uint64_t b = 0; b < bins; ++b) {
-      sum[b][0] += prod[b][0];
-      sum[b][1] += prod[b][1];
-    }
-  }
   std::memcpy(inverse->input, sum, sizeof(fftw_complex) * bins);
   inverse->execute();
   const double scale = 1.0 / static_cast<double>(N);

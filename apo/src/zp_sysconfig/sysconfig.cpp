@@ -326,3 +326,13 @@ bool ZPSysConfig::loadCalibrationFile(const std::u16string& wideName) {
   raise(ConfigEvent::CalibrationChanged);
   return true;
 }
+
+void ZPSysConfig::storeCalibration(const float* fir) {
+  {
+    std::unique_lock lock(dataLock_);
+    std::copy(fir, fir + kHrirLength, calibrationLeft_.begin());
+    std::copy(fir + kHrirLength, fir + 2 * kHrirLength, calibrationRight_.begin());
+    calibrationLoaded_ = true;
+  }
+  raise(ConfigEvent::CalibrationChanged);
+}

@@ -117,6 +117,9 @@ class ZPSysConfig {
   bool loadEqConfigForModel(int32_t model);
   bool loadEqConfig(const std::string& path);
   bool loadCalibrationFile(const std::u16string& name);
+  // Takes 2 x 4096 values (left, then right) as the calibration, marks it loaded
+  // and raises CalibrationChanged. Not for the audio thread.
+  void storeCalibration(const float* fir);
 
   std::string settingsDir() const;
   std::string calFileDir() const;

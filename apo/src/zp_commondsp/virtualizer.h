@@ -1,0 +1,112 @@
+// One virtual loudspeaker: the high band of its channel is rendered binaurally
+// (interpolated HRIR pair, spherical-head interaural delay, partitioned
+// convolution), the low band reaches both ears through its own equaliser.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "convolver.h"
+#include "driver_eq.h"
+#include "dsp_object.h"
+#include "filters.h"
+#include "hrtf.h"
+#include "orientation.h"
+
+// Distance, range and model of a loudspeaker (16 bytes, as the engine copies it).
+struct DistanceParams {
+  float distance = 1.0f;
+  float minDistance = 1.0f;
+  float maxDistance = 2.0f;
+  int32_t model = 4;  // 4: no attenuation
+};
+static_assert(sizeof(DistanceParams) == 16);
+
+struct DistanceAttenuation {
+  float previousGain = 1.0f;
+  float gain = 1.0f;
+  float distance = 1.0f;
+  float minDistance = 1.0f;
+  float maxDistance = 2.0f;
+  int32_t model = 4;
+
+  // The gain of the model for distance d; `current` for an unknown model.
+  static float gainFor(int32_t model, float d, float min, float max, float current);
+  // Ramps from the last block's gain to the new one over the n samples.
+  void apply(float d, float* buffer, uint64_t n);
+};
+
+// Makes ZPAudioContext::createUnit(ZP3DVirtualizer) build virtualizers. Idempotent.
+void registerVirtualizerFactory();
+
+class ZP3DVirtualizer : public DSPObject {
+ public:
+  static constexpr float kRefreshDegrees = 0.5f;
+
+  ZP3DVirtualizer(uint32_t sampleRate, uint64_t blockSize);
+  ~ZP3DVirtualizer() override;
+
+  float* process(const float* input, float* out) override;
+  void reset() override;
+
+  // Sets the crossover at once (not while a block runs).
+  void setCrossoverFrequency(float hz);
+  // For another thread while blocks run: the next block moves the crossover.
+  // A frequency the sections cannot take (not inside (0, fs/2)) is ignored.
+  void requestCrossoverFrequency(float hz);
+
+  SourcePosition* position = nullptr;  // not owned
+  DistanceAttenuation attenuation;
+  std::atomic<bool> forceRefresh{true};
+  bool itdOn = true;
+  bool hasRendered = false;
+  uint64_t hrirLength = kHrirLength;
+  // Set by the engine for each block: whether it holds the data lock, without
+  // which no new HRIR pair may be read. A refresh that cannot run now runs at
+  // the first block that can.
+  bool dataHeld = true;
+  // Where the last HRIR pair was computed for, and with which head size: the
+  // direction test measures the whole way the loudspeaker moved since then.
+  Vec3f lastRendered;
+  float renderedHeadSize = 0.0f;
+  uint64_t refreshCount = 0;
+
+  HRTFInterpolator hrtf;
+  ITDModel itd;
+  std::unique_ptr<LinkwitzReileyLR4> crossover;
+  std::unique_ptr<PartitionedConvolver> convolverLeft, convolverRight;
+  std::vector<float> inputCopy, highLeft, highRight, lowCopy;
+  std::vector<DSPObject*> leftOutputs, rightOutputs, lowOutputs, extraLowOutputs;
+
+ private:
+  void refresh(const Vec3f& direction);
+
+  ZPSysConfig* config_;
+  std::atomic<float> pendingCrossover_{0.0f};  // 0: none pending
+};
+
+class ZP3DVirtSource : public DSPObject {
+ public:
+  ZP3DVirtSource(uint32_t sampleRate, uint64_t blockSize, SourcePosition* position);
+  ~ZP3DVirtSource() override;
+
+  // Renders one block into leftOut, rightOut and stereoOut.
+  float* process(const float* input, float* out) override;
+  void reset() override;
+  void onConfigEvent(ConfigEvent event);
+
+  ZPAudioContext context;
+  ZP3DVirtualizer* virtualizer = nullptr;
+  ZPDriverEq* lfEq = nullptr;
+  ZP_Mixer* leftMixer = nullptr;
+  ZP_Mixer* rightMixer = nullptr;
+  DistanceParams distanceParams;
+  std::vector<float> leftOut, rightOut, stereoOut;
+
+ private:
+  void takeLowBandSettings();
+
+  ZPSysConfig* config_;
+};

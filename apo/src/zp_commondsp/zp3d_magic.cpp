@@ -1,0 +1,400 @@
+#include "zp3d_magic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <shared_mutex>
+#include <string>
+
+#include "apo/src/zp_sysconfig/dsp_log.h"
+
+namespace {
+
+std::mutex& engineCountLock() {
+  static std::mutex m;
+  return m;
+}
+int32_t g_engines = 0;
+
+uint32_t channelsOf(uint32_t layout, uint32_t current) {
+  switch (layout) {
+    case kLayoutMono: return 1;
+    case kLayoutStereo: return 2;
+    case kLayout51: return 6;
+    case kLayout71: return 8;
+    default: return current;
+  }
+}
+
+}  // namespace
+
+void ChannelDeinterleaver::run(const float* interleaved, std::vector<float>* buffers) const {
+  for (uint32_t i = 0; i < channels; ++i) {
+    float* b = buffers[i].data();
+    for (uint32_t k = 0; k < frames; ++k) b[k] = interleaved[i + size_t{k} * stride];
+  }
+}
+
+void ChannelInterleaver::run(const std::vector<float>* buffers, uint32_t buffersWithSignal,
+                             float* interleaved) const {
+  for (uint32_t i = 0; i < channels; ++i) {
+    if (i < buffersWithSignal) {
+      const float* b = buffers[i].data();
+      for (uint32_t k = 0; k < frames; ++k) interleaved[i + size_t{k} * stride] = b[k];
+    } else {
+      for (uint32_t k = 0; k < frames; ++k) interleaved[i + size_t{k} * stride] = 0.0f;
+    }
+  }
+}
+
+std::vector<float> ZP3DMagic::loudspeakerAzimuths(uint32_t layout) {
+  switch (layout) {
+    // A mono stream plays from straight ahead; the plug-in frame spreads mono
+    // to stereo before it gets here, but an engine given mono still renders it.
+    case kLayoutMono: return {0.0f};
+    case kLayoutStereo: return {30.0f, 330.0f};
+    case kLayout51: return {30.0f, 330.0f, 0.0f, -1.0f, 150.0f, 210.0f};
+    case kLayout71: return {30.0f, 330.0f, 0.0f, -1.0f, 150.0f, 210.0f, 90.0f, 270.0f};
+    default: return {};
+  }
+}
+
+ZP3DMagic::ZP3DMagic() {
+  DspLog::acquire();
+  {
+    std::lock_guard count(engineCountLock());
+    if (g_engines++ == 0) SourcePositionPool::create();
+  }
+  pool_ = SourcePositionPool::instance();
+  for (auto& v : pendingOrientation_) v.store(0.0f);
+  config_ = ZPSysConfig::acquire();
+  for (ConfigEvent e : {ConfigEvent::EqConfigLoaded, ConfigEvent::CalibrationChanged,
+                        ConfigEvent::CalibrationEnableChanged}) {
+    config_->subscribe(e, this, [this](const ConfigEvent& event) { onConfigEvent(event); });
+  }
+  registerVirtualizerFactory();
+}
+
+ZP3DMagic::~ZP3DMagic() {
+  config_->unsubscribe(this);
+  clearSources();
+  eqContext_.reset();
+  calibrationLeft_.reset();
+  calibrationRight_.reset();
+  {
+    std::lock_guard count(engineCountLock());
+    if (--g_engines == 0) SourcePositionPool::destroy();
+  }
+  ZPSysConfig::release();
+  DspLog::release();
+}
+
+void ZP3DMagic::clearSources() {
+  for (auto& [source, position] : sources_) {
+    delete source;
+    if (position != nullptr) pool_->removePosition(position);
+  }
+  sources_.clear();
+}
+
+void ZP3DMagic::createSources(uint32_t layout) {
+  clearSources();
+  for (float degrees : loudspeakerAzimuths(layout)) {
+    if (degrees < 0.0f) {
+      sources_.emplace_back(nullptr, nullptr);
+      continue;
+    }
+    const SourcePositionParams p{degrees * static_cast<float>(M_PI) / 180.0f, 0.0f,
+                                 kSourceDistance, 1};
+    SourcePosition* position = pool_->createPosition(p);
+    auto* source = new ZP3DVirtSource(sampleRate_, framesPerBuffer_, position);
+    source->distanceParams = distanceParams_;
+    sources_.emplace_back(source, position);
+  }
+}
+
+void ZP3DMagic::rebuildChannelBuffers() {
+  for (auto& b : channelBuffers_) b.assign(framesPerBuffer_, 0.0f);
+  deinterleaver_ = {inputChannels_, inputChannels_, framesPerBuffer_};
+  interleaver_ = {outputChannels_, outputChannels_, framesPerBuffer_};
+}
+
+void ZP3DMagic::loadEqualiserLists() {
+  std::vector<FilterConfig> lists[4];
+  {
+    std::shared_lock data(config_->dataLock());
+    const EqConfigData& eq = config_->eq();
+    lists[0] = eq.LeftBypass;
+    lists[1] = eq.RightBypass;
+    lists[2] = eq.LeftDriverPost;
+    lists[3] = eq.RightDriverPost;
+  }
+  // Each equaliser swaps its chain in whole; the audio thread keeps running.
+  leftBypassEq_->setFilters(lists[0]);
+  rightBypassEq_->setFilters(lists[1]);
+  leftPostEq_->setFilters(lists[2]);
+  rightPostEq_->setFilters(lists[3]);
+}
+
+void ZP3DMagic::buildEqualisers() {
+  auto context = std::make_unique<ZPAudioContext>(sampleRate_, framesPerBuffer_);
+  leftBypassEq_ = static_cast<ZPDriverEq*>(context->createUnit(DSPUnitType::ZPDriverEq));
+  rightBypassEq_ = static_cast<ZPDriverEq*>(context->createUnit(DSPUnitType::ZPDriverEq));
+  leftPostEq_ = static_cast<ZPDriverEq*>(context->createUnit(DSPUnitType::ZPDriverEq));
+  rightPostEq_ = static_cast<ZPDriverEq*>(context->createUnit(DSPUnitType::ZPDriverEq));
+  eqContext_ = std::move(context);
+  loadEqualiserLists();
+}
+
+void ZP3DMagic::loadCalibrationResponses() {
+  if (calibrationLeft_ == nullptr || calibrationRight_ == nullptr) return;
+  std::vector<float> left, right;
+  {
+    std::shared_lock data(config_->dataLock());
+    left = config_->calibrationLeft();
+    right = config_->calibrationRight();
+  }
+  calibrationLeft_->setImpulseResponse(left);
+  calibrationRight_->setImpulseResponse(right);
+}
+
+bool ZP3DMagic::init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t outputChannels,
+                     uint32_t layout) {
+  if (sampleRate == 0 || framesPerBuffer == 0) {
+    // No block to render: every per-sample step would divide by or size with 0.
+    uninit();
+    DspLog::log(DspLog::Err, "zp3d_magic", __LINE__, "init refused: %u Hz, %u frames",
+                sampleRate, framesPerBuffer);
+    return false;
+  }
+  const bool sizeChanged = sampleRate != sampleRate_ || framesPerBuffer != framesPerBuffer_;
+  sampleRate_ = sampleRate;
+  framesPerBuffer_ = framesPerBuffer;
+  outputChannels_ = outputChannels;
+  const uint32_t previousLayout = layout_;
+  layout_ = layout;
+  inputChannels_ = std::min(channelsOf(layout, inputChannels_), kChannelBuffers);
+  rebuildChannelBuffers();
+
+  bool ok = true;
+  if (layout <= kLayout71) {
+    createSources(layout);
+  } else {
+    ok = false;
+    // The loudspeakers stay, but they must run with the new block size.
+    if (sizeChanged && !sources_.empty() && previousLayout <= kLayout71) createSources(previousLayout);
+  }
+
+  {
+    std::lock_guard guard(lock_);
+    buildEqualisers();
+    calibrationLeft_ = std::make_unique<PartitionedConvolver>(framesPerBuffer_);
+    calibrationRight_ = std::make_unique<PartitionedConvolver>(framesPerBuffer_);
+    loadCalibrationResponses();
+  }
+  {
+    std::shared_lock data(config_->dataLock());
+    haveData_.store(config_->hasSystemData());
+  }
+  return ok;
+}
+
+bool ZP3DMagic::uninit() {
+  layout_ = kLayoutNone;
+  sampleRate_ = 0;
+  framesPerBuffer_ = 0;
+  clearSources();
+  deinterleaver_ = {};
+  interleaver_ = {};
+  for (auto& b : channelBuffers_) std::vector<float>().swap(b);
+  std::lock_guard guard(lock_);
+  eqContext_.reset();
+  leftBypassEq_ = rightBypassEq_ = leftPostEq_ = rightPostEq_ = nullptr;
+  calibrationLeft_.reset();
+  calibrationRight_.reset();
+  return true;
+}
+
+void ZP3DMagic::applyPendingOrientation() {
+  if (!orientationPending_.exchange(false)) return;
+  const float w = pendingOrientation_[0].load(), x = pendingOrientation_[1].load(),
+              y = pendingOrientation_[2].load(), z = pendingOrientation_[3].load();
+  if (!pool_->trySetOrientation(w, x, y, z)) orientationPending_.store(true);
+}
+
+bool ZP3DMagic::process(const float* input, float* output) {
+  if (framesPerBuffer_ == 0) return true;
+  applyPendingOrientation();
+  deinterleaver_.run(input, channelBuffers_);
+  {
+    // Only tried: a loader holding the data exclusively costs this block its
+    // HRIR refreshes, never its deadline.
+    std::shared_lock data(config_->dataLock(), std::try_to_lock);
+    if (data.owns_lock()) haveData_.store(config_->hasSystemData());
+    if (bypass_.load() || !haveData_.load()) {
+      processBypass();
+    } else {
+      process3d(data.owns_lock());
+    }
+  }
+  // Only the binaural pair goes out: further output channels are silent.
+  interleaver_.run(channelBuffers_, 2, output);
+  return true;
+}
+
+void ZP3DMagic::process3d(bool dataHeld) {
+  const uint32_t n = framesPerBuffer_;
+  const size_t channels = std::min<size_t>(inputChannels_, sources_.size());
+  for (size_t j = 0; j < channels; ++j) {
+    ZP3DVirtSource* source = sources_[j].first;
+    if (j == kLfeChannel || source == nullptr) continue;
+    source->virtualizer->dataHeld = dataHeld;
+    source->run(channelBuffers_[j].data(), nullptr);
+  }
+  float* L = channelBuffers_[0].data();
+  float* R = channelBuffers_[1].data();
+  std::fill(L, L + n, 0.0f);
+  std::fill(R, R + n, 0.0f);
+  for (size_t j = 0; j < channels; ++j) {
+    if (j == kLfeChannel) {
+      const float* lfe = channelBuffers_[j].data();
+      for (uint32_t k = 0; k < n; ++k) {
+        L[k] += kLfeGain * lfe[k];
+        R[k] += kLfeGain * lfe[k];
+      }
+      continue;
+    }
+    const ZP3DVirtSource* source = sources_[j].first;
+    if (source == nullptr) continue;
+    for (uint32_t k = 0; k < n; ++k) {
+      L[k] += source->leftOut[k];
+      R[k] += source->rightOut[k];
+    }
+  }
+  leftPostEq_->process(L, L);
+  rightPostEq_->process(R, R);
+  if (calibrationOn_.load()) {
+    std::unique_lock guard(lock_, std::try_to_lock);
+    if (guard.owns_lock() && calibrationLeft_ != nullptr && calibrationRight_ != nullptr) {
+      calibrationLeft_->process(L, L);
+      calibrationRight_->process(R, R);
+    }
+  }
+}
+
+void ZP3DMagic::processBypass() {
+  const uint32_t n = framesPerBuffer_;
+  float* L = channelBuffers_[0].data();
+  float* R = channelBuffers_[1].data();
+  const auto c = [this](int i) { return channelBuffers_[i].data(); };
+  switch (inputChannels_) {
+    case 1:
+      std::copy(L, L + n, R);
+      break;
+    case 2:
+      break;
+    case 6:
+      for (uint32_t k = 0; k < n; ++k) {
+        L[k] = c(0)[k] + c(2)[k] + c(3)[k] + c(4)[k];
+        R[k] = c(1)[k] + c(2)[k] + c(3)[k] + c(5)[k];
+      }
+      break;
+    case 8:
+      for (uint32_t k = 0; k < n; ++k) {
+        L[k] = c(0)[k] + c(2)[k] + c(3)[k] + c(4)[k] + c(6)[k];
+        R[k] = c(1)[k] + c(2)[k] + c(3)[k] + c(5)[k] + c(7)[k];
+      }
+      break;
+    default:
+      // No known channel layout was ever given: silence rather than whatever
+      // the buffers held.
+      std::fill(L, L + n, 0.0f);
+      std::fill(R, R + n, 0.0f);
+      break;
+  }
+  leftBypassEq_->process(L, L);
+  rightBypassEq_->process(R, R);
+}
+
+bool ZP3DMagic::setHeadSize(float metres) {
+  config_->setHeadSize(metres);
+  return true;
+}
+
+bool ZP3DMagic::setHeadSizePreset(uint32_t preset) {
+  static constexpr float kPresets[] = {0.1143f, 0.1524f, 0.1778f};
+  if (preset > 2) return false;
+  config_->setHeadSize(kPresets[preset]);
+  return true;
+}
+
+bool ZP3DMagic::setHeadOrientation(float w, float x, float y, float z) {
+  pendingOrientation_[0].store(w);
+  pendingOrientation_[1].store(x);
+  pendingOrientation_[2].store(y);
+  pendingOrientation_[3].store(z);
+  orientationPending_.store(true);
+  applyPendingOrientation();
+  return true;
+}
+
+bool ZP3DMagic::setBypass(bool on) {
+  bypass_.store(on);
+  return true;
+}
+
+bool ZP3DMagic::recenter() {
+  pool_->requestRecenter();
+  return true;
+}
+
+bool ZP3DMagic::setHeadphoneType(uint32_t type) {
+  if (type == headphoneType_) return false;
+  headphoneType_ = type;
+  if (type > kModelEvrin) return false;
+  return config_->loadEqConfigForModel(static_cast<int32_t>(type));
+}
+
+bool ZP3DMagic::setCalibrationEnabled(bool on) {
+  config_->calibrationEnabled.store(on);
+  onConfigEvent(ConfigEvent::CalibrationEnableChanged);
+  config_->raise(ConfigEvent::CalibrationEnableChanged);
+  return true;
+}
+
+bool ZP3DMagic::loadCalibration(const char16_t* fileName) {
+  if (fileName == nullptr) return false;
+  return config_->loadCalibrationFile(fileName);
+}
+
+void ZP3DMagic::setCalibration(const float* fir) {
+  if (fir == nullptr) return;
+  config_->storeCalibration(fir);
+  // Also when the configuration is not ready to deliver events yet.
+  onConfigEvent(ConfigEvent::CalibrationChanged);
+}
+
+void ZP3DMagic::onConfigEvent(ConfigEvent event) {
+  switch (event) {
+    case ConfigEvent::EqConfigLoaded: {
+      std::lock_guard guard(lock_);
+      if (eqContext_ != nullptr) loadEqualiserLists();
+      break;
+    }
+    case ConfigEvent::CalibrationChanged: {
+      std::lock_guard guard(lock_);
+      loadCalibrationResponses();
+      break;
+    }
+    case ConfigEvent::CalibrationEnableChanged: {
+      bool loaded;
+      {
+        std::shared_lock data(config_->dataLock());
+        loaded = config_->calibrationLoaded();
+      }
+      calibrationOn_.store(config_->calibrationEnabled.load() && loaded);
+      break;
+    }
+    default:
+      break;
+  }
+}

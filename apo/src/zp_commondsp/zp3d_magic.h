@@ -1,0 +1,153 @@
+// The binaural 3D engine: mono, stereo, 5.1 or 7.1 in, binaural stereo out.
+// Every input channel but the LFE plays through a virtual loudspeaker at a fixed
+// place in the room; the LFE joins both ears at half level; the headset model's
+// driver equalisers shape the result. Bypass is a plain downmix.
+//
+// process() runs on the audio thread: it allocates nothing, waits for no lock
+// and writes no log line. Everything else runs on other threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "convolver.h"
+#include "driver_eq.h"
+#include "orientation.h"
+#include "virtualizer.h"
+
+// Layout numbers of init().
+enum ZP3DLayout : uint32_t {
+  kLayoutMono = 0,
+  kLayoutStereo = 1,
+  kLayout51 = 2,
+  kLayout71 = 3,
+  kLayoutNone = 4,
+};
+
+// Headset model numbers of setHeadphoneType().
+enum ZP3DModel : uint32_t {
+  kModelYarrin = 0,
+  kModelArvo = 1,
+  kModelBelk = 2,
+  kModelCindra = 3,
+  kModelDask = 4,
+  kModelEvrin = 5,
+};
+
+class IVelmora3D {
+ public:
+  virtual ~IVelmora3D() = default;
+  virtual bool init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t outputChannels,
+                    uint32_t layout) = 0;
+  virtual bool uninit() = 0;
+  virtual bool process(const float* input, float* output) = 0;
+  virtual bool setHeadSize(float metres) = 0;
+  virtual bool setHeadSizePreset(uint32_t preset) = 0;
+  virtual bool setHeadOrientation(float w, float x, float y, float z) = 0;
+  virtual int32_t reserved() = 0;
+  virtual bool setBypass(bool on) = 0;
+  virtual bool recenter() = 0;
+  virtual bool setHeadphoneType(uint32_t type) = 0;
+  virtual bool setCalibrationEnabled(bool on) = 0;
+  virtual bool loadCalibration(const char16_t* fileName) = 0;
+  virtual void setCalibration(const float* fir) = 0;
+};
+
+struct ChannelDeinterleaver {
+  uint32_t channels = 0, stride = 0, frames = 0;
+  void run(const float* interleaved, std::vector<float>* buffers) const;
+};
+
+struct ChannelInterleaver {
+  uint32_t channels = 0, stride = 0, frames = 0;
+  void run(const std::vector<float>* buffers, uint32_t buffersWithSignal, float* interleaved) const;
+};
+
+class ZP3DMagic : public IVelmora3D {
+ public:
+  static constexpr uint32_t kChannelBuffers = 8;
+  static constexpr uint32_t kLfeChannel = 3;
+  static constexpr float kSourceDistance = 1.2f;
+  static constexpr float kLfeGain = 0.5f;
+
+  ZP3DMagic();
+  ~ZP3DMagic() override;
+  ZP3DMagic(const ZP3DMagic&) = delete;
+  ZP3DMagic& operator=(const ZP3DMagic&) = delete;
+
+  bool init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t outputChannels,
+            uint32_t layout) override;
+  bool uninit() override;
+  bool process(const float* input, float* output) override;
+  bool setHeadSize(float metres) override;
+  bool setHeadSizePreset(uint32_t preset) override;
+  bool setHeadOrientation(float w, float x, float y, float z) override;
+  int32_t reserved() override { return 0; }
+  bool setBypass(bool on) override;
+  bool recenter() override;
+  bool setHeadphoneType(uint32_t type) override;
+  bool setCalibrationEnabled(bool on) override;
+  bool loadCalibration(const char16_t* fileName) override;
+  void setCalibration(const float* fir) override;
+
+  void onConfigEvent(ConfigEvent event);
+
+  // Azimuths in degrees of the loudspeakers of a layout, in channel order; a
+  // negative value marks the LFE slot.
+  static std::vector<float> loudspeakerAzimuths(uint32_t layout);
+
+  // For tests and diagnostics.
+  uint32_t layout() const { return layout_; }
+  uint32_t inputChannels() const { return inputChannels_; }
+  bool rendering3d() const { return haveData_.load() && !bypass_.load(); }
+  const std::vector<std::pair<ZP3DVirtSource*, SourcePosition*>>& sources() const { return sources_; }
+  bool calibrationOn() const { return calibrationOn_.load(); }
+  PartitionedConvolver* calibrationConvolver(int ear) const {
+    return ear == 0 ? calibrationLeft_.get() : calibrationRight_.get();
+  }
+
+ private:
+  void clearSources();
+  void createSources(uint32_t layout);
+  void rebuildChannelBuffers();
+  void buildEqualisers();
+  void loadEqualiserLists();
+  void loadCalibrationResponses();
+  void processBypass();
+  void process3d(bool dataHeld);
+  void applyPendingOrientation();
+
+  std::atomic<bool> bypass_{false};
+  uint32_t headphoneType_ = 6;
+  uint32_t layout_ = kLayout71;
+  uint32_t inputChannels_ = 0;
+  uint32_t outputChannels_ = 0;
+  std::vector<std::pair<ZP3DVirtSource*, SourcePosition*>> sources_;
+  DistanceParams distanceParams_;
+  SourcePositionPool* pool_ = nullptr;
+  uint32_t sampleRate_ = 0;
+  uint32_t framesPerBuffer_ = 0;
+  std::unique_ptr<ZPAudioContext> eqContext_;
+  ZPDriverEq* leftBypassEq_ = nullptr;
+  ZPDriverEq* rightBypassEq_ = nullptr;
+  ZPDriverEq* leftPostEq_ = nullptr;
+  ZPDriverEq* rightPostEq_ = nullptr;
+  ChannelDeinterleaver deinterleaver_;
+  ChannelInterleaver interleaver_;
+  std::vector<float> channelBuffers_[kChannelBuffers];
+  std::unique_ptr<PartitionedConvolver> calibrationLeft_, calibrationRight_;
+  std::atomic<bool> calibrationOn_{false};
+  // Guards the equalisers and the calibration convolvers against rebuilds. The
+  // audio thread only tries it; a rebuild never makes a block wait.
+  std::mutex lock_;
+  // Whether the configuration holds an HRIR set: without one the 3D path has
+  // nothing to render with and the engine plays the bypass downmix.
+  std::atomic<bool> haveData_{false};
+  // An orientation the pool lock kept from being applied; the next block applies it.
+  std::atomic<bool> orientationPending_{false};
+  std::atomic<float> pendingOrientation_[4];
+  ZPSysConfig* config_;
+};

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Renders one 60-second 7.1 file at 48000 Hz with zp3d-render and with ffmpeg's
+# sofalizer on the same KEMAR set, both on one thread, and prints both times,
+# their ratio and the renderer's time per block (mean, p99, max).
+# Usage: bench/zp3d_render/run.sh [BUILD_DIR]   (default build/dev; an
+# optimised build gives the figures that count)
+set -euo pipefail
+build=${1:-build/dev}
+render=$build/tools/zp3d-render/zp3d-render
+data=$build/data
+sofa=/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa
+for f in "$render" "$data/ZP3DSystem.bin" "$sofa"; do
+  [ -e "$f" ] || { echo "missing $f (build first: cmake --preset dev && cmake --build --preset dev)" >&2; exit 1; }
+done
+command -v ffmpeg >/dev/null || { echo "ffmpeg is not installed (scripts/install-deps)" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+noise=""
+for c in 0 1 2 3 4 5 6 7; do noise+="${noise:+|}0.2*(random($c)-0.5)"; done
+ffmpeg -v error -f lavfi -i "aevalsrc=exprs=$noise:s=48000:d=60:c=7.1" -c:a pcm_f32le "$tmp/in71.wav"
+
+now() { date +%s.%N; }
+t0=$(now)
+taskset -c 0 "$render" --stats --data "$data" "$tmp/in71.wav" "$tmp/ours.wav" > "$tmp/stats.txt"
+t1=$(now)
+taskset -c 0 ffmpeg -v error -threads 1 -filter_threads 1 -y -i "$tmp/in71.wav" \
+  -af "channelmap=channel_layout=7.1,sofalizer=sofa=$sofa:type=freq" -c:a pcm_f32le "$tmp/sofa.wav"
+t2=$(now)
+
+ours=$(echo "$t1 - $t0" | bc -l)
+theirs=$(echo "$t2 - $t1" | bc -l)
+echo "60 s of 7.1 at 48000 Hz, one thread each"
+printf "zp3d-render:         %7.3f s (real-time factor %.1f)\n" "$ours" "$(echo "60 / $ours" | bc -l)"
+printf "ffmpeg sofalizer:    %7.3f s (real-time factor %.1f)\n" "$theirs" "$(echo "60 / $theirs" | bc -l)"
+printf "sofalizer / ours:    %7.2f\n" "$(echo "$theirs / $ours" | bc -l)"
+echo "zp3d-render per block:"
+sed 's/^/  /' "$tmp/stats.txt"

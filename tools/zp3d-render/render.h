@@ -1,0 +1,58 @@
+// The offline binaural renderer: a WAV file through the 3D engine, block by
+// block, exactly as the plug-in would run it on the audio thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zp3drender {
+
+inline constexpr uint32_t kSampleRate = 48000;
+
+// One row of a head-orientation track: from `time` seconds on, the head has
+// this orientation in the room (quaternion w, x, y, z; x ahead, y left, z up).
+struct OrientationSample {
+  double time;
+  double w, x, y, z;
+};
+
+// Rows "time,w,x,y,z"; blank lines and lines starting with '#' are skipped, and
+// a first row that does not start with a number is a header. Times must not go
+// back; a quaternion must have a length. False with the line number and the
+// reason in `error`.
+[[nodiscard]] bool parseOrientationCsv(const std::string& text, std::vector<OrientationSample>& out,
+                                       std::string& error);
+
+struct RenderOptions {
+  std::string input, output;
+  std::string dataFolder;            // ZP3DSystem.bin and the EqConfig files
+  std::optional<uint32_t> model;     // 0 Yarrin .. 5 Evrin
+  std::optional<float> headSize;     // metres
+  std::optional<uint32_t> headPreset;
+  std::string orientationFile;
+  bool bypass = false;
+  uint32_t blockFrames = 480;
+  bool stats = false;
+};
+
+struct RenderStats {
+  uint64_t frames = 0;
+  uint32_t channels = 0;
+  std::vector<double> blockMicros;  // time of each process() call
+  double processSeconds = 0;        // sum of blockMicros
+  double wallSeconds = 0;           // with file reading and writing
+};
+
+// The model number of a name ("Belk") or a number ("2"); nothing when unknown.
+std::optional<uint32_t> modelNumber(const std::string& text);
+
+// Renders options.input into options.output (32-bit float stereo WAV). The
+// output appears only when the whole render succeeded. False with a reason.
+[[nodiscard]] bool renderFile(const RenderOptions& options, RenderStats& stats, std::string& error);
+
+// Mean, 99th percentile and maximum of the block times, and the real-time factor.
+std::string describeStats(const RenderStats& stats, uint32_t blockFrames);
+
+}  // namespace zp3drender
