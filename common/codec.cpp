@@ -555,4 +555,20 @@ uint32_t readProfileEqualizerPresets(std::u16string& profileId, EqualizerPresets
   return readEqualizerPresets(list, data + offset, size - offset);
 }
 
+uint32_t readWideStringList(std::vector<std::u16string>& list, uint64_t count, const char* data, uint64_t size) {
+  list.clear();
+  if (count == 0) return err::Success;
+  uint64_t offset = 0;
+  while (list.size() < count) {
+    if (!data || size - offset < 4) return err::InvalidParameter;
+    size_t used = 0;
+    std::u16string text;
+    if (readWideString(used, text, data + offset, size - offset) != err::Success)
+      return err::InvalidParameter;
+    list.push_back(std::move(text));
+    offset += used;
+  }
+  return err::Success;
+}
+
 }  // namespace KW

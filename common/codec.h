@@ -65,6 +65,11 @@ inline constexpr size_t kMaxLightingKeyframes = 255;
 [[nodiscard]] uint32_t readWideString(std::u16string& text, const char* data, size_t size);
 // The same, reporting the bytes used (4 + count) on success.
 [[nodiscard]] uint32_t readWideString(size_t& used, std::u16string& text, const char* data, size_t size);
+// Empties the list, then reads `count` strings one after another: 0 once `count`
+// are read (bytes behind them are ignored), 87 when the data ends first; the
+// strings read so far stay in the list.
+[[nodiscard]] uint32_t readWideStringList(std::vector<std::u16string>& list, uint64_t count, const char* data,
+                                          uint64_t size);
 // Empties the list, then reads exactly two strings; on 87 the list holds the
 // strings read before the failure. Bytes behind the second string are ignored.
 [[nodiscard]] uint32_t readWideStringPair(std::vector<std::u16string>& list, const char* data, size_t size);

@@ -456,23 +456,3 @@ uint32_t IpcDispatcher::handleGet(uint32_t& detail, uint32_t clientId, uint8_t d
 }
 
 }  // namespace srv
-
-namespace KW {
-
-uint32_t readWideStringList(std::vector<std::u16string>& list, uint64_t count, const char* data, uint64_t size) {
-  list.clear();
-  if (count == 0) return kwplat::err::Success;
-  uint64_t offset = 0;
-  while (list.size() < count) {
-    if (!data || size - offset < 4) return kwplat::err::InvalidParameter;
-    size_t used = 0;
-    std::u16string text;
-    if (KW::readWideString(used, text, data + offset, size - offset) != kwplat::err::Success)
-      return kwplat::err::InvalidParameter;
-    list.push_back(std::move(text));
-    offset += used;
-  }
-  return kwplat::err::Success;
-}
-
-}  // namespace KW

@@ -122,11 +122,3 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
 };
 
 }  // namespace srv
-
-namespace KW {
-
-// Reads `count` wide strings one after another: 0 once `count` are read, 87 when
-// the data ends first (the strings read so far stay in the list).
-uint32_t readWideStringList(std::vector<std::u16string>& list, uint64_t count, const char* data, uint64_t size);
-
-}  // namespace KW

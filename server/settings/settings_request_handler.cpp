@@ -46,21 +46,6 @@ KW::EqualizerData bandsOf(const KW::EqualizerPreset& preset) {
 
 }  // namespace
 
-uint32_t readWideStrings(std::vector<std::u16string>& out, size_t count, const char* data, uint64_t size) {
-  out.clear();
-  size_t offset = 0;
-  while (out.size() < count) {
-    if (data == nullptr || size - offset < 4) return err::InvalidParameter;
-    size_t used = 0;
-    std::u16string text;
-    const uint32_t rc = KW::readWideString(used, text, data + offset, static_cast<size_t>(size - offset));
-    if (rc != err::Success) return rc;
-    out.push_back(std::move(text));
-    offset += used;
-  }
-  return err::Success;
-}
-
 SettingsRequestHandler::SettingsRequestHandler(IIpcDispatcher* dispatcher, KW::CurrentEqualizerData& equalizer)
     : dispatcher_(dispatcher), equalizer_(equalizer) {}
 
@@ -270,7 +255,7 @@ uint32_t SettingsRequestHandler::handleUserProfiles(uint32_t clientId, uint8_t d
       return emitStrings(r, Form::Reply, dataType, kGet, {id});
     }
     if (operation == kSet) {
-      if (readWideStrings(s, 1, data, size) != err::Success || badId(s[0])) {
+      if (KW::readWideStringList(s, 1, data, size) != err::Success || badId(s[0])) {
         return fail(r, err::InvalidParameter, kDetailUnreadablePayload);
       }
       const uint32_t rc = editor.setCurrentUserProfile(s[0]);
@@ -284,7 +269,7 @@ uint32_t SettingsRequestHandler::handleUserProfiles(uint32_t clientId, uint8_t d
   const uint8_t changed = dt(DataType::UserProfileChanged);
   switch (operation) {
     case kGet: {
-      if (readWideStrings(s, 1, data, size) != err::Success || badId(s[0])) {
+      if (KW::readWideStringList(s, 1, data, size) != err::Success || badId(s[0])) {
         return fail(r, err::InvalidParameter, kDetailUnreadablePayload);
       }
       KW::UserProfile profile;
@@ -308,7 +293,7 @@ uint32_t SettingsRequestHandler::handleUserProfiles(uint32_t clientId, uint8_t d
       return emitStrings(r, Form::ChangeNotice, changed, kAdd, {id});
     }
     case kClone: {
-      if (readWideStrings(s, 3, data, size) != err::Success || badId(s[0]) || badId(s[1])) {
+      if (KW::readWideStringList(s, 3, data, size) != err::Success || badId(s[0]) || badId(s[1])) {
         return fail(r, err::InvalidParameter, kDetailUnreadablePayload);
       }
       const uint32_t rc = editor.copyUserProfile(s[0], s[1], s[2]);
@@ -317,7 +302,7 @@ uint32_t SettingsRequestHandler::handleUserProfiles(uint32_t clientId, uint8_t d
       return emitStrings(r, Form::ChangeNotice, dt(DataType::CurrentUserProfile), kSet, {s[1]});
     }
     case kRename: {
-      if (readWideStrings(s, 2, data, size) != err::Success || badId(s[0])) {
+      if (KW::readWideStringList(s, 2, data, size) != err::Success || badId(s[0])) {
         return fail(r, err::InvalidParameter, kDetailUnreadablePayload);
       }
       if (s[1].empty()) return fail(r, err::InvalidParameter, kDetailStoreRefused);
@@ -326,7 +311,7 @@ uint32_t SettingsRequestHandler::handleUserProfiles(uint32_t clientId, uint8_t d
       return emitStrings(r, Form::ChangeNotice, changed, kRename, {s[0]});
     }
     case kRemove: {
-      if (readWideStrings(s, 1, data, size) != err::Success || badId(s[0])) {
+      if (KW::readWideStringList(s, 1, data, size) != err::Success || badId(s[0])) {
         return fail(r, err::InvalidParameter, kDetailUnreadablePayload);
       }
       const uint32_t rc = editor.deleteUserProfile(s[0]);
@@ -380,7 +365,7 @@ uint32_t SettingsRequestHandler::handleLightingPresets(uint32_t clientId, uint8_
   auto unreadable = [&] { return fail(r, err::InvalidParameter, kDetailUnreadablePayload); };
 
   if (t == DataType::LightingPresets) {
-    if (readWideStrings(s, 1, data, size) != err::Success || badId(s[0])) return unreadable();
+    if (KW::readWideStringList(s, 1, data, size) != err::Success || badId(s[0])) return unreadable();
     KW::LightingPresets list;
     (void)editor.readSystemLightingPresets(list);
     const uint32_t rc = editor.readLightingPresets(list, s[0]);
@@ -392,14 +377,14 @@ uint32_t SettingsRequestHandler::handleLightingPresets(uint32_t clientId, uint8_
 
   if (t == DataType::CurrentLightingPreset) {
     if (operation == kGet) {
-      if (readWideStrings(s, 2, data, size) != err::Success || badId(s[0])) return unreadable();
+      if (KW::readWideStringList(s, 2, data, size) != err::Success || badId(s[0])) return unreadable();
       std::u16string presetId;
       const uint32_t rc = editor.getCurrentLightingPreset(presetId, s[0], s[1]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
       return emitStrings(r, Form::Reply, dataType, kGet, {s[0], presetId});
     }
     if (operation == kSet) {
-      if (readWideStrings(s, 3, data, size) != err::Success || badId(s[0])) return unreadable();
+      if (KW::readWideStringList(s, 3, data, size) != err::Success || badId(s[0])) return unreadable();
       // Programs send [profile, model key, preset] or [profile, preset, model
       // key]; the model key is one of the fixed names, so both are understood,
       // and the notice keeps the order of the request.
@@ -417,7 +402,7 @@ uint32_t SettingsRequestHandler::handleLightingPresets(uint32_t clientId, uint8_
   // LightingPreset
   switch (operation) {
     case kGet: {
-      if (readWideStrings(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
+      if (KW::readWideStringList(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
       KW::LightingPreset preset;
       const uint32_t rc = editor.readLightingPreset(preset, s[0], s[1]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
@@ -441,7 +426,7 @@ uint32_t SettingsRequestHandler::handleLightingPresets(uint32_t clientId, uint8_
       return emitStrings(r, Form::ChangeNotice, changed, operation, {profileId, presetId});
     }
     case kClone: {
-      if (readWideStrings(s, 4, data, size) != err::Success || badId(s[0]) || badId(s[1]) || badId(s[2])) {
+      if (KW::readWideStringList(s, 4, data, size) != err::Success || badId(s[0]) || badId(s[1]) || badId(s[2])) {
         return unreadable();
       }
       if (s[2].empty() || s[3].empty()) return fail(r, err::InvalidParameter, kDetailStoreRefused);
@@ -456,14 +441,14 @@ uint32_t SettingsRequestHandler::handleLightingPresets(uint32_t clientId, uint8_
       return emitStrings(r, Form::ChangeNotice, changed, kClone, {s[0], std::u16string(KW::fieldText(preset.id))});
     }
     case kRename: {
-      if (readWideStrings(s, 3, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
+      if (KW::readWideStringList(s, 3, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
       if (s[2].empty()) return fail(r, err::InvalidParameter, kDetailStoreRefused);
       const uint32_t rc = editor.renameLightingPreset(s[0], s[1], s[2]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
       return emitStrings(r, Form::ChangeNotice, changed, kRename, {s[0], s[1]});
     }
     case kRemove: {
-      if (readWideStrings(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
+      if (KW::readWideStringList(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
       if (s[1].empty()) return fail(r, err::FileNotFound, kDetailStoreRefused);
       const uint32_t rc = editor.deleteLightingPreset(s[0], s[1]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
@@ -487,7 +472,7 @@ uint32_t SettingsRequestHandler::handleEqualizerPresets(uint32_t clientId, uint8
   auto unreadable = [&] { return fail(r, err::InvalidParameter, kDetailUnreadablePayload); };
 
   if (t == DataType::EqualizerPresets) {
-    if (readWideStrings(s, 1, data, size) != err::Success || badId(s[0])) return unreadable();
+    if (KW::readWideStringList(s, 1, data, size) != err::Success || badId(s[0])) return unreadable();
     KW::EqualizerPresets list;
     (void)editor.readSystemEqualizerPresets(list);
     const uint32_t rc = editor.readEqualizerPresets(list, s[0]);
@@ -499,14 +484,14 @@ uint32_t SettingsRequestHandler::handleEqualizerPresets(uint32_t clientId, uint8
 
   if (t == DataType::CurrentEqualizerPreset) {
     if (operation == kGet) {
-      if (readWideStrings(s, 1, data, size) != err::Success || badId(s[0])) return unreadable();
+      if (KW::readWideStringList(s, 1, data, size) != err::Success || badId(s[0])) return unreadable();
       std::u16string presetId;
       const uint32_t rc = editor.getCurrentEqualizerPreset(presetId, s[0]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
       return emitStrings(r, Form::Reply, dataType, kGet, {s[0], presetId});
     }
     if (operation == kSet) {
-      if (readWideStrings(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
+      if (KW::readWideStringList(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
       const uint32_t rc = editor.setCurrentEqualizerPreset(s[0], s[1]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
       return emitStrings(r, Form::ChangeNotice, dataType, kSet, {s[0], s[1]});
@@ -517,7 +502,7 @@ uint32_t SettingsRequestHandler::handleEqualizerPresets(uint32_t clientId, uint8
   // EqualizerPreset
   switch (operation) {
     case kGet: {
-      if (readWideStrings(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
+      if (KW::readWideStringList(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
       KW::EqualizerPreset preset;
       const uint32_t rc = editor.readEqualizerPreset(preset, s[0], s[1]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
@@ -552,7 +537,7 @@ uint32_t SettingsRequestHandler::handleEqualizerPresets(uint32_t clientId, uint8
       return sent;
     }
     case kClone: {
-      if (readWideStrings(s, 4, data, size) != err::Success || badId(s[0]) || badId(s[1]) || badId(s[2])) {
+      if (KW::readWideStringList(s, 4, data, size) != err::Success || badId(s[0]) || badId(s[1]) || badId(s[2])) {
         return unreadable();
       }
       if (s[2].empty() || s[3].empty()) return fail(r, err::InvalidParameter, kDetailStoreRefused);
@@ -567,14 +552,14 @@ uint32_t SettingsRequestHandler::handleEqualizerPresets(uint32_t clientId, uint8
       return emitStrings(r, Form::ChangeNotice, changed, kClone, {s[0], std::u16string(KW::fieldText(preset.id))});
     }
     case kRename: {
-      if (readWideStrings(s, 3, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
+      if (KW::readWideStringList(s, 3, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
       if (s[2].empty()) return fail(r, err::InvalidParameter, kDetailStoreRefused);
       const uint32_t rc = editor.renameEqualizerPreset(s[0], s[1], s[2]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
       return emitStrings(r, Form::ChangeNotice, changed, kRename, {s[0], s[1]});
     }
     case kRemove: {
-      if (readWideStrings(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
+      if (KW::readWideStringList(s, 2, data, size) != err::Success || badId(s[0]) || badId(s[1])) return unreadable();
       if (s[1].empty()) return fail(r, err::FileNotFound, kDetailStoreRefused);
       const uint32_t rc = editor.deleteEqualizerPreset(s[0], s[1]);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
@@ -626,7 +611,7 @@ uint32_t SettingsRequestHandler::handleAppLanguage(uint32_t clientId, uint8_t da
   }
   if (operation == kSet) {
     std::vector<std::u16string> s;
-    if (readWideStrings(s, 1, data, size) != err::Success) {
+    if (KW::readWideStringList(s, 1, data, size) != err::Success) {
       return fail(r, err::InvalidParameter, kDetailUnreadablePayload);
     }
     const uint32_t rc = editor.setAppLanguage(s[0]);

@@ -38,10 +38,6 @@ inline constexpr uint32_t kDetailSerialisation = 0;
 // of its exact size.
 inline constexpr size_t kReplyStackBuffer = 2048;
 
-// Reads exactly `count` wide strings from the start of a payload: 87 when fewer
-// are there (the strings read so far stay in `out`); bytes behind them are ignored.
-[[nodiscard]] uint32_t readWideStrings(std::vector<std::u16string>& out, size_t count, const char* data,
-                                       uint64_t size);
 
 class SettingsRequestHandler {
  public:
