@@ -77,8 +77,9 @@ class ISettingsStore {
 class ISettingsRequestHandler {
  public:
   virtual ~ISettingsRequestHandler() = default;
-  virtual void handleRequest(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
-                             uint64_t size) = 0;
+  // 0, or the error already reported to the requester.
+  virtual uint32_t handleRequest(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
+                                 uint64_t size) = 0;
 };
 
 // What the dispatcher uses of the audio manager.

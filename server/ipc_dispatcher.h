@@ -75,6 +75,10 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   uint32_t runExternalCommand(const KW::ExternalCmd& command);
 
   const SubscriptionRegistry& subscriptions() const { return subscriptions_; }
+  // Who a connected client is: 0, or 1168.
+  uint32_t clientCredentials(uint32_t clientId, kwplat::PeerCredentials& out) {
+    return server_->clientCredentials(clientId, out);
+  }
 
   // KW::IMsgIpcCallback, on the pipe server's threads.
   void onMessageReceived(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,

@@ -39,7 +39,7 @@ inline constexpr uint32_t kDetailSerialisation = 0;
 inline constexpr size_t kReplyStackBuffer = 2048;
 
 
-class SettingsRequestHandler {
+class SettingsRequestHandler final : public ISettingsRequestHandler {
  public:
   explicit SettingsRequestHandler(IIpcDispatcher* dispatcher,
                                   KW::CurrentEqualizerData& equalizer = KW::currentEqualizerData());
@@ -49,7 +49,8 @@ class SettingsRequestHandler {
 
   // 0, the error reported to the requester, 10 without a dispatcher, 22 for a
   // factory reset with an operation other than Remove.
-  uint32_t handleRequest(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size);
+  uint32_t handleRequest(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
+                         uint64_t size) override;
 
   uint32_t handleUserProfiles(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
                               uint64_t size);

@@ -178,9 +178,10 @@ class FakeStore : public srv::ISettingsStore, public srv::ISettingsRequestHandle
     std::lock_guard lock(m);
     return requests;
   }
-  void handleRequest(uint32_t, uint8_t type, uint8_t op, const char*, uint64_t) override {
+  uint32_t handleRequest(uint32_t, uint8_t type, uint8_t op, const char*, uint64_t) override {
     std::lock_guard lock(m);
     requests.push_back(std::to_string(type) + "/" + std::to_string(op));
+    return 0;
   }
 };
 

@@ -1,0 +1,227 @@
+#include "server/maroven.h"
+
+#include <cstdio>
+
+#include "common/crash_handler_loader.h"
+#include "common/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/win32_error.h"
+#include "server/system_helpers.h"
+
+namespace srv {
+namespace {
+
+namespace err = kwplat::err;
+namespace service = kwplat::service;
+
+CrashHandlerLoader& crashHandler() {
+  static CrashHandlerLoader loader;
+  return loader;
+}
+
+std::unique_ptr<kwplat::SessionSource>& logindSessions() {
+  static std::unique_ptr<kwplat::SessionSource> source = kwplat::makeLogindSessionSource();
+  return source;
+}
+
+}  // namespace
+
+std::u16string appFolderName() { return u"_KAVVelmorine_"; }
+
+std::u16string buildLogFilePath() {
+  std::string logs;
+  if (kwplat::suiteFolder(kwplat::SuiteFolder::Logs, logs) != err::Success) return {};
+  return kwplat::toUtf16(logs + "/VelmoraServer.log");
+}
+
+Maroven& Maroven::instance() {
+  static Maroven service(std::make_unique<NoDeviceManager>(), logindSessions().get());
+  return service;
+}
+
+Maroven::Maroven(std::unique_ptr<IDeviceManager> deviceManager, kwplat::SessionSource* sessions)
+    : deviceManager_(std::move(deviceManager)), sessions_(sessions), settingsHandler_(&dispatcher_) {
+  dispatcher_.setDeviceManager(deviceManager_.get());
+  dispatcher_.setDataProvider(this);
+  dispatcher_.setSettings(&store_, &settingsHandler_);
+  deviceManager_->setDispatcher(&dispatcher_);
+  settingsHandler_.setClientCredentials(this);
+  const std::string folder = kwplat::programFolder();
+  dispatcher_.setInstallation(folder, folder + "/Sorella");
+  setInteractiveUserSource(this);
+}
+
+Maroven::~Maroven() {
+  if (interactiveUserSource() == this) setInteractiveUserSource(nullptr);
+  dispatcher_.stop();
+}
+
+void Maroven::setServiceMode(bool on) {
+  dispatcher_.setServiceMode(on);
+  deviceManager_->setServiceMode(on);
+}
+
+void Maroven::impersonateInteractiveUser(const std::string& sessionId) {
+  std::lock_guard lock(identityLock_);
+  identity_ = {};
+  if (!serviceMode()) {
+    // A console run works on the settings of the user who runs it.
+    identityKnown_ = true;
+    return;
+  }
+  uint32_t rc = err::NotFound;
+  kwplat::UserSession session;
+  if (sessions_) {
+    if (sessionId.empty()) {
+      rc = interactiveUserSession(*sessions_, session);
+    } else {
+      rc = err::NotFound;
+      for (auto& s : sessions_->sessions())
+        if (s.id == sessionId) {
+          session = s;
+          rc = err::Success;
+        }
+    }
+  }
+  if (rc == err::Success) rc = getTokenUserInfo(session, identity_);
+  identityKnown_ = rc == err::Success;
+  if (identityKnown_)
+    KW::LogI() << "Impersonation. User name: " << identity_.userName << ". Domain name: " << identity_.domainName
+               << ". User SID: " << identity_.sid;
+  else
+    KW::LogE() << "Failed to get interactive user! Error: " << rc;
+}
+
+InteractiveUser Maroven::interactiveUser() {
+  InteractiveUser user;
+  user.serviceMode = serviceMode();
+  bool known;
+  {
+    std::lock_guard lock(identityLock_);
+    known = identityKnown_;
+  }
+  // While nobody is known, the store asks again: somebody may have logged on.
+  if (!known && user.serviceMode) impersonateInteractiveUser({});
+  std::lock_guard lock(identityLock_);
+  user.known = identityKnown_;
+  user.sid = identity_.sid;
+  user.uid = identity_.uid;
+  return user;
+}
+
+std::optional<uid_t> Maroven::clientUid(uint32_t clientId) {
+  kwplat::PeerCredentials peer;
+  if (dispatcher_.clientCredentials(clientId, peer) != err::Success) return std::nullopt;
+  return peer.uid;
+}
+
+UserIdentity Maroven::identity() {
+  std::lock_guard lock(identityLock_);
+  return identity_;
+}
+
+bool Maroven::identityKnown() {
+  std::lock_guard lock(identityLock_);
+  return identityKnown_;
+}
+
+uint32_t Maroven::onStart(int, char**) {
+  std::lock_guard lock(startStopLock_);
+  PrivilegesManager privileges;
+  const struct {
+    const char16_t* name;
+    const char* line;
+  } wanted[] = {{u"SeDebugPrivilege", "Failed to add 'SE_DEBUG_NAME' privilege. Error: "},
+                {u"SeTcbPrivilege", "Failed to add 'SE_TCB_NAME' privilege. Error: "},
+                {u"SeImpersonatePrivilege", "Failed to add 'SE_IMPERSONATE_NAME' privilege. Error: "},
+                {u"SeShutdownPrivilege", "Failed to add 'SE_SHUTDOWN_NAME' privilege. Error: "}};
+  for (const auto& w : wanted)
+    if (const uint32_t rc = privileges.enablePrivilege(w.name)) KW::LogE("Service") << w.line << rc;
+  impersonateInteractiveUser({});
+  (void)deviceManager_->start();
+  (void)dispatcher_.start();
+  store_.syncEqualizerData();
+  started_ = true;
+  return err::Success;
+}
+
+uint32_t Maroven::onStop() {
+  std::lock_guard lock(startStopLock_);
+  KW::LogD("Service") << "[onStop] Try to stop service ...";
+  deviceManager_->requestStop();
+  dispatcher_.stopSending();
+  deviceManager_->stop();
+  KW::LogD("Service") << "[onStop] Device manager was stopped";
+  dispatcher_.stop();
+  KW::LogD("Service") << "[onStop] Service was stopped";
+  if (started_) KW::stopLogging();
+  started_ = false;
+  reportStatus(service::StateStopped);
+  return err::Success;
+}
+
+uint32_t Maroven::onSessionChange(uint32_t eventType, void* eventData) {
+  if (!eventData) return err::Success;
+  const auto* note = static_cast<const kwplat::SessionNotification*>(eventData);
+  if (eventType == service::SessionLogon) {
+    impersonateInteractiveUser(note->session.id);
+    if (const uint32_t rc = store_.createSystemProfiles())
+      KW::LogE("Service") << "[onSessionChange] Failed to create system profiles.Error: " << rc;
+    store_.syncEqualizerData();
+    if (deviceManager_->isHeadsetAttached())
+      deviceManager_->startDesktopProgram(store_.takeRunOnceFlag() ? "-FOREGROUND" : "-TRAY");
+  } else if (eventType == service::SessionLogoff) {
+    // Only the logoff of the session whose user the service works for forgets it;
+    // with several sessions another user's logoff changes nothing.
+    std::lock_guard lock(identityLock_);
+    if (identity_.sessionId.empty() || identity_.sessionId == note->session.id) {
+      identity_ = {};
+      identityKnown_ = false;
+    }
+  }
+  return err::Success;
+}
+
+void Maroven::loadCrashHandler() {
+  std::string dumps;
+  if (kwplat::suiteFolder(kwplat::SuiteFolder::Dumps, dumps) != err::Success) return;
+  KW::LogI("main") << "Dump directory : " << dumps;
+  // All four hooks; the library masks the dump type to what its writer supports.
+  if (!crashHandler().load(kwplat::toUtf16(dumps), u"VelmoraSrv_", u"_0.0.00", 15, 0x4FFFFF)) {
+    const uint32_t rc = crashHandler().lastError();
+    KW::LogE("main") << "Failed to create crash handler. Error code: " << rc << ". " << systemErrorText(rc);
+  }
+}
+
+void Maroven::closeCrashHandler() { crashHandler().close(); }
+
+uint32_t Maroven::runAsService(int argc, char** argv) {
+  loadCrashHandler();
+  setServiceMode(true);
+  impersonateInteractiveUser({});
+  const uint32_t rc = runDispatcher(argc, argv, sessions_);
+  if (rc) KW::LogE("main") << "Failed to run service.Error code: " << rc << ". " << systemErrorText(rc);
+  closeCrashHandler();
+  return rc;
+}
+
+uint32_t Maroven::runAsConsole(int argc, char** argv) {
+  loadCrashHandler();
+  KW::LogI("main") << "Trying to run as regular application ...";
+  setServiceMode(false);
+  impersonateInteractiveUser({});
+  if (const uint32_t rc = onStart(argc, argv)) {
+    KW::LogE("main") << "Failed to run as regular application. Error code: " << rc << ". " << systemErrorText(rc);
+    closeCrashHandler();
+    return rc;
+  }
+  std::printf("Print 'q' to exit this program.\n");
+  std::fflush(stdout);
+  kwplat::waitForConsoleQuit();
+  onStop();
+  closeCrashHandler();
+  return err::Success;
+}
+
+}  // namespace srv

@@ -1,0 +1,187 @@
+// The service program run from a console, with two pipe clients: settings are
+// answered and stored, Sets relayed, a foreign external command refused, and "q"
+// stops it in order.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/codec.h"
+#include "common/msg_ipc.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Msg {
+  uint8_t type, op;
+  std::string data;
+};
+
+class Client : public KW::IMsgIpcCallback {
+ public:
+  bool connect() {
+    client.connect(1, this);
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return connected_; });
+  }
+  void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
+    std::lock_guard lock(m_);
+    got_.push_back({type, op, std::string(data, size)});
+    cv_.notify_all();
+  }
+  void onClientConnected(uint32_t) override {
+    std::lock_guard lock(m_);
+    connected_ = true;
+    cv_.notify_all();
+  }
+  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
+  void onIpcError(uint32_t, uint32_t, uint32_t) override {}
+  void send(uint8_t type, uint8_t op, const std::string& data = {}) { client.send(type, op, data.data(), data.size()); }
+  // The next message of a data type, dropping others before it.
+  bool next(uint8_t type, Msg& out) {
+    std::unique_lock lock(m_);
+    for (;;) {
+      if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return !got_.empty(); })) return false;
+      out = std::move(got_.front());
+      got_.pop_front();
+      if (out.type == type) return true;
+    }
+  }
+
+  KW::MsgIpcClient client;
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<Msg> got_;
+  bool connected_ = false;
+};
+
+std::string wide(std::u16string_view s) {
+  size_t n = 0;
+  (void)KW::writeWideString(n, nullptr, 0, s);
+  std::string out(n, '\0');
+  EXPECT_EQ(KW::writeWideString(n, out.data(), n, s), 0u);
+  return out;
+}
+
+TEST(MarovenConsole, ServesSettingsAndStopsOnQ) {
+  char templ[] = "/tmp/kwsvc-XXXXXX";
+  const std::string root = ::mkdtemp(templ);
+  for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
+  fs::permissions(root + "/ipc", fs::perms(0711));
+  ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
+  // The service runs as this test's own account here.
+  ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+
+  int in[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  kwplat::SpawnRequest r;
+  r.program = MAROVEN_PROGRAM;
+  r.environment = std::vector<std::string>{
+      "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg", "KW_SERVICE_DIR=" + root + "/state",
+      "KW_TEMP_DIR=" + root + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "PATH=/usr/bin:/bin"};
+  r.stdinFd = in[0];
+  r.stdoutFd = out;
+  r.stderrFd = out;
+  pid_t pid = 0;
+  ASSERT_EQ(kwplat::spawnProcess(r, &pid), 0u);
+  ::close(in[0]);
+  ::close(out);
+
+  {
+    Client a, b;
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(up) << "the service did not open its pipe";
+    ASSERT_TRUE(a.connect());
+    ASSERT_TRUE(b.connect());
+    b.send(27, 100);
+    b.send(31, 100);
+    Msg m;
+    b.send(3, 1);
+    ASSERT_TRUE(b.next(3, m));
+
+    // The profiles the store made for this user at start.
+    a.send(14, 1);
+    ASSERT_TRUE(a.next(14, m));
+    EXPECT_EQ(m.op, 1);
+    KW::LiteUserProfiles profiles;
+    ASSERT_EQ(KW::readLiteUserProfiles(profiles, m.data.data(), m.data.size()), 0u);
+    ASSERT_FALSE(profiles.empty());
+
+    // A language is stored, answered and pushed to the other subscriber.
+    a.send(27, 2, wide(u"de-DE"));
+    ASSERT_TRUE(b.next(27, m));
+    EXPECT_EQ(m.data, wide(u"de-DE"));
+    ASSERT_TRUE(a.next(27, m));  // the requester hears of its change too
+    EXPECT_EQ(m.op, 2);
+    a.send(27, 1);
+    ASSERT_TRUE(a.next(27, m));
+    EXPECT_EQ(m.op, 1);
+    EXPECT_EQ(m.data, wide(u"de-DE"));
+
+    a.send(31, 2, "cue");
+    ASSERT_TRUE(b.next(31, m));
+    EXPECT_EQ(m.data, "cue");
+
+    // This test program is not the installation's desktop program.
+    KW::ExternalCmd cmd;
+    cmd.File = u"/bin/true";
+    size_t n = 0;
+    (void)KW::writeExternalCmd(n, nullptr, 0, cmd);
+    std::string payload(n, '\0');
+    ASSERT_EQ(KW::writeExternalCmd(n, payload.data(), n, cmd), 0u);
+    a.send(50, 2, payload);
+    ASSERT_TRUE(a.next(7, m));
+    uint32_t error = 0, status = 0;
+    std::memcpy(&error, m.data.data(), 4);
+    std::memcpy(&status, m.data.data() + 4, 4);
+    EXPECT_EQ(error, 5u);
+    EXPECT_EQ(status, 20u);
+  }
+
+  ASSERT_EQ(::write(in[1], "Q\nq\n", 4), 4);
+  ::close(in[1]);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(pid, code), 0u);
+  EXPECT_EQ(code, 0);
+
+  std::ifstream console(root + "/console.txt");
+  std::stringstream text;
+  text << console.rdbuf();
+  EXPECT_NE(text.str().find("Print 'q' to exit this program."), std::string::npos) << text.str();
+  const std::string log = root + "/state/_KAVVelmorine_/Logs/VelmoraServer.log";
+  std::ifstream logIn(log, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(logIn)), {});
+  std::u16string u;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) u.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+  const std::string logText = kwplat::toUtf8(u);
+  const auto trying = logText.find("Trying to run as regular application ...");
+  const auto stopped = logText.find("[onStop] Service was stopped");
+  EXPECT_NE(trying, std::string::npos);
+  EXPECT_NE(stopped, std::string::npos);
+  EXPECT_LT(trying, stopped);
+  ::unsetenv("KW_IPC_DIR");
+  ::unsetenv("KW_SERVICE_UID");
+  fs::remove_all(root);
+}
+
+}  // namespace

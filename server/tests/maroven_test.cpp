@@ -1,0 +1,142 @@
+// The service object's logon and logoff handling, on a private registry with a
+// fake device manager and a fake session source.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/tests/registry_fixture.h"
+#include "platform/service.h"
+#include "server/identity.h"
+#include "server/maroven.h"
+
+namespace {
+
+namespace svc = kwplat::service;
+namespace reg = kwplat::reg;
+
+class RecordingDeviceManager final : public srv::IDeviceManager {
+ public:
+  bool headset = false;
+  std::vector<std::string> started;
+  void setDispatcher(srv::IIpcDispatcher*) override {}
+  void setServiceMode(bool) override {}
+  uint32_t start() override { return 0; }
+  void requestStop() override {}
+  void stop() override {}
+  bool isHeadsetAttached() override { return headset; }
+  void startDesktopProgram(const std::string& option) override { started.push_back(option); }
+  void addHeadTrackingClient(uint32_t) override {}
+  void removeHeadTrackingClient(uint32_t) override {}
+  void recenterHeadTracker(uint32_t, uint8_t) override {}
+  void handleHidCommand(uint32_t, uint8_t, uint8_t, const char*, uint64_t) override {}
+  void injectVirtualHidData(uint32_t, uint8_t, uint8_t, const char*, uint64_t) override {}
+  void setDeviceUse(uint32_t, bool, uint32_t) override {}
+  void removeDeviceUseClient(uint32_t) override {}
+  uint8_t deviceState() override { return 0; }
+  KW::DeviceInfo currentDeviceInfo() override { return {}; }
+  uint32_t unsupportedDeviceCount() override { return 0; }
+  std::vector<KW::DeviceInfo> presentDevices() override { return {}; }
+  bool isDeviceUseStopped() override { return false; }
+};
+
+class MarovenTest : public kwtest::RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    auto dm = std::make_unique<RecordingDeviceManager>();
+    devices = dm.get();
+    service = std::make_unique<srv::Maroven>(std::move(dm), &sessions);
+    service->setServiceMode(true);
+  }
+  void TearDown() override {
+    service.reset();
+    RegistryTest::TearDown();
+  }
+  kwplat::SessionNotification session(const std::string& id, uid_t uid) {
+    kwplat::SessionNotification n;
+    n.session.id = id;
+    n.session.uid = uid;
+    n.session.seat = "seat0";
+    n.session.active = true;
+    return n;
+  }
+  void setRunOnce(uid_t uid) {
+    reg::Key k = create(reg::Users, srv::sidOfUser(uid) + u"\\Software\\KAV\\Velmorine");
+    setDword(k, u"RunOnce", 1);
+  }
+
+  kwplat::FakeSessionSource sessions;
+  RecordingDeviceManager* devices = nullptr;
+  std::unique_ptr<srv::Maroven> service;
+};
+
+TEST_F(MarovenTest, LogonStartsTheDesktopProgramOnlyWithAHeadset) {
+  const uid_t me = ::geteuid();
+  const struct {
+    bool headset, runOnce;
+    std::vector<std::string> started;
+    bool runOnceLeft;
+  } table[] = {
+      {false, true, {}, true},
+      {true, true, {"-FOREGROUND"}, false},
+      {true, false, {"-TRAY"}, false},
+  };
+  for (const auto& row : table) {
+    devices->headset = row.headset;
+    devices->started.clear();
+    if (row.runOnce) setRunOnce(me);
+    auto note = session("5", me);
+    sessions.setSessions({note.session});
+    EXPECT_EQ(service->onSessionChange(svc::SessionLogon, &note), 0u);
+    EXPECT_EQ(devices->started, row.started);
+    EXPECT_EQ(service->identity().sid, srv::sidOfUser(me));
+    reg::Key k = reg::NullKey;
+    uint32_t type = 0, size = 0;
+    const bool left = reg::openKey(reg::Users, srv::sidOfUser(me) + u"\\Software\\KAV\\Velmorine", reg::KeyRead, &k) ==
+                          0 &&
+                      reg::queryValue(k, u"RunOnce", &type, nullptr, &size) == 0;
+    if (k != reg::NullKey) reg::closeKey(k);
+    EXPECT_EQ(left, row.runOnceLeft);
+  }
+  // The logon made the user's factory profiles.
+  reg::Key k = reg::NullKey;
+  EXPECT_EQ(reg::openKey(reg::Users, srv::sidOfUser(me) + u"\\Software\\KAV\\Velmorine\\UserProfiles", reg::KeyRead, &k),
+            0u);
+  reg::closeKey(k);
+}
+
+TEST_F(MarovenTest, LogoffForgetsOnlyItsOwnSessionsUser) {
+  const uid_t me = ::geteuid();
+  auto mine = session("5", me), other = session("9", me);
+  sessions.setSessions({mine.session});
+  service->onSessionChange(svc::SessionLogon, &mine);
+  ASSERT_TRUE(service->identityKnown());
+  service->onSessionChange(svc::SessionLogoff, &other);
+  EXPECT_TRUE(service->identityKnown()) << "another session's logoff";
+  service->onSessionChange(svc::SessionLogoff, &mine);
+  EXPECT_FALSE(service->identityKnown());
+  EXPECT_EQ(service->onSessionChange(svc::SessionLogon, nullptr), 0u);
+  EXPECT_FALSE(service->identityKnown()) << "a logon without data does nothing";
+
+  // The store asks again while nobody is known, and finds the console user.
+  const srv::InteractiveUser user = service->interactiveUser();
+  EXPECT_TRUE(user.serviceMode);
+  EXPECT_TRUE(user.known);
+  EXPECT_EQ(user.sid, srv::sidOfUser(me));
+  sessions.setSessions({});
+  service->onSessionChange(svc::SessionLogoff, &mine);
+  EXPECT_FALSE(service->interactiveUser().known);
+}
+
+TEST_F(MarovenTest, ConsoleModeWorksForTheUserRunningIt) {
+  service->setServiceMode(false);
+  service->impersonateInteractiveUser({});
+  const srv::InteractiveUser user = service->interactiveUser();
+  EXPECT_FALSE(user.serviceMode);
+  EXPECT_TRUE(service->identityKnown());
+  EXPECT_EQ(service->serviceName(), u"DORLIN.Maroven");
+  EXPECT_EQ(service->handleControl(200, 0, nullptr), 0u);
+  EXPECT_EQ(service->handleControl(20, 0, nullptr), 120u);
+}
+
+}  // namespace
