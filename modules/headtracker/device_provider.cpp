@@ -321,8 +321,7 @@ uint32_t DeviceProvider::detachDevice() {
     std::lock_guard lock(deviceLock_);
     record = attachedDevice_;
   }
-  if (closeDevice(record) && !stopping_.load())
-    if (auto* cb = openCallback_.load()) cb->onFreespaceDeviceDetached(&record);
+  closeAndReport(record);
   return err::Success;
 }
 
@@ -376,13 +375,29 @@ bool DeviceProvider::closeDevice(const KW::DeviceInfo& record, HidDeviceHandle* 
         writing_ = false;
         attachedDevice_.clear();
         closed = true;
+        if (!quiet) detachReporter_ = kwplat::currentThreadId();
       }
+    }
+    if (!closed) {
+      const uint32_t self = kwplat::currentThreadId();
+      ioSignal_.wait(lock, [&] { return detachReporter_ == 0 || detachReporter_ == self || stopping_.load(); });
     }
   }
   stateSignal_.notify_all();
   ioSignal_.notify_all();
   if (!quiet) log() << "Device was closed";
   return closed;
+}
+
+void DeviceProvider::closeAndReport(const KW::DeviceInfo& record, HidDeviceHandle* onlyHandle) {
+  if (!closeDevice(record, onlyHandle)) return;
+  if (!stopping_.load())
+    if (auto* cb = openCallback_.load()) cb->onFreespaceDeviceDetached(&record);
+  {
+    std::lock_guard lock(deviceLock_);
+    if (detachReporter_ == kwplat::currentThreadId()) detachReporter_ = 0;
+  }
+  ioSignal_.notify_all();
 }
 
 uint32_t DeviceProvider::acquireForWrite(HidDeviceHandle*& handle) {
@@ -499,8 +514,7 @@ void DeviceProvider::readDataThread() {
     }
     // Only the handle the read failed on: a detach and re-attach of the same
     // tracker meanwhile leaves a new handle that must stay open.
-    if (closeDevice(record, handle) && !stopping_.load())
-      if (auto* cb = openCallback_.load()) cb->onFreespaceDeviceDetached(&record);
+    closeAndReport(record, handle);
   }
   log() << "Thread was finished";
   readThreadId_ = 0;
@@ -510,9 +524,7 @@ void DeviceProvider::readDataThread() {
 void DeviceProvider::onDeviceChange(DeviceListener::ConnectType, const char*) {
   std::vector<KW::DeviceInfo> added, removed;
   scanDevices(added, removed);
-  for (const auto& r : removed)
-    if (closeDevice(r) && !stopping_.load())
-      if (auto* cb = openCallback_.load()) cb->onFreespaceDeviceDetached(&r);
+  for (const auto& r : removed) closeAndReport(r);
   if (auto* cb = connectionCallback_.load()) {
     for (const auto& r : removed) cb->onFreespaceDeviceDisconnected(&r);
     for (const auto& a : added) cb->onFreespaceDeviceConnected(&a, false);

@@ -96,6 +96,11 @@ class DeviceProvider {
   // Closes the open tracker when it is `record` (and, when `onlyHandle` is
   // given, only when that is still the open handle). True when this call closed it.
   bool closeDevice(const KW::DeviceInfo& record, HidDeviceHandle* onlyHandle = nullptr);
+  // closeDevice, then the detach report when this call closed the tracker and
+  // the engine is not stopping. A closer that finds nothing to close waits for
+  // a report still due from another thread, so the host always hears "detached"
+  // before the "disconnected" of the same tracker.
+  void closeAndReport(const KW::DeviceInfo& record, HidDeviceHandle* onlyHandle = nullptr);
   uint32_t acquireForWrite(HidDeviceHandle*& handle);
   void releaseWrite();
   void onDeviceChange(DeviceListener::ConnectType type, const char* path);
@@ -122,6 +127,7 @@ class DeviceProvider {
   bool reading_ = false;
   bool writing_ = false;
   KW::DeviceInfo attachedDevice_;
+  uint32_t detachReporter_ = 0;  // thread that closed the tracker and has yet to report it
 
   kwplat::Event listenerStop_{kwplat::Event::Reset::Manual};
   kwplat::Event listenerReady_{kwplat::Event::Reset::Manual};

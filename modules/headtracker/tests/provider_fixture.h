@@ -15,6 +15,7 @@
 #include "platform/devices/device_backend.h"
 #include "platform/hid/hid_access.h"
 #include "platform/ids.h"
+#include "platform/usb/guid.h"
 #include "tools/devsim/inprocess_backend.h"
 
 namespace wendrel_test {
@@ -118,9 +119,28 @@ class ProviderTest : public ::testing::Test {
     kwplat::setDeviceBackend(nullptr);
   }
 
+  // Returns once the plug's HID arrival has been delivered, so that a later
+  // start does not meet the notifications of an earlier plug.
   std::string plug(const std::string& model, const std::string& port, const std::string& key) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool arrived = false;
+    std::unique_ptr<kwplat::usb::ISubscription> sub;
+    EXPECT_EQ(sim_.backend()->notifier->subscribe(
+                  kwplat::devclass::Hid,
+                  [&](kwplat::usb::DeviceChange kind, const kwplat::Guid&, const std::string&) {
+                    std::lock_guard l(m);
+                    if (kind == kwplat::usb::DeviceChange::Arrival) arrived = true;
+                    cv.notify_all();
+                  },
+                  sub),
+              0u);
     std::string reply;
     EXPECT_EQ(bus_.command("plug " + model + " " + port + " " + key, reply), 0u) << reply;
+    std::unique_lock l(m);
+    EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(5), [&] { return arrived; }));
+    l.unlock();
+    sub.reset();
     return reply;
   }
   std::string command(const std::string& line) {

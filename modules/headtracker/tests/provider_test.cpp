@@ -186,6 +186,7 @@ TEST_F(ProviderTest, TrackingModeWrites) {
 TEST_F(ProviderTest, LongerOutputReportIsZeroPadded) {
   std::string key;
   ASSERT_EQ(bus_.plug(trackerWithOutputLength(63), "1-1", "tr", key), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the plug's notifications pass
   ASSERT_EQ(start(), 0u);
   ASSERT_EQ(engine_->attachDevice(host_.of("connected-initial").at(0).info.id), 0u);
   ASSERT_EQ(engine_->setHeadTrackingState(true), 0u);
