@@ -303,6 +303,7 @@ uint32_t DeviceProvider::attachDevice(uint64_t id) {
     reading_ = false;
     writing_ = false;
     device_ = handle;
+    ++opening_;
     attachedDevice_ = record;
   }
   stateSignal_.notify_all();
@@ -350,7 +351,7 @@ uint32_t DeviceProvider::headTrackingRecenter(bool on) {
   return err::Success;
 }
 
-bool DeviceProvider::closeDevice(const KW::DeviceInfo& record, HidDeviceHandle* onlyHandle) {
+bool DeviceProvider::closeDevice(const KW::DeviceInfo& record, uint64_t onlyOpening) {
   const bool quiet = stopping_.load();
   bool closed = false;
   {
@@ -358,15 +359,16 @@ bool DeviceProvider::closeDevice(const KW::DeviceInfo& record, HidDeviceHandle* 
     if (!quiet)
       log() << "Try to close device ... Is valid: " << int(valid_) << ". Reading: " << int(reading_)
             << ". Writing: " << int(writing_);
-    if (device_ && isEqualDevices(attachedDevice_, record) && (!onlyHandle || device_ == onlyHandle)) {
+    if (device_ && isEqualDevices(attachedDevice_, record) && (!onlyOpening || opening_ == onlyOpening)) {
       HidDeviceHandle* handle = device_;
+      const uint64_t opening = opening_;
       valid_ = false;
       // Wakes the blocked read and a write the tracker holds, on whatever thread
       // they run, so the wait below always ends.
       hidCancel(handle);
       stateSignal_.notify_all();
-      ioSignal_.wait(lock, [&] { return device_ != handle || (!reading_ && !writing_); });
-      if (device_ == handle) {
+      ioSignal_.wait(lock, [&] { return opening_ != opening || !device_ || (!reading_ && !writing_); });
+      if (device_ == handle && opening_ == opening) {
         hidClose(handle);
         trackingOn_ = false;
         device_ = nullptr;
@@ -389,8 +391,8 @@ bool DeviceProvider::closeDevice(const KW::DeviceInfo& record, HidDeviceHandle* 
   return closed;
 }
 
-void DeviceProvider::closeAndReport(const KW::DeviceInfo& record, HidDeviceHandle* onlyHandle) {
-  if (!closeDevice(record, onlyHandle)) return;
+void DeviceProvider::closeAndReport(const KW::DeviceInfo& record, uint64_t onlyOpening) {
+  if (!closeDevice(record, onlyOpening)) return;
   if (!stopping_.load())
     if (auto* cb = openCallback_.load()) cb->onFreespaceDeviceDetached(&record);
   {
@@ -405,10 +407,10 @@ uint32_t DeviceProvider::acquireForWrite(HidDeviceHandle*& handle) {
   if (stopping_.load()) return err::Cancelled;
   std::unique_lock lock(deviceLock_);
   if (!device_ || !valid_) return err::NotConnected;
-  HidDeviceHandle* open = device_;
-  ioSignal_.wait(lock, [&] { return !writing_ || device_ != open || !valid_ || stopping_.load(); });
+  const uint64_t opening = opening_;
+  ioSignal_.wait(lock, [&] { return !writing_ || !device_ || opening_ != opening || !valid_ || stopping_.load(); });
   if (stopping_.load()) return err::Cancelled;
-  if (!device_ || device_ != open || !valid_) return err::NotConnected;
+  if (!device_ || opening_ != opening || !valid_) return err::NotConnected;
   writing_ = true;
   handle = device_;
   return err::Success;
@@ -468,18 +470,20 @@ void DeviceProvider::readDataThread() {
     }
     bool failed = false;
     HidDeviceHandle* handle = nullptr;
+    uint64_t opening = 0;
     while (!stopping_.load() && !failed) {
       {
         std::lock_guard lock(deviceLock_);
         if (!device_ || !valid_ || !trackingOn_) break;
         reading_ = true;
         handle = device_;
+        opening = opening_;
       }
       uint32_t error = 0;
       const int32_t n = hidRead(&error, handle, buffer.data());
       {
         std::lock_guard lock(deviceLock_);
-        if (n < 0 && device_ == handle) valid_ = false;
+        if (n < 0 && opening_ == opening) valid_ = false;
         reading_ = false;
       }
       ioSignal_.notify_all();
@@ -514,7 +518,7 @@ void DeviceProvider::readDataThread() {
     }
     // Only the handle the read failed on: a detach and re-attach of the same
     // tracker meanwhile leaves a new handle that must stay open.
-    closeAndReport(record, handle);
+    closeAndReport(record, opening);
   }
   log() << "Thread was finished";
   readThreadId_ = 0;

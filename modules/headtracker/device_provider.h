@@ -93,14 +93,15 @@ class DeviceProvider {
 
  private:
   void scanDevices(std::vector<KW::DeviceInfo>& added, std::vector<KW::DeviceInfo>& removed);
-  // Closes the open tracker when it is `record` (and, when `onlyHandle` is
-  // given, only when that is still the open handle). True when this call closed it.
-  bool closeDevice(const KW::DeviceInfo& record, HidDeviceHandle* onlyHandle = nullptr);
+  // Closes the open tracker when it is `record` (and, when `onlyOpening` is
+  // given, only when the tracker is still open from that attach). True when
+  // this call closed it.
+  bool closeDevice(const KW::DeviceInfo& record, uint64_t onlyOpening = 0);
   // closeDevice, then the detach report when this call closed the tracker and
   // the engine is not stopping. A closer that finds nothing to close waits for
   // a report still due from another thread, so the host always hears "detached"
   // before the "disconnected" of the same tracker.
-  void closeAndReport(const KW::DeviceInfo& record, HidDeviceHandle* onlyHandle = nullptr);
+  void closeAndReport(const KW::DeviceInfo& record, uint64_t onlyOpening = 0);
   uint32_t acquireForWrite(HidDeviceHandle*& handle);
   void releaseWrite();
   void onDeviceChange(DeviceListener::ConnectType type, const char* path);
@@ -123,6 +124,9 @@ class DeviceProvider {
   std::condition_variable ioSignal_;     // closers and writers wait for reads and writes to end
   bool trackingOn_ = false;
   HidDeviceHandle* device_ = nullptr;
+  // Counts attaches. A freed handle's address may come back for the next one,
+  // so the read thread knows the opening its read ran on by this number.
+  uint64_t opening_ = 0;
   bool valid_ = true;
   bool reading_ = false;
   bool writing_ = false;

@@ -365,8 +365,6 @@ TEST_F(ProviderTest, HostMayStopFromTheListenerThread) {
 // a detach and a re-attach of the same tracker in between must stay open.
 TEST_F(ProviderTest, FailedReadDoesNotCloseAReattachedTracker) {
   const uint64_t id = startTracking();
-  ASSERT_TRUE(samples(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // back inside its read
   std::promise<void> failedRead, reattached;
   auto reattachedDone = reattached.get_future().share();
   std::atomic<bool> once{false};
@@ -376,8 +374,11 @@ TEST_F(ProviderTest, FailedReadDoesNotCloseAReattachedTracker) {
     reattachedDone.wait();
   });
   auto failed = failedRead.get_future();
-  ASSERT_EQ(engine_->detachDevice(), 0u);  // cancels the read in progress
+  command("fault tr read 31");
+  bus_.tick();
   ASSERT_EQ(failed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  command("clear tr");
+  ASSERT_EQ(engine_->detachDevice(), 0u);
   ASSERT_EQ(engine_->attachDevice(id), 0u);
   reattached.set_value();
   ASSERT_EQ(engine_->setHeadTrackingState(true), 0u);
