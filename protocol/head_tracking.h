@@ -1,32 +1,14 @@
 // Head orientation as the head tracker and the headset deliver it: the 32-byte
-// sample record handed from the tracker provider to the service and on to the
-// applications, and the quaternion arithmetic the codecs and the service share.
+// sample record (common/head_tracking_sample.h, shared with the tracker
+// provider) and the quaternion arithmetic the codecs and the service share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace KW {
+#include "common/head_tracking_sample.h"
 
-// One orientation sample. Crosses library borders by pointer, so the layout is
-// fixed: header at 0, time at 8, w/x/y/z at 16/20/24/28; the six bytes after the
-// header are padding and stay zero.
-struct HeadTrackingSample {
-  uint8_t header[2] = {0, 0};
-  uint8_t padding[6] = {0, 0, 0, 0, 0, 0};
-  uint64_t time = 0;  // milliseconds of the system's tick count
-  float w = 1.0f;     // unit quaternion
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-};
-static_assert(sizeof(HeadTrackingSample) == 32);
-static_assert(offsetof(HeadTrackingSample, header) == 0);
-static_assert(offsetof(HeadTrackingSample, time) == 8);
-static_assert(offsetof(HeadTrackingSample, w) == 16);
-static_assert(offsetof(HeadTrackingSample, x) == 20);
-static_assert(offsetof(HeadTrackingSample, y) == 24);
-static_assert(offsetof(HeadTrackingSample, z) == 28);
+namespace KW {
 
 struct Quaternion {
   float w = 1.0f;

@@ -7,6 +7,7 @@
 //   devsim [--dir FOLDER] COMMAND...       plug MODEL [PORT] [NAME] | unplug NAME | hub PORT [PORTS]
 //                                          fault NAME OP CODE [ARG] | clear NAME | release NAME
 //                                          push NAME HEX [IFACE] | feature NAME HEX | orient NAME W X Y Z
+//                                          motion NAME turn x|y|z DEGREES TICKS | motion NAME W,X,Y,Z...
 //                                          list | writes NAME | models
 //
 // FOLDER defaults to $KW_DEVSIM_DIR, else $XDG_RUNTIME_DIR/kw-devsim, else
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
                  "       devsim [--dir FOLDER] script FILE | watch | COMMAND...\n"
                  "commands: plug MODEL [PORT] [NAME], unplug NAME, hub PORT [PORTS], fault NAME OP CODE [ARG],\n"
                  "          clear NAME, release NAME, push NAME HEX [IFACE], feature NAME HEX,\n"
-                 "          orient NAME W X Y Z, list, writes NAME, models\n";
+                 "          orient NAME W X Y Z, motion NAME turn x|y|z DEGREES TICKS,\n"
+                 "          motion NAME W,X,Y,Z..., list, writes NAME, models\n";
     return args.empty() ? 2 : 0;
   }
   if (args[0] == "serve") return serve(folder, {args.begin() + 1, args.end()});

@@ -603,11 +603,54 @@ uint32_t SimBus::setOrientation(const std::string& key, float w, float x, float 
   return err::Success;
 }
 
+namespace {
+bool toQ14(const std::array<float, 4>& v, std::array<int16_t, 4>& out) {
+  for (int i = 0; i < 4; ++i) {
+    if (!(v[i] >= -2.0f && v[i] <= 1.99f)) return false;
+    out[i] = static_cast<int16_t>(std::lround(v[i] * 16384.0f));
+  }
+  return true;
+}
+}  // namespace
+
+uint32_t SimBus::setMotion(const std::string& key, const std::vector<std::array<float, 4>>& poses) {
+  std::vector<std::array<int16_t, 4>> q14;
+  for (const auto& p : poses) {
+    std::array<int16_t, 4> q{};
+    if (!toQ14(p, q)) return err::InvalidParameter;
+    q14.push_back(q);
+  }
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d || d->spec.behaviour != Behaviour::Tracker) return err::FileNotFound;
+  d->motion = std::move(q14);
+  d->motionStep = 0;
+  return err::Success;
+}
+
+std::vector<std::array<float, 4>> SimBus::turnPoses(char axis, float degrees, uint32_t ticks) {
+  std::vector<std::array<float, 4>> poses;
+  const int component = axis == 'x' ? 1 : axis == 'y' ? 2 : axis == 'z' ? 3 : 0;
+  if (component == 0 || ticks == 0) return poses;
+  constexpr double kPi = 3.14159265358979323846;
+  for (uint32_t i = 0; i < ticks; ++i) {
+    const double angle = degrees * kPi / 180.0 * std::sin(2.0 * kPi * i / ticks);
+    std::array<float, 4> q{static_cast<float>(std::cos(angle / 2)), 0.0f, 0.0f, 0.0f};
+    q[component] = static_cast<float>(std::sin(angle / 2));
+    poses.push_back(q);
+  }
+  return poses;
+}
+
 bool SimBus::tick() {
   std::lock_guard lock(mutex_);
   bool sent = false;
   for (auto& d : devices_) {
     if (d.spec.behaviour != Behaviour::Tracker || !d.trackingOn) continue;
+    if (!d.motion.empty()) {
+      const auto& pose = d.motion[d.motionStep++ % d.motion.size()];
+      std::copy(pose.begin(), pose.end(), d.q14);
+    }
     std::vector<uint8_t> report(54, 0);
     report[0] = kTrackerOrientationId;
     for (int i = 0; i < 4; ++i) {
@@ -700,6 +743,28 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     }
     rc = setOrientation(a[1], q[0], q[1], q[2], q[3]);
     if (rc) reply = "no tracker " + a[1] + " or value out of range";
+  } else if (cmd == "motion" && a.size() >= 2) {
+    // motion NAME turn AXIS DEGREES TICKS | motion NAME W,X,Y,Z ... | motion NAME (hold)
+    std::vector<std::array<float, 4>> poses;
+    if (a.size() == 6 && a[2] == "turn") {
+      char* end = nullptr;
+      const float degrees = std::strtof(a[4].c_str(), &end);
+      uint32_t ticks = 0;
+      if (*end || a[3].size() != 1 || !number(a[5], ticks) || ticks == 0 || ticks > 100000)
+        return reply = "usage: motion NAME turn x|y|z DEGREES TICKS", err::InvalidParameter;
+      poses = turnPoses(a[3][0], degrees, ticks);
+      if (poses.empty()) return reply = "axis must be x, y or z", err::InvalidParameter;
+    } else {
+      for (size_t i = 2; i < a.size(); ++i) {
+        std::array<float, 4> q{};
+        if (std::sscanf(a[i].c_str(), "%f,%f,%f,%f", &q[0], &q[1], &q[2], &q[3]) != 4)
+          return reply = "bad pose " + a[i] + " (W,X,Y,Z)", err::InvalidParameter;
+        poses.push_back(q);
+      }
+    }
+    rc = setMotion(a[1], poses);
+    if (rc == err::InvalidParameter) reply = "pose out of range";
+    else if (rc) reply = "no tracker " + a[1];
   } else if (cmd == "writes" && a.size() == 2) {
     for (const auto& w : writeLog(a[1])) reply += hex(w) + "\n";
   } else if (cmd == "list") {

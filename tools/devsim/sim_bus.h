@@ -6,6 +6,7 @@
 // a bus in process through InProcessBackend (inprocess_backend.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -114,6 +115,13 @@ class SimBus {
   uint32_t setFeatureAnswer(const std::string& key, const std::vector<uint8_t>& data);
   // The head tracker's orientation (w, x, y, z).
   uint32_t setOrientation(const std::string& key, float w, float x, float y, float z);
+  // A scripted motion: from the next tick on, each report takes the next pose
+  // of `poses` (w, x, y, z each), cycling; an empty list holds the last pose.
+  uint32_t setMotion(const std::string& key, const std::vector<std::array<float, 4>>& poses);
+  // The poses of a head turn about one axis ('x', 'y' or 'z'), starting at the
+  // identity: out to +degrees, back through 0 to -degrees and home, as a sine
+  // over `ticks` poses.
+  static std::vector<std::array<float, 4>> turnPoses(char axis, float degrees, uint32_t ticks);
   // Sends an orientation report from every tracker that has tracking on; true
   // when one was sent.
   bool tick();
@@ -143,6 +151,8 @@ class SimBus {
     std::vector<std::vector<uint8_t>> writes;
     bool trackingOn = false;
     int16_t q14[4] = {16384, 0, 0, 0};
+    std::vector<std::array<int16_t, 4>> motion;
+    size_t motionStep = 0;
   };
   struct Handle {
     std::string key;
