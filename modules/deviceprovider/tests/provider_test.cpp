@@ -23,14 +23,24 @@ struct Recorder : KW::IDeviceConnectionCallback, KW::IDeviceOpenCallback, KW::ID
   std::condition_variable cv;
   std::vector<std::string> log;
   std::vector<KW::DeviceInfo> connected;
-  std::function<void(const std::string&)> hook;  // runs on the callback's thread
+  std::mutex hookLock;
+  std::function<void(const std::string&)> hook_;  // runs on the callback's thread
+  void setHook(std::function<void(const std::string&)> h) {
+    std::lock_guard l(hookLock);
+    hook_ = std::move(h);
+  }
   void add(const std::string& s) {
+    std::function<void(const std::string&)> h;
     {
       std::lock_guard l(m);
       log.push_back(s);
     }
     cv.notify_all();
-    if (hook) hook(s);
+    {
+      std::lock_guard l(hookLock);
+      h = hook_;
+    }
+    if (h) h(s);
   }
   void onDeviceConnected(const KW::DeviceInfo* i, uint32_t reason) override {
     {
@@ -249,13 +259,13 @@ TEST_F(Engine, ReadThreadNeverClosesAFreshlyReattachedDevice) {
   std::mutex m;
   std::condition_variable cv;
   bool inError = false, go = false;
-  rec.hook = [&](const std::string& s) {
+  rec.setHook([&](const std::string& s) {
     if (s.rfind("readError", 0) != 0) return;
     std::unique_lock l(m);
     inError = true;
     cv.notify_all();
     cv.wait(l, [&] { return go; });
-  };
+  });
   std::thread host([&] { engine->detachFromHost(); });
   {
     std::unique_lock l(m);
@@ -272,7 +282,7 @@ TEST_F(Engine, ReadThreadNeverClosesAFreshlyReattachedDevice) {
   EXPECT_EQ(engine->attachedDeviceCount(), 1u);
   EXPECT_EQ(rec.count("detached"), 1u);
   EXPECT_EQ(rec.count("readError 1223 501"), 1u);
-  rec.hook = nullptr;
+  rec.setHook(nullptr);
 }
 
 TEST_F(Engine, AHungWriteDoesNotHoldDetachOrStop) {
@@ -292,9 +302,9 @@ TEST_F(Engine, AHungWriteDoesNotHoldDetachOrStop) {
 TEST_F(Engine, StopFromCallbacksDoesNotWaitForItself) {
   std::string hs = plug("headset-1f47", "1-1");
   std::atomic<int> stops{0};
-  rec.hook = [&](const std::string& s) {
+  rec.setHook([&](const std::string& s) {
     if (s.rfind("input", 0) == 0 && stops++ == 0) engine->stop();
-  };
+  });
   startAndAttach();
   ASSERT_EQ(bus.pushInput(hs, {0x05}), 0u);
   ASSERT_TRUE(rec.waitCount("input 5 64", 1));
@@ -303,16 +313,16 @@ TEST_F(Engine, StopFromCallbacksDoesNotWaitForItself) {
   EXPECT_EQ(rec.count("detached"), 0u);  // nothing is reported while stopping
 
   // And from the enumeration thread.
-  rec.hook = [&](const std::string& s) {
+  rec.setHook([&](const std::string& s) {
     if (s.rfind("connected", 0) == 0) engine->stop();
-  };
+  });
   const size_t before = connectedCount();
   ASSERT_EQ(engine->start(&rec, &rec, &rec), 0u);
   for (int i = 0; i < 2000 && connectedCount() == before; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_GT(connectedCount(), before);
   for (int i = 0; i < 200 && engine->deviceCount(); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(engine->deviceCount(), 0u);
-  rec.hook = nullptr;
+  rec.setHook(nullptr);
 }
 
 TEST_F(Engine, StressAttachDetachWritesAndReads) {
