@@ -9,6 +9,8 @@
 
 namespace kwplat {
 
+std::string sharedLibraryFileName(const std::string& module) { return "lib" + module + ".so"; }
+
 SharedLibrary::~SharedLibrary() { close(); }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept

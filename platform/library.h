@@ -6,6 +6,9 @@
 
 namespace kwplat {
 
+// The file name of a module the suite loads by name: "Tamsel" -> "libTamsel.so".
+std::string sharedLibraryFileName(const std::string& module);
+
 class SharedLibrary {
  public:
   SharedLibrary() = default;

@@ -1,0 +1,353 @@
+// The engine on the in-process device simulator: reports, unplug, pause, stale
+// closes, hung writes and stops from callbacks, with every callback recorded
+// with its thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "modules/deviceprovider/device_provider.h"
+#include "platform/win32_error.h"
+#include "tools/devsim/inprocess_backend.h"
+
+using namespace Tamsel;
+namespace err = kwplat::err;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Recorder : KW::IDeviceConnectionCallback, KW::IDeviceOpenCallback, KW::IDeviceDataCallback {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::string> log;
+  std::vector<KW::DeviceInfo> connected;
+  std::mutex hookLock;
+  std::function<void(const std::string&)> hook_;  // runs on the callback's thread
+  void setHook(std::function<void(const std::string&)> h) {
+    std::lock_guard l(hookLock);
+    hook_ = std::move(h);
+  }
+  void add(const std::string& s) {
+    std::function<void(const std::string&)> h;
+    {
+      std::lock_guard l(m);
+      log.push_back(s);
+    }
+    cv.notify_all();
+    {
+      std::lock_guard l(hookLock);
+      h = hook_;
+    }
+    if (h) h(s);
+  }
+  void onDeviceConnected(const KW::DeviceInfo* i, uint32_t reason) override {
+    {
+      std::lock_guard l(m);
+      connected.push_back(*i);
+    }
+    add("connected " + std::to_string(reason));
+  }
+  void onDeviceUpdated(const KW::DeviceInfo*, uint32_t) override { add("updated"); }
+  void onDeviceDisconnected(const KW::DeviceInfo* i) override { add("disconnected " + std::to_string(i->changeReason)); }
+  void onDeviceAttached(const KW::DeviceInfo*, uint32_t) override { add("attached"); }
+  void onDeviceDetached(const KW::DeviceInfo*) override { add("detached"); }
+  void onInputReport(const uint8_t* d, size_t n) override { add("input " + std::to_string(d[0]) + " " + std::to_string(n)); }
+  void onReadError(uint32_t e, uint32_t x) override { add("readError " + std::to_string(e) + " " + std::to_string(x)); }
+  size_t count(const std::string& s) {
+    std::lock_guard l(m);
+    return std::count(log.begin(), log.end(), s);
+  }
+  bool waitCount(const std::string& s, size_t n) {
+    std::unique_lock l(m);
+    return cv.wait_for(l, 10s, [&] { return (size_t)std::count(log.begin(), log.end(), s) >= n; });
+  }
+};
+
+class Engine : public ::testing::Test {
+ protected:
+  kwsim::SimBus bus;
+  kwsim::InProcessBackend sim{bus};
+  Recorder rec;
+  std::unique_ptr<DeviceProvider> engine;
+
+  void SetUp() override {
+    kwplat::setDeviceBackend(sim.backend());
+    hidResetLibrary();
+    engine = std::make_unique<DeviceProvider>(sim.backend());
+  }
+  void TearDown() override {
+    engine->stop();
+    engine.reset();
+    hidResetLibrary();
+    kwplat::setDeviceBackend(nullptr);
+  }
+  std::string plug(const std::string& model, const std::string& port) {
+    std::string key;
+    EXPECT_EQ(bus.plug(*kwsim::modelSpec(model), port, "", key), 0u);
+    return key;
+  }
+  // The first listed device once its HID path is known (notifications of the
+  // plug may still be on their way when the engine starts).
+  KW::DeviceInfo firstWithPath() {
+    for (int i = 0; i < 2000; ++i) {
+      for (const auto& d : engine->deviceInfos())
+        if (d.devicePath1[0]) return d;
+      std::this_thread::sleep_for(5ms);
+    }
+    ADD_FAILURE() << "no device with a HID path";
+    return {};
+  }
+  KW::DeviceInfo startAndAttach() {
+    EXPECT_EQ(engine->start(&rec, &rec, &rec), 0u);
+    KW::DeviceInfo first = firstWithPath();
+    EXPECT_EQ(engine->attachDevice(first.id, first.devicePath1), 0u);
+    return first;
+  }
+  size_t connectedCount() {
+    std::lock_guard l(rec.m);
+    return rec.connected.size();
+  }
+};
+
+}  // namespace
+
+TEST_F(Engine, CallingOrder) {
+  std::string hs = plug("headset-1f47", "1-1");
+  uint8_t b[4] = {1};
+  EXPECT_EQ(engine->attachDevice(1, "/dev/hidraw0"), err::NotFound);  // before the first start
+  EXPECT_EQ(engine->writeOutputReport(b, 4), err::NotConnected);
+  KW::DeviceInfo info = startAndAttach();
+  EXPECT_EQ(engine->start(&rec, &rec, &rec), err::AlreadyExists);
+  EXPECT_EQ(engine->attachDevice(info.id, info.devicePath1), err::AlreadyExists);
+  EXPECT_EQ(engine->attachDevice(info.id, "/dev/other"), err::InvalidParameter);
+  EXPECT_EQ(rec.count("attached"), 1u);
+  engine->detachFromHost();
+  engine->detachFromHost();  // nothing open: no callback
+  EXPECT_EQ(rec.count("detached"), 1u);
+  engine->stop();
+  EXPECT_EQ(engine->attachDevice(info.id, info.devicePath1), err::Cancelled);
+  EXPECT_EQ(engine->writeOutputReport(b, 4), err::Cancelled);
+  EXPECT_EQ(engine->deviceCount(), 0u);
+  // Started again: the present device is reported again with a new id.
+  EXPECT_EQ(engine->start(&rec, &rec, &rec), 0u);
+  EXPECT_GT(firstWithPath().id, info.id);
+}
+
+TEST_F(Engine, ReportPaddingAndFeatureRules) {
+  std::string hs = plug("headset-1f47", "1-1");  // output 64, feature 64
+  KW::DeviceInfo info = startAndAttach();
+  std::vector<uint8_t> data(600, 0xAB);
+  data[0] = 0x01;
+  struct Row {
+    bool feature;
+    size_t length;
+    uint32_t result;
+    size_t sent;  // 0: nothing reaches the device
+  } rows[] = {
+      {false, 10, 0, 64}, {false, 64, 0, 64}, {false, 65, err::WriteFault, 0 /* the device takes whole reports */},
+      {false, 600, err::InvalidParameter, 0}, {true, 10, 0, 64}, {true, 64, 0, 64},
+      {true, 65, err::InvalidParameter, 0},  // would be cut: refused, not reported as done
+      {true, 0, err::InvalidParameter, 0},
+  };
+  for (const auto& r : rows) {
+    size_t before = bus.writeLog(hs).size();
+    uint32_t rc = r.feature ? engine->writeFeatureReport(data.data(), r.length)
+                            : engine->writeOutputReport(data.data(), r.length);
+    EXPECT_EQ(rc, r.result) << r.feature << " " << r.length;
+    auto log = bus.writeLog(hs);
+    if (r.sent && rc == 0) {
+      ASSERT_EQ(log.size(), before + 1);
+      EXPECT_EQ(log.back().size(), r.sent);
+      if (r.length < r.sent) {
+        EXPECT_EQ(log.back()[r.length], 0);  // zero padding
+      }
+    } else if (r.result == err::InvalidParameter) {
+      EXPECT_EQ(log.size(), before);
+    }
+  }
+  // A feature read copies back at most what the caller asked for.
+  ASSERT_EQ(bus.setFeatureAnswer(hs, {'P', 9, 8, 7, 6}), 0u);
+  uint8_t small[3] = {'P', 0, 0};
+  uint8_t guard = 0xEE;
+  EXPECT_EQ(engine->readFeatureReport(small, sizeof small), 0u);
+  EXPECT_EQ(small[1], 9);
+  EXPECT_EQ(small[2], 8);
+  EXPECT_EQ(guard, 0xEE);
+  (void)info;
+}
+
+TEST_F(Engine, OddFeatureLengths) {
+  // A device with feature reports longer than the 256-byte staging area gets a
+  // short report padded to its full length.
+  kwsim::DeviceSpec spec = *kwsim::modelSpec("bootloader-170d");
+  spec.hid[0].reportDescriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,
+                                  0x75, 0x08, 0x96, 0x2C, 0x01, 0x09, 0x01, 0xB1, 0x02, 0x95, 0x40,
+                                  0x09, 0x01, 0x81, 0x02, 0xC0};
+  std::string key;
+  ASSERT_EQ(bus.plug(spec, "1-1", "odd", key), 0u);
+  startAndAttach();
+  uint8_t data[10] = {0, 1, 2};
+  EXPECT_EQ(engine->writeFeatureReport(data, sizeof data), 0u);
+  auto log = bus.writeLog(key);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].size(), 301u);  // the report id byte counts, as on Windows
+}
+
+TEST_F(Engine, UnplugOfTheOpenDeviceReportsOnce) {
+  std::string hs = plug("headset-1f47", "1-1");
+  startAndAttach();
+  ASSERT_EQ(bus.pushInput(hs, {0x05, 1, 2}), 0u);
+  ASSERT_TRUE(rec.waitCount("input 5 64", 1));
+  ASSERT_EQ(bus.unplug(hs), 0u);
+  ASSERT_TRUE(rec.waitCount("disconnected 0", 1));
+  ASSERT_TRUE(rec.waitCount("detached", 1));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(rec.count("detached"), 1u);
+  EXPECT_EQ(rec.count("disconnected 0"), 1u);
+  EXPECT_EQ(engine->attachedDeviceCount(), 0u);
+}
+
+TEST_F(Engine, PauseDropsEverythingAndAScanInFlightCannotBringItBack) {
+  plug("headset-1f47", "1-1");
+  KW::DeviceInfo info = startAndAttach();
+  // Hold the next scan after its walk, pause meanwhile, then let it finish.
+  std::mutex gate;
+  std::condition_variable gateCv;
+  bool inScan = false, release = false;
+  engine->monitorForTests().setScanHook([&] {
+    std::unique_lock l(gate);
+    inScan = true;
+    gateCv.notify_all();
+    gateCv.wait(l, [&] { return release; });
+  });
+  const size_t connectedBefore = connectedCount();
+  engine->rescan();
+  {
+    std::unique_lock l(gate);
+    ASSERT_TRUE(gateCv.wait_for(l, 10s, [&] { return inScan; }));
+  }
+  engine->pause();
+  {
+    std::lock_guard l(rec.m);
+    auto detached = std::find(rec.log.begin(), rec.log.end(), "detached");
+    auto dropped = std::find(rec.log.begin(), rec.log.end(), "disconnected 100");
+    ASSERT_NE(dropped, rec.log.end());
+    EXPECT_LT(detached, dropped);
+  }
+  {
+    std::lock_guard l(gate);
+    release = true;
+  }
+  gateCv.notify_all();
+  std::this_thread::sleep_for(200ms);
+  engine->monitorForTests().setScanHook(nullptr);
+  EXPECT_EQ(engine->deviceCount(), 0u);
+  EXPECT_EQ(connectedCount(), connectedBefore);
+  EXPECT_TRUE(engine->isPaused());
+  engine->resume();
+  ASSERT_TRUE(rec.waitCount("connected 1", 1));
+  EXPECT_GT(firstWithPath().id, info.id);
+}
+
+TEST_F(Engine, ReadThreadNeverClosesAFreshlyReattachedDevice) {
+  plug("headset-1f47", "1-1");
+  KW::DeviceInfo info = startAndAttach();
+  // Hold the read thread in its error callback while the host detaches and
+  // attaches again.
+  std::mutex m;
+  std::condition_variable cv;
+  bool inError = false, go = false;
+  rec.setHook([&](const std::string& s) {
+    if (s.rfind("readError", 0) != 0) return;
+    std::unique_lock l(m);
+    inError = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return go; });
+  });
+  std::thread host([&] { engine->detachFromHost(); });
+  {
+    std::unique_lock l(m);
+    ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return inError; }));
+  }
+  host.join();
+  ASSERT_EQ(engine->attachDevice(info.id, info.devicePath1), 0u);
+  {
+    std::lock_guard l(m);
+    go = true;
+  }
+  cv.notify_all();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(engine->attachedDeviceCount(), 1u);
+  EXPECT_EQ(rec.count("detached"), 1u);
+  EXPECT_EQ(rec.count("readError 1223 501"), 1u);
+  rec.setHook(nullptr);
+}
+
+TEST_F(Engine, AHungWriteDoesNotHoldDetachOrStop) {
+  std::string hs = plug("headset-1f47", "1-1");
+  startAndAttach();
+  ASSERT_EQ(bus.setFault(hs, "writeHang", 1), 0u);
+  uint8_t b[4] = {1, 2, 3, 4};
+  uint32_t result = 0;
+  std::thread writer([&] { result = engine->writeOutputReport(b, sizeof b); });
+  while (bus.writeLog(hs).empty()) std::this_thread::sleep_for(1ms);
+  engine->detachFromHost();  // returns: the close cancels the write
+  writer.join();
+  EXPECT_EQ(result, err::WriteFault);
+  EXPECT_EQ(engine->attachedDeviceCount(), 0u);
+}
+
+TEST_F(Engine, StopFromCallbacksDoesNotWaitForItself) {
+  std::string hs = plug("headset-1f47", "1-1");
+  std::atomic<int> stops{0};
+  rec.setHook([&](const std::string& s) {
+    if (s.rfind("input", 0) == 0 && stops++ == 0) engine->stop();
+  });
+  startAndAttach();
+  ASSERT_EQ(bus.pushInput(hs, {0x05}), 0u);
+  ASSERT_TRUE(rec.waitCount("input 5 64", 1));
+  for (int i = 0; i < 200 && engine->attachedDeviceCount(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(engine->attachedDeviceCount(), 0u);
+  EXPECT_EQ(rec.count("detached"), 0u);  // nothing is reported while stopping
+
+  // And from the enumeration thread.
+  rec.setHook([&](const std::string& s) {
+    if (s.rfind("connected", 0) == 0) engine->stop();
+  });
+  const size_t before = connectedCount();
+  ASSERT_EQ(engine->start(&rec, &rec, &rec), 0u);
+  for (int i = 0; i < 2000 && connectedCount() == before; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_GT(connectedCount(), before);
+  for (int i = 0; i < 200 && engine->deviceCount(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(engine->deviceCount(), 0u);
+  rec.setHook(nullptr);
+}
+
+TEST_F(Engine, StressAttachDetachWritesAndReads) {
+  std::string hs = plug("headset-1f47", "1-1");
+  KW::DeviceInfo info = startAndAttach();
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    uint8_t b[8] = {1};
+    while (!done) (void)engine->writeOutputReport(b, sizeof b);
+  });
+  std::thread pusher([&] {
+    while (!done) {
+      (void)bus.pushInput(hs, {0x05, 1});
+      std::this_thread::sleep_for(100us);
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    engine->detachFromHost();
+    (void)engine->attachDevice(info.id, info.devicePath1);
+  }
+  done = true;
+  writer.join();
+  pusher.join();
+  engine->stop();
+  // Every open was closed exactly once: attaches and detaches pair up.
+  EXPECT_LE(rec.count("detached"), rec.count("attached"));
+  EXPECT_GE(rec.count("detached") + 1, rec.count("attached"));
+}
