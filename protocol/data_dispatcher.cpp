@@ -200,6 +200,15 @@ void DataDispatcher::onClientDisconnected(uint32_t, uint32_t error, uint32_t ext
 }
 
 void DataDispatcher::onIpcError(uint32_t, uint32_t error, uint32_t extendedError) {
+  if (!connected_.load()) {
+    // A failed attempt may end after the worker's last check found it still
+    // under way; without this the worker would wait for a loss that never comes.
+    {
+      std::lock_guard lock(workerLock_);
+      connectNeeded_ = true;
+    }
+    workerCondition_.notify_all();
+  }
   notifyCallbacks(&IVelmoraCallbacks::onErrorReceived, toByte(DataType::RequestError), uint8_t{0}, error,
                   extendedError);
 }
