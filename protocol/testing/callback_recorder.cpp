@@ -67,8 +67,10 @@ void CallbackRecorder::record(std::string line) {
     lines_.push_back(line);
     sink = sink_;
   }
-  changed_.notify_all();
+  // The sink runs before anyone waiting for the line wakes up, so a printed
+  // transcript keeps the order of events.
   if (sink) sink(line);
+  changed_.notify_all();
 }
 
 std::vector<std::string> CallbackRecorder::lines() {
