@@ -239,18 +239,6 @@ TEST(Requests, ExactBytes) {
     std::function<void(D&)> call;
     std::vector<std::string> expected;  // "type/op: hex"
   };
-  KW::EqualizerPreset eq;
-  eq.Band_1 = -2;
-  KW::LightingPreset big;
-  big.setId(u"X");
-  for (int g = 0; g < 3; ++g) {
-    KW::LightingGroup grp;
-    grp.group = static_cast<uint8_t>(g);
-    grp.keyframes.assign(40, KW::LightingPresetKeyframe{});
-    big.groups.push_back(grp);
-  }
-  const std::u16string id40(40, u'I');
-  std::u16string inOut;
   auto s = [](const std::string& head, const std::string& payload) { return head + ": " + hex(payload); };
   const std::vector<Row> rows = {
       {"requestDeviceStatus", [](D& d) { d.requestDeviceStatus(); }, {"4/1: "}},
