@@ -1,0 +1,143 @@
+// The service protocol from a client's seat:
+//
+//   protocol-probe [--id N] [--wait-ms MS] [--stay S] REQUEST...
+//       connects to server N (1, the service), sends each request in turn and
+//       prints every decoded callback on one line; waits up to MS (1000) for an
+//       answer after each request; --stay keeps listening S seconds at the end
+//       (the client reconnects on its own while the service is gone).
+//   protocol-probe fake-service [--id N]
+//       runs the scripted fake service until "q" or a stop signal.
+//
+// A REQUEST is a request name, with an argument after ':' where it takes one:
+// requestBatteryLevel, setSidetoneLevel:5, setCurrentUserProfileId:ID,
+// subscribe:107 ... "list" prints the names.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/service.h"
+#include "platform/text.h"
+#include "protocol/data_dispatcher.h"
+#include "protocol/testing/callback_recorder.h"
+#include "protocol/testing/fake_service.h"
+
+namespace {
+
+using D = KW::DataDispatcher;
+using Call = std::function<void(D&, const std::string&)>;
+
+std::map<std::string, Call> requests() {
+  std::map<std::string, Call> m;
+#define NOARG(name) m[#name] = [](D& d, const std::string&) { d.name(); };
+  NOARG(requestDeviceStatus) NOARG(requestCurrentDeviceInfo) NOARG(requestDeviceList)
+  NOARG(requestUnsupportedDeviceCount) NOARG(requestApoInstalledState) NOARG(requestAdv3dData)
+  NOARG(requestSpatialSoundType) NOARG(requestBypass3dSound) NOARG(requestLightingOn) NOARG(requestHeadTrackingOn)
+  NOARG(requestUserProfiles) NOARG(requestCurrentUserProfileId) NOARG(restoreFactorySettings)
+  NOARG(requestLightingPresets) NOARG(requestEqualizerPresets) NOARG(requestCurrentEqualizerPreset)
+  NOARG(requestAppLanguage) NOARG(requestWindowLayout) NOARG(requestGameChatBalance)
+  NOARG(requestNoiseCancellationState) NOARG(requestBluetoothState) NOARG(requestBatteryLevel)
+  NOARG(requestLightingState) NOARG(requestHeadTrackingState) NOARG(recenterHeadTracker) NOARG(requestDeviceValues)
+  NOARG(requestFirmwareVersion) NOARG(rebootDevice) NOARG(requestBluetoothPairedDevName) NOARG(requestSidetoneLevel)
+  NOARG(requestNoiseReductionState) NOARG(requestVolumeLevelerState) NOARG(requestMicState)
+  NOARG(resetDeviceToFactorySettings) NOARG(requestWirelessConnectionState) NOARG(requestSpeechAudioCueState)
+#undef NOARG
+  auto u16 = [](const std::string& a) { return kwplat::toUtf16(a); };
+  auto flag = [](const std::string& a) { return a == "1" || a == "on" || a == "true"; };
+  m["setCurrentUserProfileId"] = [u16](D& d, const std::string& a) { d.setCurrentUserProfileId(u16(a)); };
+  m["requestCurrentLightingPreset"] = [u16](D& d, const std::string& a) { d.requestCurrentLightingPreset(u16(a)); };
+  m["setCurrentEqualizerPreset"] = [u16](D& d, const std::string& a) { d.setCurrentEqualizerPreset(u16(a)); };
+  m["requestEqualizerPreset"] = [u16](D& d, const std::string& a) { d.requestEqualizerPreset(u16(a)); };
+  m["setAppLanguage"] = [u16](D& d, const std::string& a) { d.setAppLanguage(u16(a)); };
+  m["sendTextMessage"] = [](D& d, const std::string& a) { d.sendTextMessage(a); };
+  m["setSidetoneLevel"] = [](D& d, const std::string& a) { d.setSidetoneLevel(std::atoi(a.c_str())); };
+  m["setLightingState"] = [flag](D& d, const std::string& a) { d.setLightingState(flag(a)); };
+  m["setLightingOn"] = [flag](D& d, const std::string& a) { d.setLightingOn(flag(a)); };
+  m["setHeadTrackingState"] = [flag](D& d, const std::string& a) { d.setHeadTrackingState(flag(a)); };
+  m["setNoiseReductionState"] = [flag](D& d, const std::string& a) { d.setNoiseReductionState(flag(a)); };
+  m["setVolumeLevelerState"] = [flag](D& d, const std::string& a) { d.setVolumeLevelerState(flag(a)); };
+  m["setSpeechAudioCueState"] = [flag](D& d, const std::string& a) { d.setSpeechAudioCueState(flag(a)); };
+  m["subscribe"] = [](D& d, const std::string& a) {
+    d.subscribe(static_cast<KW::DataType>(std::atoi(a.c_str())), true);
+  };
+  return m;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: protocol-probe [--id N] [--wait-ms MS] [--stay S] REQUEST... | fake-service [--id N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t id = 1;
+  int waitMs = 1000, staySeconds = 0;
+  bool fake = false;
+  std::vector<std::string> script;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--id") && i + 1 < argc)
+      id = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (!std::strcmp(argv[i], "--wait-ms") && i + 1 < argc)
+      waitMs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--stay") && i + 1 < argc)
+      staySeconds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "fake-service"))
+      fake = true;
+    else
+      script.push_back(argv[i]);
+  }
+  if (fake) {
+    kwplat::blockStopSignals();
+    KW::testing::FakeService service(id);
+    if (const uint32_t rc = service.start()) {
+      std::printf("fake service %u failed to start: %u\n", id, rc);
+      return 1;
+    }
+    std::printf("fake service %u listening\n", id);
+    std::fflush(stdout);
+    kwplat::waitForConsoleQuit();
+    service.stop();
+    return 0;
+  }
+  const auto table = requests();
+  if (script.empty()) return usage();
+  if (script[0] == "list") {
+    for (const auto& [name, call] : table) std::printf("%s\n", name.c_str());
+    return 0;
+  }
+  for (const auto& r : script)
+    if (!table.count(r.substr(0, r.find(':')))) {
+      std::fprintf(stderr, "unknown request: %s\n", r.c_str());
+      return 2;
+    }
+
+  KW::DataDispatcherOptions options;
+  options.serverId = id;
+  D dispatcher(std::make_unique<KW::MsgIpcClient>(), options);
+  KW::testing::CallbackRecorder recorder;
+  recorder.setSink([](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  });
+  const uint32_t rc = dispatcher.addCallbacks(&recorder);
+  if (rc) std::printf("connection start failed: %u (retrying)\n", rc);
+  const bool up = recorder.waitFor("onServiceConnected", std::chrono::milliseconds(waitMs * 3));
+  if (!up) std::printf("no service on server %u\n", id);
+  for (const auto& r : script) {
+    const size_t colon = r.find(':');
+    const std::string name = r.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? "" : r.substr(colon + 1);
+    std::printf("> %s\n", r.c_str());
+    std::fflush(stdout);
+    const size_t before = recorder.count();
+    table.at(name)(dispatcher, arg);
+    recorder.waitForCount(before + 1, std::chrono::milliseconds(waitMs));
+  }
+  if (staySeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(staySeconds));
+  dispatcher.detachCallbacks(&recorder);
+  return up ? 0 : 1;
+}
