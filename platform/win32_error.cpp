@@ -97,6 +97,7 @@ constexpr Entry kTexts[] = {
     {err::Timeout, "This operation returned because the timeout period expired."},
     {err::IncorrectSize, "Incorrect size argument."},
     {err::BadConfiguration, "The configuration data for this product is corrupt."},
+    {err::FunctionFailed, "Function failed during execution."},
     {err::CreateFailed, "The Windows Installer service failed to start."},
     {err::NotEnoughQuota, "Not enough quota is available to process this command."},
     {err::CantResolveFilename, "The name of the file cannot be resolved by the system."},
