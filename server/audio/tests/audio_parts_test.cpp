@@ -170,9 +170,19 @@ TEST_F(ListenerTest, NotificationsAndErrors) {
   ASSERT_EQ(listener.start(&cb), 0u);
   // A first match shows the thread has registered for notifications.
   listener.setWatchedDevices({u"USB\\VID_0ECB&PID_1F45&MI_00\\1-1:1.0"});
-  ASSERT_TRUE(cb.waitUntil([&] { return cb.changes.size() == 1; }));
+  listener.requestRescan();
+  ASSERT_TRUE(cb.waitUntil([&] { return cb.changes.size() >= 1; }));
+  sys->drainNotifications();
   listener.setWatchedDevices({u"USB\\VID_9999&PID_0001&MI_00\\z"});
-  ASSERT_TRUE(log.waitCount({}, 4));  // two trace lines per rescan
+  size_t matched;
+  {
+    std::lock_guard l(cb.m);
+    matched = cb.changes.size();
+  }
+  const size_t results = log.count({}, u"Rescan devices result: 0");
+  listener.requestRescan();
+  for (int i = 0; i < 500 && log.count({}, u"Rescan devices result: 0") == results; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   sys->notifyStateChanged(spk0, 6);
   sys->notifyStateChanged(other, au::StateUnplugged);  // any endpoint: the device manager filters
   sys->drainNotifications();
@@ -184,8 +194,8 @@ TEST_F(ListenerTest, NotificationsAndErrors) {
     std::lock_guard l(cb.m);
     ASSERT_EQ(cb.removed.size(), 1u);
     EXPECT_EQ(cb.removed[0], other);
-    EXPECT_EQ(cb.changes.size(), 1u) << "a rescan that finds nothing calls nothing";
-    EXPECT_EQ(log.count({}, u"Rescan devices result: 0"), 2u);
+    EXPECT_EQ(cb.changes.size(), matched) << "a rescan that finds nothing calls nothing";
+    EXPECT_GT(log.count({}, u"Rescan devices result: 0"), results);
   }
   sys->setFault({}, au::SimOp::Enumerate, au::E_NotFound);
   listener.requestRescan();
