@@ -98,6 +98,7 @@ constexpr Entry kTexts[] = {
     {err::NotLoggedOn, "The operation being requested was not performed because the user has not logged on to the network. The specified service does not exist."},
     {err::IncorrectSize, "Incorrect size argument."},
     {err::BadConfiguration, "The configuration data for this product is corrupt."},
+    {err::FunctionFailed, "Function failed during execution."},
     {err::CreateFailed, "The Windows Installer service failed to start."},
     {err::NotEnoughQuota, "Not enough quota is available to process this command."},
     {err::CantResolveFilename, "The name of the file cannot be resolved by the system."},

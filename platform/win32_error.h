@@ -88,6 +88,7 @@ inline constexpr uint32_t BadFileType = 222;
 inline constexpr uint32_t CantResolveFilename = 1921;
 inline constexpr uint32_t BadConfiguration = 1610;
 inline constexpr uint32_t ServiceStartHang = 1070;
+inline constexpr uint32_t FunctionFailed = 1627;
 inline constexpr uint32_t CreateFailed = 1631;
 inline constexpr uint32_t NotConnected = 2250;
 inline constexpr uint32_t InvalidOperation = 4317;

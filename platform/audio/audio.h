@@ -1,0 +1,174 @@
+// The system's audio endpoints, shaped as the service uses them: an enumerator
+// of render and capture endpoints, each with an id of the Windows form
+// ("{0.0.0.00000000}.{GUID}" render, "{0.0.1.00000000}.{GUID}" capture), a
+// property store, the device its first connector leads to (the USB function,
+// which carries the device instance id), volume, mute and peak, and endpoint
+// notifications delivered on a thread of the audio system.
+//
+// Results are HRESULT numbers (0 success); a Win32 error e travels as
+// 0x8007xxxx so that its low 16 bits are the Win32 number again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kwplat::audio {
+
+// --- Results ----------------------------------------------------------------------
+inline constexpr uint32_t S_Ok = 0;
+inline constexpr uint32_t E_NoInterface = 0x80004002u;
+inline constexpr uint32_t E_Pointer = 0x80004003u;
+inline constexpr uint32_t E_Fail = 0x80004005u;
+inline constexpr uint32_t E_AccessDenied = 0x80070005u;
+inline constexpr uint32_t E_InvalidArg = 0x80070057u;
+inline constexpr uint32_t E_NotFound = 0x80070490u;  // element not found (1168)
+inline constexpr uint32_t E_DeviceInvalidated = 0x88890004u;
+inline constexpr uint32_t E_ServiceNotRunning = 0x88890010u;
+constexpr uint32_t hresultFromWin32(uint32_t e) { return e == 0 ? 0 : (0x80070000u | (e & 0xFFFFu)); }
+constexpr uint32_t low16(uint32_t hr) { return hr & 0xFFFFu; }
+
+// --- Endpoint facts ---------------------------------------------------------------
+enum class DataFlow : uint32_t { Render = 0, Capture = 1, All = 2 };
+
+inline constexpr uint32_t StateActive = 1;
+inline constexpr uint32_t StateDisabled = 2;
+inline constexpr uint32_t StateNotPresent = 4;
+inline constexpr uint32_t StateUnplugged = 8;
+inline constexpr uint32_t StateMaskAll = 0xF;
+
+inline constexpr std::u16string_view RenderIdPrefix = u"{0.0.0.00000000}.";
+inline constexpr std::u16string_view CaptureIdPrefix = u"{0.0.1.00000000}.";
+
+// Property keys in the text form the system's registry store uses for them:
+// "{fmtid},pid".
+namespace pkey {
+inline constexpr std::u16string_view DeviceFriendlyName = u"{a45c254e-df1c-4efd-8020-67d146a850e0},14";
+inline constexpr std::u16string_view DeviceDesc = u"{a45c254e-df1c-4efd-8020-67d146a850e0},2";
+inline constexpr std::u16string_view DeviceInstanceId = u"{78c34fc8-104a-4aca-9ea4-524d52996e57},256";
+inline constexpr std::u16string_view EndpointAssociation = u"{b3f8fa53-0004-438e-9003-51a46e139bfc},2";
+inline constexpr std::u16string_view DeviceFormat = u"{f19f064d-082c-4e27-bc73-6882a1bb8e4c},0";
+inline constexpr std::u16string_view DisableSysFx = u"{1da5d803-d492-4edd-8c23-e0c0ffee7f0e},5";
+inline constexpr std::u16string_view FxDisplayName = u"{b725f130-47ef-101a-a5f1-02608c9eebac},10";
+}  // namespace pkey
+// Property keys compare without regard to letter case.
+bool samePropertyKey(std::u16string_view a, std::u16string_view b);
+
+// One property value.
+struct PropVariant {
+  enum class Type { Empty, String, Blob, UInt32 };
+  Type type = Type::Empty;
+  std::u16string text;
+  std::vector<uint8_t> blob;
+  uint32_t number = 0;
+
+  static PropVariant string(std::u16string s) {
+    PropVariant v;
+    v.type = Type::String;
+    v.text = std::move(s);
+    return v;
+  }
+  static PropVariant bytes(std::vector<uint8_t> b) {
+    PropVariant v;
+    v.type = Type::Blob;
+    v.blob = std::move(b);
+    return v;
+  }
+  static PropVariant u32(uint32_t n) {
+    PropVariant v;
+    v.type = Type::UInt32;
+    v.number = n;
+    return v;
+  }
+  bool operator==(const PropVariant&) const = default;
+};
+
+class IPropertyStore {
+ public:
+  virtual ~IPropertyStore() = default;
+  // E_NotFound-free: a missing value is S_Ok with an Empty value, as the system does.
+  [[nodiscard]] virtual uint32_t getValue(std::u16string_view key, PropVariant& out) = 0;
+  // Only on a store opened for writing (else E_AccessDenied); kept until commit.
+  [[nodiscard]] virtual uint32_t setValue(std::u16string_view key, const PropVariant& value) = 0;
+  [[nodiscard]] virtual uint32_t commit() = 0;
+};
+
+// An endpoint, or the device a connector leads to.
+class IDevice {
+ public:
+  virtual ~IDevice() = default;
+  [[nodiscard]] virtual uint32_t getId(std::u16string& out) = 0;
+  [[nodiscard]] virtual uint32_t getState(uint32_t& out) = 0;
+  // Endpoints only (the IMMEndpoint query): E_NoInterface for a connected device.
+  [[nodiscard]] virtual uint32_t getDataFlow(DataFlow& out) = 0;
+  [[nodiscard]] virtual uint32_t openPropertyStore(bool forWriting, std::unique_ptr<IPropertyStore>& out) = 0;
+  // The id of the device that the endpoint's connector 0 is connected to.
+  [[nodiscard]] virtual uint32_t connectedDeviceId(std::u16string& out) = 0;
+  // The endpoint volume (scalar 0..1), mute and peak meter.
+  [[nodiscard]] virtual uint32_t getMasterVolumeScalar(float& out) = 0;
+  [[nodiscard]] virtual uint32_t getMute(bool& out) = 0;
+  [[nodiscard]] virtual uint32_t getPeakValue(float& out) = 0;
+};
+
+// The interface ids a notification client answers to.
+inline constexpr std::string_view IidUnknown = "{00000000-0000-0000-c000-000000000046}";
+inline constexpr std::string_view IidMMNotificationClient = "{7991eec9-7e89-4d85-8390-6c703cec60c0}";
+
+// Endpoint notifications. The audio system calls these on its own thread, one
+// call at a time.
+class IMMNotificationClient {
+ public:
+  virtual ~IMMNotificationClient() = default;
+  virtual uint32_t QueryInterface(std::string_view iid, void** out) = 0;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+  virtual uint32_t OnDeviceStateChanged(const char16_t* id, uint32_t newState) = 0;
+  virtual uint32_t OnDeviceAdded(const char16_t* id) = 0;
+  virtual uint32_t OnDeviceRemoved(const char16_t* id) = 0;
+  virtual uint32_t OnDefaultDeviceChanged(DataFlow flow, uint32_t role, const char16_t* id) = 0;
+  virtual uint32_t OnPropertyValueChanged(const char16_t* id, std::u16string_view key) = 0;
+};
+
+class IDeviceEnumerator {
+ public:
+  virtual ~IDeviceEnumerator() = default;
+  // The endpoints of `flow` whose state is in `stateMask`, in the system's order.
+  // An entry may be null (an endpoint that vanished while the list was built).
+  [[nodiscard]] virtual uint32_t enumAudioEndpoints(DataFlow flow, uint32_t stateMask,
+                                                    std::vector<std::shared_ptr<IDevice>>& out) = 0;
+  // An endpoint or a connected device by id; E_NotFound when there is none.
+  [[nodiscard]] virtual uint32_t getDevice(std::u16string_view id, std::shared_ptr<IDevice>& out) = 0;
+  [[nodiscard]] virtual uint32_t registerEndpointNotificationCallback(IMMNotificationClient* client) = 0;
+  // Returns only once no callback to `client` runs any more; so it must not be
+  // called from inside one of its callbacks.
+  [[nodiscard]] virtual uint32_t unregisterEndpointNotificationCallback(IMMNotificationClient* client) = 0;
+};
+
+// One audio system (a backend): makes enumerators.
+class IAudioSystem {
+ public:
+  virtual ~IAudioSystem() = default;
+  [[nodiscard]] virtual uint32_t createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) = 0;
+  virtual std::string description() const = 0;
+};
+
+// The process's audio system: the one set last, else PulseAudio (the default
+// server of the environment).
+std::shared_ptr<IAudioSystem> audioSystem();
+void setAudioSystem(std::shared_ptr<IAudioSystem> system);
+
+// The GUID part of an endpoint id: stable per device name and flow, as the
+// system keeps an endpoint's id across plugs ("{xxxxxxxx-...}" upper case).
+std::u16string endpointGuid(std::string_view deviceName, DataFlow flow);
+std::u16string endpointId(std::string_view deviceName, DataFlow flow);
+// The id of a connected device as the topology reports it.
+std::u16string connectedDeviceIdFor(std::u16string_view instanceId);
+
+// The render endpoints' store in the registry, which the system keeps for every
+// render endpoint ("<store>\{GUID}\Properties" and "...\FxProperties").
+inline constexpr std::u16string_view RenderStoreSubKey =
+    u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\MMDevices\\Audio\\Render";
+
+}  // namespace kwplat::audio

@@ -1,0 +1,495 @@
+#include "platform/audio/pulse_audio.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/wave_format.h"
+#include "platform/text.h"
+#include "platform/usb/instance_id.h"
+
+namespace kwplat::audio {
+
+namespace {
+
+bool parseHex16(const std::string& text, uint16_t& out) {
+  if (text.empty() || text.size() > 4) return false;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(text.c_str(), &end, 16);
+  if (end == nullptr || *end != '\0') return false;
+  out = static_cast<uint16_t>(v);
+  return true;
+}
+
+std::string prop(pa_proplist* p, const char* key) {
+  const char* v = p ? pa_proplist_gets(p, key) : nullptr;
+  return v ? v : "";
+}
+
+std::vector<uint8_t> formatOf(const pa_sample_spec& ss) {
+  uint16_t bits = 16;
+  bool isFloat = false;
+  switch (ss.format) {
+    case PA_SAMPLE_U8: bits = 8; break;
+    case PA_SAMPLE_S24LE: bits = 24; break;
+    case PA_SAMPLE_S24_32LE:
+    case PA_SAMPLE_S32LE: bits = 32; break;
+    case PA_SAMPLE_FLOAT32LE: bits = 32; isFloat = true; break;
+    default: break;
+  }
+  return makeWaveFormat(ss.channels, ss.rate, bits, isFloat, ss.channels > 2);
+}
+
+struct Info {
+  uint32_t index = 0;
+  bool capture = false;
+  bool available = true;
+  std::u16string id;
+  std::u16string description;
+  std::u16string instance;
+  float volume = 0;
+  bool muted = false;
+  std::vector<uint8_t> format;
+};
+
+template <typename T>
+Info infoOf(const T* i, bool capture) {
+  Info info;
+  info.index = i->index;
+  info.capture = capture;
+  info.id = endpointId(i->name ? i->name : "", capture ? DataFlow::Capture : DataFlow::Render);
+  info.description = toUtf16(i->description ? i->description : "");
+  info.instance = pulseInstanceId(prop(i->proplist, "device.bus"), prop(i->proplist, "device.vendor.id"),
+                                  prop(i->proplist, "device.product.id"), prop(i->proplist, "device.bus_path"),
+                                  prop(i->proplist, "sysfs.path"));
+  info.volume = static_cast<float>(pa_cvolume_avg(&i->volume)) / static_cast<float>(PA_VOLUME_NORM);
+  info.muted = i->mute != 0;
+  info.format = formatOf(i->sample_spec);
+  if (i->active_port != nullptr) info.available = i->active_port->available != PA_PORT_AVAILABLE_NO;
+  return info;
+}
+
+class PulseSystem;
+
+class PulseStore : public IPropertyStore {
+ public:
+  PulseStore(std::shared_ptr<PulseSystem> sys, Info info, bool writable)
+      : sys_(std::move(sys)), info_(std::move(info)), writable_(writable) {}
+  uint32_t getValue(std::u16string_view key, PropVariant& out) override;
+  uint32_t setValue(std::u16string_view key, const PropVariant& value) override {
+    if (!writable_) return E_AccessDenied;
+    pending_[std::u16string(key)] = value;
+    return S_Ok;
+  }
+  uint32_t commit() override;
+
+ private:
+  std::shared_ptr<PulseSystem> sys_;
+  Info info_;
+  bool writable_;
+  std::map<std::u16string, PropVariant> pending_;
+};
+
+class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<PulseSystem> {
+ public:
+  explicit PulseSystem(std::string server) : server_(std::move(server)) {}
+  ~PulseSystem() override {
+    {
+      std::lock_guard lock(eventMutex_);
+      stopping_ = true;
+    }
+    eventCv_.notify_all();
+    if (dispatcher_.joinable()) dispatcher_.join();
+    if (ml_ != nullptr) pa_threaded_mainloop_stop(ml_);
+    if (ctx_ != nullptr) {
+      pa_context_disconnect(ctx_);
+      pa_context_unref(ctx_);
+    }
+    if (ml_ != nullptr) pa_threaded_mainloop_free(ml_);
+  }
+  uint32_t createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) override;
+  std::string description() const override { return "pulseaudio " + (server_.empty() ? std::string("default") : server_); }
+
+  uint32_t connect() {
+    std::lock_guard lock(connectMutex_);
+    if (ready_) return S_Ok;
+    if (ml_ == nullptr) {
+      ml_ = pa_threaded_mainloop_new();
+      if (ml_ == nullptr || pa_threaded_mainloop_start(ml_) < 0) return E_Fail;
+    }
+    pa_threaded_mainloop_lock(ml_);
+    if (ctx_ != nullptr) {
+      pa_context_unref(ctx_);
+      ctx_ = nullptr;
+    }
+    ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "velmorine-service");
+    pa_context_set_state_callback(ctx_, &PulseSystem::onState, this);
+    bool ok = pa_context_connect(ctx_, server_.empty() ? nullptr : server_.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    while (ok) {
+      pa_context_state_t st = pa_context_get_state(ctx_);
+      if (st == PA_CONTEXT_READY) break;
+      if (!PA_CONTEXT_IS_GOOD(st)) ok = false;
+      else pa_threaded_mainloop_wait(ml_);
+    }
+    if (ok) {
+      pa_context_set_subscribe_callback(ctx_, &PulseSystem::onEvent, this);
+      pa_operation* op = pa_context_subscribe(
+          ctx_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                    PA_SUBSCRIPTION_MASK_CARD),
+          nullptr, nullptr);
+      if (op) pa_operation_unref(op);
+    }
+    pa_threaded_mainloop_unlock(ml_);
+    if (!ok) return E_ServiceNotRunning;
+    ready_ = true;
+    dispatcher_ = std::thread([this] { dispatchLoop(); });
+    return S_Ok;
+  }
+
+  // One introspection pass over sinks and sources.
+  uint32_t snapshot(std::vector<Info>& out) {
+    out.clear();
+    struct Ctx {
+      PulseSystem* self;
+      std::vector<Info>* out;
+    } c{this, &out};
+    pa_threaded_mainloop_lock(ml_);
+    if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+      pa_threaded_mainloop_unlock(ml_);
+      return E_ServiceNotRunning;
+    }
+    pa_operation* op = pa_context_get_sink_info_list(
+        ctx_,
+        [](pa_context*, const pa_sink_info* i, int eol, void* ud) {
+          auto* c = static_cast<Ctx*>(ud);
+          if (eol == 0 && i != nullptr) c->out->push_back(infoOf(i, false));
+          pa_threaded_mainloop_signal(c->self->ml_, 0);
+        },
+        &c);
+    waitFor(op);
+    op = pa_context_get_source_info_list(
+        ctx_,
+        [](pa_context*, const pa_source_info* i, int eol, void* ud) {
+          auto* c = static_cast<Ctx*>(ud);
+          if (eol == 0 && i != nullptr && i->monitor_of_sink == PA_INVALID_INDEX) c->out->push_back(infoOf(i, true));
+          pa_threaded_mainloop_signal(c->self->ml_, 0);
+        },
+        &c);
+    waitFor(op);
+    pa_threaded_mainloop_unlock(ml_);
+    std::lock_guard lock(eventMutex_);
+    for (const auto& i : out) {
+      known_[{i.capture, i.index}] = i.id;
+      lastAvailable_.emplace(i.id, i.available);
+    }
+    return S_Ok;
+  }
+
+  uint32_t registerClient(IMMNotificationClient* c) {
+    if (c == nullptr) return E_Pointer;
+    std::lock_guard lock(eventMutex_);
+    clients_.push_back(c);
+    c->AddRef();
+    return S_Ok;
+  }
+  uint32_t unregisterClient(IMMNotificationClient* c) {
+    {
+      std::lock_guard lock(eventMutex_);
+      auto it = std::find(clients_.begin(), clients_.end(), c);
+      if (it == clients_.end()) return E_NotFound;
+      clients_.erase(it);
+    }
+    { std::lock_guard wait(callbackMutex_); }
+    c->Release();
+    return S_Ok;
+  }
+
+  // Formats written through a property store: in effect after a restart.
+  std::mutex overlayMutex_;
+  std::map<std::u16string, std::vector<uint8_t>> overlay_;
+
+ private:
+  struct Event {
+    pa_subscription_event_type_t type;
+    uint32_t index;
+  };
+
+  void waitFor(pa_operation* op) {
+    if (op == nullptr) return;
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(ml_);
+    pa_operation_unref(op);
+  }
+
+  static void onState(pa_context*, void* ud) { pa_threaded_mainloop_signal(static_cast<PulseSystem*>(ud)->ml_, 0); }
+
+  static void onEvent(pa_context*, pa_subscription_event_type_t t, uint32_t index, void* ud) {
+    auto* self = static_cast<PulseSystem*>(ud);
+    {
+      std::lock_guard lock(self->eventMutex_);
+      self->events_.push_back({t, index});
+    }
+    self->eventCv_.notify_all();
+  }
+
+  // Notifications leave the server's thread: a client may call back into the
+  // enumerator, which needs that thread.
+  void dispatchLoop() {
+    for (;;) {
+      Event ev;
+      {
+        std::unique_lock lock(eventMutex_);
+        eventCv_.wait(lock, [&] { return stopping_ || !events_.empty(); });
+        if (stopping_) return;
+        ev = events_.front();
+        events_.pop_front();
+      }
+      const auto facility = ev.type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+      const auto kind = ev.type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+      if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) continue;
+      const bool capture = facility == PA_SUBSCRIPTION_EVENT_SOURCE;
+      std::u16string id;
+      uint32_t state = 0;
+      int what = 0;  // 1 added, 2 removed, 3 state
+      if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
+        std::lock_guard lock(eventMutex_);
+        auto it = known_.find({capture, ev.index});
+        if (it == known_.end()) continue;
+        id = it->second;
+        known_.erase(it);
+        what = 2;
+      } else {
+        std::vector<Info> now;
+        if (snapshot(now) != 0) continue;
+        auto it = std::find_if(now.begin(), now.end(), [&](const Info& i) { return i.capture == capture && i.index == ev.index; });
+        if (it == now.end()) continue;
+        id = it->id;
+        if (kind == PA_SUBSCRIPTION_EVENT_NEW) {
+          what = 1;
+        } else {
+          std::lock_guard lock(eventMutex_);
+          auto prev = lastAvailable_.find(id);
+          const bool changed = prev != lastAvailable_.end() && prev->second != it->available;
+          lastAvailable_[id] = it->available;
+          if (!changed) continue;
+          state = it->available ? StateActive : StateUnplugged;
+          what = 3;
+        }
+      }
+      std::lock_guard cb(callbackMutex_);
+      std::vector<IMMNotificationClient*> clients;
+      {
+        std::lock_guard lock(eventMutex_);
+        clients = clients_;
+      }
+      for (auto* c : clients) {
+        if (what == 1) c->OnDeviceAdded(id.c_str());
+        else if (what == 2) c->OnDeviceRemoved(id.c_str());
+        else c->OnDeviceStateChanged(id.c_str(), state);
+      }
+    }
+  }
+
+  std::string server_;
+  std::mutex connectMutex_;
+  bool ready_ = false;
+  pa_threaded_mainloop* ml_ = nullptr;
+  pa_context* ctx_ = nullptr;
+
+  std::mutex eventMutex_;
+  std::condition_variable eventCv_;
+  std::deque<Event> events_;
+  bool stopping_ = false;
+  std::map<std::pair<bool, uint32_t>, std::u16string> known_;
+  std::map<std::u16string, bool> lastAvailable_;
+  std::vector<IMMNotificationClient*> clients_;
+  std::mutex callbackMutex_;
+  std::thread dispatcher_;
+};
+
+uint32_t PulseStore::getValue(std::u16string_view key, PropVariant& out) {
+  out = {};
+  if (samePropertyKey(key, pkey::DeviceFriendlyName) || samePropertyKey(key, pkey::DeviceDesc)) {
+    if (!info_.description.empty()) out = PropVariant::string(info_.description);
+  } else if (samePropertyKey(key, pkey::EndpointAssociation)) {
+    if (!info_.instance.empty()) out = PropVariant::string(info_.instance);
+  } else if (samePropertyKey(key, pkey::DeviceFormat)) {
+    std::lock_guard lock(sys_->overlayMutex_);
+    auto it = sys_->overlay_.find(info_.id);
+    out = PropVariant::bytes(it != sys_->overlay_.end() ? it->second : info_.format);
+  }
+  return S_Ok;
+}
+
+uint32_t PulseStore::commit() {
+  if (!writable_) return E_AccessDenied;
+  for (const auto& [k, v] : pending_) {
+    if (!samePropertyKey(k, pkey::DeviceFormat) || v.type != PropVariant::Type::Blob) return E_AccessDenied;
+    std::lock_guard lock(sys_->overlayMutex_);
+    sys_->overlay_[info_.id] = v.blob;
+  }
+  pending_.clear();
+  return S_Ok;
+}
+
+class PulseDevice : public IDevice {
+ public:
+  PulseDevice(std::shared_ptr<PulseSystem> sys, Info info) : sys_(std::move(sys)), info_(std::move(info)) {}
+  uint32_t getId(std::u16string& out) override {
+    out = info_.id;
+    return S_Ok;
+  }
+  uint32_t getState(uint32_t& out) override {
+    out = info_.available ? StateActive : StateUnplugged;
+    return S_Ok;
+  }
+  uint32_t getDataFlow(DataFlow& out) override {
+    out = info_.capture ? DataFlow::Capture : DataFlow::Render;
+    return S_Ok;
+  }
+  uint32_t openPropertyStore(bool forWriting, std::unique_ptr<IPropertyStore>& out) override {
+    out = std::make_unique<PulseStore>(sys_, info_, forWriting);
+    return S_Ok;
+  }
+  uint32_t connectedDeviceId(std::u16string& out) override {
+    if (info_.instance.empty()) return E_NotFound;
+    out = connectedDeviceIdFor(info_.instance);
+    return S_Ok;
+  }
+  uint32_t getMasterVolumeScalar(float& out) override {
+    out = info_.volume;
+    return S_Ok;
+  }
+  uint32_t getMute(bool& out) override {
+    out = info_.muted;
+    return S_Ok;
+  }
+  uint32_t getPeakValue(float& out) override {
+    out = 0.0f;  // metering needs a peak stream; never opened per read
+    return S_Ok;
+  }
+
+ private:
+  std::shared_ptr<PulseSystem> sys_;
+  Info info_;
+};
+
+class PulseConnected : public IDevice {
+ public:
+  PulseConnected(std::u16string id, std::u16string instance) : id_(std::move(id)), instance_(std::move(instance)) {}
+  uint32_t getId(std::u16string& out) override {
+    out = id_;
+    return S_Ok;
+  }
+  uint32_t getState(uint32_t& out) override {
+    out = StateActive;
+    return S_Ok;
+  }
+  uint32_t getDataFlow(DataFlow&) override { return E_NoInterface; }
+  uint32_t openPropertyStore(bool forWriting, std::unique_ptr<IPropertyStore>& out) override {
+    if (forWriting) return E_AccessDenied;
+    class Store : public IPropertyStore {
+     public:
+      explicit Store(std::u16string i) : i_(std::move(i)) {}
+      uint32_t getValue(std::u16string_view key, PropVariant& out) override {
+        out = samePropertyKey(key, pkey::DeviceInstanceId) ? PropVariant::string(i_) : PropVariant{};
+        return S_Ok;
+      }
+      uint32_t setValue(std::u16string_view, const PropVariant&) override { return E_AccessDenied; }
+      uint32_t commit() override { return E_AccessDenied; }
+
+     private:
+      std::u16string i_;
+    };
+    out = std::make_unique<Store>(instance_);
+    return S_Ok;
+  }
+  uint32_t connectedDeviceId(std::u16string&) override { return E_NotFound; }
+  uint32_t getMasterVolumeScalar(float&) override { return E_NoInterface; }
+  uint32_t getMute(bool&) override { return E_NoInterface; }
+  uint32_t getPeakValue(float&) override { return E_NoInterface; }
+
+ private:
+  std::u16string id_, instance_;
+};
+
+class PulseEnumerator : public IDeviceEnumerator {
+ public:
+  explicit PulseEnumerator(std::shared_ptr<PulseSystem> sys) : sys_(std::move(sys)) {}
+  uint32_t enumAudioEndpoints(DataFlow flow, uint32_t stateMask, std::vector<std::shared_ptr<IDevice>>& out) override {
+    std::vector<Info> all;
+    if (uint32_t rc = sys_->snapshot(all)) return rc;
+    out.clear();
+    for (auto& i : all) {
+      if (flow != DataFlow::All && i.capture != (flow == DataFlow::Capture)) continue;
+      if (((i.available ? StateActive : StateUnplugged) & stateMask) == 0) continue;
+      out.push_back(std::make_shared<PulseDevice>(sys_, std::move(i)));
+    }
+    return S_Ok;
+  }
+  uint32_t getDevice(std::u16string_view id, std::shared_ptr<IDevice>& out) override {
+    std::vector<Info> all;
+    if (uint32_t rc = sys_->snapshot(all)) return rc;
+    for (auto& i : all) {
+      if (samePropertyKey(i.id, id)) {
+        out = std::make_shared<PulseDevice>(sys_, std::move(i));
+        return S_Ok;
+      }
+      if (!i.instance.empty() && connectedDeviceIdFor(i.instance) == id) {
+        out = std::make_shared<PulseConnected>(std::u16string(id), i.instance);
+        return S_Ok;
+      }
+    }
+    return E_NotFound;
+  }
+  uint32_t registerEndpointNotificationCallback(IMMNotificationClient* c) override { return sys_->registerClient(c); }
+  uint32_t unregisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+    return sys_->unregisterClient(c);
+  }
+
+ private:
+  std::shared_ptr<PulseSystem> sys_;
+};
+
+uint32_t PulseSystem::createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) {
+  if (uint32_t rc = connect()) return rc;
+  out = std::make_shared<PulseEnumerator>(shared_from_this());
+  return S_Ok;
+}
+
+}  // namespace
+
+std::u16string pulseInstanceId(const std::string& bus, const std::string& vendorId, const std::string& productId,
+                               const std::string& busPath, const std::string& sysfsPath) {
+  if (bus != "usb") return {};
+  if (!sysfsPath.empty()) {
+    std::string id = usb::windowsInstanceId(sysfsPath);
+    if (!id.empty()) return toUtf16(id);
+  }
+  uint16_t vid = 0, pid = 0;
+  if (!parseHex16(vendorId, vid) || !parseHex16(productId, pid)) return {};
+  // "pci-0000:00:14.0-usb-0:1:1.0": the USB part ends in ":<config>.<interface>".
+  const size_t usbAt = busPath.rfind("usb-");
+  const size_t dot = busPath.rfind('.');
+  const size_t colon = busPath.rfind(':');
+  if (usbAt == std::string::npos || dot == std::string::npos || colon == std::string::npos || dot < colon ||
+      dot + 1 >= busPath.size())
+    return {};
+  char* end = nullptr;
+  const std::string iface = busPath.substr(dot + 1);
+  unsigned long mi = std::strtoul(iface.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || mi > 255) return {};
+  return toUtf16(usb::usbFunctionInstanceId(vid, pid, static_cast<uint8_t>(mi), busPath.substr(usbAt + 4)));
+}
+
+std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server) {
+  return std::make_shared<PulseSystem>(server);
+}
+
+}  // namespace kwplat::audio

@@ -1,0 +1,29 @@
+// The PulseAudio audio system (also served by PipeWire's PulseAudio server):
+// sinks are render endpoints, sources other than monitors capture endpoints.
+// A USB device's endpoint gets the instance id of its USB function from the
+// shared helper (from the udev sysfs path when the server gives one, else from
+// "device.vendor.id", "device.product.id" and the interface at the end of
+// "device.bus_path"). Volume is the average of the channels, the peak is not
+// metered (0). The device format is the sample spec as a wave format record;
+// writes to it are kept in this process and take effect "after a restart", as
+// the server cannot change a running sink's format.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio.h"
+
+namespace kwplat::audio {
+
+// `server`: a PulseAudio server string ("unix:/path/native"); empty: the
+// environment's default. Connects on the first enumerator; E_ServiceNotRunning
+// when no server answers.
+std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server);
+
+// The instance id of a USB audio device from PulseAudio device properties;
+// empty when the properties do not name a USB device.
+std::u16string pulseInstanceId(const std::string& bus, const std::string& vendorId, const std::string& productId,
+                               const std::string& busPath, const std::string& sysfsPath);
+
+}  // namespace kwplat::audio

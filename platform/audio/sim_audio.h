@@ -1,0 +1,166 @@
+// The simulated audio system: endpoints held in process and driven by tests or
+// fed by the device platform (the device simulator): every render and capture
+// interface of a USB audio function becomes an endpoint whose connected device
+// carries that function's instance id, made by the same helper as the HID side.
+// Render endpoints are mirrored into the registry's render store, where the
+// system-effects switch, the display name and the device format live.
+//
+// Notifications go out on the system's own thread. Faults are chosen per
+// endpoint and per operation.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/audio.h"
+
+namespace kwplat {
+struct DeviceBackend;
+namespace usb {
+class ISubscription;
+}
+}  // namespace kwplat
+
+namespace kwplat::audio {
+
+struct SimEndpointSpec {
+  std::string deviceName;  // stable name; the endpoint GUID derives from it and the flow
+  DataFlow flow = DataFlow::Render;
+  std::u16string friendlyName;
+  std::u16string description;
+  std::u16string instanceId;   // of the connected device; empty: no topology
+  std::u16string association;  // empty: none
+  uint32_t state = StateActive;
+  float volume = 1.0f;
+  bool muted = false;
+  float peak = 0.0f;
+  std::vector<uint8_t> format;  // device format blob; empty: the default 16-bit stereo 48 kHz
+};
+
+// The operations a fault can be chosen for.
+enum class SimOp {
+  CreateEnumerator,  // system-wide
+  Enumerate,         // system-wide
+  Register,          // system-wide
+  GetDevice,         // system-wide
+  GetId,
+  DataFlow,
+  OpenStore,
+  OpenStoreForWriting,
+  GetValue,
+  SetValue,
+  Commit,
+  Topology,
+  Volume,
+  Mute,
+  Peak,
+  NullItem,  // the endpoint's entry in an enumeration is null
+};
+
+class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<SimAudioSystem> {
+ public:
+  // `mirror`: keep render endpoints in the registry's render store.
+  static std::shared_ptr<SimAudioSystem> create(bool mirror = true);
+  ~SimAudioSystem() override;
+
+  uint32_t createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) override;
+  std::string description() const override { return "simulated audio"; }
+
+  // --- Driving ----------------------------------------------------------------
+  // Adds an endpoint (OnDeviceAdded follows); returns its id. An endpoint of the
+  // same id is replaced.
+  std::u16string addEndpoint(const SimEndpointSpec& spec);
+  // Removes it (OnDeviceRemoved follows). E_NotFound when unknown.
+  uint32_t removeEndpoint(std::u16string_view id);
+  uint32_t setState(std::u16string_view id, uint32_t state);
+  uint32_t setVolume(std::u16string_view id, float scalar);
+  uint32_t setMute(std::u16string_view id, bool muted);
+  uint32_t setPeak(std::u16string_view id, float peak);
+  uint32_t setProperty(std::u16string_view id, std::u16string_view key, const PropVariant& value);
+  // Removes a property (it then reads as Empty).
+  uint32_t clearProperty(std::u16string_view id, std::u16string_view key);
+  uint32_t setFormat(std::u16string_view id, const std::vector<uint8_t>& blob);
+  // The committed device format (empty when none).
+  std::vector<uint8_t> format(std::u16string_view id) const;
+  // The system-effects switch in the registry store (render endpoints).
+  uint32_t setFxDisabled(std::u16string_view id, bool disabled);
+  // Sends a notification as the system would, without changing anything.
+  void notifyStateChanged(std::u16string_view id, uint32_t state);
+  void notifyAdded(std::u16string_view id);
+  void notifyRemoved(std::u16string_view id);
+
+  // A fault: the operation answers `hresult` (0 clears it). An empty id: the
+  // system-wide operations.
+  void setFault(std::u16string_view id, SimOp op, uint32_t hresult);
+  void clearFaults();
+
+  // Ids of the present endpoints, in enumeration order.
+  std::vector<std::u16string> endpointIds() const;
+
+  // Follows the USB audio interfaces of a device platform: each render or
+  // capture interface becomes an endpoint while present. Replaces an earlier
+  // attachment. 0 or the backend's error.
+  uint32_t attachDevices(std::shared_ptr<DeviceBackend> devices);
+  void detachDevices();
+  // Brings the endpoints in line with the device platform now (also run on each
+  // of its notifications).
+  uint32_t syncDevices();
+
+  // Waits until every notification queued so far has been delivered.
+  void drainNotifications();
+
+  // --- Used by the enumerator and the devices -----------------------------------
+  struct Endpoint;
+  struct ConnectedDevice;
+  std::shared_ptr<Endpoint> findEndpoint(std::u16string_view id) const;
+  uint32_t fault(std::u16string_view id, SimOp op) const;
+  uint32_t commitProperties(const std::u16string& id, const std::map<std::u16string, PropVariant>& changes);
+  uint32_t enumerate(DataFlow flow, uint32_t stateMask, std::vector<std::shared_ptr<IDevice>>& out);
+  uint32_t getDevice(std::u16string_view id, std::shared_ptr<IDevice>& out);
+  uint32_t registerClient(IMMNotificationClient* client);
+  uint32_t unregisterClient(IMMNotificationClient* client);
+
+ private:
+  explicit SimAudioSystem(bool mirror);
+  struct Notice {
+    enum Kind { Added, Removed, State } kind;
+    std::u16string id;
+    uint32_t state = 0;
+  };
+  void post(Notice n);
+  void dispatchLoop();
+  void mirrorAdd(const Endpoint& e);
+  void mirrorRemove(const Endpoint& e);
+  std::u16string addLocked(const SimEndpointSpec& spec);
+
+  const bool mirror_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Endpoint>> endpoints_;  // enumeration order
+  std::map<std::pair<std::u16string, int>, uint32_t> faults_;
+
+  // Notifications.
+  std::mutex noticeMutex_;
+  std::condition_variable noticeCv_;
+  std::deque<Notice> notices_;
+  uint64_t posted_ = 0, delivered_ = 0;
+  bool stopping_ = false;
+  std::vector<IMMNotificationClient*> clients_;
+  std::mutex callbackMutex_;  // held while a callback runs
+  std::thread dispatcher_;
+
+  // Device platform feed.
+  std::mutex devicesMutex_;
+  std::shared_ptr<DeviceBackend> devices_;
+  std::vector<std::unique_ptr<usb::ISubscription>> subscriptions_;
+  std::map<std::u16string, bool> fedIds_;  // endpoints that came from the device platform
+};
+
+}  // namespace kwplat::audio

@@ -1,0 +1,217 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/tests/audio_test_support.h"
+#include "platform/audio/pulse_audio.h"
+#include "platform/audio/sim_audio.h"
+#include "platform/audio/wave_format.h"
+#include "platform/registry/registry.h"
+#include "platform/text.h"
+#include "tools/devsim/inprocess_backend.h"
+
+namespace {
+
+namespace au = kwplat::audio;
+namespace reg = kwplat::reg;
+using kwtest::RecordingClient;
+
+struct Endpoint {
+  std::u16string id, instance;
+  au::DataFlow flow;
+};
+
+std::vector<Endpoint> listAll(au::IAudioSystem& sys) {
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  EXPECT_EQ(sys.createEnumerator(e), 0u);
+  std::vector<std::shared_ptr<au::IDevice>> devs;
+  EXPECT_EQ(e->enumAudioEndpoints(au::DataFlow::All, au::StateActive, devs), 0u);
+  std::vector<Endpoint> out;
+  for (auto& d : devs) {
+    Endpoint x;
+    EXPECT_EQ(d->getId(x.id), 0u);
+    EXPECT_EQ(d->getDataFlow(x.flow), 0u);
+    std::u16string conn;
+    std::shared_ptr<au::IDevice> node;
+    std::unique_ptr<au::IPropertyStore> store;
+    au::PropVariant v;
+    if (d->connectedDeviceId(conn) == 0 && e->getDevice(conn, node) == 0 && node->openPropertyStore(false, store) == 0 &&
+        store->getValue(au::pkey::DeviceInstanceId, v) == 0)
+      x.instance = v.text;
+    out.push_back(x);
+  }
+  return out;
+}
+
+bool renderKeyExists(const std::u16string& endpointId) {
+  reg::UniqueKey k;
+  return reg::openKey(reg::LocalMachine,
+                      std::u16string(au::RenderStoreSubKey) + u"\\" + endpointId.substr(17) + u"\\FxProperties",
+                      reg::KeyRead, k.put()) == 0;
+}
+
+TEST(SimAudio, PluggingASimulatedHeadsetBringsItsEndpointsAndUnpluggingTakesThem) {
+  kwtest::PrivateRegistry registry;
+  kwsim::SimBus bus;
+  kwsim::InProcessBackend devices(bus);
+  auto sys = au::SimAudioSystem::create();
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  RecordingClient client;
+  ASSERT_EQ(e->registerEndpointNotificationCallback(&client), 0u);
+  ASSERT_EQ(sys->attachDevices(devices.backend()), 0u);
+  EXPECT_TRUE(listAll(*sys).empty());
+
+  std::string key;
+  ASSERT_EQ(bus.plug(*kwsim::modelSpec("headset-1f45"), "1-1", "hs", key), 0u);
+  // Two render functions (interfaces 0 and 2) and a capture on interface 2.
+  std::vector<Endpoint> eps;
+  for (int i = 0; i < 200 && eps.size() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eps = listAll(*sys);
+  }
+  ASSERT_EQ(eps.size(), 3u);
+  std::vector<std::u16string> instances;
+  int captures = 0;
+  for (const auto& x : eps) {
+    instances.push_back(x.instance);
+    EXPECT_EQ(x.id.rfind(x.flow == au::DataFlow::Capture ? au::CaptureIdPrefix : au::RenderIdPrefix, 0), 0u);
+    captures += x.flow == au::DataFlow::Capture;
+    if (x.flow == au::DataFlow::Render) {
+      EXPECT_TRUE(renderKeyExists(x.id)) << "render endpoints are mirrored";
+    }
+    ASSERT_TRUE(client.waitFor("added", x.id));
+  }
+  EXPECT_EQ(captures, 1);
+  // The same text the HID side puts into the device record's audio paths.
+  EXPECT_NE(std::find(instances.begin(), instances.end(), u"USB\\VID_0ECB&PID_1F45&MI_00\\1-1:1.0"), instances.end());
+  EXPECT_NE(std::find(instances.begin(), instances.end(), u"USB\\VID_0ECB&PID_1F45&MI_02\\1-1:1.2"), instances.end());
+
+  ASSERT_EQ(bus.unplug("hs"), 0u);
+  for (const auto& x : eps) {
+    ASSERT_TRUE(client.waitFor("removed", x.id));
+    if (x.flow == au::DataFlow::Render) {
+      EXPECT_FALSE(renderKeyExists(x.id));
+    }
+  }
+  EXPECT_TRUE(listAll(*sys).empty());
+  // Plugging again gives the same ids.
+  ASSERT_EQ(bus.plug(*kwsim::modelSpec("headset-1f45"), "1-1", "hs", key), 0u);
+  std::vector<Endpoint> again;
+  for (int i = 0; i < 200 && again.size() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    again = listAll(*sys);
+  }
+  ASSERT_EQ(again.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i].id, eps[i].id);
+  ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
+  sys->detachDevices();
+}
+
+TEST(SimAudio, DrivenStateFaultsAndTheFormatInTheRegistryStore) {
+  kwtest::PrivateRegistry registry;
+  auto sys = au::SimAudioSystem::create();
+  au::SimEndpointSpec spec;
+  spec.deviceName = "spk";
+  spec.friendlyName = u"Speakers (KAV Velmora Belk)";
+  spec.instanceId = u"USB\\VID_0ECB&PID_1F45&MI_00\\x";
+  const std::u16string id = sys->addEndpoint(spec);
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  std::shared_ptr<au::IDevice> d;
+  ASSERT_EQ(e->getDevice(id, d), 0u);
+
+  ASSERT_EQ(sys->setVolume(id, 0.25f), 0u);
+  ASSERT_EQ(sys->setMute(id, true), 0u);
+  ASSERT_EQ(sys->setPeak(id, 0.5f), 0u);
+  EXPECT_EQ(sys->setVolume(id, 1.5f), au::E_InvalidArg);
+  float v = 0;
+  bool m = false;
+  ASSERT_EQ(d->getMasterVolumeScalar(v), 0u);
+  EXPECT_FLOAT_EQ(v, 0.25f);
+  ASSERT_EQ(d->getMute(m), 0u);
+  EXPECT_TRUE(m);
+  ASSERT_EQ(d->getPeakValue(v), 0u);
+  EXPECT_FLOAT_EQ(v, 0.5f);
+
+  sys->setFault(id, au::SimOp::Peak, au::E_Fail);
+  EXPECT_EQ(d->getPeakValue(v), au::E_Fail);
+  sys->setFault({}, au::SimOp::CreateEnumerator, au::E_ServiceNotRunning);
+  std::shared_ptr<au::IDeviceEnumerator> e2;
+  EXPECT_EQ(sys->createEnumerator(e2), au::E_ServiceNotRunning);
+  sys->clearFaults();
+
+  // A committed format reaches the endpoint's registry store as REG_BINARY.
+  const auto fmt = au::makeWaveFormat(2, 44100, 24, false, true);
+  std::unique_ptr<au::IPropertyStore> store;
+  ASSERT_EQ(d->openPropertyStore(false, store), 0u);
+  EXPECT_EQ(store->setValue(au::pkey::DeviceFormat, au::PropVariant::bytes(fmt)), au::E_AccessDenied);
+  ASSERT_EQ(d->openPropertyStore(true, store), 0u);
+  ASSERT_EQ(store->setValue(au::pkey::DeviceFormat, au::PropVariant::bytes(fmt)), 0u);
+  EXPECT_NE(sys->format(id), fmt) << "nothing changes before the commit";
+  ASSERT_EQ(store->commit(), 0u);
+  EXPECT_EQ(sys->format(id), fmt);
+  reg::UniqueKey k;
+  ASSERT_EQ(reg::openKey(reg::LocalMachine, std::u16string(au::RenderStoreSubKey) + u"\\" + id.substr(17) + u"\\Properties",
+                         reg::KeyRead, k.put()),
+            0u);
+  uint8_t data[64];
+  uint32_t size = sizeof data, type = 0;
+  ASSERT_EQ(reg::queryValue(k.get(), au::pkey::DeviceFormat, &type, data, &size), 0u);
+  EXPECT_EQ(type, reg::RegBinary);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + size), fmt);
+
+  ASSERT_EQ(sys->removeEndpoint(id), 0u);
+  EXPECT_EQ(d->getDataFlow(*std::make_unique<au::DataFlow>()), au::E_DeviceInvalidated);
+}
+
+TEST(SimAudio, UnregisterWaitsForACallbackInProgress) {
+  kwtest::PrivateRegistry registry;
+  auto sys = au::SimAudioSystem::create(false);
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  struct Slow : RecordingClient {
+    std::atomic<bool> inside{false}, done{false};
+    uint32_t OnDeviceAdded(const char16_t*) override {
+      inside = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      done = true;
+      return 0;
+    }
+  } slow;
+  ASSERT_EQ(e->registerEndpointNotificationCallback(&slow), 0u);
+  au::SimEndpointSpec s;
+  s.deviceName = "a";
+  sys->addEndpoint(s);
+  while (!slow.inside) std::this_thread::yield();
+  ASSERT_EQ(e->unregisterEndpointNotificationCallback(&slow), 0u);
+  EXPECT_TRUE(slow.done);
+  sys->addEndpoint(s);
+  sys->drainNotifications();
+  EXPECT_EQ(slow.refs, 0);
+}
+
+TEST(WaveFormat, RecordsHaveTheirStoredBytes) {
+  const auto b = au::makeWaveFormat(2, 48000, 24, false, false);
+  const std::vector<uint8_t> want = {0x01, 0x00, 0x02, 0x00, 0x80, 0xBB, 0x00, 0x00, 0x00, 0x65, 0x04, 0x00,
+                                     0x06, 0x00, 0x18, 0x00, 0x00, 0x00};
+  EXPECT_EQ(b, want);
+  const auto x = au::makeWaveFormat(2, 48000, 32, true, true);
+  ASSERT_EQ(x.size(), 40u);
+  EXPECT_EQ(x[0], 0xFE);
+  EXPECT_EQ(x[1], 0xFF);
+  EXPECT_EQ(x[16], 22);
+  EXPECT_EQ(x[24], 0x03) << "float sub-format";
+}
+
+TEST(Pulse, InstanceIdFromDeviceProperties) {
+  EXPECT_EQ(au::pulseInstanceId("usb", "0ecb", "1f45", "pci-0000:00:14.0-usb-0:1:1.0", ""),
+            u"USB\\VID_0ECB&PID_1F45&MI_00\\0:1:1.0");
+  EXPECT_EQ(au::pulseInstanceId("usb", "0ecb", "1f45", "pci-0000:00:14.0-usb-0:1:1.2", ""),
+            u"USB\\VID_0ECB&PID_1F45&MI_02\\0:1:1.2");
+  EXPECT_EQ(au::pulseInstanceId("pci", "0ecb", "1f45", "pci-0000:00:14.0-usb-0:1:1.0", ""), u"");
+  EXPECT_EQ(au::pulseInstanceId("usb", "zz", "1f45", "pci-0000:00:14.0-usb-0:1:1.0", ""), u"");
+  EXPECT_EQ(au::pulseInstanceId("usb", "0ecb", "1f45", "garbage", ""), u"");
+}
+
+}  // namespace
