@@ -152,7 +152,8 @@ TEST_F(ListenerTest, AnEndpointIdInThePathMatchesWithTheBlockAndAFailedReadBlock
     ASSERT_EQ(cb.changes[0].size(), 1u);
     EXPECT_EQ(cb.changes[0][0].error, 0x4005u) << "the volume read's low 16 bits";
   }
-  EXPECT_EQ(log.count({}, u"Audio device information.\r\n    Name       : Speakers\r\n    ID         : " + spk0), 1u);
+  // Setting the watched devices and the rescan may each scan once.
+  EXPECT_GE(log.count({}, u"Audio device information.\r\n    Name       : Speakers\r\n    ID         : " + spk0), 1u);
 
   // The first path holds the id but the endpoint cannot be opened: the second,
   // matching path is not tried.
