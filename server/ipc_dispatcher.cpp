@@ -169,17 +169,21 @@ void IpcDispatcher::sendDataThread() {
       batch.clear();
       continue;
     }
-    std::set<uint32_t> failed;  // one error line per client and batch
+    // A client whose send failed in this batch gets nothing more from it: each
+    // further message would wait out its own time-out while every other client
+    // waits behind it.
+    std::set<uint32_t> failed;
     for (const auto& m : batch) {
       if (stopping_) break;
-      if (!server_->isClientConnected(m.clientId)) continue;
+      if (failed.count(m.clientId) || !server_->isClientConnected(m.clientId)) continue;
       const uint32_t rc =
           server_->send(m.clientId, m.dataType, m.operation, m.payload.data(), m.payload.size(), kSendTimeoutMs);
       if (rc == err::Success) {
         if (m.dataType != byteOf(DataType::HeadTrackingData))
           KW::LogT(kTag) << "Data has been sent. IPC client ID: " << m.clientId << ". Data type: " << int(m.dataType)
                          << ". Operation type: " << int(m.operation) << ". Data size: " << m.payload.size();
-      } else if (failed.insert(m.clientId).second) {
+      } else {
+        failed.insert(m.clientId);
         KW::LogE(kTag) << "Failed to send data to client. Client ID: " << m.clientId << ". Error: " << rc;
       }
     }

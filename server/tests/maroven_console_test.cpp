@@ -2,9 +2,14 @@
 // answered and stored, Sets relayed, a foreign external command refused, and "q"
 // stops it in order.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -179,6 +184,70 @@ TEST(MarovenConsole, ServesSettingsAndStopsOnQ) {
   EXPECT_NE(trying, std::string::npos);
   EXPECT_NE(stopped, std::string::npos);
   EXPECT_LT(trying, stopped);
+  ::unsetenv("KW_IPC_DIR");
+  ::unsetenv("KW_SERVICE_UID");
+  fs::remove_all(root);
+}
+
+std::string receiveDatagram(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 10000) != 1) return "(nothing)";
+  char buf[256];
+  const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "(error)";
+}
+
+TEST(MarovenService, ReportsReadyAndStopsOnSigterm) {
+  char templ[] = "/tmp/kwsvc-XXXXXX";
+  const std::string root = ::mkdtemp(templ);
+  for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
+  fs::permissions(root + "/ipc", fs::perms(0711));
+  ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
+  ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+
+  const std::string notifyPath = root + "/notify";
+  const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, notifyPath.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  kwplat::SpawnRequest r;
+  r.program = MAROVEN_PROGRAM;
+  r.environment = std::vector<std::string>{
+      "NOTIFY_SOCKET=" + notifyPath, "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg",
+      "KW_SERVICE_DIR=" + root + "/state", "KW_TEMP_DIR=" + root + "/state",
+      "KW_SERVICE_UID=" + std::to_string(::geteuid()), "PATH=/usr/bin:/bin"};
+  r.stdoutFd = out;
+  r.stderrFd = out;
+  pid_t pid = 0;
+  ASSERT_EQ(kwplat::spawnProcess(r, &pid), 0u);
+  ::close(out);
+
+  EXPECT_EQ(receiveDatagram(sock), "READY=1");
+  {
+    // Running means serving: the pipe answers.
+    Client a;
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(up);
+    ASSERT_TRUE(a.connect());
+    a.send(3, 1);
+    Msg m;
+    ASSERT_TRUE(a.next(3, m));
+    EXPECT_EQ(m.data, std::string(1, '\0'));
+  }
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(receiveDatagram(sock), "STOPPING=1");
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(pid, code), 0u);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(fs::is_empty(root + "/ipc")) << "the pipe is closed at stop";
+  ::close(sock);
   ::unsetenv("KW_IPC_DIR");
   ::unsetenv("KW_SERVICE_UID");
   fs::remove_all(root);
