@@ -19,7 +19,9 @@ class PipeClientTest : public ::testing::Test {
     KW::NamedPipesIpcClient::Timeouts t;
     t.tries = 4;
     t.instanceWaitMs = 50;
-    t.callMs = 50;
+    // Room for a loaded machine: a handshake cut short here would fail tests that
+    // are not about time-outs.
+    t.callMs = 1000;
     client.setTimeouts(t);
   }
   void startServer() {

@@ -55,6 +55,10 @@ struct Recorder : KW::IDeviceConnectionCallback, KW::IDeviceOpenCallback, KW::ID
   void onDeviceDetached(const KW::DeviceInfo*) override { add("detached"); }
   void onInputReport(const uint8_t* d, size_t n) override { add("input " + std::to_string(d[0]) + " " + std::to_string(n)); }
   void onReadError(uint32_t e, uint32_t x) override { add("readError " + std::to_string(e) + " " + std::to_string(x)); }
+  void clear() {
+    std::lock_guard l(m);
+    log.clear();
+  }
   size_t count(const std::string& s) {
     std::lock_guard l(m);
     return std::count(log.begin(), log.end(), s);
@@ -255,7 +259,8 @@ TEST_F(Engine, ReadThreadNeverClosesAFreshlyReattachedDevice) {
   plug("headset-1f47", "1-1");
   KW::DeviceInfo info = startAndAttach();
   // Hold the read thread in its error callback while the host detaches and
-  // attaches again.
+  // attaches again. The detach must meet a read in progress; on a loaded machine
+  // the read thread may not have begun one yet, so try again until it does.
   std::mutex m;
   std::condition_variable cv;
   bool inError = false, go = false;
@@ -266,10 +271,21 @@ TEST_F(Engine, ReadThreadNeverClosesAFreshlyReattachedDevice) {
     cv.notify_all();
     cv.wait(l, [&] { return go; });
   });
-  std::thread host([&] { engine->detachFromHost(); });
+  std::thread host;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::this_thread::sleep_for(50ms);  // let the read thread reach its read
+    host = std::thread([&] { engine->detachFromHost(); });
+    std::unique_lock l(m);
+    if (cv.wait_for(l, 2s, [&] { return inError; })) break;
+    l.unlock();
+    host.join();
+    rec.clear();
+    ASSERT_EQ(engine->attachDevice(info.id, info.devicePath1), 0u);
+  }
+  ASSERT_TRUE(host.joinable());
   {
     std::unique_lock l(m);
-    ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return inError; }));
+    ASSERT_TRUE(inError);
   }
   host.join();
   ASSERT_EQ(engine->attachDevice(info.id, info.devicePath1), 0u);
