@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "platform/process.h"
 
 #include "platform/audio/sim_audio.h"
 #include "platform/audio/tests/audio_test_support.h"
@@ -388,18 +391,19 @@ TEST_F(MonitorTest, LogsWhenTheCountChangesAndSkipsUnreadableSwitches) {
   setFx(u"{B}", reg::RegDword, reg::dwordBytes(0));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(log.count(u"disableSysFx values changed"), 1u);
-  pid_t child = fork();
-  if (child == 0) {
-    reg::resetForTests();
-    reg::UniqueKey k;
-    auto b = reg::dwordBytes(1);
-    bool ok = reg::openKey(reg::LocalMachine, fxKey(u"{B}"), reg::KeySetValue, k.put()) == 0 &&
-              reg::setValue(k.get(), au::pkey::DisableSysFx, reg::RegDword, b.data(), 4) == 0;
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  // The system's registry tool, as an administrator would use it.
+  kwplat::SpawnRequest cli;
+  cli.program = KWREG_PROGRAM;
+  cli.args = {"add", "HKLM\\" + kwplat::toUtf8(fxKey(u"{B}")), "/v", kwplat::toUtf8(au::pkey::DisableSysFx), "/t",
+              "REG_DWORD", "/d", "1", "/f"};
+  const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  cli.stdoutFd = devnull;
+  pid_t child = 0;
+  ASSERT_EQ(kwplat::spawnProcess(cli, &child), 0u);
+  ::close(devnull);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(child, code), 0u);
+  ASSERT_EQ(code, 0);
   ASSERT_TRUE(log.waitCount(u"disableSysFx values changed", 2));
   ASSERT_TRUE(log.waitCount(u"disableSysFx: ", 4));
   EXPECT_EQ(log.count(u"disableSysFx: ", u" value = 1 {B}"), 2u);
