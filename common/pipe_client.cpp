@@ -46,6 +46,11 @@ kwplat::PeerCredentials NamedPipesIpcClient::serverCredentials() const {
   return server_;
 }
 
+std::string NamedPipesIpcClient::handshakeReply() const {
+  std::lock_guard l(serverLock_);
+  return handshakeReply_;
+}
+
 bool NamedPipesIpcClient::threadsFinished() {
   struct Slot {
     std::thread* thread;
@@ -81,6 +86,10 @@ uint32_t NamedPipesIpcClient::connect(uint32_t serverId, IIpcCallback* callback)
 
     clientId_ = 0;
     serverId_ = serverId;
+    {
+      std::lock_guard l(serverLock_);
+      handshakeReply_.clear();
+    }
     stop_ = false;
     callback_ = callback;
     stopEvent_.reset();
@@ -217,8 +226,13 @@ void NamedPipesIpcClient::connectThread() {
     }
     std::u16string uuid;
     int id = 0;
-    if (error == 0)
+    if (error == 0) {
+      {
+        std::lock_guard l(serverLock_);
+        handshakeReply_.assign(buffer_.get() + kIpcFrameHeaderSize, header.payloadSize);
+      }
       error = parseConnectReply(uuid, id, buffer_.get() + kIpcFrameHeaderSize, header.payloadSize);
+    }
     if (error == 0) {
       {
         std::lock_guard l(serverLock_);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "common/pipe_interfaces.h"
@@ -51,6 +52,10 @@ class NamedPipesIpcClient final : public IIpcClient {
 
   // Who serves this connection (taken from the listener at the handshake).
   kwplat::PeerCredentials serverCredentials() const;
+  // The text of the last handshake reply ("--pipename <UUID> --id <n>"), kept
+  // also when it was refused so a failed attempt can be shown; empty until a
+  // reply frame came in. Cleared by connect.
+  std::string handshakeReply() const;
 
  private:
   void connectThread();
@@ -85,6 +90,7 @@ class NamedPipesIpcClient final : public IIpcClient {
   ServerCheck serverCheck_;
   mutable std::mutex serverLock_;
   kwplat::PeerCredentials server_;
+  std::string handshakeReply_;  // under serverLock_
 };
 
 }  // namespace KW

@@ -68,6 +68,14 @@ TEST_F(PipeClientTest, ConnectSendAndReceive) {
   EXPECT_EQ(client.id(), 1u);
   EXPECT_EQ(client.serverId(), kServerId);
   EXPECT_EQ(client.serverCredentials().pid, static_cast<uint32_t>(::getpid()));
+  // The reply the client keeps is the one the server made for this id, and it
+  // names the pipe pair the client is now connected through.
+  const std::string reply = client.handshakeReply();
+  std::u16string uuid;
+  int replyId = 0;
+  ASSERT_EQ(KW::parseConnectReply(uuid, replyId, reply.data(), reply.size()), 0u) << reply;
+  EXPECT_EQ(replyId, 1);
+  EXPECT_EQ(reply, KW::makeConnectReply(std::string(uuid.begin(), uuid.end()), 1));
   EXPECT_EQ(client.connect(kServerId, &events), err::AlreadyExists);
 
   struct Case {
@@ -97,9 +105,14 @@ TEST_F(PipeClientTest, ConnectSendAndReceive) {
   ASSERT_TRUE(serverEvents.next(e));
   EXPECT_EQ(e.kind, Event::Disconnected);
   EXPECT_EQ(e.error, err::BrokenPipe);
-  // The same object connects again.
+  // The same object connects again, over a new pair.
   connectClient();
   EXPECT_EQ(client.id(), 2u);
+  const std::string second = client.handshakeReply();
+  std::u16string secondUuid;
+  ASSERT_EQ(KW::parseConnectReply(secondUuid, replyId, second.data(), second.size()), 0u) << second;
+  EXPECT_EQ(replyId, 2);
+  EXPECT_NE(secondUuid, uuid);
 }
 
 TEST_F(PipeClientTest, ManySendersNeverInterleaveFrames) {
@@ -192,6 +205,7 @@ TEST_F(PipeClientTest, BadFrameFromServer) {
   ASSERT_TRUE(events.next(e));
   EXPECT_EQ(e.kind, Event::Connected);
   EXPECT_EQ(e.id, 5u);
+  EXPECT_EQ(client.handshakeReply(), "--pipename 11111111-2222-3333-4444-555555555555 --id 5");
   ASSERT_TRUE(events.next(e));
   EXPECT_EQ(e.kind, Event::IpcError);
   EXPECT_EQ(e.error, err::InvalidLdtDescriptor);
@@ -232,6 +246,9 @@ TEST_F(PipeClientTest, FakeServersAreRefused) {
     ASSERT_TRUE(events.next(e)) << c.what;
     EXPECT_EQ(e.kind, Event::ConnectError) << c.what;
     EXPECT_EQ(e.error, c.error) << c.what;
+    // A refused reply is still there to be shown; one that never came is not.
+    const size_t header = KW::kIpcFrameHeaderSize;
+    EXPECT_EQ(client.handshakeReply(), c.reply.size() > header ? c.reply.substr(header) : "") << c.what;
     client.disconnect();
     EXPECT_FALSE(client.isStarted());
     done.set();

@@ -1,5 +1,6 @@
-// kwpipe-client <serverId> [text]: connects to a pipe server, prints the id the
-// handshake gave, sends one frame and prints what comes back.
+// kwpipe-client <serverId> [text]: connects to a pipe server, prints the
+// handshake reply it received and the id it gave, sends one frame and prints
+// what comes back.
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ class Waiter : public KW::IIpcCallback {
   void onClientConnected(uint32_t id) override {
     std::lock_guard lk(m_);
     connected_ = true;
-    std::printf("connected: client id %u\n", id);
+    id_ = id;
     cv_.notify_all();
   }
   void onClientDisconnected(uint32_t, uint32_t e, uint32_t x) override {
@@ -28,10 +29,11 @@ class Waiter : public KW::IIpcCallback {
   void onConnectError(uint32_t, uint32_t e, uint32_t x) override {
     done("connect failed (" + std::to_string(e) + ", " + std::to_string(x) + ")");
   }
-  bool waitConnected() {
+  // The id the handshake gave, 0 when the client did not connect.
+  uint32_t waitConnected() {
     std::unique_lock lk(m_);
     cv_.wait_for(lk, std::chrono::seconds(10), [&] { return connected_ || finished_; });
-    return connected_;
+    return connected_ ? id_ : 0;
   }
   std::string waitResult() {
     std::unique_lock lk(m_);
@@ -49,8 +51,23 @@ class Waiter : public KW::IIpcCallback {
   std::mutex m_;
   std::condition_variable cv_;
   bool connected_ = false, finished_ = false;
+  uint32_t id_ = 0;
   std::string result_;
 };
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char esc[5];
+      std::snprintf(esc, sizeof esc, "\\x%02x", c);
+      out += esc;
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -68,10 +85,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "connect: %u\n", r);
     return 1;
   }
-  if (!waiter.waitConnected()) {
+  const uint32_t clientId = waiter.waitConnected();
+  // The server's text is printed as received but never raw: it comes from
+  // another process and must not drive the terminal.
+  const std::string reply = printable(client.handshakeReply());
+  if (!reply.empty()) std::printf("handshake reply: \"%s\"\n", reply.c_str());
+  if (clientId == 0) {
     std::printf("%s\n", waiter.waitResult().c_str());
     return 1;
   }
+  std::printf("connected: client id %u\n", clientId);
   const kwplat::PeerCredentials server = client.serverCredentials();
   std::printf("server: pid %u uid %u %s\n", server.pid, server.uid, server.programPath.c_str());
   const uint32_t s = client.send(text.data(), text.size(), 1000);
