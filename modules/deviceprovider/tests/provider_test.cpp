@@ -333,7 +333,14 @@ TEST_F(Engine, StopFromCallbacksDoesNotWaitForItself) {
     if (s.rfind("connected", 0) == 0) engine->stop();
   });
   const size_t before = connectedCount();
-  ASSERT_EQ(engine->start(&rec, &rec, &rec), 0u);
+  // The read thread that stopped the engine ends once its callback has returned;
+  // until then a start answers 183.
+  uint32_t started = kwplat::err::AlreadyExists;
+  for (int i = 0; i < 400 && started == kwplat::err::AlreadyExists; ++i) {
+    started = engine->start(&rec, &rec, &rec);
+    if (started == kwplat::err::AlreadyExists) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(started, 0u);
   for (int i = 0; i < 2000 && connectedCount() == before; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_GT(connectedCount(), before);
   for (int i = 0; i < 200 && engine->deviceCount(); ++i) std::this_thread::sleep_for(5ms);
