@@ -880,16 +880,15 @@ void DeviceManager::waitReportGap() {
   if (info.vendorId != kVendorKav || (info.productId != 0x1F46 && info.productId != 0x1F47 && info.productId != 0x1F48))
     return;
   std::unique_lock l(gapLock_);
-  const uint64_t gap = static_cast<uint64_t>(setup_.timings.reportGap.count());
-  const uint64_t t = now();
-  if (lastReportTime_ == 0 || lastReportTime_ + gap <= t) return;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lastReportTime_ + gap - t);
+  if (lastReportTime_ == 0) return;
+  const auto deadline = lastReportSteady_ + setup_.timings.reportGap;
   while (!stopping_ && std::chrono::steady_clock::now() < deadline) gapCv_.wait_until(l, deadline);
 }
 
 void DeviceManager::markReportTime() {
   std::lock_guard l(gapLock_);
   lastReportTime_ = now();
+  lastReportSteady_ = std::chrono::steady_clock::now();
 }
 
 void DeviceManager::handleHidCommand(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,

@@ -285,6 +285,9 @@ class DeviceManager final : public IDeviceManager,
   std::mutex gapLock_;
   std::condition_variable gapCv_;
   uint64_t lastReportTime_ = 0;
+  // The same moment on the steady clock: the gap is kept to the full 25 ms, not
+  // to whole ticks.
+  std::chrono::steady_clock::time_point lastReportSteady_{};
 
   // Orientation lock.
   std::mutex orientationLock_;
