@@ -12,6 +12,8 @@ namespace srv {
 class IDeviceManager : public IDeviceManagerCallback, public IDeviceDataProvider {
  public:
   virtual void setDispatcher(IIpcDispatcher* dispatcher) = 0;
+  // The service's view of the device state, which the manager answers for.
+  virtual void setDataProvider(IDeviceDataProvider*) {}
   virtual void setServiceMode(bool on) = 0;
   virtual uint32_t start() = 0;
   // Raises the stop flag and wakes the manager's waiting threads; stop() follows.

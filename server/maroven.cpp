@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
+#include "server/devices/device_manager.h"
 #include "server/system_helpers.h"
 
 namespace srv {
@@ -25,6 +26,15 @@ std::unique_ptr<kwplat::SessionSource>& logindSessions() {
   return source;
 }
 
+// The real device manager over the provider libraries in the service's folder.
+// A start that cannot bind them is logged by the manager and leaves the rest of
+// the service (settings, pipes) running.
+std::unique_ptr<IDeviceManager> makeServiceDeviceManager() {
+  DeviceManagerSetup setup = defaultDeviceManagerSetup(logindSessions().get());
+  setup.takeRunOnceFlag = [] { return SettingsStore().takeRunOnceFlag(); };
+  return std::make_unique<DeviceManager>(std::move(setup));
+}
+
 }  // namespace
 
 std::u16string appFolderName() { return u"_KAVVelmorine_"; }
@@ -36,7 +46,7 @@ std::u16string buildLogFilePath() {
 }
 
 Maroven& Maroven::instance() {
-  static Maroven service(std::make_unique<NoDeviceManager>(), logindSessions().get());
+  static Maroven service(makeServiceDeviceManager(), logindSessions().get());
   return service;
 }
 
@@ -46,6 +56,7 @@ Maroven::Maroven(std::unique_ptr<IDeviceManager> deviceManager, kwplat::SessionS
   dispatcher_.setDataProvider(this);
   dispatcher_.setSettings(&store_, &settingsHandler_);
   deviceManager_->setDispatcher(&dispatcher_);
+  deviceManager_->setDataProvider(this);
   settingsHandler_.setClientCredentials(this);
   const std::string folder = kwplat::programFolder();
   dispatcher_.setInstallation(folder, folder + "/Sorella");

@@ -1,0 +1,437 @@
+// The device manager over a scripted provider: attach and its failures, the
+// reconnect series, device use, recognition through the audio endpoints,
+// headset commands with their limits and pacing, input reports and head
+// tracking.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "fake_provider.h"
+#include "fakes.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Fixture : ::testing::Test {
+  fake::Provider provider;
+  fake::Dispatcher dispatcher;
+  fake::DataProvider data;
+  std::shared_ptr<fake::Listener> listener = std::make_shared<fake::Listener>();
+  std::shared_ptr<fake::Launcher> launcher = std::make_shared<fake::Launcher>();
+  bool runOnce = false;
+  int restored = 0;
+  std::vector<uint8_t> firmware;
+  std::unique_ptr<srv::DeviceManager> dm;
+
+  void SetUp() override { fake::gProvider = &provider; }
+  void TearDown() override {
+    if (dm) dm->stop();
+    dm.reset();
+    fake::gProvider = nullptr;
+  }
+  void make(srv::DeviceManagerTimings t = {}) {
+    srv::DeviceManagerSetup s;
+    s.timings = t;
+    s.listener = listener;
+    s.launcher = launcher;
+    s.deviceProvider = fake::fakeDeviceProviderBinding();
+    s.headTracker = fake::fakeHeadTrackerBinding();
+    s.takeRunOnceFlag = [this] { return std::exchange(runOnce, false); };
+    s.restoreRunOnceFlag = [this] { ++restored; };
+    s.readFirmware = [this](const std::string&, std::vector<uint8_t>& a) {
+      a = firmware;
+      return a.empty() ? srv::FirmwareRead::ReadFailed : srv::FirmwareRead::Ok;
+    };
+    dm = std::make_unique<srv::DeviceManager>(std::move(s));
+    dm->setDispatcher(&dispatcher);
+    dm->setDataProvider(&data);
+    ASSERT_EQ(dm->start(), 0u);
+  }
+  void plug(const KW::DeviceInfo& d) {
+    {
+      std::lock_guard l(provider.m);
+      provider.devices.push_back(d);
+    }
+    dm->onDeviceConnected(&d, 0);
+  }
+  // The two render endpoints and the microphone of the attached headset.
+  void bringEndpoints(const KW::DeviceInfo& d, uint32_t micError = 0) {
+    const std::u16string a = kwplat::toUtf16(d.audioPath1), b = kwplat::toUtf16(d.audioPath2);
+    dm->onAudioDeviceArrived({a, u"{0.0.0.00000000}.{B}", u"Speakers", 0, 0});
+    dm->onAudioDeviceArrived({b, u"{0.0.0.00000000}.{A}", u"Chat", 0, 0});
+    dm->onAudioDeviceArrived({b, u"{0.0.1.00000000}.{C}", u"Mic", 1, micError});
+  }
+  void recognize(uint16_t product) {
+    const auto d = fake::headset(1, product);
+    plug(d);
+    bringEndpoints(d);
+    ASSERT_TRUE(dm->isHeadsetAttached());
+    dispatcher.clear();
+  }
+};
+
+std::string bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s += static_cast<char>(v);
+  return s;
+}
+
+TEST_F(Fixture, RecognitionAnnouncesOnceTheThirdEndpointArrivesAndStartsTheDesktopProgram) {
+  make();
+  const auto d = fake::headset(7, 0x1F47);
+  plug(d);
+  EXPECT_EQ(listener->watchedNow().size(), 2u);
+  EXPECT_TRUE(dispatcher.ofType(5).empty());
+  // An endpoint of an interface that is no group key changes nothing.
+  dm->onAudioDeviceArrived({u"USB\\VID_0ECB&PID_1F47&MI_04\\x", u"{0.0.0.00000000}.{Z}", u"Other", 0, 0});
+  bringEndpoints(d);
+  auto pushes = dispatcher.ofType(5);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].data.size(), 2841u);
+  EXPECT_EQ(pushes[0].data[0], 1);
+  KW::DeviceInfo rec;
+  std::memcpy(static_cast<void*>(&rec), pushes[0].data.data() + 1, sizeof rec);
+  EXPECT_EQ(rec.id, 7u);
+  EXPECT_STREQ(rec.audioPath1, "{0.0.0.00000000}.{A}");
+  EXPECT_STREQ(rec.audioPath2, "{0.0.0.00000000}.{B}");
+  EXPECT_STREQ(rec.audioPath3, "{0.0.1.00000000}.{C}");
+  ASSERT_EQ(launcher->starts().size(), 1u);
+  EXPECT_EQ(launcher->starts()[0], std::vector<std::string>{"-TRAY"});
+  // After recognition a removal changes nothing.
+  dm->onAudioDeviceRemoved(u"{0.0.1.00000000}.{C}");
+  EXPECT_STREQ(dm->currentDeviceInfo().audioPath3, "{0.0.1.00000000}.{C}");
+  // Unplugging: the detach announces connected 0.
+  {
+    std::lock_guard l(provider.m);
+    provider.devices.clear();
+  }
+  dm->onDeviceDetached(&d);
+  pushes = dispatcher.ofType(5);
+  ASSERT_EQ(pushes.size(), 2u);
+  EXPECT_EQ(pushes[1].data[0], 0);
+  EXPECT_FALSE(dm->isHeadsetAttached());
+}
+
+TEST_F(Fixture, SelectionRules) {
+  struct Case {
+    uint16_t product;
+    uint32_t micError;
+    bool secondMic;
+    bool recognized;
+    bool fullRescan;
+  } cases[] = {{0x1F47, 0, false, true, false},
+               {0x1F47, 5, false, false, true},  // a microphone in error does not count
+               {0x1F52, 5, false, true, true}};  // two endpoints are enough for this model
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product);
+    fake::Provider p;
+    fake::gProvider = &p;
+    srv::DeviceManager::AudioGroups groups;
+    groups[u"a"] = {u"A", {{u"{0.0.0.00000000}.{B}", u"", false, 0}}};
+    groups[u"B"] = {u"B", {{u"{0.0.0.00000000}.{A}", u"x", false, 0}, {u"{0.0.1.00000000}.{C}", u"m", true, c.micError}}};
+    if (c.secondMic) groups[u"B"].endpoints.push_back({u"{0.0.1.00000000}.{D}", u"m2", true, 0});
+    KW::DeviceInfo rec;
+    bool periodic = false;
+    const bool ok = srv::DeviceManager::selectAudioEndpoints(groups, rec, c.product == 0x1F52 ? 2 : 3, periodic);
+    EXPECT_EQ(ok, c.recognized);
+    EXPECT_EQ(periodic, c.fullRescan);
+    EXPECT_EQ(std::u16string(rec.audioName2), u"A");  // an entry without a name takes its group's
+    fake::gProvider = &provider;
+  }
+  // A second microphone never counts.
+  srv::DeviceManager::AudioGroups groups;
+  groups[u"a"] = {u"A", {{u"{0.0.0.00000000}.{B}", u"", false, 0}, {u"{0.0.1.00000000}.{C}", u"", true, 0},
+                         {u"{0.0.1.00000000}.{D}", u"", true, 0}}};
+  KW::DeviceInfo rec;
+  bool periodic = false;
+  EXPECT_FALSE(srv::DeviceManager::selectAudioEndpoints(groups, rec, 3, periodic));
+}
+
+TEST_F(Fixture, RunOnceGivesForegroundOnceAndIsPutBackWhenTheStartFails) {
+  make();
+  runOnce = true;
+  launcher->result = 2;
+  recognize(0x1F47);
+  ASSERT_EQ(launcher->starts().size(), 1u);
+  EXPECT_EQ(launcher->starts()[0], std::vector<std::string>{"-FOREGROUND"});
+  EXPECT_EQ(restored, 1);
+}
+
+TEST_F(Fixture, UnrecognizedHeadsetUnpluggedSendsNoConnectionPush) {
+  make();
+  const auto d = fake::headset(1, 0x1F47);
+  plug(d);
+  dm->onDeviceDetached(&d);
+  EXPECT_TRUE(dispatcher.ofType(5).empty());
+}
+
+TEST_F(Fixture, FailedEnableOfInputReadingClosesTheDeviceBeforeTheNextPath) {
+  make();
+  provider.enableReadResult = 31;
+  const auto d = fake::headset(1, 0x1F47);
+  plug(d);
+  // Both paths were tried: the first one was closed again, so the second could open.
+  EXPECT_EQ(provider.callsNamed(std::string("attach ") + d.devicePath1).size(), 1u);
+  EXPECT_EQ(provider.callsNamed(std::string("attach ") + d.devicePath2).size(), 1u);
+  EXPECT_EQ(provider.callsNamed("detach").size(), 2u);
+  // Nothing stays open, so a later attach is possible.
+  provider.enableReadResult = 0;
+  EXPECT_TRUE(dm->attachHeadset(d));
+}
+
+TEST_F(Fixture, FailingProbeIsRetriedInSeriesUntilItSucceeds) {
+  srv::DeviceManagerTimings t;
+  t.reconnectInterval = 5ms;
+  t.reconnectAttempts = 3;
+  make(t);
+  for (int i = 0; i < 8; ++i) provider.probeResults.push_back(31);  // two paths per attempt
+  const auto d = fake::headset(1, 0x1F47);
+  plug(d);
+  for (int i = 0; i < 500 && provider.callsNamed("set read1").empty(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(provider.callsNamed("set read1").size(), 1u);
+  EXPECT_GE(provider.callsNamed("rescan").size(), 4u);  // more than one series of three
+  EXPECT_EQ(provider.callsNamed("detach").size(), 8u);
+  EXPECT_EQ(dm->deviceProvider().attachedDeviceCount(), 1u);
+}
+
+TEST_F(Fixture, DeviceUseStopClosesAndResumeAttachesAgain) {
+  make();
+  recognize(0x1F47);
+  dm->setDeviceUse(9, true, 100);
+  dm->setDeviceUse(9, true, 100);  // the same entry once
+  EXPECT_TRUE(dm->isDeviceUseStopped());
+  EXPECT_EQ(provider.callsNamed("pause").size(), 1u);
+  auto pushes = dispatcher.ofType(5);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].data[0], 0);
+  // A headset plugged in now is only reported as raw.
+  const auto second = fake::headset(2, 0x1F46);
+  plug(second);
+  EXPECT_EQ(dispatcher.ofType(35).size(), 1u);
+  EXPECT_EQ(dm->deviceProvider().attachedDeviceCount(), 0u);
+  dm->setDeviceUse(9, false, 101);  // another process of the client: still stopped
+  EXPECT_TRUE(dm->isDeviceUseStopped());
+  dm->removeDeviceUseClient(9);
+  EXPECT_FALSE(dm->isDeviceUseStopped());
+  EXPECT_EQ(provider.callsNamed("resume").size(), 1u);
+  EXPECT_EQ(dm->deviceProvider().attachedDeviceId(), 1u);
+}
+
+TEST_F(Fixture, RecoveryHeadsetAndBootLoadersBringTheDesktopProgramForward) {
+  srv::DeviceManagerTimings t;
+  t.firmwareCheckDelay = 0ms;
+  make(t);
+  struct Case {
+    uint16_t vendor, product;
+    std::vector<uint8_t> answer;
+    uint16_t pushedProduct;
+    bool started;
+  } cases[] = {
+      {0x0ECB, 0x1F4A, {0x51, 0, 0, 0, 0, 0, 0, 3, 2, 1, 0, 0, 0}, 0xDEAD, true},
+      {0x0ECB, 0x1F4A, {0x51, 0, 0, 1, 0, 0, 0, 3, 2, 1, 0, 0, 0}, 0x1F4A, false},
+      // 1.255.0 is a present version, whatever a signed sum says.
+      {0x0ECB, 0x1F4A, {0x51, 0, 0xFF, 1, 0, 0, 0, 3, 2, 1, 0, 0, 0}, 0x1F4A, false},
+      {0x0ECB, 0x1F4A, {}, 0x1F4A, false},  // a failed read needs no recovery
+      {0x170D, 0x0001, {}, 0x0001, true},
+      {0xBE57, 0x0001, {}, 0x0001, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product);
+    dispatcher.clear();
+    const size_t before = launcher->starts().size();
+    firmware = c.answer;
+    KW::DeviceInfo d;
+    d.id = 50;
+    d.vendorId = c.vendor;
+    d.productId = c.product;
+    dm->onDeviceConnected(&d, 0);
+    auto raw = dispatcher.ofType(35);
+    ASSERT_EQ(raw.size(), 1u);
+    KW::DeviceInfo rec;
+    std::memcpy(static_cast<void*>(&rec), raw[0].data.data() + 1, sizeof rec);
+    EXPECT_EQ(rec.productId, c.pushedProduct);
+    EXPECT_EQ(launcher->starts().size(), before + (c.started ? 1 : 0));
+    if (c.started) {
+      EXPECT_EQ(launcher->starts().back(), std::vector<std::string>{"-FOREGROUND"});
+    }
+  }
+}
+
+TEST_F(Fixture, CommandsWithoutHeadsetAndWithBadOperationsGetStatus) {
+  make();
+  dm->handleHidCommand(3, 119, 201, "x", 1);
+  auto st = dispatcher.ofType(7);
+  ASSERT_EQ(st.size(), 1u);
+  EXPECT_EQ(st[0].data, bytes({0xCA, 0x08, 0, 0, 0x66, 0, 0, 0, 119, 201, 0, 0}));
+  EXPECT_EQ(st[0].client, 3u);
+  recognize(0x1F4C);
+  dm->handleHidCommand(3, 119, 202, "x", 1);
+  dm->handleHidCommand(3, 119, 200, "", 0);  // empty: no answer at all
+  std::string big(129, 'Q'), huge(65533, 'Q');
+  dm->handleHidCommand(3, 119, 200, big.data(), big.size());
+  dm->handleHidCommand(3, 119, 200, huge.data(), huge.size());
+  st = dispatcher.ofType(7);
+  ASSERT_EQ(st.size(), 3u);
+  EXPECT_EQ(st[0].data, bytes({13, 0, 0, 0, 0, 0, 0, 0, 119, 202, 0, 0}));
+  EXPECT_EQ(st[1].data, bytes({87, 0, 0, 0, 0, 0, 0, 0, 119, 200, 0, 0}));
+  EXPECT_EQ(st[2].data, bytes({87, 0, 0, 0, 0, 0, 0, 0, 119, 200, 0, 0}));
+  EXPECT_TRUE(provider.callsNamed("getFeature").size() == 1u);  // the probe only
+  provider.writeResult = 31;
+  dm->handleHidCommand(3, 119, 203, "x", 1);
+  st = dispatcher.ofType(7);
+  ASSERT_EQ(st.size(), 4u);
+  EXPECT_EQ(st[3].data, bytes({31, 0, 0, 0, 0, 0, 0, 0, 119, 203, 0, 0}));
+}
+
+TEST_F(Fixture, FeatureWriteReachesOtherSubscribersAndReadAnswersTheRequester) {
+  make();
+  recognize(0x1F4C);
+  dm->handleHidCommand(4, 119, 201, "\x50\x01", 2);
+  auto relays = dispatcher.ofType(119);
+  ASSERT_EQ(relays.size(), 1u);
+  EXPECT_TRUE(relays[0].notify);
+  EXPECT_EQ(relays[0].client, 4u);  // the sender, which the dispatcher skips
+  EXPECT_EQ(relays[0].op, 2);
+  provider.featureAnswer = {'Q', 9, 8, 7};
+  dm->handleHidCommand(4, 104, 200, "Q\0\0\0", 4);
+  auto answers = dispatcher.ofType(104);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].notify);
+  EXPECT_EQ(answers[0].data, bytes({'Q', 9, 8, 7}));
+}
+
+TEST_F(Fixture, PacedModelsGetTheGapAndOthersDoNot) {
+  srv::DeviceManagerTimings t;
+  t.reportGap = 30ms;
+  make(t);
+  recognize(0x1F47);
+  for (int i = 0; i < 3; ++i) dm->handleHidCommand(4, 119, 203, "\x01\x02", 2);
+  auto writes = provider.callsNamed("output");
+  ASSERT_EQ(writes.size(), 3u);
+  for (size_t i = 1; i < writes.size(); ++i) EXPECT_GE(writes[i].start - writes[i - 1].end, 30ms);
+}
+
+TEST_F(Fixture, UnpacedModelNeverWaits) {
+  srv::DeviceManagerTimings t;
+  t.reportGap = std::chrono::hours(1);
+  make(t);
+  recognize(0x1F4C);
+  auto done = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 3; ++i) dm->handleHidCommand(4, 119, 203, "\x01\x02", 2);
+  });
+  ASSERT_EQ(done.wait_for(30s), std::future_status::ready) << "a write waited for the gap";
+  EXPECT_EQ(provider.callsNamed("output").size(), 3u);
+}
+
+TEST_F(Fixture, InputReportsFollowTheCommandTable) {
+  make();
+  const uint8_t battery[] = {0x10, 0x55};
+  dm->onInputReport(battery, sizeof battery);  // nothing recognized yet
+  EXPECT_TRUE(dispatcher.all().empty());
+  recognize(0x1F47);
+  const uint8_t noType[] = {0x52, 1}, noRow[] = {0x01, 1};
+  dm->onInputReport(noType, sizeof noType);
+  dm->onInputReport(noRow, sizeof noRow);
+  EXPECT_TRUE(dispatcher.all().empty());
+  dm->injectVirtualHidData(5, 25, 2, reinterpret_cast<const char*>(battery), sizeof battery);
+  auto got = dispatcher.ofType(104);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data, bytes({0x10, 0x55}));
+  EXPECT_EQ(got[0].client, 0u);
+}
+
+std::vector<uint8_t> orientationReport(int16_t x, int16_t y, int16_t z, int16_t w) {
+  std::vector<uint8_t> r(21, 0);
+  r[0] = 0x05;
+  const int16_t v[4] = {x, y, z, w};
+  for (int i = 0; i < 4; ++i) {
+    r[11 + 2 * i] = static_cast<uint8_t>(v[i]);
+    r[12 + 2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(v[i]) >> 8);
+  }
+  return r;
+}
+
+int16_t q14At(const std::string& m, size_t off) {
+  return static_cast<int16_t>(static_cast<uint8_t>(m[off]) | (static_cast<uint8_t>(m[off + 1]) << 8));
+}
+
+TEST_F(Fixture, BuiltInTrackerIsCorrectedAndRecentered) {
+  make();
+  recognize(0x1F48);
+  const auto identity = orientationReport(0, 0, 0, 16384);
+  dm->onInputReport(identity.data(), identity.size());
+  auto got = dispatcher.ofType(113);
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0].data.size(), 21u);
+  EXPECT_EQ(got[0].data.substr(11, 8), bytes({0, 0, 0, 0, 0xBF, 0xD2, 0x41, 0x2D}));
+  // Recenter: the capturing sample is P h P^-1, the next one the identity.
+  const uint8_t recenter[] = {0x04, 1};
+  dm->onInputReport(recenter, sizeof recenter);
+  const auto turned = orientationReport(6270, 0, 0, 15137);
+  dm->onInputReport(turned.data(), turned.size());
+  dm->onInputReport(turned.data(), turned.size());
+  got = dispatcher.ofType(113);
+  ASSERT_EQ(got.size(), 3u);
+  const int expectCapture[4] = {0, 6269, 0, 15136}, expectNext[4] = {0, 0, 0, 16384};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(q14At(got[1].data, 11 + 2 * i), expectCapture[i], 1) << i;
+    EXPECT_NEAR(q14At(got[2].data, 11 + 2 * i), expectNext[i], 1) << i;
+  }
+  // The same report from another model passes unchanged.
+  dm->onDeviceDetached(&provider.devices[0]);
+  dispatcher.clear();
+  {
+    std::lock_guard l(provider.m);
+    provider.devices.clear();
+    provider.attachedId = 0;
+  }
+  recognize(0x1F47);
+  dm->onInputReport(identity.data(), identity.size());
+  got = dispatcher.ofType(113);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data, std::string(identity.begin(), identity.end()));
+}
+
+TEST_F(Fixture, SwitchingTheBuiltInTrackerOffSendsFiveIdentityMessages) {
+  make();
+  recognize(0x1F48);
+  dm->handleHidCommand(4, 111, 201, "O\0", 2);
+  auto got = dispatcher.ofType(113);
+  ASSERT_EQ(got.size(), 5u);
+  for (auto& m : got) EXPECT_EQ(m.data.substr(11, 10), bytes({0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0}));
+}
+
+TEST_F(Fixture, SeparateTrackerRunsOnlyWhileEnabledAndWatched) {
+  make();
+  provider.trackerIds = {77};
+  dm->addHeadTrackingClient(1);  // no tracker yet: nothing
+  EXPECT_TRUE(provider.trackerSets.empty());
+  KW::DeviceInfo tracker;
+  tracker.id = 77;
+  dm->onFreespaceDeviceConnected(&tracker, false);  // attach enables and, with a client, starts
+  EXPECT_EQ(provider.trackerSets, std::vector<bool>{true});
+  auto state = dispatcher.ofType(111);
+  ASSERT_EQ(state.size(), 1u);
+  EXPECT_EQ(state[0].data, bytes({'N', 1}));
+  dm->removeHeadTrackingClient(1);
+  EXPECT_EQ(provider.trackerSets, (std::vector<bool>{true, false}));
+  dm->handleHidCommand(2, 111, 201, "O\0", 2);  // switched off by a client
+  state = dispatcher.ofType(111);
+  ASSERT_EQ(state.size(), 2u);
+  EXPECT_EQ(state[1].data, bytes({'N', 0}));
+  dm->handleHidCommand(2, 111, 201, "X\1", 2);
+  dm->handleHidCommand(2, 111, 201, "O", 1);
+  auto st = dispatcher.ofType(7);
+  ASSERT_EQ(st.size(), 2u);
+  EXPECT_EQ(st[0].data, bytes({13, 0, 0, 0, 0x2E, 1, 0, 0, 111, 1, 0, 0}));
+  EXPECT_EQ(st[1].data, bytes({87, 0, 0, 0, 0x2E, 1, 0, 0, 111, 1, 0, 0}));
+  dm->handleHidCommand(2, 111, 200, "N", 1);
+  auto answer = dispatcher.ofType(111);
+  EXPECT_EQ(answer.back().data, bytes({'N', 0}));
+  EXPECT_FALSE(answer.back().notify);
+}
+
+}  // namespace
