@@ -145,6 +145,9 @@ void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, Exce
   out.address = uc ? static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_RIP]) : 0;
   const int code = info ? info->si_code : 0;
   const auto faultAddress = info ? reinterpret_cast<uint64_t>(info->si_addr) : 0;
+  out.signalCode = code;
+  // A signal sent by a process (si_code <= 0) carries a sender, not an address.
+  out.faultAddress = code > 0 ? faultAddress : out.address;
   switch (sig) {
     case SIGSEGV:
     case SIGBUS: {
@@ -156,7 +159,7 @@ void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, Exce
       // The page-fault error code: bit 1 a write, bit 4 an instruction fetch.
       const uint64_t err = uc ? static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_ERR]) : 0;
       out.information[0] = (err & 0x10) ? 8 : (err & 0x2) ? 1 : 0;
-      out.information[1] = faultAddress;
+      out.information[1] = out.faultAddress;
       out.numberParameters = 2;
       break;
     }

@@ -48,7 +48,12 @@ struct ExceptionRecord {
   uint64_t address = 0;
   uint32_t numberParameters = 0;
   uint64_t information[kMaxParameters] = {};
-  int signal = 0;  // the Linux signal behind it, 0 for a raised one
+  // What Linux itself reported, kept for dump readers that use its convention:
+  // the signal (0 for a raised exception), its si_code and the fault address
+  // (the data address of a memory fault, the instruction's for the others).
+  int signal = 0;
+  int signalCode = 0;
+  uint64_t faultAddress = 0;
 };
 
 struct ExceptionPointers {

@@ -377,6 +377,26 @@ __attribute__((noinline)) void captureContext(ucontext_t& uc) { ::getcontext(&uc
 
 }  // namespace
 
+md::ExceptionRecord linuxExceptionRecord(const ExceptionRecord& r) {
+  md::ExceptionRecord out{};
+  if (r.signal > 0) {
+    out.exceptionCode = static_cast<uint32_t>(r.signal);
+    out.exceptionFlags = static_cast<uint32_t>(r.signalCode);
+    out.exceptionAddress = r.faultAddress;
+  } else {
+    out.exceptionCode = SIGABRT;
+    out.exceptionFlags = static_cast<uint32_t>(SI_TKILL);
+    out.exceptionAddress = r.address;
+  }
+  const uint32_t count =
+      r.numberParameters > kMaxStoredParameters ? kMaxStoredParameters : r.numberParameters;
+  out.numberParameters = kInfoFirstParameter + count;
+  out.exceptionInformation[kInfoExceptionCode] = r.code;
+  out.exceptionInformation[kInfoExceptionFlags] = r.flags;
+  for (uint32_t i = 0; i < count; ++i) out.exceptionInformation[kInfoFirstParameter + i] = r.information[i];
+  return out;
+}
+
 void contextFromUcontext(const ucontext_t& uc, md::ContextAmd64& c) {
   std::memset(&c, 0, sizeof c);
   const greg_t* g = uc.uc_mcontext.gregs;
@@ -466,17 +486,9 @@ uint32_t MinidumpWriter::write(int fd, const DumpRequest& request) {
   addStream(ws, md::kMemoryListStream, memoryRva, 4 + memoryCount * sizeof stack);
 
   if (request.exception && request.exception->record) {
-    const ExceptionRecord& r = *request.exception->record;
     md::ExceptionStream ex{};
     ex.threadId = thread.threadId;
-    ex.exceptionRecord.exceptionCode = r.code;
-    ex.exceptionRecord.exceptionFlags = r.flags;
-    ex.exceptionRecord.exceptionAddress = r.address;
-    ex.exceptionRecord.numberParameters =
-        r.numberParameters > md::kMaxExceptionParameters ? md::kMaxExceptionParameters
-                                                          : r.numberParameters;
-    for (uint32_t i = 0; i < ex.exceptionRecord.numberParameters; ++i)
-      ex.exceptionRecord.exceptionInformation[i] = r.information[i];
+    ex.exceptionRecord = linuxExceptionRecord(*request.exception->record);
     ex.threadContext = contextLocation;
     addStream(ws, md::kExceptionStream, append(ws, &ex, sizeof ex), sizeof ex);
   }

@@ -22,6 +22,21 @@ struct DumpRequest {
   uint32_t dumpType = md::kTypeNormal;
 };
 
+// The exception stream follows the Linux convention that Linux dump readers
+// (debuggers, symbolizers) expect when the system information says Linux:
+// the code is the signal number, the flags are its si_code and the address is
+// the fault address. A raised exception (an abort, a failed run-time check)
+// ends the process by SIGABRT and is stored as that signal sent by the thread
+// itself. The suite's own exception record follows in the information words:
+// its code, its flags, then its parameters.
+inline constexpr uint32_t kInfoExceptionCode = 0;
+inline constexpr uint32_t kInfoExceptionFlags = 1;
+inline constexpr uint32_t kInfoFirstParameter = 2;
+inline constexpr uint32_t kMaxStoredParameters = md::kMaxExceptionParameters - kInfoFirstParameter;
+
+// The exception stream's record for `record`, in that convention.
+md::ExceptionRecord linuxExceptionRecord(const ExceptionRecord& record);
+
 // The bits this writer never stores, whatever is asked: whole-memory and
 // token dumps would put the program's secrets (keys, pass phrases) into a file.
 inline constexpr uint32_t kWithheldDumpTypeBits =

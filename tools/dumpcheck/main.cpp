@@ -20,10 +20,16 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %u streams, process %u, %s\n", argv[i], dump.header.numberOfStreams,
                 dump.processId, dump.csdVersion.c_str());
-    if (dump.exception)
-      std::printf("  exception 0x%08X at 0x%llx on thread %u\n", dump.exception->code,
-                  static_cast<unsigned long long>(dump.exception->address),
-                  dump.exception->threadId);
+    if (dump.exception) {
+      const kwtools::DumpException& e = *dump.exception;
+      if (e.signal)
+        std::printf("  signal %u (si_code %d) at 0x%llx on thread %u\n", e.signal, e.signalCode,
+                    static_cast<unsigned long long>(e.address), e.threadId);
+      std::printf("  exception 0x%08X flags 0x%X on thread %u, parameters:", e.code, e.flags,
+                  e.threadId);
+      for (uint64_t p : e.parameters) std::printf(" 0x%llx", static_cast<unsigned long long>(p));
+      std::printf("\n");
+    }
     for (const auto& t : dump.threads)
       std::printf("  thread %u: rip 0x%llx, %zu stack bytes at 0x%llx\n", t.threadId,
                   static_cast<unsigned long long>(t.context.rip), t.stack.size(),

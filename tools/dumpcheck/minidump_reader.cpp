@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/dump/minidump_writer.h"
 #include "platform/text.h"
 
 namespace kwtools {
@@ -43,6 +44,33 @@ class Cursor {
   const std::vector<uint8_t>& bytes_;
 };
 
+// The highest signal number Linux delivers.
+constexpr uint32_t kMaxLinuxSignal = 64;
+
+std::string decodeException(uint32_t platformId, const md::ExceptionRecord& r, DumpException& out) {
+  const uint64_t* info = r.exceptionInformation;
+  if (platformId != md::kPlatformLinux) {
+    out.code = r.exceptionCode;
+    out.flags = r.exceptionFlags;
+    out.address = r.exceptionAddress;
+    out.parameters.assign(info, info + r.numberParameters);
+    return {};
+  }
+  // A Linux debugger takes the code for a signal; anything else makes it treat
+  // the dump as a process that never stopped.
+  if (r.exceptionCode == 0 || r.exceptionCode > kMaxLinuxSignal)
+    return "exception code " + std::to_string(r.exceptionCode) + " is not a Linux signal";
+  if (r.numberParameters < kwplat::dump::kInfoFirstParameter)
+    return "exception without the suite's exception code";
+  out.signal = r.exceptionCode;
+  out.signalCode = static_cast<int32_t>(r.exceptionFlags);
+  out.address = r.exceptionAddress;
+  out.code = static_cast<uint32_t>(info[kwplat::dump::kInfoExceptionCode]);
+  out.flags = static_cast<uint32_t>(info[kwplat::dump::kInfoExceptionFlags]);
+  out.parameters.assign(info + kwplat::dump::kInfoFirstParameter, info + r.numberParameters);
+  return {};
+}
+
 }  // namespace
 
 bool Minidump::hasStream(uint32_t type) const {
@@ -73,6 +101,7 @@ std::string parseMinidump(const std::vector<uint8_t>& bytes, Minidump& out) {
     out.directory.push_back(d);
   }
 
+  md::ExceptionStream rawException{};
   for (const auto& d : out.directory) {
     const uint32_t rva = d.location.rva;
     switch (d.streamType) {
@@ -142,19 +171,14 @@ std::string parseMinidump(const std::vector<uint8_t>& bytes, Minidump& out) {
         break;
       }
       case md::kExceptionStream: {
-        md::ExceptionStream ex{};
-        if (d.location.dataSize < sizeof ex || !c.read(rva, ex)) return "short exception";
-        DumpException de;
-        de.threadId = ex.threadId;
-        de.code = ex.exceptionRecord.exceptionCode;
-        de.address = ex.exceptionRecord.exceptionAddress;
-        if (ex.exceptionRecord.numberParameters > md::kMaxExceptionParameters)
+        if (d.location.dataSize < sizeof rawException || !c.read(rva, rawException))
+          return "short exception";
+        if (rawException.exceptionRecord.numberParameters > md::kMaxExceptionParameters)
           return "too many exception parameters";
-        de.parameters.assign(ex.exceptionRecord.exceptionInformation,
-                             ex.exceptionRecord.exceptionInformation +
-                                 ex.exceptionRecord.numberParameters);
-        if (ex.threadContext.dataSize != sizeof(md::ContextAmd64) ||
-            !c.read(ex.threadContext.rva, de.context))
+        DumpException de;
+        de.threadId = rawException.threadId;
+        if (rawException.threadContext.dataSize != sizeof(md::ContextAmd64) ||
+            !c.read(rawException.threadContext.rva, de.context))
           return "bad exception context";
         out.exception = de;
         break;
@@ -172,6 +196,11 @@ std::string parseMinidump(const std::vector<uint8_t>& bytes, Minidump& out) {
     if (!out.hasStream(type)) return "stream " + std::to_string(type) + " missing";
   if (out.exception && !out.thread(out.exception->threadId))
     return "the exception's thread is not in the thread list";
+  if (out.exception) {
+    const std::string problem = decodeException(out.systemInfo.platformId, rawException.exceptionRecord,
+                                                *out.exception);
+    if (!problem.empty()) return problem;
+  }
   return {};
 }
 

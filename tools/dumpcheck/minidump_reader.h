@@ -1,6 +1,7 @@
 // Reads a minidump file back and checks its structure: every record and string
-// inside the file, the streams the suite always writes present, and the
-// failing thread of the exception present in the thread list.
+// inside the file, the streams the suite always writes present, the failing
+// thread of the exception present in the thread list, and a Linux dump's
+// exception in the form Linux debuggers read (a signal number as its code).
 #pragma once
 
 #include <cstdint>
@@ -26,11 +27,17 @@ struct DumpModule {
   std::vector<uint8_t> buildId;
 };
 
+// A Linux dump's exception stream holds the signal, its si_code and the fault
+// address, with the suite's own record in the information words; a dump of
+// another system holds the suite's record directly (signal fields zero).
 struct DumpException {
   uint32_t threadId = 0;
-  uint32_t code = 0;
+  uint32_t signal = 0;
+  int32_t signalCode = 0;
   uint64_t address = 0;
-  std::vector<uint64_t> parameters;
+  uint32_t code = 0;  // the suite's exception code
+  uint32_t flags = 0;
+  std::vector<uint64_t> parameters;  // the suite's exception parameters
   kwplat::dump::md::ContextAmd64 context{};
 };
 

@@ -58,6 +58,43 @@ struct ChildResult {
   unsigned tid = 0;
 };
 
+// Runs `argv` with `env`, its standard output and error going to files, and
+// waits for it; the wait status, or -1 when it could not start.
+int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& outPath, const std::string& errPath) {
+  std::vector<std::string> args = argv, vars = env;
+  std::vector<char*> argp, envp;
+  for (auto& a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (auto& e : vars) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(rc, 0) << argv[0];
+  if (rc != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// This process's environment without the variables named by `prefixes`.
+std::vector<std::string> environmentWithout(const std::vector<std::string>& prefixes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    bool drop = false;
+    for (const auto& p : prefixes) drop = drop || v.rfind(p, 0) == 0;
+    if (!drop) env.push_back(v);
+  }
+  return env;
+}
+
 // Runs the crash program in its own folder: standard output and error go to
 // files there, the dumps to its "Dumps" subfolder.
 ChildResult runChild(const TempFolder& tmp, const std::string& mode,
@@ -69,33 +106,14 @@ ChildResult runChild(const TempFolder& tmp, const std::string& mode,
   const std::string outPath = tmp.path() + "/out.txt";
   const std::string errPath = tmp.path() + "/err.txt";
 
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    if (v.rfind("KW_TEST_", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(v);
-  }
+  std::vector<std::string> env = environmentWithout({"KW_TEST_", "ASAN_OPTIONS="});
   env.push_back(
       "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:"
       "handle_sigtrap=0:handle_abort=0:detect_leaks=0");
   for (const auto& e : extraEnv) env.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
 
-  std::string lib = NALLOW_PATH, child = CRASH_CHILD_PATH, folder = dumps.string();
-  std::vector<char*> argv = {child.data(), lib.data(), const_cast<char*>(mode.c_str()),
-                             folder.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, child.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0);
-  if (rc != 0) return r;
-  while (::waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
-  }
+  r.status = runProgram({CRASH_CHILD_PATH, NALLOW_PATH, mode, dumps.string()}, env, outPath, errPath);
+  if (r.status < 0) return r;
   r.out = readText(outPath);
   r.err = readText(errPath);
   for (const auto& e : fs::directory_iterator(dumps)) r.dumps.push_back(e.path());
@@ -108,9 +126,12 @@ int killedBy(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 const std::regex kDumpName("app_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}_1\\.dmp");
 
 // The checks every dump of a failing thread must pass.
-void checkDump(const fs::path& file, const ChildResult& r, uint32_t code, kwtools::Minidump& dump) {
+// `signal` is the one a Linux debugger shows; `code` is the suite's own.
+void checkDump(const fs::path& file, const ChildResult& r, int signal, uint32_t code,
+               kwtools::Minidump& dump) {
   ASSERT_EQ(kwtools::readMinidumpFile(file.string(), dump), "");
   ASSERT_TRUE(dump.exception);
+  EXPECT_EQ(dump.exception->signal, static_cast<uint32_t>(signal));
   EXPECT_EQ(dump.exception->code, code);
   EXPECT_EQ(dump.exception->threadId, r.tid);
   const kwtools::DumpThread* t = dump.thread(r.tid);
@@ -149,7 +170,7 @@ TEST(CrashDumpTest, EachFailureWritesOneDumpAndEndsAbnormally) {
     EXPECT_TRUE(std::regex_match(r.dumps[0].filename().string(), kDumpName))
         << r.dumps[0].filename();
     kwtools::Minidump dump;
-    checkDump(r.dumps[0], r, c.code, dump);
+    checkDump(r.dumps[0], r, c.signal, c.code, dump);
     EXPECT_NE(r.err.find("[VELMORAUN_EXCEPTION_HANDLER] ["), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("] [UnhandledExceptionHandler] ->WriteMinidumpWithExceptionForProcess()"),
               std::string::npos)
@@ -162,9 +183,17 @@ TEST(CrashDumpTest, FaultRecordCarriesAccessKindAndAddress) {
   const ChildResult r = runChild(tmp, "segv");
   ASSERT_EQ(r.dumps.size(), 1u);
   kwtools::Minidump dump;
-  checkDump(r.dumps[0], r, kwplat::dump::kAccessViolation, dump);
+  checkDump(r.dumps[0], r, SIGSEGV, kwplat::dump::kAccessViolation, dump);
+  EXPECT_EQ(dump.exception->signalCode, SEGV_MAPERR);
+  EXPECT_EQ(dump.exception->address, 0x10u);  // the address written to
   EXPECT_EQ(dump.exception->parameters, (std::vector<uint64_t>{1, 0x10}));
-  EXPECT_EQ(dump.exception->address, dump.exception->context.rip);
+  // The failing instruction lies in the program.
+  bool inProgram = false;
+  for (const auto& m : dump.modules)
+    inProgram = inProgram || (fs::path(m.name) == fs::canonical(CRASH_CHILD_PATH) &&
+                              m.base <= dump.exception->context.rip &&
+                              dump.exception->context.rip < m.base + m.size);
+  EXPECT_TRUE(inProgram);
 }
 
 TEST(CrashDumpTest, InvalidParameterRecordPointsAtTheAssertionTexts) {
@@ -172,7 +201,7 @@ TEST(CrashDumpTest, InvalidParameterRecordPointsAtTheAssertionTexts) {
   const ChildResult r = runChild(tmp, "invalid-parameter");
   ASSERT_EQ(r.dumps.size(), 1u);
   kwtools::Minidump dump;
-  checkDump(r.dumps[0], r, kwplat::dump::kInvalidParameter, dump);
+  checkDump(r.dumps[0], r, SIGABRT, kwplat::dump::kInvalidParameter, dump);
   ASSERT_EQ(dump.exception->parameters.size(), 3u);
   EXPECT_NE(dump.exception->parameters[0], 0u);
   EXPECT_NE(dump.exception->parameters[1], 0u);
@@ -210,7 +239,7 @@ TEST(CrashDumpTest, OlderHandlerWritesWhenTheNewerDeclines) {
   ASSERT_EQ(r.dumps.size(), 1u) << r.err;
   EXPECT_EQ(r.dumps[0].filename().string().rfind("first_", 0), 0u) << r.dumps[0];
   kwtools::Minidump dump;
-  checkDump(r.dumps[0], r, kwplat::dump::kAccessViolation, dump);
+  checkDump(r.dumps[0], r, SIGSEGV, kwplat::dump::kAccessViolation, dump);
 }
 
 TEST(CrashDumpTest, SecondThreadFailingDuringTheDumpWaits) {
@@ -220,7 +249,7 @@ TEST(CrashDumpTest, SecondThreadFailingDuringTheDumpWaits) {
   ASSERT_EQ(r.dumps.size(), 1u) << r.err;
   kwtools::Minidump dump;
   // The dump is complete and is the first thread's, not cut off by the second fault.
-  checkDump(r.dumps[0], r, kwplat::dump::kAccessViolation, dump);
+  checkDump(r.dumps[0], r, SIGSEGV, kwplat::dump::kAccessViolation, dump);
   EXPECT_EQ(dump.exception->parameters, (std::vector<uint64_t>{1, 0x10}));
 }
 
@@ -260,8 +289,94 @@ TEST(CrashDumpTest, SystemLibraryCases) {
     else
       EXPECT_TRUE(std::regex_match(r.dumps[0].filename().string(), kDumpName));
     kwtools::Minidump dump;
-    checkDump(r.dumps[0], r, kwplat::dump::kAccessViolation, dump);
+    checkDump(r.dumps[0], r, SIGSEGV, kwplat::dump::kAccessViolation, dump);
     EXPECT_EQ(dump.header.flags, c.headerFlags);
+  }
+}
+
+// The full path of `name` found on PATH, or empty.
+std::string findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (dir.empty()) continue;
+    const fs::path candidate = fs::path(dir) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+// Debian's lldb looks for its Python half on a path it does not search; found
+// here, lldb starts without a page of Python errors (it works either way).
+std::string lldbPythonPath() {
+  std::error_code ec;
+  for (const auto& llvm : fs::directory_iterator("/usr/lib", ec)) {
+    if (llvm.path().filename().string().rfind("llvm-", 0) != 0) continue;
+    for (const auto& py : fs::directory_iterator(llvm.path() / "lib", ec)) {
+      const fs::path packages = py.path() / "dist-packages";
+      if (fs::exists(packages / "lldb" / "embedded_interpreter.py", ec)) return packages.string();
+    }
+  }
+  return {};
+}
+
+struct DebuggerCase {
+  const char* mode;
+  const char* signal;  // as lldb names it
+  const char* frame;   // a function of the program on the failing thread's stack
+};
+
+// An independent reader: Debian's lldb opens each kind of dump as a minidump,
+// stops on the failing thread with the signal that ended the program, and
+// unwinds that thread's stack into the program.
+TEST(CrashDumpTest, LldbOpensTheDumpOnTheFailingThread) {
+  const std::string lldb = findOnPath("lldb");
+  if (lldb.empty())
+    GTEST_SKIP() << "lldb is not installed (Debian package lldb): dumps not opened in a debugger";
+  const std::string timeout = findOnPath("timeout");
+  if (timeout.empty()) GTEST_SKIP() << "timeout (coreutils) is missing: lldb is not run without a time limit";
+  const std::string pythonPath = lldbPythonPath();
+
+  const DebuggerCase cases[] = {
+      {"segv", "SIGSEGV", "crashByBadPointer"},
+      {"abort", "SIGABRT", "crashByAbort"},
+      {"purecall", "SIGABRT", "crashByPureCall"},
+      {"invalid-parameter", "SIGABRT", "crashByInvalidParameter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempFolder tmp;
+    const ChildResult r = runChild(tmp, c.mode);
+    ASSERT_EQ(r.dumps.size(), 1u) << r.err;
+    ASSERT_NE(r.tid, 0u);
+    // A dump the suite's reader refuses is not given to the debugger.
+    kwtools::Minidump dump;
+    ASSERT_EQ(kwtools::readMinidumpFile(r.dumps[0].string(), dump), "");
+
+    // lldb keeps its own state under HOME: a folder of this test's.
+    std::vector<std::string> env = environmentWithout({"HOME=", "PYTHONPATH=", "ASAN_OPTIONS="});
+    env.push_back("HOME=" + tmp.path());
+    if (!pythonPath.empty()) env.push_back("PYTHONPATH=" + pythonPath);
+    const std::string outPath = tmp.path() + "/lldb-out.txt";
+    const std::string errPath = tmp.path() + "/lldb-err.txt";
+    // A debugger that misreads a dump may wait for a process that never stops:
+    // the time limit ends it (status 124) instead of the test run.
+    const int status = runProgram(
+        {timeout, "--kill-after=10", "60", lldb, "--batch", "--no-lldbinit", "--no-use-colors",
+         "-o", "target create --core '" + r.dumps[0].string() + "'", "-o", "thread list", "-o",
+         "bt"},
+        env, outPath, errPath);
+    const std::string out = readText(outPath);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    ASSERT_NE(WEXITSTATUS(status), 124) << "lldb did not finish reading the dump\n" << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out << readText(errPath);
+
+    const std::regex stopped("\\* thread #1: tid = " + std::to_string(r.tid) +
+                             ",[^\\n]*stop reason = signal " + c.signal);
+    EXPECT_TRUE(std::regex_search(out, stopped)) << out;
+    const std::regex frame("frame #[0-9]+: 0x[0-9a-f]+ crash_child`[^\\n]*" + std::string(c.frame));
+    EXPECT_TRUE(std::regex_search(out, frame)) << out;
   }
 }
 

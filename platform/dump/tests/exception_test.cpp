@@ -17,22 +17,25 @@ struct SignalCase {
   uint32_t code;
   uint32_t parameters;
   uint64_t firstParameter;
+  uint64_t faultAddress;
 };
 
 TEST(ExceptionRecordTest, SignalsMapToExceptionCodes) {
   const SignalCase cases[] = {
-      {"read fault", SIGSEGV, SEGV_MAPERR, 0x4, kAccessViolation, 2, 0},
-      {"write fault", SIGSEGV, SEGV_ACCERR, 0x6, kAccessViolation, 2, 1},
-      {"execute fault", SIGSEGV, SEGV_ACCERR, 0x14, kAccessViolation, 2, 8},
-      {"bus error", SIGBUS, BUS_ADRERR, 0x4, kAccessViolation, 2, 0},
-      {"misaligned", SIGBUS, BUS_ADRALN, 0, kDatatypeMisalignment, 0, 0},
-      {"illegal", SIGILL, ILL_ILLOPC, 0, kIllegalInstruction, 0, 0},
-      {"int divide", SIGFPE, FPE_INTDIV, 0, kIntegerDivideByZero, 0, 0},
-      {"int overflow", SIGFPE, FPE_INTOVF, 0, kIntegerOverflow, 0, 0},
-      {"float divide", SIGFPE, FPE_FLTDIV, 0, kFloatDivideByZero, 0, 0},
-      {"float invalid", SIGFPE, FPE_FLTINV, 0, kFloatInvalidOperation, 0, 0},
-      {"breakpoint", SIGTRAP, TRAP_BRKPT, 0, kBreakpoint, 0, 0},
-      {"single step", SIGTRAP, TRAP_TRACE, 0, kSingleStep, 0, 0},
+      {"read fault", SIGSEGV, SEGV_MAPERR, 0x4, kAccessViolation, 2, 0, 0x1234},
+      {"write fault", SIGSEGV, SEGV_ACCERR, 0x6, kAccessViolation, 2, 1, 0x1234},
+      {"execute fault", SIGSEGV, SEGV_ACCERR, 0x14, kAccessViolation, 2, 8, 0x1234},
+      // Sent by a process: the address field holds the sender, not a fault address.
+      {"sent fault", SIGSEGV, SI_USER, 0, kAccessViolation, 2, 0, 0x401000},
+      {"bus error", SIGBUS, BUS_ADRERR, 0x4, kAccessViolation, 2, 0, 0x1234},
+      {"misaligned", SIGBUS, BUS_ADRALN, 0, kDatatypeMisalignment, 0, 0, 0x1234},
+      {"illegal", SIGILL, ILL_ILLOPC, 0, kIllegalInstruction, 0, 0, 0x1234},
+      {"int divide", SIGFPE, FPE_INTDIV, 0, kIntegerDivideByZero, 0, 0, 0x1234},
+      {"int overflow", SIGFPE, FPE_INTOVF, 0, kIntegerOverflow, 0, 0, 0x1234},
+      {"float divide", SIGFPE, FPE_FLTDIV, 0, kFloatDivideByZero, 0, 0, 0x1234},
+      {"float invalid", SIGFPE, FPE_FLTINV, 0, kFloatInvalidOperation, 0, 0, 0x1234},
+      {"breakpoint", SIGTRAP, TRAP_BRKPT, 0, kBreakpoint, 0, 0, 0x1234},
+      {"single step", SIGTRAP, TRAP_TRACE, 0, kSingleStep, 0, 0, 0x1234},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,10 +50,13 @@ TEST(ExceptionRecordTest, SignalsMapToExceptionCodes) {
     recordFromSignal(c.sig, &info, &uc, rec);
     EXPECT_EQ(rec.code, c.code);
     EXPECT_EQ(rec.address, 0x401000u);
+    EXPECT_EQ(rec.signal, c.sig);
+    EXPECT_EQ(rec.signalCode, c.siCode);
+    EXPECT_EQ(rec.faultAddress, c.faultAddress);
     ASSERT_EQ(rec.numberParameters, c.parameters);
     if (c.parameters) {
       EXPECT_EQ(rec.information[0], c.firstParameter);
-      EXPECT_EQ(rec.information[1], 0x1234u);
+      EXPECT_EQ(rec.information[1], c.faultAddress);
     }
   }
 }
@@ -75,8 +81,11 @@ long searchFilter(ExceptionPointers* ep) {
 }
 
 // An address in the never-mapped first page: a real fault with a fault address.
+// Read at run time, so the optimiser neither sees nor warns about the bad store.
+volatile uintptr_t gUnmappedAddress = 0x10;
+
 void writeThroughNull() {
-  volatile int* p = reinterpret_cast<volatile int*>(uintptr_t{0x10});
+  volatile int* p = reinterpret_cast<volatile int*>(gUnmappedAddress);
   *p = 7;
 }
 

@@ -55,6 +55,9 @@ __attribute__((noinline)) std::vector<uint8_t> dumpWithMarker(WriterTest* t, Min
   rec.information[0] = 1;
   rec.information[1] = 0x10;
   rec.address = static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP]);
+  rec.signal = SIGSEGV;
+  rec.signalCode = SEGV_MAPERR;
+  rec.faultAddress = 0x10;
   ExceptionPointers ep{&rec, &uc};
   const std::string path = dir + "/m.dmp";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -75,7 +78,13 @@ TEST_F(WriterTest, DumpOfTheCurrentThreadReadsBack) {
 
   const uint32_t tid = static_cast<uint32_t>(::syscall(SYS_gettid));
   ASSERT_TRUE(dump.exception);
+  // What a Linux debugger reads: the signal, its si_code and the fault address.
+  EXPECT_EQ(dump.exception->signal, static_cast<uint32_t>(SIGSEGV));
+  EXPECT_EQ(dump.exception->signalCode, SEGV_MAPERR);
+  EXPECT_EQ(dump.exception->address, 0x10u);
+  // The suite's own record alongside.
   EXPECT_EQ(dump.exception->code, kAccessViolation);
+  EXPECT_EQ(dump.exception->flags, 0u);
   EXPECT_EQ(dump.exception->threadId, tid);
   EXPECT_EQ(dump.exception->parameters, (std::vector<uint64_t>{1, 0x10}));
   EXPECT_EQ(dump.exception->context.rip, static_cast<uint64_t>(uc.uc_mcontext.gregs[REG_RIP]));
@@ -111,6 +120,104 @@ TEST_F(WriterTest, DumpOfTheCurrentThreadReadsBack) {
     EXPECT_GT(m.base + m.size, reinterpret_cast<uint64_t>(&dumpWithMarker));
   }
   EXPECT_TRUE(selfListed) << self;
+}
+
+TEST(LinuxExceptionRecordTest, SignalsAndRaisedExceptionsFollowTheLinuxConvention) {
+  ExceptionRecord fault;
+  fault.code = kAccessViolation;
+  fault.address = 0x401000;
+  fault.signal = SIGSEGV;
+  fault.signalCode = SEGV_ACCERR;
+  fault.faultAddress = 0x7000;
+  fault.numberParameters = 2;
+  fault.information[0] = 1;
+  fault.information[1] = 0x7000;
+
+  ExceptionRecord raised;
+  raised.code = kInvalidParameter;
+  raised.flags = 1;
+  raised.address = 0x402000;
+  raised.numberParameters = 3;
+  raised.information[0] = 0xA;
+  raised.information[1] = 0xB;
+  raised.information[2] = 42;
+
+  ExceptionRecord full;
+  full.code = 0xE0000001;
+  full.address = 0x403000;
+  full.numberParameters = kMaxParameters;
+  for (int i = 0; i < kMaxParameters; ++i) full.information[i] = 100 + static_cast<uint64_t>(i);
+
+  struct Case {
+    const char* name;
+    const ExceptionRecord* in;
+    uint32_t code;
+    uint32_t flags;
+    uint64_t address;
+    std::vector<uint64_t> information;
+  };
+  const Case cases[] = {
+      {"fault", &fault, SIGSEGV, SEGV_ACCERR, 0x7000, {kAccessViolation, 0, 1, 0x7000}},
+      // A raised exception ends the process by SIGABRT, sent by the thread itself.
+      {"raised", &raised, SIGABRT, static_cast<uint32_t>(SI_TKILL), 0x402000,
+       {kInvalidParameter, 1, 0xA, 0xB, 42}},
+      // Two words go to the suite's code and flags: the last parameters do not fit.
+      {"all parameters", &full, SIGABRT, static_cast<uint32_t>(SI_TKILL), 0x403000,
+       {0xE0000001, 0, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const md::ExceptionRecord r = linuxExceptionRecord(*c.in);
+    EXPECT_EQ(r.exceptionCode, c.code);
+    EXPECT_EQ(r.exceptionFlags, c.flags);
+    EXPECT_EQ(r.exceptionAddress, c.address);
+    EXPECT_EQ(r.exceptionRecord, 0u);
+    ASSERT_LE(r.numberParameters, static_cast<uint32_t>(md::kMaxExceptionParameters));
+    EXPECT_EQ(std::vector<uint64_t>(r.exceptionInformation, r.exceptionInformation + r.numberParameters),
+              c.information);
+  }
+}
+
+// The file offset of a stream's data, from the dump's directory.
+uint32_t streamRva(const std::vector<uint8_t>& bytes, uint32_t type) {
+  md::Header h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  for (uint32_t i = 0; i < h.numberOfStreams; ++i) {
+    md::Directory d;
+    std::memcpy(&d, bytes.data() + h.streamDirectoryRva + i * sizeof d, sizeof d);
+    if (d.streamType == type) return d.location.rva;
+  }
+  return 0;
+}
+
+TEST_F(WriterTest, ReaderRefusesALinuxExceptionThatIsNotASignal) {
+  ucontext_t uc;
+  const auto good = dumpWithMarker(this, writer_, dir_, uc, 1);
+  kwtools::Minidump dump;
+  ASSERT_EQ(kwtools::parseMinidump(good, dump), "");
+  const uint32_t rva = streamRva(good, md::kExceptionStream);
+  ASSERT_NE(rva, 0u);
+  const size_t codeAt = rva + offsetof(md::ExceptionStream, exceptionRecord) +
+                        offsetof(md::ExceptionRecord, exceptionCode);
+  const size_t countAt = rva + offsetof(md::ExceptionStream, exceptionRecord) +
+                         offsetof(md::ExceptionRecord, numberParameters);
+  struct Case {
+    const char* name;
+    size_t at;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"the suite's code as the exception code", codeAt, kAccessViolation},
+      {"no signal", codeAt, 0},
+      {"beyond the last signal", codeAt, 65},
+      {"no room for the suite's code", countAt, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bad = good;
+    std::memcpy(bad.data() + c.at, &c.value, 4);
+    EXPECT_NE(kwtools::parseMinidump(bad, dump), "");
+  }
 }
 
 TEST_F(WriterTest, NoExceptionStillGivesTheCallingThread) {
