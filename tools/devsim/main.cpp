@@ -6,7 +6,8 @@
 //   devsim export-sysfs ROOT MODEL...      write a sysfs tree of plugged models
 //   devsim [--dir FOLDER] COMMAND...       plug MODEL [PORT] [NAME] | unplug NAME | hub PORT [PORTS]
 //                                          fault NAME OP CODE [ARG] | clear NAME | release NAME
-//                                          push NAME HEX [IFACE] | feature NAME HEX | orient NAME W X Y Z
+//                                          push NAME HEX [IFACE] | feature NAME HEX | emit NAME ID
+//                                          orient NAME W X Y Z
 //                                          motion NAME turn x|y|z DEGREES TICKS | motion NAME W,X,Y,Z...
 //                                          list | writes NAME | models
 //
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
     std::cout << "usage: devsim [--dir FOLDER] serve [--plug MODEL[@PORT]]... [--script FILE]\n"
                  "       devsim [--dir FOLDER] script FILE | watch | COMMAND...\n"
                  "commands: plug MODEL [PORT] [NAME], unplug NAME, hub PORT [PORTS], fault NAME OP CODE [ARG],\n"
-                 "          clear NAME, release NAME, push NAME HEX [IFACE], feature NAME HEX,\n"
+                 "          clear NAME, release NAME, push NAME HEX [IFACE], feature NAME HEX, emit NAME ID,\n"
                  "          orient NAME W X Y Z, motion NAME turn x|y|z DEGREES TICKS,\n"
                  "          motion NAME W,X,Y,Z..., list, writes NAME, models\n";
     return args.empty() ? 2 : 0;

@@ -11,6 +11,7 @@
 #include "platform/usb/snapshot_view.h"
 #include "platform/usb/sysfs_util.h"
 #include "platform/win32_error.h"
+#include "protocol/vocabulary.h"
 
 namespace err = kwplat::err;
 using kwplat::usb::DeviceChange;
@@ -48,6 +49,15 @@ std::vector<uint8_t> trackerReportDescriptor() {
 std::vector<uint8_t> bootloaderReportDescriptor() {
   return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40,
           0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0x09, 0x01, 0xB1, 0x02, 0xC0};
+}
+
+// What a freshly plugged headset reports before anyone changes it: powered
+// with no fault, chips at firmware 1.2.3, 4.5.6, 7.8.9 and 10.11.12.
+KW::SimulatedHeadsetState initialHeadsetState() {
+  KW::SimulatedHeadsetState s;
+  s.deviceValues = {1, 0};
+  for (int i = 0; i < 4; ++i) s.firmware.versions[i] = {3 * i + 1, 3 * i + 2, 3 * i + 3};
+  return s;
 }
 
 DeviceSpec headset(uint16_t pid, const char* product, bool oneAudioFunction) {
@@ -336,6 +346,8 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
     std::snprintf(serial, sizeof serial, "SIM%04X%06u", d.spec.productId, nextSerial_++);
     d.spec.serial = serial;
   }
+  if (!d.hub && d.spec.behaviour == Behaviour::Headset && !d.headset)
+    d.headset.emplace(d.spec.productId, initialHeadsetState());
   std::set<std::string> rawUsed;
   std::set<uint32_t> cardsUsed;
   for (const auto& x : devices_) {
@@ -541,10 +553,12 @@ uint32_t SimBus::getFeature(uint64_t handle, const std::vector<uint8_t>& request
   auto stored = d->features.find(id);
   if (stored != d->features.end()) {
     answer = stored->second;
-  } else if (d->spec.behaviour == Behaviour::Headset && id == 'P') {
-    answer = {'P', 0x01, 0x00, 0x64};  // device values: powered, no error, battery 100
-  } else if (d->spec.behaviour == Behaviour::Headset && id == 'Q') {
-    answer = {'Q', 0x03, 0x02, 0x01, 0x06, 0x05, 0x04, 0x09, 0x08, 0x07, 0x0C, 0x0B, 0x0A};
+  } else if (d->headset) {
+    const uint32_t rc = d->headset->getFeature(request.data(), request.size(), answer);
+    // A report id the headset has no read answer for (a write command, the
+    // updater's reports) reads back as zeros, as the device's firmware does.
+    if (rc == err::InvalidFunction) answer = {id};
+    else if (rc != err::Success) return rc;
   } else {
     answer = {id};
   }
@@ -561,9 +575,35 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
   Device* d = findLocked(h->second.key);
   if (const Fault* f = faultLocked(*d, "setFeature")) return f->code;
   if (featureLengthLocked(*d, h->second.hidIndex) == 0) return err::InvalidFunction;
-  if (d->spec.behaviour == Behaviour::Headset && report[0] == 'O' && report.size() > 1)
-    d->features['N'] = {'N', static_cast<uint8_t>(report[1] ? 1 : 0)};
+  if (d->headset) {
+    // The updater's reports and ids that are no command of this headset are
+    // taken and only logged; a command with a bad value is refused unchanged.
+    const uint32_t rc = d->headset->setFeature(report.data(), report.size());
+    if (rc != err::Success && rc != err::InvalidFunction) return rc;
+  }
   d->writes.push_back(report);
+  return err::Success;
+}
+
+uint32_t SimBus::emitHeadsetInput(const std::string& key, uint8_t reportId) {
+  std::vector<uint8_t> raw;
+  {
+    std::lock_guard lock(mutex_);
+    Device* d = findLocked(key);
+    if (!d || !d->headset) return err::FileNotFound;
+    raw = d->headset->inputReport(reportId);
+    if (raw.empty()) return err::InvalidParameter;
+    // The kernel hands over whole reports: the id and 63 data bytes.
+    raw.resize(KW::kMaxHeadsetReportSize, 0);
+  }
+  return pushInput(key, raw);
+}
+
+uint32_t SimBus::withHeadset(const std::string& key, const std::function<void(KW::SimulatedHeadset&)>& f) {
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d || !d->headset) return err::FileNotFound;
+  f(*d->headset);
   return err::Success;
 }
 
@@ -734,6 +774,14 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     if (!ok || bytes.empty() || (a.size() >= 4 && !number(a[3], index))) return reply = "bad hex bytes", err::InvalidParameter;
     rc = cmd == "push" ? pushInput(a[1], bytes, index) : setFeatureAnswer(a[1], bytes);
     if (rc) reply = "no device or interface " + a[1];
+  } else if (cmd == "emit" && a.size() == 3) {
+    // emit NAME ID: the headset sends its input report ID (hex) from its state.
+    bool ok;
+    auto id = parseHex(a[2], ok);
+    if (!ok || id.size() != 1) return reply = "bad report id", err::InvalidParameter;
+    rc = emitHeadsetInput(a[1], id[0]);
+    if (rc == err::InvalidParameter) reply = "no input report " + a[2];
+    else if (rc) reply = "no headset " + a[1];
   } else if (cmd == "orient" && a.size() == 6) {
     float q[4];
     for (int i = 0; i < 4; ++i) {

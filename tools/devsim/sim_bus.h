@@ -18,6 +18,7 @@
 #include "platform/devices/sim_protocol.h"
 #include "platform/usb/device_notifier.h"
 #include "platform/usb/usb_snapshot.h"
+#include "protocol/simulated_headset.h"
 
 namespace kwsim {
 
@@ -111,8 +112,14 @@ class SimBus {
   // Sends an input report (kernel form) to every open handle of the device's HID
   // interface `hidIndex`.
   uint32_t pushInput(const std::string& key, const std::vector<uint8_t>& raw, size_t hidIndex = 0);
-  // The answer the device gives to a feature read of `data[0]`.
+  // The answer the device gives to a feature read of `data[0]`, in place of
+  // the one a headset builds from its state.
   uint32_t setFeatureAnswer(const std::string& key, const std::vector<uint8_t>& data);
+  // Sends the headset's input report `reportId` built from its current state.
+  uint32_t emitHeadsetInput(const std::string& key, uint8_t reportId);
+  // Runs f on a headset's state under the bus lock; FileNotFound for a key
+  // that is not a plugged headset.
+  uint32_t withHeadset(const std::string& key, const std::function<void(KW::SimulatedHeadset&)>& f);
   // The head tracker's orientation (w, x, y, z).
   uint32_t setOrientation(const std::string& key, float w, float x, float y, float z);
   // A scripted motion: from the next tick on, each report takes the next pose
@@ -128,8 +135,8 @@ class SimBus {
   std::vector<std::vector<uint8_t>> writeLog(const std::string& key) const;
 
   // One command line of the simulator's language (the CLI and scenario scripts):
-  // plug, unplug, hub, fault, clear, release, push, feature, orient, list,
-  // writes, models. 0 and a text answer, or an error and its reason.
+  // plug, unplug, hub, fault, clear, release, push, feature, emit, orient,
+  // list, writes, models. 0 and a text answer, or an error and its reason.
   uint32_t command(const std::string& line, std::string& reply);
 
  private:
@@ -153,6 +160,8 @@ class SimBus {
     int16_t q14[4] = {16384, 0, 0, 0};
     std::vector<std::array<int16_t, 4>> motion;
     size_t motionStep = 0;
+    // A headset's own logic: its state and its answers to the command reports.
+    std::optional<KW::SimulatedHeadset> headset;
   };
   struct Handle {
     std::string key;

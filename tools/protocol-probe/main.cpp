@@ -1,16 +1,18 @@
 // The service protocol from a client's seat:
 //
-//   protocol-probe [--id N] [--wait-ms MS] [--stay S] REQUEST...
+//   protocol-probe [--id N] [--wait-ms MS] [--stay S] [--reconnect-ms MS] REQUEST...
 //       connects to server N (1, the service), sends each request in turn and
 //       prints every decoded callback on one line; waits up to MS (1000) for an
 //       answer after each request; --stay keeps listening S seconds at the end
-//       (the client reconnects on its own while the service is gone).
+//       (the client reconnects on its own while the service is gone), checking
+//       every --reconnect-ms (or PROTOCOL_PROBE_RECONNECT_MS; 8000 by default).
 //   protocol-probe fake-service [--id N]
 //       runs the scripted fake service until "q" or a stop signal.
 //
 // A REQUEST is a request name, with an argument after ':' where it takes one:
 // requestBatteryLevel, setSidetoneLevel:5, setCurrentUserProfileId:ID,
 // subscribe:107 ... "list" prints the names.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,8 +69,19 @@ std::map<std::string, Call> requests() {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: protocol-probe [--id N] [--wait-ms MS] [--stay S] REQUEST... | fake-service [--id N]\n");
+  std::fprintf(stderr,
+               "usage: protocol-probe [--id N] [--wait-ms MS] [--stay S] [--reconnect-ms MS] REQUEST...\n"
+               "       protocol-probe fake-service [--id N]\n");
   return 2;
+}
+
+// A whole positive number of milliseconds, or 0 for anything else.
+long milliseconds(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  return (*end || errno || v <= 0 || v > 24L * 3600 * 1000) ? 0 : v;
 }
 
 }  // namespace
@@ -77,6 +90,14 @@ int main(int argc, char** argv) {
   uint32_t id = 1;
   int waitMs = 1000, staySeconds = 0;
   bool fake = false;
+  long reconnectMs = 0;
+  if (const char* env = std::getenv("PROTOCOL_PROBE_RECONNECT_MS")) {
+    reconnectMs = milliseconds(env);
+    if (!reconnectMs) {
+      std::fprintf(stderr, "PROTOCOL_PROBE_RECONNECT_MS must be a number of milliseconds: %s\n", env);
+      return 2;
+    }
+  }
   std::vector<std::string> script;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--id") && i + 1 < argc)
@@ -85,7 +106,13 @@ int main(int argc, char** argv) {
       waitMs = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--stay") && i + 1 < argc)
       staySeconds = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "fake-service"))
+    else if (!std::strcmp(argv[i], "--reconnect-ms") && i + 1 < argc) {
+      reconnectMs = milliseconds(argv[++i]);
+      if (!reconnectMs) {
+        std::fprintf(stderr, "--reconnect-ms needs a number of milliseconds: %s\n", argv[i]);
+        return 2;
+      }
+    } else if (!std::strcmp(argv[i], "fake-service"))
       fake = true;
     else
       script.push_back(argv[i]);
@@ -117,6 +144,7 @@ int main(int argc, char** argv) {
 
   KW::DataDispatcherOptions options;
   options.serverId = id;
+  if (reconnectMs) options.reconnectPeriod = std::chrono::milliseconds(reconnectMs);
   D dispatcher(std::make_unique<KW::MsgIpcClient>(), options);
   KW::testing::CallbackRecorder recorder;
   recorder.setSink([](const std::string& line) {
@@ -127,6 +155,12 @@ int main(int argc, char** argv) {
   if (rc) std::printf("connection start failed: %u (retrying)\n", rc);
   const bool up = recorder.waitFor("onServiceConnected", std::chrono::milliseconds(waitMs * 3));
   if (!up) std::printf("no service on server %u\n", id);
+  // The service answers the connection's own subscriptions first; let those
+  // lines pass so each request's answer follows its own request line.
+  const auto settleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (up && std::chrono::steady_clock::now() < settleUntil &&
+         recorder.waitForCount(recorder.count() + 1, std::chrono::milliseconds(200))) {
+  }
   for (const auto& r : script) {
     const size_t colon = r.find(':');
     const std::string name = r.substr(0, colon);
