@@ -23,7 +23,7 @@ class IDeviceManager : public IDeviceManagerCallback, public IDeviceDataProvider
   virtual void startDesktopProgram(const std::string& option) = 0;
 };
 
-class NoDeviceManager final : public IDeviceManager {
+class NoDeviceManager : public IDeviceManager {
  public:
   void setDispatcher(IIpcDispatcher*) override {}
   void setServiceMode(bool) override {}

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
+#include "server/tests/service_client.h"
 #include "common/msg_ipc.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -30,50 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Msg {
-  uint8_t type, op;
-  std::string data;
-};
-
-class Client : public KW::IMsgIpcCallback {
- public:
-  bool connect() {
-    client.connect(1, this);
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return connected_; });
-  }
-  void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
-    std::lock_guard lock(m_);
-    got_.push_back({type, op, std::string(data, size)});
-    cv_.notify_all();
-  }
-  void onClientConnected(uint32_t) override {
-    std::lock_guard lock(m_);
-    connected_ = true;
-    cv_.notify_all();
-  }
-  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
-  void onIpcError(uint32_t, uint32_t, uint32_t) override {}
-  void send(uint8_t type, uint8_t op, const std::string& data = {}) { client.send(type, op, data.data(), data.size()); }
-  // The next message of a data type, dropping others before it.
-  bool next(uint8_t type, Msg& out) {
-    std::unique_lock lock(m_);
-    for (;;) {
-      if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return !got_.empty(); })) return false;
-      out = std::move(got_.front());
-      got_.pop_front();
-      if (out.type == type) return true;
-    }
-  }
-
-  KW::MsgIpcClient client;
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<Msg> got_;
-  bool connected_ = false;
-};
+using svctest::Msg;
+using Client = svctest::ServiceClient;
 
 std::string wide(std::u16string_view s) {
   size_t n = 0;

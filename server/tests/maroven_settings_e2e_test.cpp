@@ -30,6 +30,7 @@
 #include "common/codec.h"
 #include "common/msg_ipc.h"
 #include "common/records.h"
+#include "server/tests/service_client.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -37,77 +38,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ---- messages ------------------------------------------------------------------------
-
-struct Msg {
-  uint8_t type = 0;
-  uint8_t op = 0;
-  std::string data;
-  friend bool operator==(const Msg&, const Msg&) = default;
-};
-
-void PrintTo(const Msg& m, std::ostream* os) {
-  *os << int(m.type) << '/' << int(m.op) << " [" << m.data.size() << " B:";
-  const size_t shown = std::min<size_t>(m.data.size(), 96);
-  for (size_t i = 0; i < shown; ++i) {
-    *os << ' ' << std::hex << std::setw(2) << std::setfill('0') << int(uint8_t(m.data[i])) << std::dec;
-  }
-  if (shown < m.data.size()) *os << " ...";
-  *os << ']';
-}
-
-using Inbox = std::vector<Msg>;
-
-// The request used as a fence: every client may ask for the connection state,
-// and its answer (3/2) comes back behind everything queued for that client before.
-constexpr uint8_t kFenceType = 3;
-
-class Client : public KW::IMsgIpcCallback {
- public:
-  bool connect() {
-    client.connect(1, this);
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return connected_; });
-  }
-  void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
-    std::lock_guard lock(m_);
-    got_.push_back({type, op, std::string(data, size)});
-    cv_.notify_all();
-  }
-  void onClientConnected(uint32_t) override {
-    std::lock_guard lock(m_);
-    connected_ = true;
-    cv_.notify_all();
-  }
-  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
-  void onIpcError(uint32_t, uint32_t, uint32_t) override {}
-  void send(uint8_t type, uint8_t op, const std::string& data = {}) {
-    client.send(type, op, data.data(), data.size());
-  }
-
-  // Everything that arrived before the answer to a fence sent now; false when
-  // the fence is not answered in time.
-  bool drain(Inbox& out) {
-    out.clear();
-    send(kFenceType, 1);
-    std::unique_lock lock(m_);
-    for (;;) {
-      if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return !got_.empty(); })) return false;
-      Msg m = std::move(got_.front());
-      got_.pop_front();
-      if (m.type == kFenceType) return true;
-      out.push_back(std::move(m));
-    }
-  }
-
-  KW::MsgIpcClient client;
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<Msg> got_;
-  bool connected_ = false;
-};
+using svctest::Inbox;
+using svctest::Msg;
+using Client = svctest::ServiceClient;
 
 // ---- expected bytes ---------------------------------------------------------------------
 

@@ -14,29 +14,13 @@ namespace {
 namespace svc = kwplat::service;
 namespace reg = kwplat::reg;
 
-class RecordingDeviceManager final : public srv::IDeviceManager {
+// Reports a headset when told to, and records the desktop program's starts.
+class RecordingDeviceManager final : public srv::NoDeviceManager {
  public:
   bool headset = false;
   std::vector<std::string> started;
-  void setDispatcher(srv::IIpcDispatcher*) override {}
-  void setServiceMode(bool) override {}
-  uint32_t start() override { return 0; }
-  void requestStop() override {}
-  void stop() override {}
   bool isHeadsetAttached() override { return headset; }
   void startDesktopProgram(const std::string& option) override { started.push_back(option); }
-  void addHeadTrackingClient(uint32_t) override {}
-  void removeHeadTrackingClient(uint32_t) override {}
-  void recenterHeadTracker(uint32_t, uint8_t) override {}
-  void handleHidCommand(uint32_t, uint8_t, uint8_t, const char*, uint64_t) override {}
-  void injectVirtualHidData(uint32_t, uint8_t, uint8_t, const char*, uint64_t) override {}
-  void setDeviceUse(uint32_t, bool, uint32_t) override {}
-  void removeDeviceUseClient(uint32_t) override {}
-  uint8_t deviceState() override { return 0; }
-  KW::DeviceInfo currentDeviceInfo() override { return {}; }
-  uint32_t unsupportedDeviceCount() override { return 0; }
-  std::vector<KW::DeviceInfo> presentDevices() override { return {}; }
-  bool isDeviceUseStopped() override { return false; }
 };
 
 class MarovenTest : public kwtest::RegistryTest {

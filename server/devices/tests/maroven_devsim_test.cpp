@@ -22,54 +22,19 @@
 #include "common/device_info.h"
 #include "common/msg_ipc.h"
 #include "platform/process.h"
+#include "server/tests/service_client.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Msg {
-  uint8_t type, op;
-  std::string data;
-};
+using svctest::Msg;
 
-class Client : public KW::IMsgIpcCallback {
- public:
-  bool connect() {
-    client.connect(1, this);
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return connected_; });
-  }
-  void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
-    std::lock_guard lock(m_);
-    got_.push_back({type, op, std::string(data, size)});
-    cv_.notify_all();
-  }
-  void onClientConnected(uint32_t) override {
-    std::lock_guard lock(m_);
-    connected_ = true;
-    cv_.notify_all();
-  }
-  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
-  void onIpcError(uint32_t, uint32_t, uint32_t) override {}
-  void send(uint8_t type, uint8_t op, const std::string& data = {}) { client.send(type, op, data.data(), data.size()); }
-  // The next connection push with this state, dropping others before it.
-  bool nextConnection(char connected, Msg& out) {
-    std::unique_lock lock(m_);
-    for (;;) {
-      if (!cv_.wait_for(lock, std::chrono::seconds(20), [&] { return !got_.empty(); })) return false;
-      out = std::move(got_.front());
-      got_.pop_front();
-      if (out.type == 5 && !out.data.empty() && out.data[0] == connected) return true;
-    }
-  }
-  KW::MsgIpcClient client;
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<Msg> got_;
-  bool connected_ = false;
-};
+// The next connection push with this state, dropping others before it.
+bool nextConnection(svctest::ServiceClient& client, char connected, Msg& out) {
+  return client.next([&](const Msg& m) { return m.type == 5 && !m.data.empty() && m.data[0] == connected; }, out,
+                     std::chrono::seconds(20));
+}
 
 int run(const std::vector<std::string>& argv) {
   kwplat::SpawnRequest r;
@@ -120,7 +85,7 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
   ::close(out);
 
   {
-    Client c;
+    svctest::ServiceClient c;
     bool up = false;
     for (int i = 0; i < 200 && !up; ++i) {
       up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
@@ -130,9 +95,9 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
     ASSERT_TRUE(c.connect());
     c.send(5, 100);
     Msg m;
-    ASSERT_TRUE(c.nextConnection(0, m)) << "no answer to the subscription";
+    ASSERT_TRUE(nextConnection(c, 0, m)) << "no answer to the subscription";
     ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim, "plug", "headset-1f47", "1-1", "hs1"}), 0);
-    ASSERT_TRUE(c.nextConnection(1, m)) << "no connected push";
+    ASSERT_TRUE(nextConnection(c, 1, m)) << "no connected push";
     ASSERT_EQ(m.data.size(), 2841u);
     KW::DeviceInfo rec;
     std::memcpy(static_cast<void*>(&rec), m.data.data() + 1, sizeof rec);
@@ -140,7 +105,7 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
     EXPECT_NE(rec.audioPath1[0], 0);
     EXPECT_NE(rec.audioPath3[0], 0);
     ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim, "unplug", "hs1"}), 0);
-    ASSERT_TRUE(c.nextConnection(0, m)) << "no disconnected push";
+    ASSERT_TRUE(nextConnection(c, 0, m)) << "no disconnected push";
   }
   const ssize_t w = ::write(in[1], "q\n", 2);
   EXPECT_EQ(w, 2);
