@@ -21,7 +21,9 @@ const char kUsage[] =
     "                      rotation in the room, x ahead, y left, z up)\n"
     "  --bypass            plain stereo downmix with the bypass equalisers\n"
     "  --block N           frames per block (default 480)\n"
-    "  --stats             print the time per block and the real-time factor\n";
+    "  --stats             print the time per block and the real-time factor\n"
+    "  --fft-wisdom FILE   measured FFT plans: read FILE, measure the sizes it lacks while\n"
+    "                      preparing (about a second each) and write FILE back\n";
 
 bool parseUnsigned(const std::string& s, uint32_t& out) {
   char* end = nullptr;
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zp3d-render: block size %s is no number\n", v.c_str());
         return 2;
       }
+    } else if (a == "--fft-wisdom") {
+      value(o.fftWisdom);
     } else if (a == "--stats") {
       o.stats = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {

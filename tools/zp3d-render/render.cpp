@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "apo/src/zp_commondsp/convolver.h"
 #include "apo/src/zp_commondsp/zp3d_magic.h"
 #include "apo/src/zp_sysconfig/sysconfig.h"
 
@@ -176,9 +177,21 @@ bool renderFile(const RenderOptions& o, RenderStats& stats, std::string& error) 
   ZPSysConfig::setLocalFolder(o.dataFolder);
   ZPSysConfig::setRegistryReader(
       [](const std::string&, const std::string&, uint32_t&, std::vector<uint8_t>&) { return false; });
+  if (!o.fftWisdom.empty()) {
+    importFftWisdom(o.fftWisdom);  // a first run has none yet
+    setFftPlansMeasured(true);
+  }
   auto engine = std::make_unique<ZP3DMagic>();
   const uint32_t B = o.blockFrames;
-  if (!engine->init(kSampleRate, B, 2, layout)) {
+  const bool initialised = engine->init(kSampleRate, B, 2, layout);
+  if (!o.fftWisdom.empty()) {
+    setFftPlansMeasured(false);
+    if (!exportFftWisdom(o.fftWisdom)) {
+      error = "cannot write the FFT wisdom file " + o.fftWisdom;
+      return false;
+    }
+  }
+  if (!initialised) {
     error = "the engine refused the stream";
     return false;
   }

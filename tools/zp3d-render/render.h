@@ -35,6 +35,10 @@ struct RenderOptions {
   bool bypass = false;
   uint32_t blockFrames = 480;
   bool stats = false;
+  // FFTW wisdom file: read before the engine is built; sizes it lacks are
+  // measured while the engine prepares (not while it renders) and the file is
+  // written back, so that later runs start with measured plans at once.
+  std::string fftWisdom;
 };
 
 struct RenderStats {

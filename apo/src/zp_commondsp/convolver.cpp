@@ -1,15 +1,43 @@
 #include "convolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
+
+namespace {
+std::atomic<bool> g_measurePlans{false};
+}  // namespace
 
 std::mutex& fftPlannerLock() {
   static std::mutex lock;
   return lock;
 }
 
+void setFftPlansMeasured(bool on) { g_measurePlans.store(on); }
+
+bool importFftWisdom(const std::string& path) {
+  std::lock_guard lock(fftPlannerLock());
+  return fftw_import_wisdom_from_filename(path.c_str()) != 0;
+}
+
+bool exportFftWisdom(const std::string& path) {
+  std::lock_guard lock(fftPlannerLock());
+  return fftw_export_wisdom_to_filename(path.c_str()) != 0;
+}
+
 namespace {
+
+// Measured plans where wisdom (or the switch) allows, estimated ones otherwise.
+// Called under the planner lock; measuring overwrites the arrays, which are
+// filled only after planning.
+template <typename MakePlan>
+fftw_plan makePlan(MakePlan make) {
+  if (g_measurePlans.load()) return make(FFTW_MEASURE);
+  if (fftw_plan p = make(FFTW_MEASURE | FFTW_WISDOM_ONLY)) return p;
+  return make(FFTW_ESTIMATE);
+}
+
 fftw_complex* allocComplex(uint64_t count) {
   auto* p = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * std::max<uint64_t>(count, 1)));
   if (p == nullptr) throw std::bad_alloc();
@@ -28,7 +56,10 @@ FftPlanR2C::FftPlanR2C(uint64_t n) : size(n), bins(n / 2 + 1) {
   input = allocReal(size);
   output = allocComplex(bins);
   std::lock_guard lock(fftPlannerLock());
-  plan = fftw_plan_dft_r2c_1d(static_cast<int>(size), input, output, FFTW_ESTIMATE);
+  plan = makePlan([&](unsigned flags) {
+    return fftw_plan_dft_r2c_1d(static_cast<int>(size), input, output, flags);
+  });
+  std::memset(input, 0, sizeof(double) * size);
 }
 
 FftPlanR2C::~FftPlanR2C() {
@@ -44,7 +75,10 @@ FftPlanC2R::FftPlanC2R(uint64_t n) : size(n), bins(n / 2 + 1) {
   input = allocComplex(bins);
   output = allocReal(size);
   std::lock_guard lock(fftPlannerLock());
-  plan = fftw_plan_dft_c2r_1d(static_cast<int>(size), input, output, FFTW_ESTIMATE);
+  plan = makePlan([&](unsigned flags) {
+    return fftw_plan_dft_c2r_1d(static_cast<int>(size), input, output, flags);
+  });
+  std::memset(input, 0, sizeof(fftw_complex) * bins);
 }
 
 FftPlanC2R::~FftPlanC2R() {
@@ -56,26 +90,40 @@ FftPlanC2R::~FftPlanC2R() {
   fftw_free(output);
 }
 
-PartitionedConvolver::PartitionedConvolver(uint64_t blockLength)
-    : B(blockLength), history(2 * blockLength, 0.0f), bins(blockLength + 1), N(2 * blockLength) {
-  forward = new FftPlanR2C(N);
+SpectrumBus::SpectrumBus(uint64_t blockLength)
+    : B(blockLength), N(2 * blockLength), bins(blockLength + 1) {
   inverse = new FftPlanC2R(N);
+}
+
+SpectrumBus::~SpectrumBus() { delete inverse; }
+
+// The first convolver to add after this assigns its products instead.
+void SpectrumBus::clear() { empty = true; }
+
+void SpectrumBus::addTo(float* y) {
+  if (empty) return;  // a zero spectrum transforms to zeros
+  inverse->execute();
+  const double scale = 1.0 / static_cast<double>(N);
+  const double* out = inverse->output + B;
+  for (uint64_t n = 0; n < B; ++n) y[n] += static_cast<float>(out[n] * scale);
+}
+
+PartitionedConvolver::PartitionedConvolver(uint64_t blockLength)
+    : B(blockLength), bins(blockLength + 1), N(2 * blockLength), own_(blockLength) {
+  forward = new FftPlanR2C(N);
   responseForward = new FftPlanR2C(N);
 }
 
 PartitionedConvolver::~PartitionedConvolver() {
   freeSpectra();
   delete forward;
-  delete inverse;
   delete responseForward;
 }
 
 void PartitionedConvolver::freeSpectra() {
   fftw_free(responseSpectra);
-  fftw_free(products);
   fftw_free(inputSpectra);
-  fftw_free(sum);
-  responseSpectra = products = inputSpectra = sum = nullptr;
+  responseSpectra = inputSpectra = nullptr;
 }
 
 void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L) {
@@ -102,63 +150,87 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L) {
     freeSpectra();
     P = newP;
     responseSpectra = allocComplex(uint64_t{P} * bins);
-    products = allocComplex(uint64_t{P} * bins);
     inputSpectra = allocComplex(uint64_t{P} * bins);
-    sum = allocComplex(bins);
-    timeOut.assign(N, 0.0f);
     readSlot = 0;
     writeSlot = 0;
   }
+  activeP = 0;
   for (uint32_t i = 0; i < P; ++i) {
+    const float* part = padded.data() + uint64_t{i} * B;
+    fftw_complex* spectrum = responseSpectra + uint64_t{i} * bins;
+    if (std::all_of(part, part + B, [](float v) { return v == 0.0f; })) {
+      std::memset(spectrum, 0, sizeof(fftw_complex) * bins);
+      continue;
+    }
+    activeP = i + 1;
     double* in = responseForward->input;
-    for (uint64_t n = 0; n < B; ++n) in[n] = padded[i * B + n];
+    for (uint64_t n = 0; n < B; ++n) in[n] = part[n];
     std::fill(in + B, in + N, 0.0);
     responseForward->execute();
-    std::memcpy(responseSpectra + uint64_t{i} * bins, responseForward->output,
-                sizeof(fftw_complex) * bins);
+    std::memcpy(spectrum, responseForward->output, sizeof(fftw_complex) * bins);
   }
   hasResponse = true;
 }
 
-void PartitionedConvolver::process(const float* x, float* y) {
+void PartitionedConvolver::pushInput(const float* x) {
   clean = false;
-  std::copy(history.begin() + static_cast<std::ptrdiff_t>(B), history.end(), history.begin());
-  std::copy(x, x + B, history.begin() + static_cast<std::ptrdiff_t>(B));
-  if (!hasResponse || P == 0) {
-    std::fill(y, y + B, 0.0f);
-    return;
-  }
-
-  for (uint64_t n = 0; n < N; ++n) forward->input[n] = history[n];
+  // The history lives in the forward transform's input (an out-of-place real
+  // transform leaves its input as it was): slide it by one block.
+  double* history = forward->input;
+  std::memmove(history, history + B, sizeof(double) * B);
+  for (uint64_t n = 0; n < B; ++n) history[B + n] = x[n];
+  if (!hasResponse || P == 0) return;
   forward->execute();
   std::memcpy(inputSpectra + writeSlot * bins, forward->output, sizeof(fftw_complex) * bins);
-  writeSlot = (writeSlot + 1) % P;
-
-  // The products are summed as they are formed: one pass over the spectra
-  // instead of a second one over a stored product per partition.
-  std::memset(sum, 0, sizeof(fftw_complex) * bins);
-  int64_t k = readSlot;
-  for (uint32_t j = 0; j < P; ++j) {
-    const fftw_complex* hSpec = responseSpectra + uint64_t{j} * bins;
-    const fftw_complex* xSpec = inputSpectra + static_cast<uint64_t>(k) * bins;
-    for (uint64_t b = 0; b < bins; ++b) {
-      sum[b][0] += hSpec[b][0] * xSpec[b][0] - hSpec[b][1] * xSpec[b][1];
-      sum[b][1] += hSpec[b][0] * xSpec[b][1] + hSpec[b][1] * xSpec[b][0];
-    }
-    if (--k < 0) k = P - 1;
-  }
   readSlot = static_cast<uint32_t>(writeSlot);
+  writeSlot = (writeSlot + 1) % P;
+}
 
-  std::memcpy(inverse->input, sum, sizeof(fftw_complex) * bins);
-  inverse->execute();
-  const double scale = 1.0 / static_cast<double>(N);
-  for (uint64_t n = 0; n < N; ++n) timeOut[n] = static_cast<float>(inverse->output[n] * scale);
-  std::copy(timeOut.begin() + static_cast<std::ptrdiff_t>(B), timeOut.end(), y);
+void PartitionedConvolver::multiplyInto(const PartitionedConvolver& input, fftw_complex* sum,
+                                        bool first) const {
+  // Partition j meets the input spectrum of j blocks ago.
+  const uint32_t count = std::min(activeP, input.P);
+  int64_t k = input.readSlot;
+  for (uint32_t j = 0; j < count; ++j) {
+    const double* h = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
+    double* s = reinterpret_cast<double*>(sum);
+    if (first && j == 0) {
+      for (uint64_t b = 0; b < 2 * bins; b += 2) {
+        s[b] = h[b] * x[b] - h[b + 1] * x[b + 1];
+        s[b + 1] = h[b] * x[b + 1] + h[b + 1] * x[b];
+      }
+    } else {
+      for (uint64_t b = 0; b < 2 * bins; b += 2) {
+        s[b] += h[b] * x[b] - h[b + 1] * x[b + 1];
+        s[b + 1] += h[b] * x[b + 1] + h[b + 1] * x[b];
+      }
+    }
+    if (--k < 0) k = input.P - 1;
+  }
+}
+
+void PartitionedConvolver::accumulate(const PartitionedConvolver& input, SpectrumBus& bus) const {
+  if (!hasResponse || !input.hasResponse || input.P == 0 || input.B != B || activeP == 0) return;
+  multiplyInto(input, bus.inverse->input, bus.empty);
+  bus.empty = false;
+}
+
+void PartitionedConvolver::processShared(const PartitionedConvolver& input, float* y) {
+  clean = false;
+  std::fill(y, y + B, 0.0f);
+  own_.empty = true;
+  accumulate(input, own_);
+  own_.addTo(y);
+}
+
+void PartitionedConvolver::process(const float* x, float* y) {
+  pushInput(x);
+  processShared(*this, y);
 }
 
 void PartitionedConvolver::reset() {
   if (clean) return;
   clean = true;
-  if (products != nullptr) std::memset(products, 0, sizeof(fftw_complex) * P * bins);
   if (inputSpectra != nullptr) std::memset(inputSpectra, 0, sizeof(fftw_complex) * P * bins);
 }

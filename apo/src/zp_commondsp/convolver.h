@@ -6,11 +6,24 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // FFTW's planner is not re-entrant: every plan of the process is made and
 // destroyed under this lock. Executing distinct plans needs no lock.
 std::mutex& fftPlannerLock();
+
+// How plans are made. By default FFTW estimates a plan at once, unless it has
+// wisdom for the size (imported, or measured earlier in the process): then the
+// measured plan is used. With measuring switched on, a size without wisdom is
+// measured when its first plan is made (for 960 points about a second), which
+// belongs to preparation, never to the audio path: plans are only made when
+// convolvers are built.
+void setFftPlansMeasured(bool on);
+// Wisdom is FFTW's memory of measured plans, kept between runs in a file.
+// Importing a missing or unreadable file is false and changes nothing.
+bool importFftWisdom(const std::string& path);
+bool exportFftWisdom(const std::string& path);
 
 class FftPlanR2C {
  public:
@@ -42,6 +55,32 @@ class FftPlanC2R {
   uint64_t bins;
 };
 
+class PartitionedConvolver;
+
+// A frequency-domain sum of several convolutions with one block length: each
+// convolver adds its products for the block, and one inverse transform turns
+// the whole sum into time-domain samples. Summing spectra instead of signals
+// saves an inverse transform per convolution, which is where a bank of
+// convolvers feeding one output spends much of its time.
+class SpectrumBus {
+ public:
+  explicit SpectrumBus(uint64_t blockLength);
+  ~SpectrumBus();
+  SpectrumBus(const SpectrumBus&) = delete;
+  SpectrumBus& operator=(const SpectrumBus&) = delete;
+
+  // Starts a block: the sum becomes zero.
+  void clear();
+  // Inverse-transforms the block's sum and adds its B valid samples to y.
+  void addTo(float* y);
+
+  uint64_t B;
+  uint64_t N;
+  uint64_t bins;
+  FftPlanC2R* inverse = nullptr;  // its input is the sum
+  bool empty = true;              // nothing added since clear()
+};
+
 class PartitionedConvolver {
  public:
   explicit PartitionedConvolver(uint64_t blockLength);
@@ -59,27 +98,41 @@ class PartitionedConvolver {
   void process(const float* x, float* y);
   void reset();
 
+  // The two halves of process(), for convolvers that share one input: the
+  // block's spectrum is computed once (pushInput) and every response that
+  // filters the same signal reads it from this convolver's delay line.
+  void pushInput(const float* x);
+  // Adds this response times the input spectra of `input` (this convolver or
+  // another one of the same block length that took the block with pushInput)
+  // to the bus's sum.
+  void accumulate(const PartitionedConvolver& input, SpectrumBus& bus) const;
+  // Convolves the block that `input` took with pushInput with this response.
+  void processShared(const PartitionedConvolver& input, float* y);
+
   bool hasResponse = false;
   bool clean = true;
   uint64_t B;
   std::vector<float> padded;
   uint64_t paddedLength = 0;
   uint64_t responseLength = 0;
-  std::vector<float> history;
   uint32_t P = 0;
+  // Partitions up to the last one that holds a non-zero tap. Responses padded
+  // with zeros (a short HRIR in a long frame) multiply only these: the products
+  // of all-zero partitions are zero, so leaving them out changes no sample.
+  uint32_t activeP = 0;
   uint64_t bins;
   fftw_complex* responseSpectra = nullptr;  // P x bins, partition-major
-  fftw_complex* products = nullptr;         // P x bins
   fftw_complex* inputSpectra = nullptr;     // P x bins: the frequency-domain delay line
-  fftw_complex* sum = nullptr;              // bins
-  std::vector<float> timeOut;               // N
-  uint32_t readSlot = 0;
-  uint64_t writeSlot = 0;
+  uint32_t readSlot = 0;   // newest slot of inputSpectra
+  uint64_t writeSlot = 0;  // slot the next input spectrum goes to
+  // forward's input holds the time-domain history: the last two input blocks.
   FftPlanR2C* forward = nullptr;
-  FftPlanC2R* inverse = nullptr;
   FftPlanR2C* responseForward = nullptr;
   uint64_t N;
 
  private:
   void freeSpectra();
+  void multiplyInto(const PartitionedConvolver& input, fftw_complex* sum, bool first) const;
+
+  SpectrumBus own_;  // the sum and inverse transform of process()
 };

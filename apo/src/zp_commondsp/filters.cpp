@@ -246,11 +246,50 @@ LinkwitzReileyLR4::LinkwitzReileyLR4(uint32_t rate, uint64_t block)
   }
 }
 
+namespace {
+
+// One section's coefficients and state in locals, so that four sections can
+// run in one pass with the arithmetic of ZPDSPBiquad::process.
+struct SectionState {
+  explicit SectionState(const ZPDSPBiquad& f)
+      : b0(f.b0), b1(f.b1), b2(f.b2), a1(f.a1), a2(f.a2), x1(f.x1), x2(f.x2), y1(f.y1), y2(f.y2) {}
+  void storeTo(ZPDSPBiquad& f) const {
+    f.x1 = x1;
+    f.x2 = x2;
+    f.y1 = y1;
+    f.y2 = y2;
+  }
+  float step(float in) {
+    const double x = in;
+    const double y = (b1 * x1 + b0 * x) + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return static_cast<float>(y);
+  }
+  double b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+}  // namespace
+
 float* LinkwitzReileyLR4::process(const float* input, float* /*out*/) {
-  low1.process(input, lowBand.data());
-  low2.process(lowBand.data(), lowBand.data());
-  high1.process(input, highBand.data());
-  high2.process(highBand.data(), highBand.data());
+  // The four sections in one pass: each section's feedback is a chain of
+  // dependent multiplies and adds, and running four independent chains side by
+  // side keeps the processor busy where one chain alone would wait on the last
+  // result. Every section computes exactly what it would on its own.
+  SectionState l1(low1), l2(low2), h1(high1), h2(high2);
+  float* low = lowBand.data();
+  float* high = highBand.data();
+  for (uint64_t i = 0; i < blockSize; ++i) {
+    const float x = input[i];
+    low[i] = l2.step(l1.step(x));
+    high[i] = h2.step(h1.step(x));
+  }
+  l1.storeTo(low1);
+  l2.storeTo(low2);
+  h1.storeTo(high1);
+  h2.storeTo(high2);
   if (highOutput != nullptr) highOutput->run(highBand.data(), nullptr);
   if (lowOutput != nullptr) lowOutput->run(lowBand.data(), nullptr);
   return lowBand.data();

@@ -153,8 +153,18 @@ float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
     refresh(current);
   }
 
-  convolverLeft->process(crossover->highBand.data(), highLeft.data());
-  convolverRight->process(crossover->highBand.data(), highRight.data());
+  // Both ears filter the same high band: its spectrum is computed once, in the
+  // left convolver's delay line, and both responses read it from there.
+  convolverLeft->pushInput(crossover->highBand.data());
+  if (leftBus != nullptr && rightBus != nullptr) {
+    convolverLeft->accumulate(*convolverLeft, *leftBus);
+    convolverRight->accumulate(*convolverLeft, *rightBus);
+    std::fill(highLeft.begin(), highLeft.end(), 0.0f);
+    std::fill(highRight.begin(), highRight.end(), 0.0f);
+  } else {
+    convolverLeft->processShared(*convolverLeft, highLeft.data());
+    convolverRight->processShared(*convolverLeft, highRight.data());
+  }
   std::copy(crossover->lowBand.begin(), crossover->lowBand.end(), lowCopy.begin());
 
   for (DSPObject* unit : leftOutputs) unit->run(highLeft.data(), nullptr);

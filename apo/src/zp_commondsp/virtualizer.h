@@ -73,6 +73,13 @@ class ZP3DVirtualizer : public DSPObject {
   float renderedHeadSize = 0.0f;
   uint64_t refreshCount = 0;
 
+  // Set by the engine: the high band's binaural part goes to these sums of all
+  // loudspeakers, which the engine turns into the ear signals with one inverse
+  // transform per ear, and highLeft and highRight stay silent. Without them
+  // (a virtualizer on its own) each ear is convolved into highLeft/highRight.
+  SpectrumBus* leftBus = nullptr;
+  SpectrumBus* rightBus = nullptr;
+
   HRTFInterpolator hrtf;
   ITDModel itd;
   std::unique_ptr<LinkwitzReileyLR4> crossover;

@@ -114,6 +114,8 @@ void ZP3DMagic::createSources(uint32_t layout) {
 
 void ZP3DMagic::rebuildChannelBuffers() {
   for (auto& b : channelBuffers_) b.assign(framesPerBuffer_, 0.0f);
+  leftBus_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
+  rightBus_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
   deinterleaver_ = {inputChannels_, inputChannels_, framesPerBuffer_};
   interleaver_ = {outputChannels_, outputChannels_, framesPerBuffer_};
 }
@@ -183,6 +185,12 @@ bool ZP3DMagic::init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t out
     // The loudspeakers stay, but they must run with the new block size.
     if (sizeChanged && !sources_.empty() && previousLayout <= kLayout71) createSources(previousLayout);
   }
+  // New sums for every loudspeaker, including those kept from before.
+  for (auto& [source, position] : sources_) {
+    if (source == nullptr) continue;
+    source->virtualizer->leftBus = leftBus_.get();
+    source->virtualizer->rightBus = rightBus_.get();
+  }
 
   {
     std::lock_guard guard(lock_);
@@ -206,6 +214,8 @@ bool ZP3DMagic::uninit() {
   deinterleaver_ = {};
   interleaver_ = {};
   for (auto& b : channelBuffers_) std::vector<float>().swap(b);
+  leftBus_.reset();
+  rightBus_.reset();
   std::lock_guard guard(lock_);
   eqContext_.reset();
   leftBypassEq_ = rightBypassEq_ = leftPostEq_ = rightPostEq_ = nullptr;
@@ -244,6 +254,8 @@ bool ZP3DMagic::process(const float* input, float* output) {
 void ZP3DMagic::process3d(bool dataHeld) {
   const uint32_t n = framesPerBuffer_;
   const size_t channels = std::min<size_t>(inputChannels_, sources_.size());
+  leftBus_->clear();
+  rightBus_->clear();
   for (size_t j = 0; j < channels; ++j) {
     ZP3DVirtSource* source = sources_[j].first;
     if (j == kLfeChannel || source == nullptr) continue;
@@ -270,6 +282,8 @@ void ZP3DMagic::process3d(bool dataHeld) {
       R[k] += source->rightOut[k];
     }
   }
+  leftBus_->addTo(L);
+  rightBus_->addTo(R);
   leftPostEq_->process(L, L);
   rightPostEq_->process(R, R);
   if (calibrationOn_.load()) {

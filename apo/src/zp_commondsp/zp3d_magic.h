@@ -138,6 +138,8 @@ class ZP3DMagic : public IVelmora3D {
   ChannelDeinterleaver deinterleaver_;
   ChannelInterleaver interleaver_;
   std::vector<float> channelBuffers_[kChannelBuffers];
+  // The loudspeakers' binaural high bands, summed per ear as spectra.
+  std::unique_ptr<SpectrumBus> leftBus_, rightBus_;
   std::unique_ptr<PartitionedConvolver> calibrationLeft_, calibrationRight_;
   std::atomic<bool> calibrationOn_{false};
   // Guards the equalisers and the calibration convolvers against rebuilds. The

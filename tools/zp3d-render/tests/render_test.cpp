@@ -141,6 +141,47 @@ TEST_F(RendererTest, BypassWritesTheExactDownmix) {
   }
 }
 
+// Measured plans from a wisdom file change the rounding at most: the render
+// agrees with the estimated plans' one. The file is made by the first run and
+// read by the next; a wisdom file that cannot be written is an error that
+// leaves the output alone.
+TEST_F(RendererTest, FftWisdomIsWrittenReadAndRendersTheSameSound) {
+  Wav in;
+  in.channels = 8;
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> d(-0.2f, 0.2f);
+  in.samples.resize(8 * 1200);
+  for (float& x : in.samples) x = d(rng);
+  ASSERT_TRUE(writeWav(folder + "/in.wav", in));
+  const std::string wisdom = folder + "/fft.wisdom";
+  ASSERT_EQ(render("--block 64", folder + "/in.wav", folder + "/plain.wav"), 0) << errors();
+  ASSERT_EQ(render("--block 64 --fft-wisdom " + wisdom, folder + "/in.wav", folder + "/first.wav"), 0)
+      << errors();
+  ASSERT_GT(std::filesystem::file_size(wisdom), 0u);
+  ASSERT_EQ(render("--block 64 --fft-wisdom " + wisdom, folder + "/in.wav", folder + "/second.wav"), 0)
+      << errors();
+  Wav plain, first, second;
+  ASSERT_TRUE(readWav(folder + "/plain.wav", plain));
+  ASSERT_TRUE(readWav(folder + "/first.wav", first));
+  ASSERT_TRUE(readWav(folder + "/second.wav", second));
+  ASSERT_EQ(first.samples.size(), plain.samples.size());
+  ASSERT_EQ(second.samples.size(), plain.samples.size());
+  float peak = 0;
+  for (float v : plain.samples) peak = std::max(peak, std::abs(v));
+  ASSERT_GT(peak, 0.01f);
+  for (size_t i = 0; i < plain.samples.size(); ++i) {
+    ASSERT_NEAR(first.samples[i], plain.samples[i], 1e-5f * peak) << i;
+    ASSERT_NEAR(second.samples[i], plain.samples[i], 1e-5f * peak) << i;
+  }
+
+  std::ofstream(folder + "/kept.wav") << "earlier output";
+  EXPECT_NE(render("--block 64 --fft-wisdom " + folder + "/no/such/folder/fft.wisdom",
+                   folder + "/in.wav", folder + "/kept.wav"), 0);
+  EXPECT_NE(errors().find("FFT wisdom"), std::string::npos) << errors();
+  std::ifstream kept(folder + "/kept.wav");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier output");
+}
+
 TEST_F(RendererTest, BadInputIsRefusedAndLeavesTheOutputAlone) {
   std::ofstream(folder + "/out.wav") << "earlier output";
   Wav wrongRate = clickFile(2, 0, 10, 100);

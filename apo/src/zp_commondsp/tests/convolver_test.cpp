@@ -120,4 +120,109 @@ TEST(Convolver, ShorterResponseAfterLongerStartsItsDelayLineOver) {
   for (size_t n = 9 * B; n < x.size(); ++n) EXPECT_NEAR(y[n], ref[n], 1e-5) << n;
 }
 
+double relativeError(const std::vector<double>& ref, const std::vector<float>& y, size_t from = 0) {
+  double peak = 0, err = 0;
+  for (size_t n = from; n < ref.size(); ++n) {
+    peak = std::max(peak, std::abs(ref[n]));
+    err = std::max(err, std::abs(ref[n] - y[n]));
+  }
+  return err / peak;
+}
+
+// Responses that end in zeros (a short HRIR in a long frame) multiply only the
+// partitions up to their last non-zero tap; the delay line still keeps every
+// slot, so a longer response set later sees the whole past input.
+TEST(Convolver, TrailingZeroPartitionsAreSkippedWithoutLosingHistory) {
+  const uint64_t B = 64, L = 640;  // P = 10
+  struct Case {
+    uint64_t lastTap;  // response is non-zero up to here
+    uint32_t activeP;
+  };
+  for (const Case& c : {Case{0, 1}, Case{63, 1}, Case{64, 2}, Case{200, 4}, Case{639, 10}}) {
+    std::vector<float> h = randomSignal(L, 30);
+    std::fill(h.begin() + static_cast<std::ptrdiff_t>(c.lastTap) + 1, h.end(), 0.0f);
+    h[c.lastTap] = 0.75f;
+    PartitionedConvolver conv(B);
+    conv.setImpulseResponse(h);
+    EXPECT_EQ(conv.P, 10u);
+    EXPECT_EQ(conv.activeP, c.activeP) << c.lastTap;
+    const auto x = randomSignal(B * 14, 31);
+    EXPECT_LT(relativeError(directConvolution(x, h), runBlocks(conv, x, B)), 1e-5) << c.lastTap;
+  }
+  // An all-zero response: silence, and its delay line still fills.
+  PartitionedConvolver conv(B);
+  conv.setImpulseResponse(std::vector<float>(L, 0.0f));
+  EXPECT_EQ(conv.activeP, 0u);
+  const auto x = randomSignal(B * 14, 32);
+  std::vector<float> y(x.size(), 1.0f);
+  for (size_t blk = 0; blk < 12; ++blk) conv.process(&x[blk * B], &y[blk * B]);
+  for (size_t n = 0; n < 12 * B; ++n) ASSERT_EQ(y[n], 0.0f) << n;
+  const auto full = randomSignal(L, 33);
+  conv.setImpulseResponse(full);
+  EXPECT_EQ(conv.activeP, 10u);
+  for (size_t blk = 12; blk < 14; ++blk) conv.process(&x[blk * B], &y[blk * B]);
+  EXPECT_LT(relativeError(directConvolution(x, full), y, 12 * B), 1e-5);
+}
+
+// Two ears filter one signal: the right convolver reads the spectra the left
+// one computed, and both outputs are that signal convolved with their own
+// response, across a response change of either.
+TEST(Convolver, SharedInputServesBothResponses) {
+  const uint64_t B = 48;
+  const auto hl = randomSignal(300, 40), hr = randomSignal(300, 41), hr2 = randomSignal(300, 42);
+  const auto x = randomSignal(B * 16, 43);
+  PartitionedConvolver left(B), right(B);
+  left.setImpulseResponse(hl);
+  right.setImpulseResponse(hr);
+  std::vector<float> yl(x.size()), yr(x.size());
+  for (size_t blk = 0; blk < 16; ++blk) {
+    if (blk == 9) right.setImpulseResponse(hr2);
+    left.pushInput(&x[blk * B]);
+    left.processShared(left, &yl[blk * B]);
+    right.processShared(left, &yr[blk * B]);
+  }
+  EXPECT_LT(relativeError(directConvolution(x, hl), yl), 1e-5);
+  const std::vector<float> firstPart(yr.begin(), yr.begin() + 9 * B);
+  auto refR = directConvolution(x, hr);
+  refR.resize(9 * B);
+  EXPECT_LT(relativeError(refR, firstPart), 1e-5);
+  EXPECT_LT(relativeError(directConvolution(x, hr2), yr, 9 * B), 1e-5);
+}
+
+// Several convolvers add into one spectrum sum; one inverse transform gives the
+// sum of their outputs, added to what the output buffer held.
+TEST(Convolver, BusSumsConvolutionsOfSeveralInputs) {
+  const uint64_t B = 80;
+  const auto ha = randomSignal(500, 50), hb = randomSignal(90, 51);
+  const auto xa = randomSignal(B * 12, 52), xb = randomSignal(B * 12, 53);
+  PartitionedConvolver a(B), b(B), silent(B);
+  a.setImpulseResponse(ha);
+  b.setImpulseResponse(hb);
+  silent.setImpulseResponse(std::vector<float>(500, 0.0f));
+  SpectrumBus bus(B);
+  std::vector<float> y(xa.size());
+  for (size_t blk = 0; blk < 12; ++blk) {
+    bus.clear();
+    silent.pushInput(&xa[blk * B]);  // adds nothing, whatever its input
+    silent.accumulate(silent, bus);
+    a.pushInput(&xa[blk * B]);
+    a.accumulate(a, bus);
+    b.pushInput(&xb[blk * B]);
+    b.accumulate(b, bus);
+    std::fill(y.begin() + static_cast<std::ptrdiff_t>(blk * B),
+              y.begin() + static_cast<std::ptrdiff_t>((blk + 1) * B), 0.25f);
+    bus.addTo(&y[blk * B]);
+  }
+  auto ref = directConvolution(xa, ha);
+  const auto refB = directConvolution(xb, hb);
+  for (size_t n = 0; n < ref.size(); ++n) ref[n] += refB[n] + 0.25;
+  EXPECT_LT(relativeError(ref, y), 1e-5);
+  // Nothing added: the output keeps what it held.
+  bus.clear();
+  silent.accumulate(silent, bus);
+  std::vector<float> keep(B, 0.5f);
+  bus.addTo(keep.data());
+  EXPECT_EQ(keep, std::vector<float>(B, 0.5f));
+}
+
 }  // namespace

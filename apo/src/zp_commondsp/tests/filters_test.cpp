@@ -182,4 +182,34 @@ TEST(Filters, CrossoverBandsSumFlat) {
   EXPECT_NEAR(20 * std::log10(peak), 0.0, 0.02);
 }
 
+// The crossover runs its four sections in one pass; every band sample must be
+// exactly what the sections give when each runs over the block on its own,
+// state carried across blocks included.
+TEST(Filters, CrossoverBandsEqualTheSectionsRunOneByOne) {
+  const uint64_t B = 96;
+  LinkwitzReileyLR4 lr(48000, B);
+  lr.setCrossoverFrequency(150.0f);
+  ButterworthLPFilter l1(48000, B), l2(48000, B);
+  ButterworthHPFilter h1(48000, B), h2(48000, B);
+  FilterConfig c;
+  c.F0 = 150.0f;
+  c.QFactor = 0.7071f;
+  for (IIRFilterSecondOrder* f : {static_cast<IIRFilterSecondOrder*>(&l1), static_cast<IIRFilterSecondOrder*>(&l2),
+                                  static_cast<IIRFilterSecondOrder*>(&h1), static_cast<IIRFilterSecondOrder*>(&h2)}) {
+    f->setParameters(c);
+  }
+  const auto x = randomSignal(B * 5, 21);
+  std::vector<float> low(B), high(B);
+  for (size_t blk = 0; blk < 5; ++blk) {
+    const float* in = &x[blk * B];
+    lr.process(in, nullptr);
+    l1.process(in, low.data());
+    l2.process(low.data(), low.data());
+    h1.process(in, high.data());
+    h2.process(high.data(), high.data());
+    ASSERT_EQ(lr.lowBand, low) << "block " << blk;
+    ASSERT_EQ(lr.highBand, high) << "block " << blk;
+  }
+}
+
 }  // namespace
