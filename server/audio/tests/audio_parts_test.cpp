@@ -387,8 +387,14 @@ TEST_F(MonitorTest, LogsWhenTheCountChangesAndSkipsUnreadableSwitches) {
 
   // A swap keeps the count: nothing is written. Then a change from another
   // process through the store is seen.
-  setFx(u"{A}", reg::RegDword, reg::dwordBytes(1));
-  setFx(u"{B}", reg::RegDword, reg::dwordBytes(0));
+  {
+    // One commit, so the monitor never sees the count change half way.
+    reg::TransactionScope swap(reg::LocalMachine);
+    ASSERT_EQ(swap.status(), 0u);
+    setFx(u"{A}", reg::RegDword, reg::dwordBytes(1));
+    setFx(u"{B}", reg::RegDword, reg::dwordBytes(0));
+    ASSERT_EQ(swap.commit(), 0u);
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(log.count(u"disableSysFx values changed"), 1u);
   // The system's registry tool, as an administrator would use it.
