@@ -40,14 +40,4 @@ void DeviceInfo::setText(char16_t (&field)[kDeviceWideTextCapacity], const char1
   setFieldText(field, boundedText(text, kDeviceWideTextCapacity));
 }
 
-void DeviceInfo::setText(char16_t (&field)[kDeviceWideTextCapacity], const wchar_t* text) {
-  if (!text) return;
-  // Enough code points for 128 UTF-16 units whatever the mix of planes.
-  std::u32string utf32;
-  for (size_t i = 0; i < kDeviceWideTextCapacity && text[i] != L'\0'; ++i) {
-    utf32.push_back(static_cast<char32_t>(text[i]));
-  }
-  setFieldText(field, kwplat::fromUtf32(utf32));
-}
-
 }  // namespace KW

@@ -56,25 +56,17 @@ struct alignas(8) DeviceInfo {
   void setAudioPath3(const char* text) { setText(audioPath3, text); }
 
   // A null text changes nothing; otherwise the field is zero-filled and at most
-  // 127 UTF-16 units are copied. The wchar_t forms take the UTF-32 text that
-  // system HID libraries return and convert it.
+  // 127 UTF-16 units are copied.
   void setName(const char16_t* text) { setText(name, text); }
   void setSerialNumber(const char16_t* text) { setText(serialNumber, text); }
   void setManufacturer(const char16_t* text) { setText(manufacturer, text); }
   void setAudioName1(const char16_t* text) { setText(audioName1, text); }
   void setAudioName2(const char16_t* text) { setText(audioName2, text); }
   void setAudioName3(const char16_t* text) { setText(audioName3, text); }
-  void setName(const wchar_t* text) { setText(name, text); }
-  void setSerialNumber(const wchar_t* text) { setText(serialNumber, text); }
-  void setManufacturer(const wchar_t* text) { setText(manufacturer, text); }
-  void setAudioName1(const wchar_t* text) { setText(audioName1, text); }
-  void setAudioName2(const wchar_t* text) { setText(audioName2, text); }
-  void setAudioName3(const wchar_t* text) { setText(audioName3, text); }
 
   // The bounded setters for any field of these shapes.
   static void setText(char (&field)[kDeviceNarrowTextCapacity], const char* text);
   static void setText(char16_t (&field)[kDeviceWideTextCapacity], const char16_t* text);
-  static void setText(char16_t (&field)[kDeviceWideTextCapacity], const wchar_t* text);
 };
 
 static_assert(sizeof(DeviceInfo) == 2840);

@@ -305,13 +305,10 @@ TEST(DeviceInfoTest, SettersBoundAndClear) {
   d.setName(longName.c_str());
   EXPECT_EQ(std::u16string(d.name), std::u16string(127, u'n'));
 
-  // System HID strings arrive as UTF-32 wchar_t and go in as UTF-16.
-  d.setManufacturer(L"M\U0001F3A7");
+  // A character outside the first plane takes two of the 127 units.
+  d.setManufacturer(u"M\U0001F3A7");
   EXPECT_EQ(std::u16string(d.manufacturer), u"M\U0001F3A7");
-  const std::wstring longWide(300, L'w');
-  d.setSerialNumber(longWide.c_str());
-  EXPECT_EQ(std::u16string(d.serialNumber), std::u16string(127, u'w'));
-  d.setAudioName1(static_cast<const wchar_t*>(nullptr));
+  d.setAudioName1(static_cast<const char16_t*>(nullptr));
   EXPECT_EQ(std::u16string(d.audioName1), u"Speakers");
 }
 
