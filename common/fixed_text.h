@@ -27,6 +27,10 @@ constexpr std::basic_string_view<Char> fieldText(const Char (&field)[N]) {
 // How many units of `text` fit a field of `capacity` units with its terminator.
 // A cut that would leave the high half of a surrogate pair at the end drops that
 // half too, so a stored name is never an invalid UTF-16 sequence.
+// (g++ 12 warns about the index once this is inlined with a short literal, though
+// the length check before it rules the read out.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 constexpr size_t fittingLength(std::u16string_view text, size_t capacity) {
   const size_t max = capacity - 1;
   if (text.size() <= max) return text.size();
@@ -37,6 +41,7 @@ constexpr size_t fittingLength(std::u16string_view text, size_t capacity) {
   }
   return max;
 }
+#pragma GCC diagnostic pop
 
 constexpr size_t fittingLength(std::string_view text, size_t capacity) {
   return text.size() < capacity ? text.size() : capacity - 1;
