@@ -22,6 +22,8 @@
 #include "common/device_info.h"
 #include "common/msg_ipc.h"
 #include "platform/process.h"
+#include "protocol/headset_commands.h"
+#include "protocol/vocabulary.h"
 #include "server/tests/service_client.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +106,30 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
     EXPECT_EQ(rec.productId, 0x1F47);
     EXPECT_NE(rec.audioPath1[0], 0);
     EXPECT_NE(rec.audioPath3[0], 0);
+
+    // A headset command through the service is answered by the headset.
+    const KW::HeadsetCommand battery = KW::HeadsetCommands::requestBatteryLevel();
+    c.send(KW::toByte(battery.dataType), KW::toByte(battery.wireOperation()),
+           std::string(reinterpret_cast<const char*>(battery.report.data()), battery.length));
+    ASSERT_TRUE(c.next(KW::toByte(KW::DataType::BatteryLevel), m)) << "no answer to the battery request";
+    ASSERT_FALSE(m.data.empty());
+    EXPECT_EQ(uint8_t(m.data[0]), battery.commandByte());
+
+    // An input report the headset sends on its own reaches the subscriber.
+    c.send(KW::toByte(KW::DataType::NoiseCancellationState), 100);
+    ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim, "emit", "hs1", "02"}), 0);
+    ASSERT_TRUE(c.next(KW::toByte(KW::DataType::NoiseCancellationState), m)) << "no input report pushed";
+    ASSERT_FALSE(m.data.empty());
+    EXPECT_EQ(uint8_t(m.data[0]), 0x02);
+
+    // With the head tracker plugged in, a subscriber of the orientation gets samples.
+    ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim, "plug", "tracker", "1-2", "t1"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    c.send(KW::toByte(KW::DataType::HeadTrackingData), 100);
+    ASSERT_TRUE(c.next(KW::toByte(KW::DataType::HeadTrackingData), m)) << "no head-tracking sample";
+    EXPECT_EQ(m.data.size(), 21u);
+    ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim, "unplug", "t1"}), 0);
+
     ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim, "unplug", "hs1"}), 0);
     ASSERT_TRUE(nextConnection(c, 0, m)) << "no disconnected push";
   }
