@@ -10,6 +10,15 @@ ZPDSPBiquad::ZPDSPBiquad(uint32_t rate, uint64_t block) : DSPObject(rate, block)
 
 float* ZPDSPBiquad::process(const float* input, float* out) {
   if (out == nullptr) out = output.data();
+  if (b0 == 1.0 && b1 == a1 && b2 == a2 && blockSize >= 2) {
+    // Numerator equal to denominator (a flat section, such as a peak of 0 dB):
+    // the output is the input, and the state is the one the recursion would
+    // leave, so a later change of coefficients continues seamlessly.
+    if (input != out) std::memmove(out, input, blockSize * sizeof(float));
+    x1 = y1 = out[blockSize - 1];
+    x2 = y2 = out[blockSize - 2];
+    return out;
+  }
   for (uint64_t i = 0; i < blockSize; ++i) {
     const double x = input[i];
     // Only the a1 term waits for the previous output; everything else is
@@ -75,7 +84,15 @@ void IIRFilterSecondOrder::setParameters(const FilterConfig& c) {
   }
   passThrough = false;
   computeCoefficients();
-  if (a0 != 1.0) {
+  if (b0 == a0 && b1 == a1 && b2 == a2) {
+    // A flat section: normalised the same way on both sides, it stays exactly
+    // flat, which lets process() pass the block through.
+    a1 /= a0;
+    a2 /= a0;
+    b0 = a0 = 1.0;
+    b1 = a1;
+    b2 = a2;
+  } else if (a0 != 1.0) {
     const double inv = 1.0 / a0;
     b0 *= inv;
     b1 *= inv;
