@@ -10,9 +10,20 @@ ZPDSPBiquad::ZPDSPBiquad(uint32_t rate, uint64_t block) : DSPObject(rate, block)
 
 float* ZPDSPBiquad::process(const float* input, float* out) {
   if (out == nullptr) out = output.data();
+  if (b0 == 1.0 && b1 == a1 && b2 == a2 && blockSize >= 2) {
+    // Numerator equal to denominator (a flat section, such as a peak of 0 dB):
+    // the output is the input, and the state is the one the recursion would
+    // leave, so a later change of coefficients continues seamlessly.
+    if (input != out) std::memmove(out, input, blockSize * sizeof(float));
+    x1 = y1 = out[blockSize - 1];
+    x2 = y2 = out[blockSize - 2];
+    return out;
+  }
   for (uint64_t i = 0; i < blockSize; ++i) {
     const double x = input[i];
-    const double y = (b1 * x1 + b0 * x) + b2 * x2 - a1 * y1 - a2 * y2;
+    // Only the a1 term waits for the previous output; everything else is
+    // summed first so the feedback chain is one multiply and one subtract.
+    const double y = ((b1 * x1 + b0 * x) + b2 * x2 - a2 * y2) - a1 * y1;
     x2 = x1;
     x1 = x;
     y2 = y1;
@@ -73,7 +84,15 @@ void IIRFilterSecondOrder::setParameters(const FilterConfig& c) {
   }
   passThrough = false;
   computeCoefficients();
-  if (a0 != 1.0) {
+  if (b0 == a0 && b1 == a1 && b2 == a2) {
+    // A flat section: normalised the same way on both sides, it stays exactly
+    // flat, which lets process() pass the block through.
+    a1 /= a0;
+    a2 /= a0;
+    b0 = a0 = 1.0;
+    b1 = a1;
+    b2 = a2;
+  } else if (a0 != 1.0) {
     const double inv = 1.0 / a0;
     b0 *= inv;
     b1 *= inv;
@@ -248,48 +267,56 @@ LinkwitzReileyLR4::LinkwitzReileyLR4(uint32_t rate, uint64_t block)
 
 namespace {
 
-// One section's coefficients and state in locals, so that four sections can
-// run in one pass with the arithmetic of ZPDSPBiquad::process.
-struct SectionState {
-  explicit SectionState(const ZPDSPBiquad& f)
-      : b0(f.b0), b1(f.b1), b2(f.b2), a1(f.a1), a2(f.a2), x1(f.x1), x2(f.x2), y1(f.y1), y2(f.y2) {}
-  void storeTo(ZPDSPBiquad& f) const {
-    f.x1 = x1;
-    f.x2 = x2;
-    f.y1 = y1;
-    f.y2 = y2;
+// Two sections side by side in the two lanes of one vector: the low and the
+// high band's first sections share the input, and their second sections take
+// the first sections' outputs. Each lane does exactly the arithmetic of
+// ZPDSPBiquad::process (no fused multiply-add on this target), so the bands
+// are the ones the sections would give one at a time, at half the
+// instructions.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef float FloatLanes __attribute__((vector_size(8)));
+
+struct SectionPair {
+  SectionPair(const ZPDSPBiquad& lo, const ZPDSPBiquad& hi)
+      : b0{lo.b0, hi.b0}, b1{lo.b1, hi.b1}, b2{lo.b2, hi.b2}, a1{lo.a1, hi.a1}, a2{lo.a2, hi.a2},
+        x1{lo.x1, hi.x1}, x2{lo.x2, hi.x2}, y1{lo.y1, hi.y1}, y2{lo.y2, hi.y2} {}
+  void storeTo(ZPDSPBiquad& lo, ZPDSPBiquad& hi) const {
+    lo.x1 = x1[0];
+    lo.x2 = x2[0];
+    lo.y1 = y1[0];
+    lo.y2 = y2[0];
+    hi.x1 = x1[1];
+    hi.x2 = x2[1];
+    hi.y1 = y1[1];
+    hi.y2 = y2[1];
   }
-  float step(float in) {
-    const double x = in;
-    const double y = (b1 * x1 + b0 * x) + b2 * x2 - a1 * y1 - a2 * y2;
+  // Samples in and out are single precision, as between separate sections.
+  FloatLanes step(FloatLanes in) {
+    const Lanes x = __builtin_convertvector(in, Lanes);
+    const Lanes y = ((b1 * x1 + b0 * x) + b2 * x2 - a2 * y2) - a1 * y1;
     x2 = x1;
     x1 = x;
     y2 = y1;
     y1 = y;
-    return static_cast<float>(y);
+    return __builtin_convertvector(y, FloatLanes);
   }
-  double b0, b1, b2, a1, a2, x1, x2, y1, y2;
+  Lanes b0, b1, b2, a1, a2, x1, x2, y1, y2;
 };
 
 }  // namespace
 
 float* LinkwitzReileyLR4::process(const float* input, float* /*out*/) {
-  // The four sections in one pass: each section's feedback is a chain of
-  // dependent multiplies and adds, and running four independent chains side by
-  // side keeps the processor busy where one chain alone would wait on the last
-  // result. Every section computes exactly what it would on its own.
-  SectionState l1(low1), l2(low2), h1(high1), h2(high2);
+  SectionPair first(low1, high1), second(low2, high2);
   float* low = lowBand.data();
   float* high = highBand.data();
   for (uint64_t i = 0; i < blockSize; ++i) {
-    const float x = input[i];
-    low[i] = l2.step(l1.step(x));
-    high[i] = h2.step(h1.step(x));
+    const FloatLanes x = {input[i], input[i]};
+    const FloatLanes y = second.step(first.step(x));
+    low[i] = y[0];
+    high[i] = y[1];
   }
-  l1.storeTo(low1);
-  l2.storeTo(low2);
-  h1.storeTo(high1);
-  h2.storeTo(high2);
+  first.storeTo(low1, high1);
+  second.storeTo(low2, high2);
   if (highOutput != nullptr) highOutput->run(highBand.data(), nullptr);
   if (lowOutput != nullptr) lowOutput->run(lowBand.data(), nullptr);
   return lowBand.data();

@@ -1,6 +1,9 @@
 #include "sysconfig.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,11 +60,64 @@ bool fileExists(const std::string& path) {
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
+  // One sized read: the HRIR file is tens of megabytes, and a byte-wise
+  // stream copy of it costs more than the rest of the start-up together.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0);
+  out.resize(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
+
+// The HRIR file read in place: mapping it saves copying tens of megabytes
+// through the kernel into fresh memory only to parse them once.
+struct MappedFile {
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
+    if (mapping != nullptr) ::munmap(mapping, size);
+  }
+  bool open(const std::string& path) {
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > 0) {
+      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                       fd, 0);
+      if (p == MAP_FAILED) {
+        ok = false;
+      } else {
+        mapping = p;
+        size = static_cast<size_t>(st.st_size);
+        data = static_cast<const uint8_t*>(p);
+      }
+    } else if (ok) {
+      data = &empty;  // an empty file is read, and rejected by the parser
+    }
+    ::close(fd);
+    if (!ok) {
+      // Not mappable (a special file, an exhausted address space): read it.
+      if (!readWholeFile(path, fallback)) return false;
+      data = fallback.data();
+      size = fallback.size();
+    }
+    return true;
+  }
+  void* mapping = nullptr;
+  size_t size = 0;
+  const uint8_t* data = nullptr;
+  uint8_t empty = 0;
+  std::vector<uint8_t> fallback;
+};
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return {};
@@ -158,14 +214,14 @@ ZPSysConfig::~ZPSysConfig() = default;
 
 bool ZPSysConfig::readSystemDataFile() {
   const std::string path = lookUp(kSystemDataFileName, {settingsDir()});
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) {
+  MappedFile file;
+  if (!file.open(path)) {
     DspLog::log(DspLog::Fatal, "zp_sysconfigvbap", 168, "%s", "ZP bin files not found! Fatal Error!");
     return false;
   }
   SystemData data;
   std::string error;
-  if (!parseSystemData(bytes.data(), bytes.size(), data, error)) {
+  if (!parseSystemData(file.data, file.size, data, error)) {
     DspLog::log(DspLog::Fatal, "zp_sysconfigvbap", __LINE__, "ZP bin file %s rejected: %s",
                 path.c_str(), error.c_str());
     return false;

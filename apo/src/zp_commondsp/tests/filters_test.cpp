@@ -72,6 +72,36 @@ TEST(Filters, ButterworthIgnoresQAndNeutralPeakingIsIdentity) {
   for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(out[i], in[i], 1e-6);
 }
 
+// A flat section passes blocks through without running the recursion; when it
+// is given a real curve, it must continue from the state the recursion would
+// have left, exactly like a section that ran the recursion all along.
+TEST(Filters, FlatSectionHandsOverItsStateWhenTheCurveChanges) {
+  auto shortcut = makeFilter<PeakingFilter>(filterConfig(1, 1000, 0.7f, 0, 0));
+  // The same flat curve with coefficients that are not exactly flat: it runs
+  // the recursion.
+  auto recursive = makeFilter<PeakingFilter>(filterConfig(1, 1000, 0.7f, 0, 0));
+  recursive->b1 = std::nextafter(recursive->a1, 0.0);
+  const auto first = randomSignal(64, 5);
+  std::vector<float> a(64), b(64);
+  shortcut->process(first.data(), a.data());
+  recursive->process(first.data(), b.data());
+  EXPECT_EQ(a, first);
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6);
+
+  const FilterConfig boost = filterConfig(1, 1000, 0.7f, 0, 6.0f);
+  // A curve change of a running section keeps its history.
+  for (auto* f : {shortcut.get(), recursive.get()}) f->setParameters(boost);
+  const auto second = randomSignal(64, 6);
+  shortcut->process(second.data(), a.data());
+  recursive->process(second.data(), b.data());
+  double changed = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+    changed = std::max(changed, std::fabs(static_cast<double>(a[i]) - second[i]));
+  }
+  EXPECT_GT(changed, 1e-3);  // the new curve is in effect
+}
+
 TEST(Filters, UnusableParametersGiveAPassThroughSection) {
   struct Case {
     int32_t type;
