@@ -436,6 +436,16 @@ struct Target {
   std::vector<std::u16string_view> parts;
 };
 
+// The row of the key a resolved target names: its base key, or the key below it
+// (which must exist). Called with the hive's lock held.
+uint32_t targetRow(const Target& t, KeyRow& row) {
+  row = t.base;
+  if (t.parts.empty()) return err::Success;
+  Blob path = t.base.path;
+  for (auto part : t.parts) path = detail::joinPath(path, part);
+  return t.hive->keyByPath(path, &row);
+}
+
 uint32_t resolve(Key parent, std::u16string_view subKey, bool create, Target& t) {
   if (!splitPath(subKey, t.parts)) return err::FileNotFound;
   uint32_t rc = checkNames(t.parts);
@@ -587,12 +597,8 @@ uint32_t openKey(Key parent, std::u16string_view subKey, uint32_t access, Key* o
   k->access = access;
   if (t.hive) {
     std::lock_guard lock(t.hive->mu);
-    Blob path = t.base.path;
-    for (auto part : t.parts) path = detail::joinPath(path, part);
     KeyRow row;
-    rc = t.parts.empty() ? err::Success : t.hive->keyByPath(path, &row);
-    if (t.parts.empty()) row = t.base;
-    if (rc != err::Success) return rc;
+    if ((rc = targetRow(t, row)) != err::Success) return rc;
     if ((rc = checkKeyAccess(*t.hive, row, access)) != err::Success) return rc;
     k->hive = t.hive;
     k->id = row.id;
@@ -682,12 +688,8 @@ uint32_t deleteKey(Key parent, std::u16string_view subKey, uint32_t) {
   if (rc != err::Success) return rc;
   if (!t.hive) return err::AccessDenied;
   std::lock_guard lock(t.hive->mu);
-  KeyRow row = t.base;
-  if (!t.parts.empty()) {
-    Blob path = t.base.path;
-    for (auto part : t.parts) path = detail::joinPath(path, part);
-    if ((rc = t.hive->keyByPath(path, &row)) != err::Success) return rc;
-  }
+  KeyRow row;
+  if ((rc = targetRow(t, row)) != err::Success) return rc;
   if (row.id == 1) return err::AccessDenied;  // a hive's root stays
   if ((rc = checkKeyAccess(*t.hive, row, Delete)) != err::Success) return rc;
   WriteTx tx(*t.hive);
@@ -710,12 +712,8 @@ uint32_t deleteTree(Key parent, std::u16string_view subKey) {
   if (rc != err::Success) return rc;
   if (!t.hive) return err::AccessDenied;
   std::lock_guard lock(t.hive->mu);
-  KeyRow row = t.base;
-  if (!t.parts.empty()) {
-    Blob path = t.base.path;
-    for (auto part : t.parts) path = detail::joinPath(path, part);
-    if ((rc = t.hive->keyByPath(path, &row)) != err::Success) return rc;
-  }
+  KeyRow row;
+  if ((rc = targetRow(t, row)) != err::Success) return rc;
   bool withKey = !t.parts.empty();
   if (withKey && row.id == 1) return err::AccessDenied;
   if ((rc = checkKeyAccess(*t.hive, row, withKey ? Delete : KeySetValue)) != err::Success) return rc;
