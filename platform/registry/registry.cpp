@@ -509,6 +509,25 @@ uint32_t liveRow(Hive& hive, const OpenKey& k, KeyRow* row) {
   return rc == err::FileNotFound ? err::KeyDeleted : rc;
 }
 
+// A handle checked for the access a call needs, its hive locked and its key
+// still there: the common start of the calls on an open key.
+struct LiveKey {
+  std::shared_ptr<OpenKey> key;
+  std::shared_ptr<Hive> hive;
+  std::unique_lock<std::recursive_mutex> lock;
+  KeyRow row;
+};
+
+// `noHive` is the answer for a handle that names no hive (HKEY_USERS itself).
+uint32_t openLive(Key key, uint32_t need, uint32_t noHive, LiveKey& out) {
+  uint32_t rc = useHandle(key, need, out.key, out.hive);
+  if (rc != err::Success) return rc;
+  if (!out.hive) return noHive;
+  out.lock = std::unique_lock(out.hive->mu);
+  return liveRow(*out.hive, *out.key, &out.row);
+}
+
+
 uint32_t finish(WriteTx& tx) {
   bool outer = false;
   uint32_t rc = tx.commit(&outer);
@@ -762,14 +781,11 @@ uint32_t enumKey(Key key, uint32_t index, char16_t* name, uint32_t* nameChars) {
 uint32_t enumValue(Key key, uint32_t index, char16_t* name, uint32_t* nameChars, uint32_t* type, uint8_t* data,
                    uint32_t* dataSize) {
   if (uint32_t f = registry().fault(Call::EnumValue)) return f;
-  std::shared_ptr<OpenKey> k;
-  std::shared_ptr<Hive> hive;
-  uint32_t rc = useHandle(key, KeyQueryValue, k, hive);
+  LiveKey live;
+  uint32_t rc = openLive(key, KeyQueryValue, err::NoMoreItems, live);
   if (rc != err::Success) return rc;
-  if (!hive) return err::NoMoreItems;
-  std::lock_guard lock(hive->mu);
-  KeyRow row;
-  if ((rc = liveRow(*hive, *k, &row)) != err::Success) return rc;
+  const std::shared_ptr<OpenKey>& k = live.key;
+  const std::shared_ptr<Hive>& hive = live.hive;
   Query q(*hive, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2");
   q.bind(1, k->id).bind(2, index);
   int s = q.step();
@@ -786,14 +802,11 @@ uint32_t enumValue(Key key, uint32_t index, char16_t* name, uint32_t* nameChars,
 
 uint32_t queryValue(Key key, std::u16string_view name, uint32_t* type, uint8_t* data, uint32_t* dataSize) {
   if (uint32_t f = registry().fault(Call::QueryValue)) return f;
-  std::shared_ptr<OpenKey> k;
-  std::shared_ptr<Hive> hive;
-  uint32_t rc = useHandle(key, KeyQueryValue, k, hive);
+  LiveKey live;
+  uint32_t rc = openLive(key, KeyQueryValue, err::FileNotFound, live);
   if (rc != err::Success) return rc;
-  if (!hive) return err::FileNotFound;
-  std::lock_guard lock(hive->mu);
-  KeyRow row;
-  if ((rc = liveRow(*hive, *k, &row)) != err::Success) return rc;
+  const std::shared_ptr<OpenKey>& k = live.key;
+  const std::shared_ptr<Hive>& hive = live.hive;
   Query q(*hive, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
   q.bind(1, k->id).bindBlob(2, detail::pathBytes(detail::fold(name)));
   int s = q.step();
@@ -806,14 +819,11 @@ uint32_t setValue(Key key, std::u16string_view name, uint32_t type, const uint8_
   if (uint32_t f = registry().fault(Call::SetValue)) return f;
   if (data == nullptr && dataSize != 0) return err::NoAccess;
   if (name.size() > MaxValueNameChars) return err::InvalidParameter;
-  std::shared_ptr<OpenKey> k;
-  std::shared_ptr<Hive> hive;
-  uint32_t rc = useHandle(key, KeySetValue, k, hive);
+  LiveKey live;
+  uint32_t rc = openLive(key, KeySetValue, err::AccessDenied, live);
   if (rc != err::Success) return rc;
-  if (!hive) return err::AccessDenied;
-  std::lock_guard lock(hive->mu);
-  KeyRow row;
-  if ((rc = liveRow(*hive, *k, &row)) != err::Success) return rc;
+  const std::shared_ptr<OpenKey>& k = live.key;
+  const std::shared_ptr<Hive>& hive = live.hive;
   WriteTx tx(*hive);
   if (tx.status() != err::Success) return tx.status();
   Query q(*hive,
@@ -831,14 +841,11 @@ uint32_t setValue(Key key, std::u16string_view name, uint32_t type, const uint8_
 
 uint32_t deleteValue(Key key, std::u16string_view name) {
   if (uint32_t f = registry().fault(Call::DeleteValue)) return f;
-  std::shared_ptr<OpenKey> k;
-  std::shared_ptr<Hive> hive;
-  uint32_t rc = useHandle(key, KeySetValue, k, hive);
+  LiveKey live;
+  uint32_t rc = openLive(key, KeySetValue, err::AccessDenied, live);
   if (rc != err::Success) return rc;
-  if (!hive) return err::AccessDenied;
-  std::lock_guard lock(hive->mu);
-  KeyRow row;
-  if ((rc = liveRow(*hive, *k, &row)) != err::Success) return rc;
+  const std::shared_ptr<OpenKey>& k = live.key;
+  const std::shared_ptr<Hive>& hive = live.hive;
   WriteTx tx(*hive);
   if (tx.status() != err::Success) return tx.status();
   Query q(*hive, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
@@ -931,14 +938,11 @@ uint32_t notifyChangeKeyValue(Key key, bool watchSubtree, uint32_t filter, int e
 namespace {
 uint32_t updateSecurity(Key key, uint32_t need, const char* sql, std::u16string_view owner) {
   if (uint32_t f = registry().fault(Call::Security)) return f;
-  std::shared_ptr<OpenKey> k;
-  std::shared_ptr<Hive> hive;
-  uint32_t rc = useHandle(key, need, k, hive);
+  LiveKey live;
+  uint32_t rc = openLive(key, need, err::AccessDenied, live);
   if (rc != err::Success) return rc;
-  if (!hive) return err::AccessDenied;
-  std::lock_guard lock(hive->mu);
-  KeyRow row;
-  if ((rc = liveRow(*hive, *k, &row)) != err::Success) return rc;
+  const std::shared_ptr<OpenKey>& k = live.key;
+  const std::shared_ptr<Hive>& hive = live.hive;
   WriteTx tx(*hive);
   if (tx.status() != err::Success) return tx.status();
   Query q(*hive, sql);
@@ -968,14 +972,10 @@ uint32_t grantAdministratorsFullControl(Key key) {
 uint32_t getKeySecurity(Key key, KeySecurity* out) {
   if (out == nullptr) return err::InvalidParameter;
   if (uint32_t f = registry().fault(Call::Security)) return f;
-  std::shared_ptr<OpenKey> k;
-  std::shared_ptr<Hive> hive;
-  uint32_t rc = useHandle(key, ReadControl, k, hive);
+  LiveKey live;
+  uint32_t rc = openLive(key, ReadControl, err::AccessDenied, live);
   if (rc != err::Success) return rc;
-  if (!hive) return err::AccessDenied;
-  std::lock_guard lock(hive->mu);
-  KeyRow row;
-  if ((rc = liveRow(*hive, *k, &row)) != err::Success) return rc;
+  KeyRow& row = live.row;
   out->owner = row.owner;
   out->isProtected = row.protect != 0;
   out->administratorsFullControl = row.adminsFull;

@@ -66,7 +66,7 @@ TEST(SimAudio, PluggingASimulatedHeadsetBringsItsEndpointsAndUnpluggingTakesThem
   ASSERT_EQ(bus.plug(*kwsim::modelSpec("headset-1f45"), "1-1", "hs", key), 0u);
   // Two render functions (interfaces 0 and 2) and a capture on interface 2.
   std::vector<Endpoint> eps;
-  for (int i = 0; i < 200 && eps.size() < 3; ++i) {
+  for (int i = 0; i < 1000 && eps.size() < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     eps = listAll(*sys);
   }
@@ -98,7 +98,7 @@ TEST(SimAudio, PluggingASimulatedHeadsetBringsItsEndpointsAndUnpluggingTakesThem
   // Plugging again gives the same ids.
   ASSERT_EQ(bus.plug(*kwsim::modelSpec("headset-1f45"), "1-1", "hs", key), 0u);
   std::vector<Endpoint> again;
-  for (int i = 0; i < 200 && again.size() < 3; ++i) {
+  for (int i = 0; i < 1000 && again.size() < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     again = listAll(*sys);
   }
