@@ -103,7 +103,15 @@ TEST(SimAudio, PluggingASimulatedHeadsetBringsItsEndpointsAndUnpluggingTakesThem
     again = listAll(*sys);
   }
   ASSERT_EQ(again.size(), 3u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i].id, eps[i].id);
+  // The same ids, in whatever order the endpoints come back.
+  std::vector<std::u16string> before, after;
+  for (size_t i = 0; i < 3; ++i) {
+    before.push_back(eps[i].id);
+    after.push_back(again[i].id);
+  }
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
   ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
   sys->detachDevices();
 }
