@@ -69,21 +69,32 @@ void IIRFilterSecondOrder::setParameters(const FilterConfig& c) {
                      (!usesSlope() || Slope > 0.0f) &&
                      (!usesQFactor() || std::isfinite(QFactor)) &&
                      (!usesSlope() || std::isfinite(Slope));
-  if (!valid) {
+  const auto refuse = [&](const char* why) {
     if (!passThrough) {
       DspLog::log(DspLog::Wrn, "zp_filters", __LINE__,
-                  "filter section refused: F0 %g, QFactor %g, Slope %g, dBGain %g; passing "
-                  "through",
-                  F0, QFactor, Slope, dBGain);
+                  "filter section refused (%s): F0 %g, QFactor %g, Slope %g, dBGain %g, dBBoost "
+                  "%g; passing through",
+                  why, F0, QFactor, Slope, dBGain, dBBoost);
     }
     passThrough = true;
     alpha = 0.0f;
     setCoefficients(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
     configured = true;
+  };
+  if (!valid) {
+    refuse("parameters");
+    return;
+  }
+  computeCoefficients();
+  if (!usableCoefficients()) {
+    // Parameters in range can still give coefficients no section can run: a
+    // shelf steeper than its boost allows takes the root of a negative number,
+    // and a pole on or outside the unit circle grows without bound. Either
+    // would turn the chain's output, and its state, into NaN for good.
+    refuse("coefficients");
     return;
   }
   passThrough = false;
-  computeCoefficients();
   if (b0 == a0 && b1 == a1 && b2 == a2) {
     // A flat section: normalised the same way on both sides, it stays exactly
     // flat, which lets process() pass the block through.
@@ -102,6 +113,17 @@ void IIRFilterSecondOrder::setParameters(const FilterConfig& c) {
     a0 = 1.0;
   }
   configured = true;
+}
+
+bool IIRFilterSecondOrder::usableCoefficients() const {
+  for (double v : {b0, b1, b2, a0, a1, a2}) {
+    if (!std::isfinite(v)) return false;
+  }
+  if (a0 == 0.0) return false;
+  // Stable exactly when both poles lie inside the unit circle (the stability
+  // triangle of the normalised denominator 1 + a1 z^-1 + a2 z^-2).
+  const double n1 = a1 / a0, n2 = a2 / a0;
+  return std::isfinite(n1) && std::isfinite(n2) && std::fabs(n2) < 1.0 && std::fabs(n1) < 1.0 + n2;
 }
 
 void AllPassFilter::computeCoefficients() {

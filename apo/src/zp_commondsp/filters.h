@@ -26,7 +26,8 @@ class IIRFilterSecondOrder : public ZPDSPBiquad {
   // Takes F0, QFactor, dBGain, dBBoost and Slope. Parameters the shape cannot
   // use (F0 outside (0, fs/2), QFactor or Slope not above 0, not a number) would
   // make NaN coefficients and silence the chain for good; such a section passes
-  // its input through unchanged instead and says so once in the DSP log.
+  // its input through unchanged instead and says so once in the DSP log. So does
+  // a section whose computed coefficients are not finite or not stable.
   void setParameters(const FilterConfig& c);
 
   float F0 = 0, QFactor = 0, dBGain = 0, dBBoost = 0, Slope = 0;
@@ -36,6 +37,8 @@ class IIRFilterSecondOrder : public ZPDSPBiquad {
 
  protected:
   virtual void computeCoefficients() = 0;
+  // Finite coefficients whose poles lie strictly inside the unit circle.
+  bool usableCoefficients() const;
   virtual bool usesQFactor() const { return true; }
   virtual bool usesSlope() const { return false; }
   // Helpers shared by the shapes, in single precision as the coefficients are.

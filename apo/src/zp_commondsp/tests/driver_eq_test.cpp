@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "apo/src/zp_commondsp/driver_eq.h"
@@ -67,6 +68,28 @@ TEST(DriverEq, SingleSectionAndInvertedGainStage) {
   eq.process(io.data(), io.data());
   EXPECT_NEAR(io[0], -0.501187f, 1e-5);
   EXPECT_NEAR(io[31], -0.501187f, 1e-5);
+}
+
+// An equaliser file with a shelf steeper than its boost allows: that section
+// passes the signal through, and the rest of the chain still works on it.
+TEST(DriverEq, UnusableShelfLeavesTheOutputFinite) {
+  const std::vector<FilterConfig> list = {filterConfig(4, 4000, 1, 0, 12, 10),
+                                          filterConfig(1, 1000, 1.4f, 0, 5)};
+  ZPDriverEq eq(48000, 64);
+  eq.setFilters(list);
+  PeakingFilter p(48000, 64);
+  p.setParameters(list[1]);
+  for (uint32_t block = 0; block < 20; ++block) {
+    const auto in = randomSignal(64, 40 + block);
+    auto io = in;
+    eq.process(io.data(), io.data());
+    std::vector<float> ref(64);
+    p.process(in.data(), ref.data());
+    for (int i = 0; i < 64; ++i) {
+      ASSERT_TRUE(std::isfinite(io[i])) << block << " " << i;
+      EXPECT_FLOAT_EQ(io[i], ref[i]);
+    }
+  }
 }
 
 TEST(DriverEqConcurrency, RebuildWhileProcessing) {

@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <functional>
+#include <algorithm>
 #include <memory>
+#include <string>
 
+#include "apo/src/zp_sysconfig/dsp_log.h"
 #include "dsp_test_util.h"
+#include "platform/debug_output.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -113,18 +118,35 @@ TEST(Filters, UnusableParametersGiveAPassThroughSection) {
       {5, filterConfig(5, 30000, 0.7f, 0, 0)},      // above Nyquist
       {6, filterConfig(6, -5, 0.7f, 0, 0)},         // negative frequency
       {2, filterConfig(2, NAN, 1, 0, 0)},
+      // In range, yet the shelf's alpha is the root of a negative number: NaN.
+      {3, filterConfig(3, 300, 1, 0, 12, 10)},
+      {4, filterConfig(4, 4000, 1, 0, 12, 10)},
+      // In range, yet the denominator's poles reach the unit circle.
+      {5, filterConfig(5, 1000, 1e-30f, 0, 0)},
   };
+  std::vector<std::string> lines;
+  kwplat::setDebugOutputHook([&](std::u16string_view l) { lines.push_back(kwplat::toUtf8(l)); });
+  DspLog::acquire();
   for (const Case& k : cases) {
     ZPAudioContext ctx(48000, 32);
     auto* f = dynamic_cast<IIRFilterSecondOrder*>(ctx.createUnit(static_cast<DSPUnitType>(k.type)));
     ASSERT_NE(f, nullptr);
+    lines.clear();
     f->setParameters(k.c);
-    EXPECT_TRUE(f->passThrough) << k.type;
+    f->setParameters(k.c);  // refused again: still one warning
+    EXPECT_TRUE(f->passThrough) << k.type << " F0 " << k.c.F0;
+    for (double v : {f->b0, f->b1, f->b2, f->a0, f->a1, f->a2}) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("refused") != std::string::npos; }),
+              1)
+        << k.type << " F0 " << k.c.F0;
     const auto in = randomSignal(32, 9);
     std::vector<float> out(32);
     f->process(in.data(), out.data());
     EXPECT_EQ(out, in) << k.type;
   }
+  DspLog::release();
+  kwplat::setDebugOutputHook({});
 }
 
 TEST(Filters, AllPassClearsHistoryWhenRecomputed) {
