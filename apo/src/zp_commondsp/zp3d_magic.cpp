@@ -329,15 +329,18 @@ void ZP3DMagic::processBypass() {
   rightBypassEq_->process(R, R);
 }
 
+// The plug-in frame calls both on the audio thread: the head size is stored and
+// its event queued, never dispatched here, since a dispatch waits for the broker
+// lock and runs every subscriber's handler.
 bool ZP3DMagic::setHeadSize(float metres) {
-  config_->setHeadSize(metres);
+  config_->storeHeadSize(metres);
   return true;
 }
 
 bool ZP3DMagic::setHeadSizePreset(uint32_t preset) {
   static constexpr float kPresets[] = {0.1143f, 0.1524f, 0.1778f};
   if (preset > 2) return false;
-  config_->setHeadSize(kPresets[preset]);
+  config_->storeHeadSize(kPresets[preset]);
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "dsp_log.h"
 #include "platform/paths.h"
+#include "platform/registry/registry.h"
 #include "platform/text.h"
 
 namespace {
@@ -33,23 +34,34 @@ std::string& localFolderSetting() {
   return folder;
 }
 
-bool environmentRegistry(const std::string& key, const std::string& valueName, uint32_t& type,
-                         std::vector<uint8_t>& data) {
-  if (key != kZp3dRegistryKey) return false;
-  const char* v = std::getenv(("KW_ZP3D_" + valueName).c_str());
-  if (v == nullptr) return false;
-  const std::u16string wide = kwplat::toUtf16(v);
-  type = kRegSz;
-  data.resize((wide.size() + 1) * 2);
-  for (size_t i = 0; i <= wide.size(); ++i) {
-    const char16_t c = i < wide.size() ? wide[i] : u'\0';
-    data[2 * i] = static_cast<uint8_t>(c & 0xff);
-    data[2 * i + 1] = static_cast<uint8_t>(c >> 8);
+// HKEY_LOCAL_MACHINE of the registry stand-in. The environment variable
+// KW_ZP3D_<value name>, when set, takes the value's place as REG_SZ: a test or
+// a developer's build can point the engine at its own folders without writing
+// to the machine hive.
+bool machineRegistry(const std::string& key, const std::string& valueName, uint32_t& type,
+                     std::vector<uint8_t>& data) {
+  namespace reg = kwplat::reg;
+  if (const char* v = std::getenv(("KW_ZP3D_" + valueName).c_str())) {
+    if (key != kZp3dRegistryKey) return false;
+    type = kRegSz;
+    data = reg::stringBytes(kwplat::toUtf16(v));
+    return true;
   }
+  std::u16string path = kwplat::toUtf16(key);
+  while (!path.empty() && path.back() == u'\\') path.pop_back();  // the key's name ends in "\"
+  reg::UniqueKey k;
+  if (reg::openKey(reg::LocalMachine, path, reg::KeyRead, k.put()) != 0) return false;
+  const std::u16string name = kwplat::toUtf16(valueName);
+  uint32_t size = 0;
+  if (reg::queryValue(k.get(), name, &type, nullptr, &size) != 0) return false;
+  data.resize(size);
+  if (reg::queryValue(k.get(), name, &type, data.data(), &size) != 0) return false;
+  data.resize(size);
   return true;
 }
+
 RegistryReader& registrySetting() {
-  static RegistryReader reader = environmentRegistry;
+  static RegistryReader reader = machineRegistry;
   return reader;
 }
 
@@ -170,7 +182,7 @@ void ZPSysConfig::setLocalFolder(std::string folder) {
 
 void ZPSysConfig::setRegistryReader(RegistryReader reader) {
   std::lock_guard lock(settingsMutex());
-  registrySetting() = reader ? std::move(reader) : RegistryReader(environmentRegistry);
+  registrySetting() = reader ? std::move(reader) : RegistryReader(machineRegistry);
 }
 
 std::string ZPSysConfig::settingsDir() const {
@@ -291,6 +303,13 @@ void ZPSysConfig::setHeadSize(float metres) {
   if (std::isnan(metres) || std::isnan(current) || metres == current) return;
   headSize_.store(metres);
   raise(ConfigEvent::HeadSizeChanged);
+}
+
+void ZPSysConfig::storeHeadSize(float metres) {
+  const float current = headSize_.load();
+  if (std::isnan(metres) || std::isnan(current) || metres == current) return;
+  headSize_.store(metres);
+  queue(ConfigEvent::HeadSizeChanged);
 }
 
 int32_t ZPSysConfig::filterType(const std::string& name) const {

@@ -74,8 +74,10 @@ class ZPSysConfig {
   // folder: a file planted in whatever folder a host runs in must not replace
   // the installed data. Set before the first acquire.
   static void setLocalFolder(std::string folder);
-  // The registry behind `SettingsDir` and `CalFileDir`. The default reads the
-  // environment variables KW_ZP3D_SettingsDir and KW_ZP3D_CalFileDir as REG_SZ.
+  // The registry behind `SettingsDir` and `CalFileDir`. The default reads them
+  // from the machine hive of the registry stand-in; the environment variables
+  // KW_ZP3D_SettingsDir and KW_ZP3D_CalFileDir, when set, override them (as
+  // REG_SZ) for tests. An empty reader restores the default.
   static void setRegistryReader(RegistryReader reader);
 
   // Events. Handlers run on the dispatching thread with the broker lock held:
@@ -94,6 +96,11 @@ class ZPSysConfig {
 
   // Stores the head size (metres) and raises HeadSizeChanged when it changed.
   void setHeadSize(float metres);
+  // The same for the audio thread: stores the head size and only queues
+  // HeadSizeChanged, which the next dispatch from any other thread delivers.
+  // Takes no lock and allocates nothing. The engine's loudspeakers compare the
+  // head size they rendered with at every block, so they follow it at once.
+  void storeHeadSize(float metres);
   float headSize() const { return headSize_.load(); }
 
   bool ready() const { return ready_.load(); }

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -102,6 +105,67 @@ TEST_F(RealtimeTest, ProcessAllocatesNothingAndLogsNothing) {
   t_watched = false;
   delete[] probe;
   EXPECT_EQ(g_watchedAllocations.load(), 1);
+}
+
+// The plug-in frame sets the head size on the audio thread. While another
+// thread dispatches events to a handler that takes its time, the setters
+// return at once: they store the value and queue the event, and a later
+// dispatch from another thread delivers it.
+TEST_F(RealtimeTest, HeadSizeSettersNeverWaitForADispatch) {
+  ZP3DMagic engine;
+  ASSERT_TRUE(engine.init(48000, kFrames, 2, kLayout71));
+  ZPSysConfig* config = ZPSysConfig::acquire();
+  ASSERT_TRUE(config->ready());
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, released = false;
+  int slowOwner = 0, listener = 0;
+  std::atomic<int> headSizeEvents{0};
+  config->subscribe(ConfigEvent::SystemDataLoaded, &slowOwner, [&](const ConfigEvent&) {
+    std::unique_lock lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+  });
+  config->subscribe(ConfigEvent::HeadSizeChanged, &listener,
+                    [&](const ConfigEvent&) { headSizeEvents.fetch_add(1); });
+  std::thread dispatcher([&] { config->raise(ConfigEvent::SystemDataLoaded); });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return entered; });
+  }
+  // The dispatcher holds the broker lock inside the slow handler now.
+  const auto t0 = std::chrono::steady_clock::now();
+  t_watched = true;
+  EXPECT_TRUE(engine.setHeadSize(0.1778f));
+  EXPECT_TRUE(engine.setHeadSizePreset(0));
+  t_watched = false;
+  const auto took = std::chrono::steady_clock::now() - t0;
+  bool stillInHandler;
+  {
+    std::lock_guard lock(m);
+    stillInHandler = !released;
+    released = true;
+  }
+  cv.notify_all();
+  dispatcher.join();
+  EXPECT_TRUE(stillInHandler);
+  std::printf("setHeadSize and setHeadSizePreset during a dispatch: %.1f us\n",
+              std::chrono::duration<double, std::micro>(took).count());
+  EXPECT_FLOAT_EQ(config->headSize(), 0.1143f);
+  EXPECT_EQ(g_watchedAllocations.load(), 0);
+  EXPECT_EQ(g_watchedLogLines.load(), 0);
+  // Queued, not lost: the next dispatch on any other thread delivers it once.
+  EXPECT_EQ(headSizeEvents.load(), 0);
+  config->dispatchEvents();
+  EXPECT_EQ(headSizeEvents.load(), 1);
+  // The loudspeakers follow the stored value at their next block.
+  watchedBlocks(engine, 1, false);
+  EXPECT_FLOAT_EQ(engine.sources()[0].first->virtualizer->itd.radius.load(),
+                  ITDModel::clampRadius(0.1143f * 0.5f));
+  config->unsubscribe(&slowOwner);
+  config->unsubscribe(&listener);
+  ZPSysConfig::release();
 }
 
 TEST_F(RealtimeTest, ReloadsOnOtherThreadsNeverReachTheAudioThread) {

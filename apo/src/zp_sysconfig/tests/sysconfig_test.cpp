@@ -3,6 +3,7 @@
 #include <cstring>
 #include <regex>
 
+#include "platform/registry/registry.h"
 #include "sysconfig_fixture.h"
 
 namespace {
@@ -237,6 +238,53 @@ TEST_F(SysConfigTest, RegistryValuesAndPaths) {
   };
   EXPECT_EQ(readRegistryString(withNul, kZp3dRegistryKey, "SettingsDir"), "a");
   EXPECT_EQ(readRegistryString({}, kZp3dRegistryKey, "SettingsDir"), "");
+}
+
+// The default reader: the folders come from the machine hive of the registry
+// stand-in, under a private registry root; the environment overrides a value
+// only when set.
+TEST_F(SysConfigTest, FoldersComeFromTheMachineHive) {
+  namespace reg = kwplat::reg;
+  const std::string registryRoot = root + "/registry";
+  std::filesystem::create_directories(registryRoot);
+  const char* oldRoot = std::getenv("KW_REGISTRY_ROOT");
+  const std::string savedRoot = oldRoot != nullptr ? oldRoot : "";
+  ::setenv("KW_REGISTRY_ROOT", registryRoot.c_str(), 1);
+  ::unsetenv("KW_ZP3D_SettingsDir");
+  ::unsetenv("KW_ZP3D_CalFileDir");
+  reg::resetForTests();
+  ZPSysConfig::setRegistryReader({});
+  {
+    ConfigRef c;
+    EXPECT_EQ(c->settingsDir(), "");  // no key yet
+    reg::UniqueKey key;
+    ASSERT_EQ(reg::createKey(reg::LocalMachine, u"SOFTWARE\\KAV\\ZP3D", reg::KeyAllAccess, key.put()), 0u);
+    for (const auto& [name, folder] : {std::pair{u"SettingsDir", settings}, {u"CalFileDir", calibration}}) {
+      const auto bytes = reg::stringBytes(kwplat::toUtf16(folder));
+      ASSERT_EQ(reg::setValue(key.get(), name, reg::RegSz, bytes.data(), uint32_t(bytes.size())), 0u);
+    }
+    EXPECT_EQ(c->settingsDir(), settings);
+    EXPECT_EQ(c->calFileDir(), calibration);
+    // The model file is found through the hive's folder.
+    write(settings + "/EqConfig-Dask.xml", eqDocument());
+    EXPECT_TRUE(c->loadEqConfigForModel(4));
+
+    ::setenv("KW_ZP3D_SettingsDir", local.c_str(), 1);
+    EXPECT_EQ(c->settingsDir(), local);
+    EXPECT_EQ(c->calFileDir(), calibration);
+    ::unsetenv("KW_ZP3D_SettingsDir");
+
+    // Another type than REG_SZ gives no folder.
+    const auto bytes = reg::stringBytes(kwplat::toUtf16(settings));
+    ASSERT_EQ(reg::setValue(key.get(), u"SettingsDir", reg::RegExpandSz, bytes.data(), uint32_t(bytes.size())), 0u);
+    EXPECT_EQ(c->settingsDir(), "");
+  }
+  reg::resetForTests();
+  if (oldRoot != nullptr) {
+    ::setenv("KW_REGISTRY_ROOT", savedRoot.c_str(), 1);
+  } else {
+    ::unsetenv("KW_REGISTRY_ROOT");
+  }
 }
 
 TEST_F(SysConfigTest, CalibrationFiles) {
