@@ -77,3 +77,11 @@ size_t ZPDriverEq::unitCount() const {
   ZPAudioContext* chain = chain_.load();
   return chain == nullptr ? 0 : chain->units.size();
 }
+
+std::vector<const DSPObject*> ZPDriverEq::units() const {
+  std::vector<const DSPObject*> out;
+  if (ZPAudioContext* chain = chain_.load()) {
+    for (const auto& u : chain->units) out.push_back(u.get());
+  }
+  return out;
+}

@@ -27,6 +27,9 @@ class ZPDriverEq : public DSPObject {
 
   // Number of units in the current chain (0 for a pass-through chain).
   size_t unitCount() const;
+  // The current chain's units, for tests and diagnostics; not while another
+  // thread swaps the chain.
+  std::vector<const DSPObject*> units() const;
 
  private:
   static void setUp(DSPObject* unit, const FilterConfig& r);

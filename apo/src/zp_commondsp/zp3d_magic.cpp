@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apo/src/zp_sysconfig/dsp_log.h"
+#include "denormals.h"
 
 namespace {
 
@@ -233,6 +234,7 @@ void ZP3DMagic::applyPendingOrientation() {
 
 bool ZP3DMagic::process(const float* input, float* output) {
   if (framesPerBuffer_ == 0) return true;
+  const ScopedFlushDenormals flush;
   applyPendingOrientation();
   deinterleaver_.run(input, channelBuffers_);
   {

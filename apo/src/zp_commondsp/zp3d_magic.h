@@ -105,6 +105,7 @@ class ZP3DMagic : public IVelmora3D {
   bool rendering3d() const { return haveData_.load() && !bypass_.load(); }
   const std::vector<std::pair<ZP3DVirtSource*, SourcePosition*>>& sources() const { return sources_; }
   bool calibrationOn() const { return calibrationOn_.load(); }
+  ZPDriverEq* postEqualiser(int ear) const { return ear == 0 ? leftPostEq_ : rightPostEq_; }
   PartitionedConvolver* calibrationConvolver(int ear) const {
     return ear == 0 ? calibrationLeft_.get() : calibrationRight_.get();
   }

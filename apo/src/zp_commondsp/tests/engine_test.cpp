@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <random>
@@ -308,6 +309,54 @@ TEST_F(EngineTest, CalibrationSurvivesANewBlockSize) {
   const size_t p = peakIndex(L);
   EXPECT_GT(L[p], 0.5f);
   EXPECT_NEAR(R[p], -L[p], 1e-4);
+}
+
+// After an impulse the filter states decay towards zero; without flushing they
+// pass into the subnormal range (or stay there), where every block costs more.
+// Two seconds later every state is zero or a normal number, and the caller's
+// floating-point mode is as it was.
+TEST_F(EngineTest, StatesAfterSilenceAreZeroOrNormal) {
+  writeData(impulseSet());
+  writeEq("EqConfig.xml",
+          eqFile("<Filter type=\"Peaking\"><F0>60</F0><QFactor>4</QFactor><dBBoost>6</dBBoost></Filter>"
+                 "<Filter type=\"LowPass\"><F0>40</F0><QFactor>0.7</QFactor></Filter>",
+                 150.0f));
+  ZP3DMagic engine;
+  ASSERT_TRUE(engine.init(48000, kFrames, 2, kLayout71));
+  // The control bits; the low six are sticky status flags.
+  const auto control = [] { return _mm_getcsr() & ~0x3Fu; };
+  const unsigned mode = control();
+  std::vector<float> in(8 * kFrames, 0.0f), out(2 * kFrames);
+  for (int c = 0; c < 8; ++c) in[c] = 1.0f;
+  engine.process(in.data(), out.data());
+  EXPECT_EQ(control(), mode);
+  std::fill(in.begin(), in.end(), 0.0f);
+  for (uint32_t b = 0; b < 2 * 48000 / kFrames; ++b) engine.process(in.data(), out.data());
+  EXPECT_EQ(control(), mode);
+
+  const auto usable = [](double v) {
+    const int c = std::fpclassify(v);
+    return c == FP_ZERO || c == FP_NORMAL;
+  };
+  std::vector<const ZPDSPBiquad*> sections;
+  for (int ear = 0; ear < 2; ++ear) {
+    for (const DSPObject* u : engine.postEqualiser(ear)->units()) {
+      if (const auto* b = dynamic_cast<const ZPDSPBiquad*>(u)) sections.push_back(b);
+    }
+  }
+  ASSERT_EQ(sections.size(), 4u);
+  for (const auto& [source, position] : engine.sources()) {
+    if (source == nullptr) continue;
+    const LinkwitzReileyLR4& x = *source->virtualizer->crossover;
+    for (const ZPDSPBiquad* b : {static_cast<const ZPDSPBiquad*>(&x.low1), static_cast<const ZPDSPBiquad*>(&x.low2),
+                                 static_cast<const ZPDSPBiquad*>(&x.high1), static_cast<const ZPDSPBiquad*>(&x.high2)}) {
+      sections.push_back(b);
+    }
+  }
+  for (const ZPDSPBiquad* b : sections) {
+    for (double v : {b->x1, b->x2, b->y1, b->y2}) EXPECT_TRUE(usable(v)) << b->name << " " << v;
+  }
+  for (float v : out) EXPECT_TRUE(usable(v)) << v;
 }
 
 TEST(DistanceAttenuation, ModelsAndRamps) {
