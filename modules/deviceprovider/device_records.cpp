@@ -222,7 +222,7 @@ bool sameDevice(const UsbDeviceRecord& listed, const UsbDeviceRecord& scanned) {
 }
 
 DiffResult diffDeviceRecords(std::vector<UsbDeviceRecord>& list, const std::vector<UsbDeviceRecord>& scanned,
-                             bool keepUnseen) {
+                             const std::function<bool(const UsbDeviceRecord&)>& keepUnseen) {
   DiffResult result;
   for (auto& r : list) r.diffMark = kUnseenMark;
   for (const auto& s : scanned) {
@@ -250,7 +250,7 @@ DiffResult diffDeviceRecords(std::vector<UsbDeviceRecord>& list, const std::vect
   }
   std::vector<UsbDeviceRecord> kept;
   for (auto& r : list) {
-    if (r.diffMark == kUnseenMark && !keepUnseen) {
+    if (r.diffMark == kUnseenMark && !(keepUnseen && keepUnseen(r))) {
       r.diffMark = 0;
       result.removed.push_back(std::move(r));
     } else {

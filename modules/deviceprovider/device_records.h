@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,11 @@ struct DiffResult {
   std::vector<uint64_t> changed;
 };
 
-// Updates `list` from `scanned`. With `keepUnseen` (the scan could not see part
-// of the tree) listed records missing from the scan stay listed.
+// Updates `list` from `scanned`. A listed record missing from the scan for
+// which `keepUnseen` holds (the scan could not see the part of the tree where it
+// sits) stays listed.
 DiffResult diffDeviceRecords(std::vector<UsbDeviceRecord>& list, const std::vector<UsbDeviceRecord>& scanned,
-                             bool keepUnseen = false);
+                             const std::function<bool(const UsbDeviceRecord&)>& keepUnseen = {});
 
 bool sameDiffEntry(const UsbInterfaceEntry& a, const UsbInterfaceEntry& b);
 bool sameDevice(const UsbDeviceRecord& listed, const UsbDeviceRecord& scanned);

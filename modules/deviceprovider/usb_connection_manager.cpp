@@ -235,10 +235,10 @@ bool UsbConnectionManager::scan(const ConnectionEvent* event, const std::vector<
     std::lock_guard l(deviceListLock);
     // A pause that came while this scan ran has emptied the list on purpose.
     if (paused || generation != pauseGeneration || stopping) return false;
-    diff = diffDeviceRecords(devices, tree, walk.gaps != 0);
+    diff = diffDeviceRecords(devices, tree, [&](const UsbDeviceRecord& r) { return walk.mayHide(r); });
   }
   if (walk.gaps)
-    KW::LogE(u"Device Provider") << u"Part of the USB tree could not be read; no device is taken as removed. Error: "
+    KW::LogE(u"Device Provider") << u"Part of the USB tree could not be read; devices below it stay listed. Error: "
                                  << walk.firstGapError;
   dispatch(diff, reason);
   return true;

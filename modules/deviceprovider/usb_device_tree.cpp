@@ -153,6 +153,24 @@ bool parseConfigurationHeader(std::span<const uint8_t> raw, uint16_t& totalLengt
   return true;
 }
 
+bool WalkOutcome::mayHide(const UsbDeviceRecord& listed) const {
+  auto walked = [&](const std::u16string& hub) {
+    return std::any_of(walkedHubs.begin(), walkedHubs.end(), [&](const std::u16string& h) { return equalNoCase(h, hub); });
+  };
+  for (const auto& g : gapList) {
+    if (!g.driverKey.empty()) {
+      if (equalNoCase(listed.driverKey, g.driverKey)) return true;
+      continue;
+    }
+    if (!equalNoCase(listed.controllerPath, g.controllerPath)) continue;
+    if (g.hubName.empty()) return true;  // the whole controller
+    // A port of this hub, or a hub below it: its devices, and those on hubs the
+    // walk never reached.
+    if (equalNoCase(listed.hubName, g.hubName) || !walked(listed.hubName)) return true;
+  }
+  return false;
+}
+
 WalkOutcome enumerateUsbHostControllers(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
                                         const std::vector<uint16_t>& acceptedVendorIds) {
   WalkOutcome outcome;
@@ -163,12 +181,12 @@ WalkOutcome enumerateUsbHostControllers(kwplat::DeviceBackend& backend, UsbDevic
   }
   for (const auto& hc : controllers) {
     if (hc.hcdDriverKey.empty() || hc.rootHubName.empty()) {
-      outcome.gap(err::FileNotFound);
+      outcome.gap(err::FileNotFound, {wide(hc.path), {}, {}});
       continue;
     }
     uint32_t ports = 0;
     if (uint32_t rc = backend.topology->hubPortCount(hc.rootHubName, ports)) {
-      outcome.gap(rc);
+      outcome.gap(rc, {wide(hc.path), {}, {}});
       continue;
     }
     (void)walkUsbHubPorts(backend, tree, acceptedVendorIds, wide(hc.path), wide(hc.hcdDriverKey), hc.rootHubName, 0,
@@ -183,16 +201,18 @@ uint32_t walkUsbHubPorts(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
                          uint32_t portCount, WalkOutcome& outcome) {
   auto& topo = *backend.topology;
   uint32_t status = 0;
+  const std::u16string hubText = wide(hubName);
+  outcome.walkedHubs.push_back(hubText);
   for (uint32_t port = 1; port <= std::min(portCount, kMaxPorts); ++port) {
     kwplat::usb::PortConnection conn;
     if ((status = topo.portConnection(hubName, port, conn))) {
-      outcome.gap(status);
+      outcome.gap(status, {controllerPath, hubText, {}});
       continue;
     }
     if (!conn.isHub && conn.status != kwplat::usb::ConnectionStatus::DeviceConnected) continue;
     std::string driverKey;
     if ((status = topo.portDriverKey(hubName, port, driverKey))) {
-      outcome.gap(status);
+      outcome.gap(status, {controllerPath, hubText, {}});
       continue;
     }
     if (conn.isHub) {
@@ -200,7 +220,7 @@ uint32_t walkUsbHubPorts(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
       uint32_t childPorts = 0;
       if ((status = topo.portHubName(hubName, port, childHub)) ||
           (status = topo.hubPortCount(childHub, childPorts))) {
-        outcome.gap(status);
+        outcome.gap(status, {controllerPath, childHub.empty() ? hubText : wide(childHub), {}});
         continue;
       }
       (void)walkUsbHubPorts(backend, tree, acceptedVendorIds, controllerPath, wide(driverKey), childHub,
@@ -221,7 +241,8 @@ uint32_t walkUsbHubPorts(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
     if (status == 0 && (status = topo.descriptor(hubName, port, 0x0200, 0, total, config)) == 0 && config.size() < 5)
       status = err::InvalidData;
     if (status) {
-      outcome.gap(status);  // an accepted device we could not read: still plugged in
+      // An accepted device we could not read: still plugged in.
+      outcome.gap(status, {controllerPath, hubText, wide(driverKey)});
       continue;
     }
 

@@ -59,16 +59,31 @@ struct UsbDeviceRecord {
 
 using UsbDeviceTree = std::vector<UsbDeviceRecord>;
 
+// The part of the tree a walk could not read: a whole controller (only
+// `controllerPath`), a port of `hubName` (and whatever hangs below it), or the
+// device with `driverKey` whose descriptors failed.
+struct WalkGap {
+  std::u16string controllerPath;
+  std::u16string hubName;
+  std::u16string driverKey;
+};
+
 // A walk finds the devices; `gaps` counts the controllers, hubs and ports it
 // could not read. A gap may hide devices that are still plugged in, so a caller
-// must not take their absence as a removal.
+// must not take the absence of a device below a gap as a removal; devices
+// elsewhere are seen or not seen as usual.
 struct WalkOutcome {
   uint32_t status = 0;  // the controller list's error, else 0
   uint32_t gaps = 0;
   uint32_t firstGapError = 0;
-  void gap(uint32_t error) {
+  std::vector<WalkGap> gapList;
+  std::vector<std::u16string> walkedHubs;  // every hub whose ports were walked
+  void gap(uint32_t error, WalkGap where = {}) {
     if (gaps++ == 0) firstGapError = error;
+    gapList.push_back(std::move(where));
   }
+  // Whether a listed device missing from this walk may only be hidden by a gap.
+  bool mayHide(const UsbDeviceRecord& listed) const;
 };
 
 WalkOutcome enumerateUsbHostControllers(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,

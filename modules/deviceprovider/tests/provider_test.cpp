@@ -374,3 +374,50 @@ TEST_F(Engine, StressAttachDetachWritesAndReads) {
   EXPECT_LE(rec.count("detached"), rec.count("attached"));
   EXPECT_GE(rec.count("detached") + 1, rec.count("attached"));
 }
+
+// A part of the tree that cannot be read keeps only the devices below it
+// listed; an unplug elsewhere is still reported.
+TEST_F(Engine, UnreadablePartsHoldOnlyTheirOwnDevices) {
+  std::string hs = plug("headset-1f47", "1-1");
+  std::string loader = plug("bootloader-170d", "1-2");
+  std::string other = plug("headset-1f45", "1-3");
+  std::string hubKey;
+  ASSERT_EQ(bus.addHub("1-4", 4, "", hubKey), 0u);
+  std::string deep = plug("headset-1f46", "1-4.1");
+  ASSERT_EQ(engine->start(&rec, &rec, &rec), 0u);
+  auto listed = [&] {
+    std::vector<std::u16string> names;
+    for (const auto& d : engine->deviceInfos()) names.push_back(d.name);
+    return names.size();
+  };
+  for (int i = 0; i < 2000 && listed() < 4; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(listed(), 4u);
+
+  struct Row {
+    const char* what;
+    std::string faulty, op;
+  } rows[] = {
+      {"descriptor of a boot loader", loader, "descriptor"},
+      {"the headset's own port", other, "descriptor"},
+      {"ports of a hub", hubKey, "hubPortCount"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(bus.setFault(row.faulty, row.op, err::GenFailure), 0u);
+    rec.clear();
+    engine->rescan();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(rec.count("disconnected 0") + rec.count("disconnected 1"), 0u);  // a gap is no removal
+    EXPECT_EQ(listed(), 4u);
+    ASSERT_EQ(bus.clearFaults(row.faulty), 0u);
+  }
+
+  // The boot loader's descriptor fails while a headset elsewhere is unplugged.
+  ASSERT_EQ(bus.setFault(loader, "descriptor", err::GenFailure), 0u);
+  rec.clear();
+  ASSERT_EQ(bus.unplug(hs), 0u);
+  ASSERT_TRUE(rec.waitCount("disconnected 0", 1));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(rec.count("disconnected 0"), 1u);
+  EXPECT_EQ(listed(), 3u);
+}

@@ -151,8 +151,8 @@ TEST(DiffDeviceRecords, IdsAppendsAndRemovals) {
   EXPECT_TRUE(shrunk.changed.empty() && shrunk.removed.empty());
   EXPECT_EQ(list[0].interfaces.size(), 2u);  // entries are never taken away
 
-  // A scan that could not see the whole tree removes nothing.
-  auto partial = diffDeviceRecords(list, {}, true);
+  // A record the scan could not see stays listed.
+  auto partial = diffDeviceRecords(list, {}, [](const UsbDeviceRecord&) { return true; });
   EXPECT_TRUE(partial.removed.empty());
   EXPECT_EQ(list[0].diffMark, 0u);
 
