@@ -201,9 +201,16 @@ uint32_t DeviceProvider::attachDevice(uint64_t id, const char* path) {
     KW::LogE(kTag) << u"[attachDevice] Failed to get device info. Error: " << rc;
     return rc;
   }
+  // The host may spell the path in another letter case; the file system does
+  // not forgive that, so the record's own spelling is opened and kept.
   const std::u16string wanted = toWideString(path);
-  if (wanted.empty() || !(kwplat::equalsIgnoreAsciiCase(wanted, toWideString(info.devicePath1)) ||
-                          kwplat::equalsIgnoreAsciiCase(wanted, toWideString(info.devicePath2)))) {
+  std::string ownPath;
+  for (const char* candidate : {info.devicePath1, info.devicePath2})
+    if (!wanted.empty() && kwplat::equalsIgnoreAsciiCase(wanted, toWideString(candidate))) {
+      ownPath = candidate;
+      break;
+    }
+  if (ownPath.empty()) {
     KW::LogE(kTag) << u"[attachDevice] Invalid device path! Device ID: " << id;
     return err::InvalidParameter;
   }
@@ -215,7 +222,7 @@ uint32_t DeviceProvider::attachDevice(uint64_t id, const char* path) {
       KW::LogW(kTag) << u"[attachDevice] Already opened.";
       return err::AlreadyExists;
     }
-    HidDeviceHandle* handle = hidOpenPath(path);
+    HidDeviceHandle* handle = hidOpenPath(ownPath.c_str());
     if (!handle) {
       uint32_t e = kwplat::getLastError();
       KW::LogE(kTag) << u"[attachDevice] Failed to open device. Path: " << std::string_view(path) << u". Error: " << e;
@@ -225,7 +232,7 @@ uint32_t DeviceProvider::attachDevice(uint64_t id, const char* path) {
     reading = false;
     busy = false;
     device = handle;
-    openPath = path;
+    openPath = ownPath;
     attachedInfo = info;
     ++openGeneration;
   }
