@@ -1,5 +1,7 @@
 #include "modules/headtracker/device_listener.h"
 
+#include <thread>
+
 #include <poll.h>
 
 #include <array>
@@ -84,6 +86,23 @@ void DeviceListener::stop() {
   if (onListenerThread()) return;
   std::lock_guard lock(controlLock_);
   stopLocked();
+}
+
+bool DeviceListener::stopWithin(std::chrono::milliseconds limit) {
+  stopping_ = true;
+  if (stopEvent_ && stopEvent_->valid()) stopEvent_->set();
+  if (onListenerThread()) return false;
+  std::lock_guard lock(controlLock_);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (running_.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!thread_.joinable()) return true;
+  if (running_.load()) {
+    thread_.detach();
+    return false;
+  }
+  thread_.join();
+  return true;
 }
 
 void DeviceListener::stopLocked() {

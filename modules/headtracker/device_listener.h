@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -41,6 +42,11 @@ class DeviceListener {
   // that thread (from inside the callback), which then ends once the callback
   // returns.
   void stop();
+  // stop() for a process that is exiting: waits at most `limit` for the thread,
+  // which a host stuck in a callback may hold; an unfinished thread is let go.
+  // True when the thread ended.
+  bool stopWithin(std::chrono::milliseconds limit);
+  bool running() const { return running_.load(); }
 
   // Whether the calling thread is the listener's thread.
   bool onListenerThread() const;

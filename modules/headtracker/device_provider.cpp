@@ -121,10 +121,20 @@ void diffDeviceInfos(std::vector<KW::DeviceInfo>& list, const std::vector<KW::De
   std::erase_if(list, [](const KW::DeviceInfo& r) { return r.changeReason == kRemovedMark; });
 }
 
+namespace {
+std::atomic<DeviceProvider*> gEngine{nullptr};
+}  // namespace
+
 DeviceProvider& DeviceProvider::instance() {
-  static DeviceProvider engine;
-  return engine;
+  static DeviceProvider* engine = [] {
+    auto* e = new DeviceProvider();
+    gEngine = e;
+    return e;
+  }();
+  return *engine;
 }
+
+DeviceProvider* DeviceProvider::existing() { return gEngine.load(); }
 
 DeviceProvider::DeviceProvider() {
   // A missing HID layer shows later, when a tracker cannot be opened.
@@ -232,6 +242,36 @@ uint32_t DeviceProvider::stop() {
     devices_.clear();
   }
   return err::Success;
+}
+
+void DeviceProvider::stopAtExit(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  stopping_ = true;
+  {
+    std::lock_guard lock(deviceLock_);
+    valid_ = false;
+    if (device_) hidCancel(device_);
+  }
+  stateSignal_.notify_all();
+  ioSignal_.notify_all();
+  bool ended = listener_.stopWithin(limit);
+  if (!onReadThread()) {
+    while (readThreadRunning_.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::lock_guard lock(readThreadLock_);
+    if (readThreadRunning_.load()) {
+      ended = false;
+      if (readThread_.joinable()) readThread_.detach();
+    } else if (readThread_.joinable()) {
+      readThread_.join();
+    }
+  }
+  // A thread still in a host callback may yet touch the tracker; it is left
+  // open for the process's end to close.
+  if (!ended) return;
+  detachDevice();
+  std::lock_guard lock(deviceListLock_);
+  devices_.clear();
 }
 
 void DeviceProvider::scanDevices(std::vector<KW::DeviceInfo>& added, std::vector<KW::DeviceInfo>& removed) {

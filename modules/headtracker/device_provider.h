@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,11 @@ void diffDeviceInfos(std::vector<KW::DeviceInfo>& list, const std::vector<KW::De
 
 class DeviceProvider {
  public:
+  // Made on first use and never destroyed, so a thread let go by an exit-time
+  // stop never meets a destroyed engine.
   static DeviceProvider& instance();
+  // The process's engine when one was made, else null.
+  static DeviceProvider* existing();
 
   DeviceProvider();
   ~DeviceProvider();
@@ -72,6 +77,12 @@ class DeviceProvider {
   [[nodiscard]] uint32_t start(KW::IFreespaceDeviceConnectionCallback* connection,
                                KW::IFreespaceDeviceOpenCallback* open, KW::IFreespaceDeviceDataCallback* data);
   uint32_t stop();
+  // The stop of a process that is exiting: waits at most `limit` for the
+  // listener and read threads, which a host stuck in a callback may hold, and
+  // lets them go after that.
+  void stopAtExit(std::chrono::milliseconds limit = std::chrono::seconds(2));
+  // Whether the read or the listener thread still runs (one let go included).
+  bool threadsRunning() const { return readThreadRunning_.load() || listener_.running(); }
 
   [[nodiscard]] uint32_t queryDeviceIdsList(uint64_t* ids, size_t* count);
   [[nodiscard]] uint32_t queryDevicesList(KW::DeviceInfo* infos, size_t* count);

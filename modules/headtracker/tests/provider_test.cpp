@@ -315,6 +315,43 @@ TEST_F(ProviderTest, StopWithASilentTrackerReturns) {
   EXPECT_EQ(host_.count("detached"), 0u);  // nothing is reported while stopping
 }
 
+// A host stuck in a callback on the read thread and another on the listener
+// thread: the exit-time stop returns after its bound all the same.
+TEST_F(ProviderTest, ExitTimeStopIsBoundedByAHostStuckInACallback) {
+  startTracking();
+  std::mutex m;
+  std::condition_variable cv;
+  int stuck = 0;
+  bool release = false;
+  host_.react = [&](const Event& e) {
+    if (e.what != "sample" && e.what != "connected") return;
+    std::unique_lock l(m);
+    ++stuck;
+    cv.notify_all();
+    cv.wait(l, [&] { return release; });
+  };
+  bus_.tick();
+  std::thread plugger([&] { plug("tracker", "1-2", "tr2"); });
+  {
+    std::unique_lock l(m);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(5), [&] { return stuck == 2; }));
+  }
+  auto stopped = std::async(std::launch::async, [&] { engine_->stopAtExit(std::chrono::milliseconds(100)); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  {
+    std::lock_guard l(m);
+    release = true;
+  }
+  cv.notify_all();
+  plugger.join();
+  // The threads let go end once their callbacks return.
+  stopped.wait();
+  for (int i = 0; i < 1000 && engine_->threadsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(engine_->threadsRunning());
+  host_.react = nullptr;
+  engine_->stop();
+}
+
 TEST_F(ProviderTest, TrackerFoundAgainAfterRestartGetsANewId) {
   plug("tracker", "1-1", "tr");
   ASSERT_EQ(start(), 0u);
