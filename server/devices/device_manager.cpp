@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "common/data_types.h"
 #include "common/log.h"
@@ -122,22 +123,26 @@ uint64_t DeviceManager::now() const { return setup_.tickCount ? setup_.tickCount
 uint32_t DeviceManager::start() {
   if (!dispatcher_ || !dataProvider_ || !listener_) return err::BadEnvironment;
   stopping_ = false;
+  startFirmwareChecks();
   const std::string& folder = setup_.libraryFolder;
   const std::string hidName = deviceProviderFileName();
   std::string why;
   if (const uint32_t rc = bindDeviceProvider(hid_, hidName.c_str(), &folder, &why)) {
     KW::LogE() << "Failed to load '" << hidName << "'. Error: " << rc << ". Search directory: " << folder;
     KW::LogD() << "Loader: " << why;
+    stopFirmwareChecks();
     return rc;
   }
   if (const uint32_t rc = hid_.startEngine(this, this, this)) {
     KW::LogE() << "Failed to start 'Device Provider'. Error: " << rc;
+    stopFirmwareChecks();
     return rc;
   }
   listener_->setIgnoreEvents(true);
   if (const uint32_t rc = listener_->start(this)) {
     KW::LogE() << "Failed to start 'System Audio Devices Listener'. Error: " << rc;
     hid_.stopEngine();
+    stopFirmwareChecks();
     return rc;
   }
   try {
@@ -147,6 +152,7 @@ uint32_t DeviceManager::start() {
     requestStop();
     hid_.stopEngine();
     listener_->stop();
+    stopFirmwareChecks();
     return err::CreateFailed;
   }
   const std::string trackerName = headTrackerProviderFileName();
@@ -166,6 +172,8 @@ void DeviceManager::requestStop() {
   reconnectCv_.notify_all();
   { std::lock_guard l(gapLock_); }
   gapCv_.notify_all();
+  { std::lock_guard l(firmwareLock_); }
+  firmwareCv_.notify_all();
 }
 
 void DeviceManager::stop() {
@@ -180,6 +188,7 @@ void DeviceManager::stop() {
   KW::LogD() << "[stop] Media device listener was stopped";
   if (reconnectTask_.valid()) reconnectTask_.wait();
   reconnectTask_ = {};
+  stopFirmwareChecks();
   KW::LogD() << "[stop] Device manager was stopped";
 }
 
@@ -229,7 +238,7 @@ std::vector<KW::DeviceInfo> DeviceManager::presentDevices() {
   for (const auto& d : providerDevices()) {
     if (isKnownHeadset(d)) continue;
     KW::DeviceInfo copy = d;
-    if (!stopped && d.vendorId == kVendorKav && d.productId == kProductRecovery && checkFirmwareVersion(d))
+    if (!stopped && d.vendorId == kVendorKav && d.productId == kProductRecovery && cachedFirmwareCheck(d))
       copy.productId = kProductRecoveryMarker;
     out.push_back(copy);
   }
@@ -300,19 +309,16 @@ void DeviceManager::onDeviceConnected(const KW::DeviceInfo* info, uint32_t) {
     notifyConnectionState(*info, 1, true);
     return;
   }
-  bool recovery = false;
-  KW::DeviceInfo copy = *info;
   if (!stopped && info->vendorId == kVendorKav && info->productId == kProductRecovery) {
-    std::this_thread::sleep_for(setup_.timings.firmwareCheckDelay);
-    recovery = checkFirmwareVersion(*info);
-    if (recovery) {
-      KW::LogI(kDeviceTag) << "Velmora Dask headset with broken RI6302 firmware is detected";
-      copy.productId = kProductRecoveryMarker;
-    }
+    // The check waits for the device to settle and reads it: the firmware
+    // worker does that, so the provider's enumeration thread goes on at once.
+    std::lock_guard l(firmwareLock_);
+    firmwareJobs_.push_back({*info, std::chrono::steady_clock::now() + setup_.timings.firmwareCheckDelay});
+    firmwareCv_.notify_all();
+    return;
   }
-  notifyConnectionState(copy, 1, true);
-  if (info->vendorId == kVendorBootLoaderA || info->vendorId == kVendorBootLoaderB || recovery)
-    startDesktopProgram(" -FOREGROUND");
+  notifyConnectionState(*info, 1, true);
+  if (info->vendorId == kVendorBootLoaderA || info->vendorId == kVendorBootLoaderB) startDesktopProgram(" -FOREGROUND");
 }
 
 void DeviceManager::onDeviceUpdated(const KW::DeviceInfo* info, uint32_t) {
@@ -347,6 +353,7 @@ void DeviceManager::onDeviceDisconnected(const KW::DeviceInfo* info) {
     else notifyConnectionState(*info, 0, true);
     return;
   }
+  forgetFirmwareCheck(info->id);
   notifyConnectionState(*info, 0, true);
 }
 
@@ -380,6 +387,8 @@ bool DeviceManager::attachHeadset(const KW::DeviceInfo& info) {
     if (!path[0]) continue;
     KW::LogI(kDeviceTag) << "Trying to attach new device. Path: " << path;
     if (hid_.bound()) (void)hid_.setEngineIntSetting(u"read_input_data", 0);
+    // A detach reported from another thread from here on closes this very open.
+    const uint64_t detachesBefore = detaches_.load();
     uint32_t rc = hid_.bound() ? hid_.attachDevice(info.id, path) : err::BadEnvironment;
     if (rc) {
       KW::LogE(kDeviceTag) << "Failed to attach device. Error: " << rc;
@@ -412,16 +421,16 @@ bool DeviceManager::attachHeadset(const KW::DeviceInfo& info) {
       (void)hid_.detachDevice();
       continue;
     }
+    // A detach that overtook this attach has already cleared the state; writing
+    // it now would announce a closed device as attached.
+    if (!storeAttachedState(info, path, detachesBefore)) {
+      KW::LogI(kDeviceTag) << "The device was detached while it was being attached. Device ID: " << info.id;
+      return false;
+    }
     setRecenterPending(false);
     {
       std::lock_guard l(useLock_);
       pendingAttachId_ = 0;
-    }
-    {
-      std::lock_guard l(deviceLock_);
-      attached_ = info;
-      hidAttached_ = true;
-      hidPath_ = path;
     }
     reconnectAfterDetach_ = false;
     logRecord("Device was attached via HID. Start listening audio endpoints ...", info);
@@ -434,6 +443,26 @@ bool DeviceManager::attachHeadset(const KW::DeviceInfo& info) {
     return true;
   }
   return false;
+}
+
+bool DeviceManager::storeAttachedState(const KW::DeviceInfo& info, const char* path, uint64_t detachesBefore) {
+  uint64_t seen = detachesBefore;
+  for (;;) {
+    {
+      std::lock_guard l(deviceLock_);
+      const uint64_t now = detaches_.load();
+      if (now == seen) {
+        attached_ = info;
+        hidAttached_ = true;
+        hidPath_ = path;
+        return true;
+      }
+      seen = now;
+    }
+    // A late report of an earlier device's close says nothing about this one;
+    // the provider knows whether this device is still open.
+    if (!hid_.bound() || !hid_.isDeviceAttached(info.id)) return false;
+  }
 }
 
 void DeviceManager::attachPresentHeadset() {
@@ -459,6 +488,7 @@ void DeviceManager::onDeviceDetached(const KW::DeviceInfo* info) {
   bool wasRecognized;
   {
     std::lock_guard l(deviceLock_);
+    ++detaches_;
     hidAttached_ = false;
     if (recognized_) pending_.push_back({attached_, 0});
     was = attached_;
@@ -611,6 +641,82 @@ void DeviceManager::removeDeviceUseClient(uint32_t clientId) {
 }
 
 // --- Firmware check and the desktop program ------------------------------------
+
+void DeviceManager::startFirmwareChecks() {
+  {
+    std::lock_guard l(firmwareLock_);
+    firmwareJobs_.clear();
+    firmwareStop_ = false;
+  }
+  if (!firmwareThread_.joinable()) firmwareThread_ = std::thread([this] { firmwareWorker(); });
+}
+
+void DeviceManager::stopFirmwareChecks() {
+  {
+    std::lock_guard l(firmwareLock_);
+    firmwareJobs_.clear();
+    firmwareStop_ = true;
+  }
+  firmwareCv_.notify_all();
+  if (firmwareThread_.joinable()) firmwareThread_.join();
+}
+
+void DeviceManager::firmwareWorker() {
+  std::unique_lock l(firmwareLock_);
+  auto ending = [&] { return firmwareStop_ || stopping_.load(); };
+  while (!ending()) {
+    if (firmwareJobs_.empty()) {
+      firmwareCv_.wait(l, [&] { return ending() || !firmwareJobs_.empty(); });
+      continue;
+    }
+    const auto due = firmwareJobs_.front().due;
+    if (firmwareCv_.wait_until(l, due, [&] { return ending() || firmwareJobs_.empty(); })) continue;
+    if (std::chrono::steady_clock::now() < due) continue;
+    const KW::DeviceInfo info = firmwareJobs_.front().info;
+    firmwareJobs_.pop_front();
+    firmwareInFlight_ = info.id;
+    firmwareInFlightGone_ = false;
+    l.unlock();
+    const bool recovery = !isDeviceUseStopped() && cachedFirmwareCheck(info);
+    l.lock();
+    // Gone meanwhile: its disconnection was announced already and must stay the
+    // last word. The push is made under the lock so that a removal cannot slip
+    // in between this test and the push.
+    firmwareInFlight_ = 0;
+    if (ending() || firmwareInFlightGone_) continue;
+    KW::DeviceInfo copy = info;
+    if (recovery) {
+      KW::LogI(kDeviceTag) << "Velmora Dask headset with broken RI6302 firmware is detected";
+      copy.productId = kProductRecoveryMarker;
+    }
+    notifyConnectionState(copy, 1, true);
+    if (!recovery) continue;
+    l.unlock();
+    startDesktopProgram(" -FOREGROUND");
+    l.lock();
+  }
+}
+
+bool DeviceManager::cachedFirmwareCheck(const KW::DeviceInfo& info) {
+  {
+    std::lock_guard l(firmwareLock_);
+    if (auto it = firmwareResults_.find(info.id); it != firmwareResults_.end()) return it->second;
+  }
+  // A device's firmware does not change while it stays listed under one id.
+  const bool recovery = checkFirmwareVersion(info);
+  std::lock_guard l(firmwareLock_);
+  firmwareResults_.emplace(info.id, recovery);
+  return recovery;
+}
+
+void DeviceManager::forgetFirmwareCheck(uint64_t id) {
+  std::lock_guard l(firmwareLock_);
+  firmwareResults_.erase(id);
+  const auto queued = std::find_if(firmwareJobs_.begin(), firmwareJobs_.end(),
+                                   [&](const FirmwareJob& j) { return j.info.id == id; });
+  if (queued != firmwareJobs_.end()) firmwareJobs_.erase(queued);
+  if (firmwareInFlight_ == id) firmwareInFlightGone_ = true;  // its push is dropped
+}
 
 bool DeviceManager::checkFirmwareVersion(const KW::DeviceInfo& info) {
   if (!setup_.readFirmware) return false;

@@ -185,8 +185,19 @@ class DeviceManager final : public IDeviceManager,
 
   // Also used by tests.
   bool attachHeadset(const KW::DeviceInfo& info);
+  // Records the opened headset unless a detach since `detachesBefore` closed it.
+  bool storeAttachedState(const KW::DeviceInfo& info, const char* path, uint64_t detachesBefore);
   void attachPresentHeadset();
   bool checkFirmwareVersion(const KW::DeviceInfo& info);
+  // The check's answer for this device id, read from the device only the first
+  // time; list requests and the arrival share it.
+  bool cachedFirmwareCheck(const KW::DeviceInfo& info);
+  void forgetFirmwareCheck(uint64_t id);
+  // The arrival's check runs on a worker thread from start to stop, after the
+  // settling delay, and pushes the device when it is done.
+  void startFirmwareChecks();
+  void stopFirmwareChecks();
+  void firmwareWorker();
   bool correctsOrientation();
   void correctOrientation(KW::HeadTrackingSample& sample);
   void setRecenterPending(bool on);
@@ -272,6 +283,9 @@ class DeviceManager final : public IDeviceManager,
   std::string hidPath_;
   AudioGroups audioGroups_;
   std::deque<PendingNotification> pending_;
+  // Closes reported from other threads; moved under the device lock, so an
+  // attach can tell that a close overtook it.
+  std::atomic<uint64_t> detaches_{0};
   // Set by the read-error path and read by the detach path.
   std::atomic<bool> reconnectAfterDetach_{false};
 
@@ -288,6 +302,20 @@ class DeviceManager final : public IDeviceManager,
   // The same moment on the steady clock: the gap is kept to the full 25 ms, not
   // to whole ticks.
   std::chrono::steady_clock::time_point lastReportSteady_{};
+
+  // Firmware lock: the worker's queue and the cached answers.
+  struct FirmwareJob {
+    KW::DeviceInfo info;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::mutex firmwareLock_;
+  std::condition_variable firmwareCv_;
+  std::deque<FirmwareJob> firmwareJobs_;
+  std::map<uint64_t, bool> firmwareResults_;
+  uint64_t firmwareInFlight_ = 0;
+  bool firmwareInFlightGone_ = false;
+  bool firmwareStop_ = false;
+  std::thread firmwareThread_;
 
   // Orientation lock.
   std::mutex orientationLock_;

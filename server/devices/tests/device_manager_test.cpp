@@ -24,6 +24,7 @@ struct Fixture : ::testing::Test {
   bool runOnce = false;
   int restored = 0;
   std::vector<uint8_t> firmware;
+  std::atomic<int> firmwareReads{0};
   std::unique_ptr<srv::DeviceManager> dm;
 
   void SetUp() override { fake::gProvider = &provider; }
@@ -42,6 +43,7 @@ struct Fixture : ::testing::Test {
     s.takeRunOnceFlag = [this] { return std::exchange(runOnce, false); };
     s.restoreRunOnceFlag = [this] { ++restored; };
     s.readFirmware = [this](const std::string&, std::vector<uint8_t>& a) {
+      ++firmwareReads;
       a = firmware;
       return a.empty() ? srv::FirmwareRead::ReadFailed : srv::FirmwareRead::Ok;
     };
@@ -168,6 +170,27 @@ TEST_F(Fixture, UnrecognizedHeadsetUnpluggedSendsNoConnectionPush) {
   EXPECT_TRUE(dispatcher.ofType(5).empty());
 }
 
+// The headset is closed from another thread (an unplug seen by the provider)
+// while the attach is finishing: the attach must not record it as open.
+TEST_F(Fixture, ADetachThatOvertakesTheAttachLeavesNoStaleState) {
+  make();
+  provider.insideEnableRead = [] {
+    std::thread unplugged([] { (void)fake::fakeDeviceProviderBinding().detachDevice(); });
+    unplugged.join();
+  };
+  const auto d = fake::headset(1, 0x1F47);
+  plug(d);
+  EXPECT_EQ(provider.callsNamed("detach").size(), 1u);
+  EXPECT_EQ(dm->currentDeviceInfo().id, 0u);
+  // Its endpoints arriving now must not announce a headset that is not open.
+  bringEndpoints(d);
+  EXPECT_FALSE(dm->isHeadsetAttached());
+  EXPECT_TRUE(dispatcher.ofType(5).empty());
+  // Opened again, it is recorded as usual.
+  EXPECT_TRUE(dm->attachHeadset(d));
+  EXPECT_EQ(dm->currentDeviceInfo().id, d.id);
+}
+
 TEST_F(Fixture, FailedEnableOfInputReadingClosesTheDeviceBeforeTheNextPath) {
   make();
   provider.enableReadResult = 31;
@@ -238,16 +261,19 @@ TEST_F(Fixture, RecoveryHeadsetAndBootLoadersBringTheDesktopProgramForward) {
       {0x170D, 0x0001, {}, 0x0001, true},
       {0xBE57, 0x0001, {}, 0x0001, true},
   };
+  uint64_t id = 50;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.product);
     dispatcher.clear();
     const size_t before = launcher->starts().size();
     firmware = c.answer;
     KW::DeviceInfo d;
-    d.id = 50;
+    d.id = ++id;  // the provider never gives an id twice
     d.vendorId = c.vendor;
     d.productId = c.product;
     dm->onDeviceConnected(&d, 0);
+    ASSERT_TRUE(dispatcher.waitFor(35, 1));
+    for (int i = 0; i < 500 && c.started && launcher->starts().size() == before; ++i) std::this_thread::sleep_for(10ms);
     auto raw = dispatcher.ofType(35);
     ASSERT_EQ(raw.size(), 1u);
     KW::DeviceInfo rec;
@@ -258,6 +284,42 @@ TEST_F(Fixture, RecoveryHeadsetAndBootLoadersBringTheDesktopProgramForward) {
       EXPECT_EQ(launcher->starts().back(), std::vector<std::string>{"-FOREGROUND"});
     }
   }
+}
+
+// The arrival's firmware check waits and reads off the provider's enumeration
+// thread, and its answer serves every later list request of the same device.
+TEST_F(Fixture, FirmwareCheckLeavesTheEnumerationThreadAndIsReadOncePerDevice) {
+  srv::DeviceManagerTimings t;
+  t.firmwareCheckDelay = std::chrono::hours(1);
+  make(t);
+  firmware = {0x51, 0, 0, 0, 0, 0, 0, 3, 2, 1, 0, 0, 0};  // needs recovery
+  KW::DeviceInfo d;
+  d.id = 60;
+  d.vendorId = 0x0ECB;
+  d.productId = 0x1F4A;
+  {
+    std::lock_guard l(provider.m);
+    provider.devices.push_back(d);
+  }
+  auto arrival = std::async(std::launch::async, [&] { dm->onDeviceConnected(&d, 0); });
+  ASSERT_EQ(arrival.wait_for(10s), std::future_status::ready) << "the arrival waited for the firmware check";
+  EXPECT_TRUE(dispatcher.ofType(35).empty());  // pushed once the check is done
+
+  for (int i = 0; i < 100; ++i) {
+    const auto list = dm->presentDevices();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].productId, 0xDEAD);
+  }
+  EXPECT_EQ(firmwareReads.load(), 1);
+
+  // Unplugged before its check came due: only the removal is announced.
+  dm->onDeviceDisconnected(&d);
+  auto raw = dispatcher.ofType(35);
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_EQ(raw[0].data[0], 0);
+  auto stopped = std::async(std::launch::async, [&] { dm->stop(); });
+  EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(dispatcher.ofType(35).size(), 1u);
 }
 
 TEST_F(Fixture, CommandsWithoutHeadsetAndWithBadOperationsGetStatus) {

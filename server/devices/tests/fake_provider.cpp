@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "fakes.h"
 
@@ -73,6 +74,8 @@ bool isPaused() { return false; }
 uint32_t getInt(int*, const char16_t*) { return 0; }
 uint32_t setInt(const char16_t* name, int value) {
   P().log(std::string("set ") + (std::u16string_view(name) == u"read_input_data" ? "read" : "?") + std::to_string(value));
+  if (value == 1)
+    if (auto hook = std::exchange(P().insideEnableRead, nullptr)) hook();
   return value == 1 ? P().enableReadResult : 0;
 }
 uint32_t setStr(const char16_t*, const char16_t*) { return 0; }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct Provider {
   uint32_t writeResult = 0;
   std::vector<uint8_t> featureAnswer;  // copied into a read's buffer
   std::chrono::milliseconds callTime{0};
+  // Runs once, inside the next "read_input_data" = 1 (the last step of an attach).
+  std::function<void()> insideEnableRead;
 
   // The tracker.
   uint32_t trackerCount = 0;
