@@ -149,11 +149,17 @@ struct WindowLayout {
 struct Adv3dData {
   uint8_t AdvBodyMode;
   uint8_t reserved;  // always sent as 0
-  uint16_t HeadSizeGroup;
+  int16_t HeadSizeGroup;  // 0 small, 1 medium, 2 large
   float HeadSize;
   float BodyHeight;
 
-  Adv3dData() { clear(); }
+  // A fresh record is the desktop program's starting point: an average head
+  // and body, not a zero-sized one.
+  Adv3dData() {
+    clear();
+    HeadSize = 15.0f;
+    BodyHeight = 170.0f;
+  }
   Adv3dData(const Adv3dData& other);
   Adv3dData& operator=(const Adv3dData& other);
   void clear() { std::memset(static_cast<void*>(this), 0, sizeof *this); }

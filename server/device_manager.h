@@ -20,7 +20,8 @@ class IDeviceManager : public IDeviceManagerCallback, public IDeviceDataProvider
   virtual void requestStop() = 0;
   virtual void stop() = 0;
   virtual bool isHeadsetAttached() = 0;
-  virtual void startDesktopProgram(const std::string& option) = 0;
+  // 0 once the desktop program is started, else the launcher's error (logged).
+  virtual uint32_t startDesktopProgram(const std::string& option) = 0;
 };
 
 class NoDeviceManager : public IDeviceManager {
@@ -31,7 +32,7 @@ class NoDeviceManager : public IDeviceManager {
   void requestStop() override {}
   void stop() override {}
   bool isHeadsetAttached() override { return false; }
-  void startDesktopProgram(const std::string&) override {}
+  uint32_t startDesktopProgram(const std::string&) override { return 0; }
 
   void addHeadTrackingClient(uint32_t) override {}
   void removeHeadTrackingClient(uint32_t) override {}

@@ -62,6 +62,8 @@ class ISettingsStore {
   virtual uint32_t createSystemProfiles() = 0;
   virtual void syncEqualizerData() = 0;
   virtual bool takeRunOnceFlag() = 0;
+  // Puts the one-time flag back after the start it was taken for failed.
+  virtual uint32_t restoreRunOnceFlag() = 0;
   virtual uint32_t getCurrentUserProfile(std::u16string& id) = 0;
   virtual uint32_t readUserProfile(const std::u16string& id, KW::UserProfile& profile) = 0;
   virtual uint32_t writeUserProfile(const KW::UserProfile& profile) = 0;

@@ -315,7 +315,7 @@ uint32_t IpcDispatcher::handleSet(uint32_t clientId, uint8_t dataType, const cha
           store_->readUserProfile(id, profile) == err::Success) {
         profile.HeadSize = truncateToInt16(adv.HeadSize);
         profile.BodyHeight = truncateToInt16(adv.BodyHeight);
-        profile.HeadSizeGroup = adv.HeadSizeGroup;
+        profile.HeadSizeGroup = static_cast<uint16_t>(adv.HeadSizeGroup);
         profile.AdvBodyMode = adv.AdvBodyMode;
         (void)store_->writeUserProfile(profile);
       }
@@ -407,7 +407,7 @@ uint32_t IpcDispatcher::handleGet(uint32_t& detail, uint32_t clientId, uint8_t d
         return err::Success;
       KW::Adv3dData adv;
       adv.AdvBodyMode = profile.AdvBodyMode;
-      adv.HeadSizeGroup = profile.HeadSizeGroup;
+      adv.HeadSizeGroup = static_cast<int16_t>(profile.HeadSizeGroup);
       adv.HeadSize = static_cast<float>(profile.HeadSize);
       adv.BodyHeight = static_cast<float>(profile.BodyHeight);
       char bytes[KW::kAdv3dDataWireSize];

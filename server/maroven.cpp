@@ -32,6 +32,10 @@ std::unique_ptr<kwplat::SessionSource>& logindSessions() {
 std::unique_ptr<IDeviceManager> makeServiceDeviceManager() {
   DeviceManagerSetup setup = defaultDeviceManagerSetup(logindSessions().get());
   setup.takeRunOnceFlag = [] { return SettingsStore().takeRunOnceFlag(); };
+  setup.restoreRunOnceFlag = [] {
+    if (const uint32_t rc = SettingsStore().restoreRunOnceFlag())
+      KW::LogE("Service") << "Failed to keep the one-time foreground start. Error: " << rc;
+  };
   return std::make_unique<DeviceManager>(std::move(setup));
 }
 
@@ -180,8 +184,13 @@ uint32_t Maroven::onSessionChange(uint32_t eventType, void* eventData) {
     if (const uint32_t rc = store_.createSystemProfiles())
       KW::LogE("Service") << "[onSessionChange] Failed to create system profiles.Error: " << rc;
     store_.syncEqualizerData();
-    if (deviceManager_->isHeadsetAttached())
-      deviceManager_->startDesktopProgram(store_.takeRunOnceFlag() ? "-FOREGROUND" : "-TRAY");
+    if (deviceManager_->isHeadsetAttached()) {
+      const bool once = store_.takeRunOnceFlag();
+      // A start that failed still owes the one-time foreground start.
+      if (deviceManager_->startDesktopProgram(once ? "-FOREGROUND" : "-TRAY") && once)
+        if (const uint32_t rc = store_.restoreRunOnceFlag())
+          KW::LogE("Service") << "Failed to keep the one-time foreground start. Error: " << rc;
+    }
   } else if (eventType == service::SessionLogoff) {
     // Only the logoff of the session whose user the service works for forgets it;
     // with several sessions another user's logoff changes nothing.

@@ -16,6 +16,7 @@ ConfigurationEditor editor() {
 uint32_t SettingsStore::createSystemProfiles() { return editor().createSystemProfiles(); }
 void SettingsStore::syncEqualizerData() { ConfigurationEditor::syncEqualizerData(); }
 bool SettingsStore::takeRunOnceFlag() { return ConfigurationEditor::takeRunOnceFlag(); }
+uint32_t SettingsStore::restoreRunOnceFlag() { return ConfigurationEditor::restoreRunOnceFlag(); }
 uint32_t SettingsStore::getCurrentUserProfile(std::u16string& id) { return editor().getCurrentUserProfile(id); }
 uint32_t SettingsStore::readUserProfile(const std::u16string& id, KW::UserProfile& profile) {
   return editor().readUserProfile(profile, id);

@@ -11,6 +11,7 @@ class SettingsStore final : public ISettingsStore {
   uint32_t createSystemProfiles() override;
   void syncEqualizerData() override;
   bool takeRunOnceFlag() override;
+  uint32_t restoreRunOnceFlag() override;
   uint32_t getCurrentUserProfile(std::u16string& id) override;
   uint32_t readUserProfile(const std::u16string& id, KW::UserProfile& profile) override;
   uint32_t writeUserProfile(const KW::UserProfile& profile) override;

@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "common/tests/codec_test_support.h"
+#include "common/codec.h"
 #include "common/device_info.h"
 #include "common/records.h"
 
@@ -209,6 +211,15 @@ TEST(RecordDefaultsTest, NewRecordsAndProfiles) {
   kwtest::place(want, 138, hex("01 00 96 00 DC 05"));
   kwtest::place(want, 148, hex("32 00 00 00 32 00 00 00 32 00 00 00"));
   EXPECT_EQ(image(p), want);
+
+  // A fresh 3D record is an average head and body, and its group is signed.
+  KW::Adv3dData adv;
+  EXPECT_EQ(image(adv), hex("00 00 00 00 00 00 70 41 00 00 2A 43"));
+  KW::Adv3dData back;
+  const Bytes negativeGroup = hex("00 00 FF FF 00 00 70 41 00 00 2A 43");
+  ASSERT_EQ(KW::readRecord(back, negativeGroup.data(), negativeGroup.size()), 0u);
+  EXPECT_EQ(back.HeadSizeGroup, -1);
+  EXPECT_TRUE(std::is_signed_v<decltype(back.HeadSizeGroup)>);
 
   const KW::LightingPresetKeyframe k;
   Bytes kb(5);

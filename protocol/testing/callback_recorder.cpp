@@ -167,7 +167,7 @@ void CallbackRecorder::reserved24() { record("reserved24()"); }
 void CallbackRecorder::reserved25() { record("reserved25()"); }
 void CallbackRecorder::onAdv3dDataReceived(const Adv3dData& a) {
   char buf[120];
-  std::snprintf(buf, sizeof buf, "onAdv3dDataReceived(%u, %u, %.1f, %.1f)", a.AdvBodyMode, a.HeadSizeGroup,
+  std::snprintf(buf, sizeof buf, "onAdv3dDataReceived(%u, %d, %.1f, %.1f)", a.AdvBodyMode, a.HeadSizeGroup,
                 a.HeadSize, a.BodyHeight);
   record(buf);
 }

@@ -254,7 +254,7 @@ TEST(Requests, ExactBytes) {
          d.setEqualizerData(e);
        },
        {"8/2: 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F4 FF"}},
-      {"setAdv3dData", [](D& d) { d.setAdv3dData(KW::Adv3dData{}); }, {"29/2: 00 00 00 00 00 00 00 00 00 00 00 00"}},
+      {"setAdv3dData", [](D& d) { d.setAdv3dData(KW::Adv3dData{}); }, {"29/2: 00 00 00 00 00 00 70 41 00 00 2A 43"}},
       {"setSpatialSoundType", [](D& d) { d.setSpatialSoundType(KW::ApoTypeInfo{1}); }, {"23/2: 01"}},
       {"setBypass3dSound", [](D& d) { d.setBypass3dSound(true); }, {"34/2: 01"}},
       {"setLightingOn", [](D& d) { d.setLightingOn(false); }, {"24/2: 00"}},

@@ -747,10 +747,11 @@ bool DeviceManager::checkFirmwareVersion(const KW::DeviceInfo& info) {
   return recovery;
 }
 
-void DeviceManager::startDesktopProgram(const std::string& option) {
-  if (!setup_.launcher) return;
-  if (const uint32_t rc = setup_.launcher->start(splitWords(option), serviceMode_))
-    KW::LogE(kDeviceTag) << "Failed to start 'Sorella'. Error: " << rc;
+uint32_t DeviceManager::startDesktopProgram(const std::string& option) {
+  if (!setup_.launcher) return err::BadEnvironment;
+  const uint32_t rc = setup_.launcher->start(splitWords(option), serviceMode_);
+  if (rc) KW::LogE(kDeviceTag) << "Failed to start 'Sorella'. Error: " << rc;
+  return rc;
 }
 
 // --- Input reports and head tracking -------------------------------------------
@@ -1214,13 +1215,9 @@ void DeviceManager::rescanAudioDevices(const std::vector<SysAudioEndpoint>& endp
     flushConnectionNotifications();
     if (setup_.notifyChatClient) setup_.notifyChatClient(copy);
     const bool once = setup_.takeRunOnceFlag && setup_.takeRunOnceFlag();
-    const uint32_t rc = setup_.launcher ? setup_.launcher->start({once ? "-FOREGROUND" : "-TRAY"}, serviceMode_)
-                                        : err::BadEnvironment;
-    if (rc) {
-      KW::LogE(kDeviceTag) << "Failed to start 'Sorella'. Error: " << rc;
-      // The one-time start after installation is still owed.
-      if (once && setup_.restoreRunOnceFlag) setup_.restoreRunOnceFlag();
-    }
+    // The one-time start after installation is still owed when this one failed.
+    if (startDesktopProgram(once ? "-FOREGROUND" : "-TRAY") && once && setup_.restoreRunOnceFlag)
+      setup_.restoreRunOnceFlag();
     return;
   }
   if (changed) {

@@ -142,7 +142,7 @@ class DeviceManager final : public IDeviceManager,
   void requestStop() override;
   void stop() override;
   bool isHeadsetAttached() override;
-  void startDesktopProgram(const std::string& option) override;
+  uint32_t startDesktopProgram(const std::string& option) override;
 
   // IDeviceManagerCallback
   void addHeadTrackingClient(uint32_t clientId) override;

@@ -1204,6 +1204,18 @@ bool ConfigurationEditor::takeRunOnce() const {
   return t.finish(err::Success) == err::Success;
 }
 
+uint32_t ConfigurationEditor::restoreRunOnce() const {
+  EditorAccess a(*this);
+  EditorAccess::Txn t(a);
+  if (t.status() != err::Success) return t.status();
+  reg::UniqueKey key;
+  if (const uint32_t rc = a.open({}, kWriteAccess, key)) return rc;
+  const auto one = reg::dwordBytes(1);
+  if (const uint32_t rc = reg::setValue(key.get(), u"RunOnce", reg::RegDword, one.data(), static_cast<uint32_t>(one.size())))
+    return rc;
+  return t.finish(err::Success);
+}
+
 bool ConfigurationEditor::loadEqualizerData(KW::EqualizerData& bands) const {
   std::u16string profileId, presetId;
   if (getCurrentUserProfile(profileId) != err::Success) return false;
@@ -1217,6 +1229,11 @@ bool ConfigurationEditor::loadEqualizerData(KW::EqualizerData& bands) const {
 bool ConfigurationEditor::takeRunOnceFlag() {
   ConfigurationEditor editor;
   return forInteractiveUser(editor).takeRunOnce();
+}
+
+uint32_t ConfigurationEditor::restoreRunOnceFlag() {
+  ConfigurationEditor editor;
+  return forInteractiveUser(editor).restoreRunOnce();
 }
 
 void ConfigurationEditor::syncEqualizerData(KW::CurrentEqualizerData& target) {

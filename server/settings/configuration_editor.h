@@ -121,12 +121,16 @@ class ConfigurationEditor {
 
   // Reads and deletes RunOnce of this editor's store.
   bool takeRunOnce() const;
+  // Puts RunOnce back after a start of the desktop program that failed; 0 or
+  // the registry error.
+  uint32_t restoreRunOnce() const;
   // The current profile's current equalizer preset's bands into `target` when
   // all three reads succeed; true when they did.
   bool loadEqualizerData(KW::EqualizerData& bands) const;
 
   // Both on the store of the interactive user.
   static bool takeRunOnceFlag();
+  static uint32_t restoreRunOnceFlag();
   static void syncEqualizerData(KW::CurrentEqualizerData& target = KW::currentEqualizerData());
 
  private:

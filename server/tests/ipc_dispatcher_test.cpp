@@ -137,6 +137,7 @@ class FakeStore : public srv::ISettingsStore, public srv::ISettingsRequestHandle
   uint32_t createSystemProfiles() override { return 0; }
   void syncEqualizerData() override {}
   bool takeRunOnceFlag() override { return false; }
+  uint32_t restoreRunOnceFlag() override { return 0; }
   uint32_t getCurrentUserProfile(std::u16string& id) override {
     id.assign(1, u'P');  // (assigning a literal trips a false -Wrestrict in g++ 12 at -O2)
     return 0;

@@ -18,9 +18,13 @@ namespace reg = kwplat::reg;
 class RecordingDeviceManager final : public srv::NoDeviceManager {
  public:
   bool headset = false;
+  uint32_t startResult = 0;
   std::vector<std::string> started;
   bool isHeadsetAttached() override { return headset; }
-  void startDesktopProgram(const std::string& option) override { started.push_back(option); }
+  uint32_t startDesktopProgram(const std::string& option) override {
+    started.push_back(option);
+    return startResult;
+  }
 };
 
 class MarovenTest : public kwtest::RegistryTest {
@@ -58,15 +62,20 @@ TEST_F(MarovenTest, LogonStartsTheDesktopProgramOnlyWithAHeadset) {
   const uid_t me = ::geteuid();
   const struct {
     bool headset, runOnce;
+    uint32_t startResult;
     std::vector<std::string> started;
     bool runOnceLeft;
   } table[] = {
-      {false, true, {}, true},
-      {true, true, {"-FOREGROUND"}, false},
-      {true, false, {"-TRAY"}, false},
+      {false, true, 0, {}, true},
+      // The launcher failed: the one-time foreground start is still owed.
+      {true, true, 2, {"-FOREGROUND"}, true},
+      {true, true, 0, {"-FOREGROUND"}, false},
+      {true, false, 0, {"-TRAY"}, false},
+      {true, false, 2, {"-TRAY"}, false},
   };
   for (const auto& row : table) {
     devices->headset = row.headset;
+    devices->startResult = row.startResult;
     devices->started.clear();
     if (row.runOnce) setRunOnce(me);
     auto note = session("5", me);

@@ -433,6 +433,10 @@ TEST_F(SettingsTest, ClearSucceedsWhenAPartIsMissingAndKeepsRunOnce) {
   EXPECT_TRUE(subkeys({}).empty());
   EXPECT_TRUE(editor.takeRunOnce());
   EXPECT_FALSE(editor.takeRunOnce());
+  // Put back after a failed start, the flag is taken once more.
+  EXPECT_EQ(editor.restoreRunOnce(), err::Success);
+  EXPECT_TRUE(editor.takeRunOnce());
+  EXPECT_FALSE(editor.takeRunOnce());
 }
 
 TEST_F(SettingsTest, AFailedClearDeletesNothing) {
