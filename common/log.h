@@ -34,8 +34,9 @@ struct LogRecord {
   std::u16string text;
 
   // Pushes a record built by hand like a stream's line: 0; 50 (NotSupported) for
-  // level 0 or a level above the maximum; 1223 while logging is stopped; 4403
-  // when the queue is full.
+  // level 0 or a level above the maximum; 1223 while logging is stopped (the
+  // same answer as a stream's line, so a caller can tell "off" from "filtered");
+  // 4403 when the queue is full.
   uint32_t commit() const;
 };
 
@@ -121,6 +122,9 @@ inline constexpr size_t kMaxQueuedBytes = 64u << 20;
 void setLogQueueLimits(size_t records, size_t bytes);
 // Called by the writer thread before it writes each batch.
 void setLogWriterHook(std::function<void()> hook);
+// Called by the writer thread before it re-creates a full file; false makes
+// that re-create fail.
+void setLogRecreateHook(std::function<bool()> hook);
 }  // namespace detail
 
 }  // namespace KW

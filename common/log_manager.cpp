@@ -153,13 +153,20 @@ class LogManager {
       path_ = path;
       maxFileSize_ = maxSize;
     }
-    fileOutput_ = true;
-    cv_.notify_one();
+    setFileOutput(true);
     return err::Success;
   }
 
-  void disableFile() {
-    fileOutput_ = false;
+  void disableFile() { setFileOutput(false); }
+
+  // Switched under the queue lock: the writer tests the switch in its wait, and
+  // a change made between that test and its sleep would otherwise wake nobody,
+  // leaving a disabled file open.
+  void setFileOutput(bool on) {
+    {
+      std::lock_guard lock(queueLock_);
+      fileOutput_ = on;
+    }
     cv_.notify_one();
   }
 
@@ -172,6 +179,11 @@ class LogManager {
   void setWriterHook(std::function<void()> hook) {
     std::lock_guard lock(queueLock_);
     writerHook_ = std::move(hook);
+  }
+
+  void setRecreateHook(std::function<bool()> hook) {
+    std::lock_guard lock(queueLock_);
+    recreateHook_ = std::move(hook);
   }
 
   bool isStopped() const { return stopped_; }
@@ -207,6 +219,7 @@ class LogManager {
         queuedBytes_ = 0;
         stopping = stopped_;
         hook = writerHook_;
+        recreateHookCopy_ = recreateHook_;
       }
       if (hook) hook();
       writeBatch(batch);
@@ -242,17 +255,20 @@ class LogManager {
     }
 
     struct stat st {};
-    const bool sizeKnown = ::fstat(fd_, &st) == 0;
+    bool sizeKnown = ::fstat(fd_, &st) == 0;
     uint64_t size = sizeKnown ? static_cast<uint64_t>(st.st_size) : 0;
     const uint32_t pid = kwplat::currentProcessId();
     std::string pending;
     for (const LogRecord& r : batch) {
       if (!fileOutput_) break;
-      if (sizeKnown && size >= maxSize) {
-        if (!pending.empty()) writeAll(fd_, pending);
+      // After a failed re-create the file is closed: the next line tries again,
+      // so one failure costs one line, not the rest of the batch.
+      if (fd_ < 0 || (sizeKnown && size >= maxSize)) {
+        if (fd_ >= 0 && !pending.empty()) writeAll(fd_, pending);
         pending.clear();
-        if (!recreateFile()) return;  // the file stays closed until the next batch
+        if (!recreateFile(path)) continue;
         size = 0;
+        sizeKnown = true;
       }
       std::u16string line = formatLogLine(r, pid);
       line += u"\r\n";
@@ -264,6 +280,7 @@ class LogManager {
       }
     }
     if (!pending.empty()) writeAll(fd_, pending);
+    if (fd_ < 0) openName_.clear();  // the next batch opens it as at start
   }
 
   uint32_t openLogFile(const std::u16string& path, uint64_t maxSize) {
@@ -290,16 +307,13 @@ class LogManager {
     return fd_ < 0 ? kwplat::lastErrnoAsWin32() : err::Success;
   }
 
-  bool recreateFile() {
-    const std::string file = kwplat::toUtf8(openName_);
-    ::close(fd_);
+  bool recreateFile(const std::u16string& path) {
+    const std::string file = kwplat::toUtf8(path);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-      openName_.clear();
-      return false;
-    }
+    if (recreateHookCopy_ && !recreateHookCopy_()) return false;
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return false;
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
-    if (fd_ < 0) openName_.clear();
     return fd_ >= 0;
   }
 
@@ -325,11 +339,13 @@ class LogManager {
   size_t maxRecords_ = detail::kMaxQueuedRecords;
   size_t maxBytes_ = detail::kMaxQueuedBytes;
   std::function<void()> writerHook_;
+  std::function<bool()> recreateHook_;
   std::thread writer_;
 
   // Writer thread only.
   int fd_ = -1;
   std::u16string openName_;
+  std::function<bool()> recreateHookCopy_;
 };
 
 LogManager& manager() { return LogManager::instance(); }
@@ -433,6 +449,7 @@ std::u16string formatShortLogLine(const LogRecord& r) {
 namespace detail {
 void setLogQueueLimits(size_t records, size_t bytes) { manager().setQueueLimits(records, bytes); }
 void setLogWriterHook(std::function<void()> hook) { manager().setWriterHook(std::move(hook)); }
+void setLogRecreateHook(std::function<bool()> hook) { manager().setRecreateHook(std::move(hook)); }
 }  // namespace detail
 
 }  // namespace KW

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,52 @@ TEST_F(LogTest, FileIsEmptiedBeforeTheLineThatFindsItFull) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(kwtest::endsWith(lines[0], u"line4"));
   EXPECT_TRUE(kwtest::endsWith(lines[1], u"line5"));
+}
+
+TEST_F(LogTest, FailedRecreateAtTheLimitSkipsOnlyThatLine) {
+  const size_t lineBytes = (KW::formatLogLine(record(2, u"T", u"line1"), kwplat::currentProcessId()).size() + 2) * 2;
+  ASSERT_EQ(KW::setLogFile(u16(path("full.log")), 3 * lineBytes), err::Success);
+  int recreates = 0;
+  KW::detail::setLogRecreateHook([&recreates] { return ++recreates != 1; });  // the first re-create fails
+  {
+    WriterGate gate;
+    ASSERT_EQ(record(2, u"T", u"line1").commit(), err::Success);
+    gate.waitEntered();  // lines 2 to 6 go out in one batch
+    for (int i = 2; i <= 6; ++i) ASSERT_EQ(record(2, u"T", u"line" + u16(std::to_string(i))).commit(), err::Success);
+  }
+  flush();
+  KW::detail::setLogRecreateHook({});
+  // Line 4 found the file full and its re-create failed; line 5 re-created it.
+  const auto lines = readLogLines(path("full.log"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(kwtest::endsWith(lines[0], u"line5"));
+  EXPECT_TRUE(kwtest::endsWith(lines[1], u"line6"));
+  EXPECT_EQ(recreates, 2);
+}
+
+TEST_F(LogTest, DisablingTheFileAlwaysClosesIt) {
+  // The switch races with the writer going to sleep; a missed wake-up leaves the
+  // file open for good.
+  const std::string file = path("closing.log");
+  auto fileIsOpen = [&file] {
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (std::filesystem::read_symlink(e.path(), ec).string() == file) return true;
+    }
+    return false;
+  };
+  for (int round = 0; round < 200; ++round) {
+    ASSERT_EQ(KW::setLogFile(u16(file)), err::Success);
+    KW::LogE(u"T") << "round " << round;
+    while (!fileIsOpen()) std::this_thread::yield();
+    KW::disableFileLog();
+    bool closed = false;
+    for (int i = 0; i < 5000 && !closed; ++i) {
+      closed = !fileIsOpen();
+      if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(closed) << "round " << round;
+  }
 }
 
 TEST_F(LogTest, MissingFolderLosesTheBatchAndTheNextOneRetries) {
