@@ -4,7 +4,8 @@
 // around the sphere (three neighbours per triangle, V - E + F = 2, every pair
 // used), that the triangle walk from the first triangle places every random
 // direction within T + 1 steps, and that a direction at a vertex gives back
-// that vertex's pair. Exit code 0 when all hold.
+// that vertex's pair, and that the set's diffuse-field average is flat. Exit
+// code 0 when all hold.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,13 @@
 #include <string>
 
 #include "apo/src/zp_commondsp/hrtf.h"
+#include "diffuse_field.h"
+
+namespace {
+constexpr double kFlatFromHz = 200.0;
+constexpr double kFlatToHz = 10000.0;
+constexpr double kFlatDb = 2.0;
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -120,6 +128,31 @@ int main(int argc, char** argv) {
   if (early != 0 || spread != 0) {
     std::printf("FAIL responses are not time-aligned after the fade-in\n");
     ++failures;
+  }
+  // The set is diffuse-field equalised: its power average over every direction
+  // and both ears is flat at 0 dB, so the high band meets the low band, which
+  // bypasses the rendering at 0 dB, and sound keeps its timbre.
+  zp3ddata::PowerAverage average;
+  for (int32_t k = 0; k < N; ++k) {
+    average.add(d.left.data() + uint64_t(k) * d.hrirLength, d.hrirLength);
+    average.add(d.right.data() + uint64_t(k) * d.hrirLength, d.hrirLength);
+  }
+  const auto bands = zp3ddata::thirdOctaveBands(average.mean(), 100.0, 16000.0);
+  std::printf("diffuse-field average (third octaves, dB):");
+  int32_t outside = 0;
+  for (size_t i = 0; i < bands.size(); ++i) {
+    std::printf("%s%.0f Hz %+.1f", i % 6 == 0 ? "\n  " : ", ", bands[i].centreHz, bands[i].levelDb);
+    const bool checked = bands[i].centreHz >= kFlatFromHz * 0.99 && bands[i].centreHz <= kFlatToHz * 1.01;
+    if (checked && std::abs(bands[i].levelDb) > kFlatDb) ++outside;
+  }
+  std::printf("\n");
+  if (outside != 0) {
+    std::printf("FAIL diffuse-field average outside +-%.0f dB in %d bands from %.0f Hz to %.0f Hz\n",
+                kFlatDb, outside, kFlatFromHz, kFlatToHz);
+    ++failures;
+  } else {
+    std::printf("diffuse-field average within +-%.0f dB from %.0f Hz to %.0f Hz\n", kFlatDb,
+                kFlatFromHz, kFlatToHz);
   }
   std::printf(failures == 0 ? "OK\n" : "FAILED\n");
   return failures == 0 ? 0 : 1;

@@ -7,7 +7,8 @@
 // time-aligned (each ear's onset moved to one common pre-delay) with that onset
 // well after the fade-in. Directions get a closed triangle mesh (the convex hull
 // of the unit vectors, with a synthetic vertex at the bottom where the set has
-// no measurements) and each triangle the inverse of its vertex matrix.
+// no measurements) and each triangle the inverse of its vertex matrix. The set
+// is diffuse-field equalised (see diffuse_field.h).
 #include <mysofa.h>
 
 #include <Eigen/Dense>
@@ -22,12 +23,23 @@
 #include <vector>
 
 #include "apo/src/zp_sysconfig/system_data.h"
+#include "diffuse_field.h"
 
 namespace {
 
 constexpr double kOutputRate = 48000.0;
 constexpr int kPreDelay = 24;           // common onset, samples
 constexpr double kOnsetThreshold = 0.1;  // of the response's peak magnitude
+// The diffuse-field equaliser and the length of an equalised response. With
+// the interaural delay added (at most about 75 samples) a response stays within
+// two partitions of a 480-frame block, as the raw ones did, so the equalised
+// set costs the renderer nothing.
+constexpr size_t kEqualiserTaps = 512;
+constexpr double kEqualiserLowHz = 120.0;
+constexpr double kEqualiserHighHz = 16000.0;
+constexpr double kEqualiserMaxDb = 24.0;
+constexpr size_t kResponseTaps = 880;
+constexpr size_t kResponseFade = 64;
 
 struct Direction {
   Eigen::Vector3d unit;
@@ -209,13 +221,28 @@ int main(int argc, char** argv) {
     dirs.push_back(std::move(nadir));
   }
 
+  // Diffuse-field equalisation: the set divided by its power average over every
+  // direction and both ears, so that sound from everywhere at once keeps its
+  // timbre and only the differences between directions remain.
+  zp3ddata::PowerAverage average;
+  for (const Direction& d : dirs) {
+    average.add(d.left.data(), d.left.size());
+    average.add(d.right.data(), d.right.size());
+  }
+  const std::vector<double> equaliser = zp3ddata::diffuseFieldEqualiser(
+      average.mean(), kEqualiserTaps, kEqualiserLowHz, kEqualiserHighHz, kEqualiserMaxDb);
+  for (Direction& d : dirs) {
+    d.left = zp3ddata::equalise(d.left, equaliser, kResponseTaps, kResponseFade);
+    d.right = zp3ddata::equalise(d.right, equaliser, kResponseTaps, kResponseFade);
+  }
+
   std::vector<Eigen::Vector3d> points;
   for (const Direction& d : dirs) points.push_back(d.unit);
   const auto hull = convexHull(points);
 
   SystemData data;
   std::memcpy(data.tag, "ZP3D", 4);
-  data.name = "MIT KEMAR normal pinna, 48 kHz, time-aligned";
+  data.name = "MIT KEMAR normal pinna, 48 kHz, time-aligned, diffuse-field equalised";
   data.hrirLength = kHrirLength;
   for (const Direction& d : dirs) {
     data.tableA.push_back(static_cast<float>(d.azimuthDeg));
@@ -237,7 +264,7 @@ int main(int argc, char** argv) {
     data.triangles.push_back(t);
   }
   data.text = "Built from the MIT KEMAR HRTF measurements (Gardner and Martin), resampled to "
-              "48000 Hz, onsets aligned at sample 24.";
+              "48000 Hz, onsets aligned at sample 24, diffuse-field equalised (minimum phase).";
   if (!writeFile(argv[2], serializeSystemData(data))) {
     std::fprintf(stderr, "zp3d-mkdata: cannot write %s\n", argv[2]);
     return 1;
