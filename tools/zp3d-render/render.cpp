@@ -276,15 +276,16 @@ std::string describeStats(const RenderStats& s, uint32_t blockFrames) {
   for (double v : t) sum += v;
   const double mean = sum / double(t.size());
   const double p99 = t[std::min(t.size() - 1, size_t(std::ceil(0.99 * double(t.size()))) - 1)];
+  const double median = t[t.size() / 2];
   const double audio = double(s.frames) / kSampleRate;
   const double budget = 1e6 * blockFrames / kSampleRate;
   char line[512];
   std::snprintf(line, sizeof line,
-                "blocks %zu of %u frames (%u channels in): per block mean %.1f us, p99 %.1f us, "
-                "max %.1f us (budget %.0f us)\n"
+                "blocks %zu of %u frames (%u channels in): per block mean %.1f us, median %.1f "
+                "us, p99 %.1f us, max %.1f us (budget %.0f us)\n"
                 "audio %.2f s, engine %.3f s, wall %.3f s: real-time factor %.1f (engine), %.1f "
                 "(wall)\n",
-                t.size(), blockFrames, s.channels, mean, p99, t.back(), budget, audio,
+                t.size(), blockFrames, s.channels, mean, median, p99, t.back(), budget, audio,
                 s.processSeconds, s.wallSeconds,
                 s.processSeconds > 0 ? audio / s.processSeconds : 0.0,
                 s.wallSeconds > 0 ? audio / s.wallSeconds : 0.0);

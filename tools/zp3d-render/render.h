@@ -56,7 +56,8 @@ std::optional<uint32_t> modelNumber(const std::string& text);
 // output appears only when the whole render succeeded. False with a reason.
 [[nodiscard]] bool renderFile(const RenderOptions& options, RenderStats& stats, std::string& error);
 
-// Mean, 99th percentile and maximum of the block times, and the real-time factor.
+// Mean, median, 99th percentile and maximum of the block times, and the
+// real-time factor.
 std::string describeStats(const RenderStats& stats, uint32_t blockFrames);
 
 }  // namespace zp3drender

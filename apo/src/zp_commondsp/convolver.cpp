@@ -108,6 +108,14 @@ void SpectrumBus::addTo(float* y) {
   for (uint64_t n = 0; n < B; ++n) y[n] += static_cast<float>(out[n] * scale);
 }
 
+void SpectrumBus::addTo(float* y, const float* weight) {
+  if (empty) return;
+  inverse->execute();
+  const double scale = 1.0 / static_cast<double>(N);
+  const double* out = inverse->output + B;
+  for (uint64_t n = 0; n < B; ++n) y[n] += static_cast<float>(out[n] * scale) * weight[n];
+}
+
 PartitionedConvolver::PartitionedConvolver(uint64_t blockLength)
     : B(blockLength), bins(blockLength + 1), N(2 * blockLength), own_(blockLength) {
   forward = new FftPlanR2C(N);
@@ -122,14 +130,23 @@ PartitionedConvolver::~PartitionedConvolver() {
 
 void PartitionedConvolver::freeSpectra() {
   fftw_free(responseSpectra);
+  fftw_free(previousSpectra);
   fftw_free(inputSpectra);
-  responseSpectra = inputSpectra = nullptr;
+  responseSpectra = previousSpectra = inputSpectra = nullptr;
 }
 
 void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L) {
+  setImpulseResponse(h, L, L);
+}
+
+void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64_t used) {
   const uint64_t previousLength = responseLength;
+  used = std::min(used, L);
   if (L == responseLength && hasResponse) {
-    std::copy(h, h + L, padded.begin());
+    // Only the taps that can be non-zero are copied; the earlier response's
+    // are cleared where they reached further.
+    std::copy(h, h + used, padded.begin());
+    if (paddedUsed_ > used) std::fill(padded.begin() + std::ptrdiff_t(used), padded.begin() + std::ptrdiff_t(paddedUsed_), 0.0f);
   } else {
     if (L <= B) {
       paddedLength = B;
@@ -139,27 +156,42 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L) {
       paddedLength = B + L - (L % B);
     }
     padded.assign(paddedLength, 0.0f);
-    std::copy(h, h + L, padded.begin());
+    std::copy(h, h + used, padded.begin());
     responseLength = L;
   }
+  paddedUsed_ = used;
+  const uint64_t usedPartitions = (used + B - 1) / B;
   const auto newP = static_cast<uint32_t>(paddedLength / B);
   bins = N / 2 + 1;
+  uint32_t stale = P;  // partitions of responseSpectra that may hold old values
   if (!(hasResponse && L == previousLength)) {
     // A new partition count makes a new delay line. The slots must start over
     // with it, or a shorter line would be written past its end.
     freeSpectra();
     P = newP;
     responseSpectra = allocComplex(uint64_t{P} * bins);
+    previousSpectra = allocComplex(uint64_t{P} * bins);
     inputSpectra = allocComplex(uint64_t{P} * bins);
     readSlot = 0;
     writeSlot = 0;
+    activeP = previousActiveP = 0;
+    fading_ = false;
+    stale = 0;
+  } else {
+    // The current response becomes the previous one; the new one is written
+    // over the one before that, whose partitions past its last non-zero one are
+    // zeros already and need no clearing.
+    std::swap(responseSpectra, previousSpectra);
+    std::swap(activeP, previousActiveP);
+    stale = activeP;
+    fading_ = true;
   }
   activeP = 0;
   for (uint32_t i = 0; i < P; ++i) {
     const float* part = padded.data() + uint64_t{i} * B;
     fftw_complex* spectrum = responseSpectra + uint64_t{i} * bins;
-    if (std::all_of(part, part + B, [](float v) { return v == 0.0f; })) {
-      std::memset(spectrum, 0, sizeof(fftw_complex) * bins);
+    if (i >= usedPartitions || std::all_of(part, part + B, [](float v) { return v == 0.0f; })) {
+      if (i < stale) std::memset(spectrum, 0, sizeof(fftw_complex) * bins);
       continue;
     }
     activeP = i + 1;
@@ -186,13 +218,14 @@ void PartitionedConvolver::pushInput(const float* x) {
   writeSlot = (writeSlot + 1) % P;
 }
 
-void PartitionedConvolver::multiplyInto(const PartitionedConvolver& input, fftw_complex* sum,
-                                        bool first) const {
+void PartitionedConvolver::multiplyInto(const fftw_complex* spectra, uint32_t active, uint64_t bins,
+                                        const PartitionedConvolver& input, fftw_complex* sum,
+                                        bool first) {
   // Partition j meets the input spectrum of j blocks ago.
-  const uint32_t count = std::min(activeP, input.P);
+  const uint32_t count = std::min(active, input.P);
   int64_t k = input.readSlot;
   for (uint32_t j = 0; j < count; ++j) {
-    const double* h = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
+    const double* h = reinterpret_cast<const double*>(spectra + uint64_t{j} * bins);
     const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
     double* s = reinterpret_cast<double*>(sum);
     if (first && j == 0) {
@@ -212,7 +245,32 @@ void PartitionedConvolver::multiplyInto(const PartitionedConvolver& input, fftw_
 
 void PartitionedConvolver::accumulate(const PartitionedConvolver& input, SpectrumBus& bus) const {
   if (!hasResponse || !input.hasResponse || input.P == 0 || input.B != B || activeP == 0) return;
-  multiplyInto(input, bus.inverse->input, bus.empty);
+  multiplyInto(responseSpectra, activeP, bins, input, bus.inverse->input, bus.empty);
+  bus.empty = false;
+}
+
+void PartitionedConvolver::accumulateChange(const PartitionedConvolver& input, SpectrumBus& bus) {
+  const bool was = fading_;
+  fading_ = false;
+  if (!was || !input.hasResponse || input.P == 0 || input.B != B) return;
+  // (previous - current) x input, partition by partition, in one pass.
+  const uint32_t count = std::min(std::max(activeP, previousActiveP), input.P);
+  if (count == 0) return;
+  double* s = reinterpret_cast<double*>(bus.inverse->input);
+  int64_t k = input.readSlot;
+  for (uint32_t j = 0; j < count; ++j) {
+    const double* hp = reinterpret_cast<const double*>(previousSpectra + uint64_t{j} * bins);
+    const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
+    const bool assign = bus.empty && j == 0;
+    for (uint64_t b = 0; b < 2 * bins; b += 2) {
+      const double re = hp[b] - hc[b], im = hp[b + 1] - hc[b + 1];
+      const double yr = re * x[b] - im * x[b + 1], yi = re * x[b + 1] + im * x[b];
+      s[b] = assign ? yr : s[b] + yr;
+      s[b + 1] = assign ? yi : s[b + 1] + yi;
+    }
+    if (--k < 0) k = input.P - 1;
+  }
   bus.empty = false;
 }
 

@@ -73,6 +73,8 @@ class SpectrumBus {
   void clear();
   // Inverse-transforms the block's sum and adds its B valid samples to y.
   void addTo(float* y);
+  // The same, each sample weighted: y[n] += sum[n] x weight[n].
+  void addTo(float* y, const float* weight);
 
   uint64_t B;
   uint64_t N;
@@ -89,9 +91,14 @@ class PartitionedConvolver {
   PartitionedConvolver& operator=(const PartitionedConvolver&) = delete;
 
   // Takes a copy of h. Allocates when the length changes; the owner serialises
-  // it against process().
+  // it against process(). A response of the same length as the one before
+  // keeps that one as the previous response, until the next replacement or
+  // until the fade is done (see accumulatePrevious).
   void setImpulseResponse(const float* h, uint64_t length);
   void setImpulseResponse(const std::vector<float>& h) { setImpulseResponse(h.data(), h.size()); }
+  // The same for a response known to be zeros from `used` on: only its first
+  // `used` taps are read and transformed.
+  void setImpulseResponse(const float* h, uint64_t length, uint64_t used);
   // B samples in, B samples out; x == y is allowed. Allocates nothing. Before
   // the first response the output is silence (the history still advances, so a
   // response set later sees the true past input).
@@ -109,6 +116,20 @@ class PartitionedConvolver {
   // Convolves the block that `input` took with pushInput with this response.
   void processShared(const PartitionedConvolver& input, float* y);
 
+  // A replaced response is not swapped in at one sample: the block in which it
+  // changes is rendered with both, and the owner fades from the previous one's
+  // output to the new one's over the block, so that a moving source does not
+  // click. Whether the current block has a previous response to fade from:
+  bool fading() const { return fading_; }
+  // Adds (previous response - current response) times the input spectra of
+  // `input` to the bus, and ends the fade. With the current response added to
+  // the main sum as usual, the owner adds this bus's output weighted by the
+  // fade-out curve: the previous response's output fading into the new one's,
+  // at the cost of one inverse transform for all the changes of a block.
+  void accumulateChange(const PartitionedConvolver& input, SpectrumBus& bus);
+  // Ends the fade without it: the new response alone from this block on.
+  void cancelFade() { fading_ = false; }
+
   bool hasResponse = false;
   bool clean = true;
   uint64_t B;
@@ -122,6 +143,8 @@ class PartitionedConvolver {
   uint32_t activeP = 0;
   uint64_t bins;
   fftw_complex* responseSpectra = nullptr;  // P x bins, partition-major
+  fftw_complex* previousSpectra = nullptr;  // the response before, same shape
+  uint32_t previousActiveP = 0;
   fftw_complex* inputSpectra = nullptr;     // P x bins: the frequency-domain delay line
   uint32_t readSlot = 0;   // newest slot of inputSpectra
   uint64_t writeSlot = 0;  // slot the next input spectrum goes to
@@ -132,7 +155,11 @@ class PartitionedConvolver {
 
  private:
   void freeSpectra();
-  void multiplyInto(const PartitionedConvolver& input, fftw_complex* sum, bool first) const;
+  static void multiplyInto(const fftw_complex* spectra, uint32_t active, uint64_t bins,
+                           const PartitionedConvolver& input, fftw_complex* sum, bool first);
+
+  bool fading_ = false;
+  uint64_t paddedUsed_ = 0;  // padded is zeros from here on
 
   SpectrumBus own_;  // the sum and inverse transform of process()
 };

@@ -114,10 +114,18 @@ bool HRTFInterpolator::interpolate(float x, float y, float z) {
     config_->getHrir(r.vertices[j], L[j], R[j]);
     if (L[j] == nullptr) return false;
   }
-  for (uint64_t i = 0; i < kLength; ++i) {
+  // Past the set's used length every response is zeros: those taps are only
+  // cleared where an earlier call (or a caller's shift) left something.
+  const uint64_t n = data.usedLength > 0 ? std::min<uint64_t>(data.usedLength, kLength) : kLength;
+  for (uint64_t i = 0; i < n; ++i) {
     left[i] = r.gains[0] * L[0][i] + r.gains[1] * L[1][i] + r.gains[2] * L[2][i];
     right[i] = r.gains[0] * R[0][i] + r.gains[1] * R[1][i] + r.gains[2] * R[2][i];
   }
+  if (written_ > n) {
+    std::fill(left.begin() + std::ptrdiff_t(n), left.begin() + std::ptrdiff_t(written_), 0.0f);
+    std::fill(right.begin() + std::ptrdiff_t(n), right.begin() + std::ptrdiff_t(written_), 0.0f);
+  }
+  written_ = used = n;
   last = r;
   return true;
 }
@@ -168,23 +176,31 @@ int32_t ITDModel::shiftFor(int ear, float x, float y, float z) const {
          140;
 }
 
-void ITDModel::apply(float* left, float* right, uint64_t length, float x, float y, float z) {
-  if (!enabled.load()) return;
+uint64_t ITDModel::apply(float* left, float* right, uint64_t length, float x, float y, float z,
+                         uint64_t used) {
+  if (!enabled.load()) return std::min(used, length);
   lastDirection[0] = x;
   lastDirection[1] = y;
   lastDirection[2] = z;
-  shiftAndFade(shiftFor(0, x, y, z), left, length);
-  shiftAndFade(shiftFor(1, x, y, z), right, length);
+  const uint64_t l = shiftAndFade(shiftFor(0, x, y, z), left, length, used);
+  const uint64_t r = shiftAndFade(shiftFor(1, x, y, z), right, length, used);
+  return std::max(l, r);
 }
 
-void ITDModel::shiftAndFade(int32_t n, float* h, uint64_t length) {
-  const auto a = static_cast<int64_t>(length);
-  if (a < kTailFade + kHeadFade + 2) return;
-  const int64_t shift = std::clamp<int64_t>(n, 1, a - (kTailFade + kHeadFade));
+uint64_t ITDModel::shiftAndFade(int32_t n, float* h, uint64_t length, uint64_t used) {
+  const auto full = static_cast<int64_t>(length);
+  if (full < kTailFade + kHeadFade + 2) return length;
+  const int64_t shift = std::clamp<int64_t>(n, 1, full - (kTailFade + kHeadFade));
+  // Beyond used + shift the shifted response is zeros, and so is the tail the
+  // fade-out would scale: a window that ends a fade's length after that gives
+  // the whole buffer's result.
+  const int64_t zerosFrom = used >= length ? full : static_cast<int64_t>(used);
+  const int64_t a = std::min(full, zerosFrom + shift + kTailFade);
   for (int64_t j = a - 1; j >= shift; --j) h[j] = h[j - shift];
   for (int64_t j = 0; j <= shift - 2; ++j) h[j] = 0.0f;
   float f = 0.0f;
   for (int64_t m = 0; m < kTailFade; ++m, f += 0.01f) h[a - 1 - m] *= f;
   f = 0.0f;
   for (int64_t m = 0; m < kHeadFade; ++m, f += 0.1f) h[shift - 1 + m] *= f;
+  return static_cast<uint64_t>(a);
 }

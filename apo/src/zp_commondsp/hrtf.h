@@ -3,6 +3,7 @@
 // Angles in radians; axes x ahead, y left, z up.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -51,6 +52,13 @@ class HRTFInterpolator {
   // lock. Without HRIR data, or for a direction nothing covers, the previous pair
   // is kept (zeros at first) and false is returned. Allocates nothing.
   bool interpolate(float x, float y, float z);
+  // After the caller changed left or right in place: they may now be non-zero
+  // up to `taps` (the next interpolation clears what it does not write).
+  void noteWritten(uint64_t taps) { written_ = std::max(written_, std::min(taps, length)); }
+  // How far left and right may be non-zero.
+  uint64_t written() const { return written_; }
+  // Taps of left and right that the last interpolation wrote; zeros after.
+  uint64_t used = 0;
 
   uint64_t length = kLength;
   std::atomic<uint64_t> wantedLength{kLength};
@@ -61,6 +69,7 @@ class HRTFInterpolator {
 
  private:
   ZPSysConfig* config_;
+  uint64_t written_ = 0;  // left and right are zeros from here on
 };
 
 class ITDModel {
@@ -80,12 +89,17 @@ class ITDModel {
   ITDModel& operator=(const ITDModel&) = delete;
 
   // Delays each ear's response by its path length; nothing when disabled.
-  void apply(float* left, float* right, uint64_t length, float x, float y, float z);
+  // Returns how far the responses may now be non-zero (see shiftAndFade).
+  uint64_t apply(float* left, float* right, uint64_t length, float x, float y, float z,
+                 uint64_t used = UINT64_MAX);
   // The shift for one ear (0 left at 90 degrees, 1 right at 270 degrees).
   int32_t shiftFor(int ear, float x, float y, float z) const;
   // Shifts h by n samples later with fades at both ends; n is clamped to
-  // [1, length - 110] so the fades never overlap or leave the buffer.
-  static void shiftAndFade(int32_t n, float* h, uint64_t length);
+  // [1, length - 110] so the fades never overlap or leave the buffer. With
+  // `used`, h is known to be zeros from there on: only the taps that can
+  // change are touched, with the same result. Returns how far h may now be
+  // non-zero.
+  static uint64_t shiftAndFade(int32_t n, float* h, uint64_t length, uint64_t used = UINT64_MAX);
 
   static float clampRadius(float r);
 

@@ -126,9 +126,12 @@ void ZP3DVirtualizer::refresh(const Vec3f& direction) {
   // The radius follows the configuration at every refresh, so a head size set
   // before this unit was built, or while its event was on its way, still counts.
   itd.radius.store(ITDModel::clampRadius(headSize * 0.5f));
-  if (itdOn) itd.apply(hrtf.left.data(), hrtf.right.data(), hrirLength, direction.x, direction.y, direction.z);
-  convolverLeft->setImpulseResponse(hrtf.left.data(), hrirLength);
-  convolverRight->setImpulseResponse(hrtf.right.data(), hrirLength);
+  if (itdOn) {
+    hrtf.noteWritten(itd.apply(hrtf.left.data(), hrtf.right.data(), hrirLength, direction.x,
+                               direction.y, direction.z, hrtf.used));
+  }
+  convolverLeft->setImpulseResponse(hrtf.left.data(), hrirLength, hrtf.written());
+  convolverRight->setImpulseResponse(hrtf.right.data(), hrirLength, hrtf.written());
 }
 
 float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
@@ -146,8 +149,11 @@ float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
   // Measured against the direction of the last refresh, not the one before
   // the latest head update: slow turns add up, and a head that moved once and
   // stopped does not cost a refresh on every block after.
-  const bool due = !hasRendered || forceRefresh.load() || config_->headSize() != renderedHeadSize ||
-                   angleBetween(current, lastRendered) * kRadiansToDegrees > kRefreshDegrees;
+  const bool forced = !hasRendered || forceRefresh.load() || config_->headSize() != renderedHeadSize;
+  const bool due = forced || (movementRefreshAllowed &&
+                              angleBetween(current, lastRendered) * kRadiansToDegrees > kRefreshDegrees);
+  // The first pair comes in at once: before it there is nothing to fade from.
+  const bool hadPair = hasRendered;
   if (due && dataHeld) {
     forceRefresh.store(false);
     refresh(current);
@@ -156,12 +162,23 @@ float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
   // Both ears filter the same high band: its spectrum is computed once, in the
   // left convolver's delay line, and both responses read it from there.
   convolverLeft->pushInput(crossover->highBand.data());
+  const bool fade = hadPair && convolverLeft->fading() && convolverRight->fading() &&
+                    leftChange != nullptr && rightChange != nullptr;
   if (leftBus != nullptr && rightBus != nullptr) {
+    if (fade) {
+      convolverLeft->accumulateChange(*convolverLeft, *leftChange);
+      convolverRight->accumulateChange(*convolverLeft, *rightChange);
+    } else {
+      convolverLeft->cancelFade();
+      convolverRight->cancelFade();
+    }
     convolverLeft->accumulate(*convolverLeft, *leftBus);
     convolverRight->accumulate(*convolverLeft, *rightBus);
     std::fill(highLeft.begin(), highLeft.end(), 0.0f);
     std::fill(highRight.begin(), highRight.end(), 0.0f);
   } else {
+    convolverLeft->cancelFade();
+    convolverRight->cancelFade();
     convolverLeft->processShared(*convolverLeft, highLeft.data());
     convolverRight->processShared(*convolverLeft, highRight.data());
   }
@@ -172,6 +189,14 @@ float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
   for (DSPObject* unit : lowOutputs) unit->run(lowCopy.data(), nullptr);
   for (DSPObject* unit : extraLowOutputs) unit->run(lowCopy.data(), nullptr);
   return output.data();
+}
+
+bool ZP3DVirtualizer::turnedSinceRefresh() const {
+
+  if (!hasRendered || position == nullptr) return false;
+  Vec3f current, previous;
+  position->read(current, previous);
+  return angleBetween(current, lastRendered) * kRadiansToDegrees > kRefreshDegrees;
 }
 
 void ZP3DVirtualizer::reset() {

@@ -51,6 +51,10 @@ class ZP3DVirtualizer : public DSPObject {
   float* process(const float* input, float* out) override;
   void reset() override;
 
+  // Whether the loudspeaker has turned more than kRefreshDegrees from the
+  // direction of its current pair (a refresh for movement is due).
+  bool turnedSinceRefresh() const;
+
   // Sets the crossover at once (not while a block runs).
   void setCrossoverFrequency(float hz);
   // For another thread while blocks run: the next block moves the crossover.
@@ -67,6 +71,13 @@ class ZP3DVirtualizer : public DSPObject {
   // which no new HRIR pair may be read. A refresh that cannot run now runs at
   // the first block that can.
   bool dataHeld = true;
+  // Set by the engine for each block: whether a refresh that movement alone
+  // makes due may run in this block. A refresh costs several transforms, and
+  // while the head turns every loudspeaker wants one; the engine shares a few
+  // per block among them in turn, and a loudspeaker that must wait takes the
+  // whole way it turned meanwhile at its next refresh (crossfaded like every
+  // other). First pairs, new data and a new head size never wait.
+  bool movementRefreshAllowed = true;
   // Where the last HRIR pair was computed for, and with which head size: the
   // direction test measures the whole way the loudspeaker moved since then.
   Vec3f lastRendered;
@@ -79,6 +90,14 @@ class ZP3DVirtualizer : public DSPObject {
   // (a virtualizer on its own) each ear is convolved into highLeft/highRight.
   SpectrumBus* leftBus = nullptr;
   SpectrumBus* rightBus = nullptr;
+  // Set by the engine with the sums above: in a block with a new HRIR pair the
+  // loudspeaker adds the new pair's part to the sums above and (old - new) to
+  // these, which the engine adds under a fade-out curve: the old pair's sound
+  // crossfades into the new one's over the block. A moving source then turns
+  // smoothly, its interaural delay included, instead of jumping to the new
+  // pair at the block border.
+  SpectrumBus* leftChange = nullptr;
+  SpectrumBus* rightChange = nullptr;
 
   HRTFInterpolator hrtf;
   ITDModel itd;

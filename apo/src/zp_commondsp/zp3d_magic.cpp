@@ -47,6 +47,27 @@ void ChannelInterleaver::run(const std::vector<float>* buffers, uint32_t buffers
   }
 }
 
+void PeakLimiter::prepare(uint32_t sampleRate) {
+  release_ = std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)));
+  gain_ = 1.0f;
+}
+
+void PeakLimiter::process(float* left, float* right, uint32_t frames) {
+  float g = gain_;
+  for (uint32_t k = 0; k < frames; ++k) {
+    const float peak = std::max(std::fabs(left[k]), std::fabs(right[k]));
+    // The recovering gain, unless this sample needs less.
+    g = 1.0f - (1.0f - g) * release_;
+    if (peak * g > kCeiling) g = kCeiling / peak;
+    if (g < 1.0f) {
+      left[k] *= g;
+      right[k] *= g;
+    }
+  }
+  // Back at unity within a float's resolution: stop multiplying.
+  gain_ = g >= 0.99999994f ? 1.0f : g;
+}
+
 std::vector<float> ZP3DMagic::loudspeakerAzimuths(uint32_t layout) {
   switch (layout) {
     // A mono stream plays from straight ahead; the plug-in frame spreads mono
@@ -117,6 +138,13 @@ void ZP3DMagic::rebuildChannelBuffers() {
   for (auto& b : channelBuffers_) b.assign(framesPerBuffer_, 0.0f);
   leftBus_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
   rightBus_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
+  leftChange_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
+  rightChange_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
+  fadeOutWeights_.resize(framesPerBuffer_);
+  for (uint32_t k = 0; k < framesPerBuffer_; ++k) {
+    // Raised cosine: no step in level or slope at either block border.
+    fadeOutWeights_[k] = static_cast<float>(0.5 * (1.0 + std::cos(M_PI * (k + 0.5) / framesPerBuffer_)));
+  }
   deinterleaver_ = {inputChannels_, inputChannels_, framesPerBuffer_};
   interleaver_ = {outputChannels_, outputChannels_, framesPerBuffer_};
 }
@@ -177,6 +205,7 @@ bool ZP3DMagic::init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t out
   layout_ = layout;
   inputChannels_ = std::min(channelsOf(layout, inputChannels_), kChannelBuffers);
   rebuildChannelBuffers();
+  limiter_.prepare(sampleRate_);
 
   bool ok = true;
   if (layout <= kLayout71) {
@@ -191,6 +220,8 @@ bool ZP3DMagic::init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t out
     if (source == nullptr) continue;
     source->virtualizer->leftBus = leftBus_.get();
     source->virtualizer->rightBus = rightBus_.get();
+    source->virtualizer->leftChange = leftChange_.get();
+    source->virtualizer->rightChange = rightChange_.get();
   }
 
   {
@@ -217,6 +248,8 @@ bool ZP3DMagic::uninit() {
   for (auto& b : channelBuffers_) std::vector<float>().swap(b);
   leftBus_.reset();
   rightBus_.reset();
+  leftChange_.reset();
+  rightChange_.reset();
   std::lock_guard guard(lock_);
   eqContext_.reset();
   leftBypassEq_ = rightBypassEq_ = leftPostEq_ = rightPostEq_ = nullptr;
@@ -256,8 +289,24 @@ bool ZP3DMagic::process(const float* input, float* output) {
 void ZP3DMagic::process3d(bool dataHeld) {
   const uint32_t n = framesPerBuffer_;
   const size_t channels = std::min<size_t>(inputChannels_, sources_.size());
-  leftBus_->clear();
-  rightBus_->clear();
+  for (SpectrumBus* bus : {leftBus_.get(), rightBus_.get(), leftChange_.get(), rightChange_.get()}) {
+    bus->clear();
+  }
+  // Movement refreshes for this block, offered in turn from refreshTurn_ on.
+  uint32_t granted = 0;
+  const uint32_t start = refreshTurn_;
+  for (size_t i = 0; channels > 0 && i < channels; ++i) {
+    const size_t j = (start + i) % channels;
+    ZP3DVirtSource* source = sources_[j].first;
+    if (j == kLfeChannel || source == nullptr) continue;
+    ZP3DVirtualizer* v = source->virtualizer;
+    v->movementRefreshAllowed = false;
+    if (granted < kMovementRefreshesPerBlock && v->turnedSinceRefresh()) {
+      v->movementRefreshAllowed = true;
+      ++granted;
+      refreshTurn_ = static_cast<uint32_t>((j + 1) % channels);
+    }
+  }
   for (size_t j = 0; j < channels; ++j) {
     ZP3DVirtSource* source = sources_[j].first;
     if (j == kLfeChannel || source == nullptr) continue;
@@ -286,6 +335,8 @@ void ZP3DMagic::process3d(bool dataHeld) {
   }
   leftBus_->addTo(L);
   rightBus_->addTo(R);
+  leftChange_->addTo(L, fadeOutWeights_.data());
+  rightChange_->addTo(R, fadeOutWeights_.data());
   leftPostEq_->process(L, L);
   rightPostEq_->process(R, R);
   if (calibrationOn_.load()) {
@@ -295,6 +346,7 @@ void ZP3DMagic::process3d(bool dataHeld) {
       calibrationRight_->process(R, R);
     }
   }
+  limiter_.process(L, R, n);
 }
 
 void ZP3DMagic::processBypass() {

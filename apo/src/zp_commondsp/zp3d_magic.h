@@ -66,12 +66,46 @@ struct ChannelInterleaver {
   void run(const std::vector<float>* buffers, uint32_t buffersWithSignal, float* interleaved) const;
 };
 
+// The last stage of the 3D path: a peak limiter linked across both ears, so
+// that the image does not move while it works. Below its ceiling it multiplies
+// by exactly 1 and changes no sample; above, the gain drops at once to what
+// keeps the louder ear at the ceiling and recovers over about 100 ms. No
+// look-ahead, so it adds no latency. Allocates nothing.
+class PeakLimiter {
+ public:
+  static constexpr float kCeiling = 0.98855309f;  // -0.1 dBFS
+  static constexpr float kReleaseSeconds = 0.1f;
+
+  void prepare(uint32_t sampleRate);
+  void reset() { gain_ = 1.0f; }
+  void process(float* left, float* right, uint32_t frames);
+  float gain() const { return gain_; }
+
+ private:
+  float gain_ = 1.0f;
+  float release_ = 0.0f;  // per-sample factor of the distance to unity gain
+};
+
 class ZP3DMagic : public IVelmora3D {
  public:
   static constexpr uint32_t kChannelBuffers = 8;
   static constexpr uint32_t kLfeChannel = 3;
   static constexpr float kSourceDistance = 1.2f;
   static constexpr float kLfeGain = 0.5f;
+  // Refreshes for movement per block, shared among the loudspeakers in turn
+  // (see ZP3DVirtualizer::movementRefreshAllowed): a head turning at 90
+  // degrees a second then costs about half again a still head's time, and each
+  // of seven loudspeakers still follows it every 3 to 4 blocks (30 to 40 ms).
+  static constexpr uint32_t kMovementRefreshesPerBlock = 2;
+  // Gain staging of the 3D path: unity, then the output limiter. The HRIR set
+  // is diffuse-field equalised to 0 dB and the low band passes at 0 dB, so each
+  // loudspeaker reaches the ears at about the level the downmix gives its
+  // channel: seven loudspeakers and the LFE at half level come out within about
+  // 2 dB of the bypass downmix's five channels per ear, and switching 3D on or
+  // off keeps the loudness. A fixed headroom would make every ordinary stream
+  // quieter to spare the rare loud one; instead the limiter, which changes no
+  // sample below its ceiling, holds what a loud 7.1 mix summed into two ears
+  // still has above full scale.
 
   ZP3DMagic();
   ~ZP3DMagic() override;
@@ -106,6 +140,7 @@ class ZP3DMagic : public IVelmora3D {
   const std::vector<std::pair<ZP3DVirtSource*, SourcePosition*>>& sources() const { return sources_; }
   bool calibrationOn() const { return calibrationOn_.load(); }
   ZPDriverEq* postEqualiser(int ear) const { return ear == 0 ? leftPostEq_ : rightPostEq_; }
+  const PeakLimiter& limiter() const { return limiter_; }
   PartitionedConvolver* calibrationConvolver(int ear) const {
     return ear == 0 ? calibrationLeft_.get() : calibrationRight_.get();
   }
@@ -141,7 +176,13 @@ class ZP3DMagic : public IVelmora3D {
   std::vector<float> channelBuffers_[kChannelBuffers];
   // The loudspeakers' binaural high bands, summed per ear as spectra.
   std::unique_ptr<SpectrumBus> leftBus_, rightBus_;
+  // (old - new) of the loudspeakers that changed their HRIR pair this block,
+  // added under a fade-out curve (raised cosine): the old pairs fade out and
+  // the new ones in over the block.
+  std::unique_ptr<SpectrumBus> leftChange_, rightChange_;
+  std::vector<float> fadeOutWeights_;
   std::unique_ptr<PartitionedConvolver> calibrationLeft_, calibrationRight_;
+  PeakLimiter limiter_;
   std::atomic<bool> calibrationOn_{false};
   // Guards the equalisers and the calibration convolvers against rebuilds. The
   // audio thread only tries it; a rebuild never makes a block wait.
@@ -151,6 +192,8 @@ class ZP3DMagic : public IVelmora3D {
   std::atomic<bool> haveData_{false};
   // An orientation the pool lock kept from being applied; the next block applies it.
   std::atomic<bool> orientationPending_{false};
+  // Where the next block starts offering movement refreshes.
+  uint32_t refreshTurn_ = 0;
   std::atomic<float> pendingOrientation_[4];
   ZPSysConfig* config_;
 };

@@ -116,6 +116,17 @@ bool parseSystemData(const uint8_t* bytes, size_t size, SystemData& out, std::st
     r.read(d.text.data(), M);
   }
   buildTriangleAdjacency(d);
+  d.usedLength = 0;
+  for (const std::vector<float>* side : {&d.left, &d.right}) {
+    for (size_t at = 0; at < side->size(); at += d.hrirLength) {
+      for (uint32_t i = d.hrirLength; i > d.usedLength; --i) {
+        if ((*side)[at + i - 1] != 0.0f) {
+          d.usedLength = i;
+          break;
+        }
+      }
+    }
+  }
   out = std::move(d);
   return true;
 }

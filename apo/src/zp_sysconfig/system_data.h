@@ -45,6 +45,9 @@ struct SystemData {
   std::vector<TriangleRecord> triangles;
   std::vector<MeshNode> nodes;
   std::string text;
+  // Taps up to the last non-zero one of any response (set by the reader): the
+  // rest of every response is zeros, which interpolation need not add up.
+  uint32_t usedLength = 0;
 
   int32_t pairCount() const {
     return hrirLength == 0 ? 0 : static_cast<int32_t>(left.size() / hrirLength);

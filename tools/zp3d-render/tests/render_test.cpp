@@ -11,6 +11,8 @@
 
 #include "apo/src/zp_commondsp/hrtf.h"
 #include "tools/zp3d-render/render.h"
+#include "apo/src/zp_commondsp/filters.h"
+#include "diffuse_field.h"
 #include "wav_util.h"
 
 namespace {
@@ -271,6 +273,235 @@ TEST_F(RendererTest, LateralisationAgreesWithFfmpegsSofalizer) {
     EXPECT_GT(std::fabs(oL - oR), 3.0) << names[c];
     // A positive lag: the right ear hears it later, so the source is on the left.
     EXPECT_EQ(oItd > 0, sItd > 0) << names[c] << " " << oItd << " " << sItd;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// How far the centre channel's third-octave balance in 3D may lie from the
+// downmix's, up to kTimbreToHz. Above it lies the pinna's notch of the frontal
+// direction (about -6 dB at 6.3 kHz, -12 dB at 8 kHz), a cue of elevation that
+// diffuse-field equalisation keeps by design: it is printed, not checked.
+constexpr double kTimbreDb = 4.0;
+constexpr double kTimbreToHz = 5000.0;
+
+// Pink noise (Paul Kellet's filter on white noise), scaled to the given peak.
+std::vector<float> pinkNoise(size_t n, uint32_t seed, float peak) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+  std::vector<float> v(n);
+  float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+  for (float& x : v) {
+    const float w = white(rng);
+    b0 = 0.99886f * b0 + w * 0.0555179f;
+    b1 = 0.99332f * b1 + w * 0.0750759f;
+    b2 = 0.96900f * b2 + w * 0.1538520f;
+    b3 = 0.86650f * b3 + w * 0.3104856f;
+    b4 = 0.55000f * b4 + w * 0.5329522f;
+    b5 = -0.7616f * b5 - w * 0.0168980f;
+    x = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362f;
+    b6 = w * 0.115926f;
+  }
+  float top = 0;
+  for (float x : v) top = std::max(top, std::fabs(x));
+  for (float& x : v) x *= peak / top;
+  return v;
+}
+
+double rmsDb(const std::vector<float>& v, size_t from = 0) {
+  double e = 0;
+  for (size_t i = from; i < v.size(); ++i) e += double(v[i]) * v[i];
+  return 10.0 * std::log10(e / double(v.size() - from) + 1e-30);
+}
+
+float peakOf(const std::vector<float>& v) {
+  float p = 0;
+  for (float x : v) p = std::max(p, std::fabs(x));
+  return p;
+}
+
+Wav interleave(const std::vector<std::vector<float>>& channels) {
+  Wav w;
+  w.channels = int(channels.size());
+  const size_t n = channels[0].size();
+  w.samples.assign(n * channels.size(), 0.0f);
+  for (size_t c = 0; c < channels.size(); ++c) {
+    for (size_t k = 0; k < n; ++k) w.samples[k * channels.size() + c] = channels[c][k];
+  }
+  return w;
+}
+
+std::vector<zp3ddata::Band> bandsOf(const std::vector<float>& v, size_t from) {
+  zp3ddata::PowerAverage average;
+  for (size_t at = from; at + zp3ddata::kDesignFft <= v.size(); at += zp3ddata::kDesignFft) {
+    average.add(v.data() + at, zp3ddata::kDesignFft);
+  }
+  return zp3ddata::thirdOctaveBands(average.mean(), 200.0, 10000.0);
+}
+
+// The diffuse-field equalised set keeps the timbre: pink noise on the centre
+// channel reaches each ear in 3D with the third-octave balance the bypass
+// downmix gives it, within a few dB from 200 Hz to 5 kHz; before the set was
+// equalised the mids lay about 10 dB below the bass and the ear-canal region
+// about 10 dB above.
+TEST_F(RendererTest, CentreChannelKeepsItsTimbreIn3d) {
+  constexpr size_t kFrames = 48000 * 4;
+  std::vector<std::vector<float>> ch(8, std::vector<float>(kFrames, 0.0f));
+  ch[2] = pinkNoise(kFrames, 11, 0.25f);
+  ASSERT_TRUE(writeWav(folder + "/centre.wav", interleave(ch)));
+  ASSERT_EQ(render("", folder + "/centre.wav", folder + "/3d.wav"), 0) << errors();
+  ASSERT_EQ(render("--bypass", folder + "/centre.wav", folder + "/bypass.wav"), 0) << errors();
+  Wav three, bypass;
+  ASSERT_TRUE(readWav(folder + "/3d.wav", three));
+  ASSERT_TRUE(readWav(folder + "/bypass.wav", bypass));
+  const auto ref = bandsOf(bypass.channel(0), 4800);
+  for (int ear = 0; ear < 2; ++ear) {
+    const auto got = bandsOf(three.channel(ear), 4800);
+    ASSERT_EQ(got.size(), ref.size());
+    std::printf("ear %d, 3D minus bypass (dB):", ear);
+    double worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const double d = got[i].levelDb - ref[i].levelDb;
+      std::printf("%s%.0f Hz %+.1f", i % 6 == 0 ? "\n  " : ", ", got[i].centreHz, d);
+      if (got[i].centreHz <= kTimbreToHz * 1.01) worst = std::max(worst, std::fabs(d));
+    }
+    std::printf("\n  largest up to %.0f Hz: %.1f dB\n", kTimbreToHz, worst);
+    EXPECT_LT(worst, kTimbreDb) << "ear " << ear;
+  }
+}
+
+// Gain staging: unity gain and an output limiter that changes nothing below
+// its ceiling. Full-scale pink noise on all eight channels, and a loud mix of
+// speech, music, drums and bass, stay within full scale in 3D; pink noise at
+// -20 dBFS RMS per channel is as loud in 3D as in the bypass downmix, within
+// 3 dB.
+TEST_F(RendererTest, ThreeDStaysWithinFullScaleAndAsLoudAsTheDownmix) {
+  constexpr size_t kFrames = 48000 * 3;
+  std::vector<std::vector<float>> pink(8);
+  for (uint32_t c = 0; c < 8; ++c) pink[c] = pinkNoise(kFrames, 100 + c, 1.0f);
+  ASSERT_TRUE(writeWav(folder + "/pink.wav", interleave(pink)));
+  ASSERT_EQ(render("", folder + "/pink.wav", folder + "/pink3d.wav"), 0) << errors();
+
+  // The loud mix: a voice (a harmonic series on 140 Hz, four syllables a
+  // second) in the centre, a chord in the fronts, drum hits in the fronts and
+  // centre, 45 Hz bass on the LFE, ambience in the surrounds.
+  std::vector<std::vector<float>> mix(8, std::vector<float>(kFrames, 0.0f));
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+  const auto ambience = pinkNoise(kFrames, 8, 0.3f);
+  for (size_t k = 0; k < kFrames; ++k) {
+    const double t = double(k) / 48000.0;
+    double voice = 0;
+    for (int h = 1; h <= 20; ++h) voice += std::sin(2 * M_PI * 140.0 * h * t) / h;
+    voice *= 0.35 * std::pow(std::sin(M_PI * 4.0 * t), 2.0);
+    double chord = 0;
+    for (double f : {220.0, 277.2, 329.6}) {
+      for (int h = 1; h <= 6; ++h) chord += std::sin(2 * M_PI * f * h * t + h) / (h * 1.5);
+    }
+    chord *= 0.18;
+    const double sinceHit = std::fmod(t, 0.5);
+    const double drum = 0.9 * std::exp(-sinceHit * 30.0) * white(rng);
+    mix[0][k] = float(chord + drum * 0.7);
+    mix[1][k] = float(chord * 0.9 + drum * 0.7);
+    mix[2][k] = float(voice + drum * 0.5);
+    mix[3][k] = float(0.9 * std::sin(2 * M_PI * 45.0 * t) * (sinceHit < 0.3 ? 1.0 : 0.4));
+    for (int c : {4, 5, 6, 7}) mix[c][k] = ambience[k] * (c % 2 == 0 ? 1.0f : -1.0f);
+  }
+  ASSERT_TRUE(writeWav(folder + "/mix.wav", interleave(mix)));
+  ASSERT_EQ(render("", folder + "/mix.wav", folder + "/mix3d.wav"), 0) << errors();
+
+  for (const char* name : {"pink3d", "mix3d"}) {
+    Wav out;
+    ASSERT_TRUE(readWav(folder + "/" + name + ".wav", out));
+    for (int ear = 0; ear < 2; ++ear) {
+      const auto v = out.channel(ear);
+      const auto atFullScale = std::count_if(v.begin(), v.end(), [](float x) { return std::fabs(x) >= 1.0f; });
+      std::printf("%s ear %d: peak %.3f, %ld samples at full scale\n", name, ear, peakOf(v), long(atFullScale));
+      EXPECT_EQ(atFullScale, 0) << name << " ear " << ear;
+    }
+  }
+
+  std::vector<std::vector<float>> quiet(8);
+  for (uint32_t c = 0; c < 8; ++c) {
+    quiet[c] = pinkNoise(kFrames, 200 + c, 1.0f);
+    const double scale = std::pow(10.0, (-20.0 - rmsDb(quiet[c])) / 20.0);
+    for (float& x : quiet[c]) x = float(x * scale);
+  }
+  ASSERT_TRUE(writeWav(folder + "/quiet.wav", interleave(quiet)));
+  ASSERT_EQ(render("", folder + "/quiet.wav", folder + "/quiet3d.wav"), 0) << errors();
+  ASSERT_EQ(render("--bypass", folder + "/quiet.wav", folder + "/quietBypass.wav"), 0) << errors();
+  Wav three, bypass;
+  ASSERT_TRUE(readWav(folder + "/quiet3d.wav", three));
+  ASSERT_TRUE(readWav(folder + "/quietBypass.wav", bypass));
+  for (int ear = 0; ear < 2; ++ear) {
+    const double d = rmsDb(three.channel(ear), 4800) - rmsDb(bypass.channel(ear), 4800);
+    std::printf("-20 dBFS pink noise, ear %d: 3D %.1f dBFS, bypass %.1f dBFS, peak 3D %.2f\n", ear,
+                rmsDb(three.channel(ear), 4800), rmsDb(bypass.channel(ear), 4800), peakOf(three.channel(ear)));
+    EXPECT_LT(std::fabs(d), 3.0) << "ear " << ear;
+  }
+}
+
+// Click-free head turns: a 1 kHz tone from straight ahead while the head turns
+// at 90 degrees a second, an orientation update per 10 ms block. Every block
+// gets a new HRIR pair and a new interaural delay; without a crossfade each
+// swap is a step in the waveform. What the ears get above 3 kHz (where a pure
+// 1 kHz tone has nothing) stays 60 dB below the tone.
+TEST_F(RendererTest, TurningHeadDoesNotClick) {
+  constexpr size_t kFrames = 48000 * 2;
+  std::vector<float> tone(kFrames);
+  for (size_t k = 0; k < kFrames; ++k) tone[k] = float(0.5 * std::sin(2 * M_PI * 1000.0 * double(k) / 48000.0));
+  // Mono: one loudspeaker, a new pair every block. 7.1 with the tone on front
+  // left: seven loudspeakers share the refreshes, so each turns in larger
+  // steps every few blocks.
+  Wav mono;
+  mono.channels = 1;
+  mono.samples = tone;
+  ASSERT_TRUE(writeWav(folder + "/tone.wav", mono));
+  std::vector<std::vector<float>> ch(8, std::vector<float>(kFrames, 0.0f));
+  ch[0] = tone;
+  ASSERT_TRUE(writeWav(folder + "/tone71.wav", interleave(ch)));
+  {
+    std::ofstream track(folder + "/turn.csv");
+    track << "time,w,x,y,z\n";
+    for (int b = 0; b <= 200; ++b) {
+      const double h = 0.9 * b * M_PI / 360.0;  // 0.9 degrees per 10 ms
+      track << b * 0.01 << "," << std::cos(h) << ",0,0," << std::sin(h) << "\n";
+    }
+  }
+  for (const char* name : {"tone", "tone71"}) {
+  ASSERT_EQ(render("--orientation " + folder + "/turn.csv", folder + "/" + name + ".wav",
+                   folder + "/turn.wav"),
+            0)
+      << errors();
+  Wav out;
+  ASSERT_TRUE(readWav(folder + "/turn.wav", out));
+  for (int ear = 0; ear < 2; ++ear) {
+    auto v = out.channel(ear);
+    // Five cascaded second-order high-passes at 3 kHz: the tone itself is
+    // about 95 dB down, anything a swap adds above 3 kHz stays.
+    const auto high = v;
+    std::vector<float> residual(v.size());
+    for (int s = 0; s < 5; ++s) {
+      ButterworthHPFilter hp(48000, v.size());
+      FilterConfig c;
+      c.F0 = 3000.0f;
+      hp.setParameters(c);
+      hp.process(s == 0 ? high.data() : residual.data(), residual.data());
+    }
+    const size_t from = 4800 * 2;  // the filters and the first pair settled
+    float toneLevel = 0, worst = 0;
+    size_t worstAt = 0;
+    for (size_t k = from; k < v.size(); ++k) {
+      toneLevel = std::max(toneLevel, std::fabs(v[k]));
+      if (std::fabs(residual[k]) > worst) worst = std::fabs(residual[k]), worstAt = k;
+    }
+    const double db = 20.0 * std::log10(worst / toneLevel + 1e-30);
+    std::printf("%s, ear %d: tone peak %.3f, largest residual above 3 kHz %.1f dB (at %zu, %zu into its block)\n",
+                name, ear, toneLevel, db, worstAt, worstAt % 480);
+    EXPECT_LT(db, -60.0) << name << " ear " << ear;
+  }
   }
 }
 

@@ -227,6 +227,49 @@ TEST_F(RefreshTest, SmallStepsAddUpUntilTheyCrossHalfADegree) {
   EXPECT_EQ(refreshes(), 2u);
 }
 
+// While the head turns every block, the seven loudspeakers of 7.1 share the
+// movement refreshes: at most kMovementRefreshesPerBlock per block, each
+// loudspeaker in turn, none left behind.
+TEST_F(EngineTest, TurningHeadSharesRefreshesAmongTheLoudspeakers) {
+  writeData(impulseSet());
+  ZP3DMagic engine;
+  ASSERT_TRUE(engine.init(48000, kFrames, 2, kLayout71));
+  std::vector<float> in(8 * kFrames, 0.1f), out(2 * kFrames);
+  engine.process(in.data(), out.data());  // every first pair at once
+  const auto counts = [&] {
+    std::vector<uint64_t> c;
+    for (const auto& [source, position] : engine.sources()) {
+      if (source != nullptr) c.push_back(source->virtualizer->refreshCount);
+    }
+    return c;
+  };
+  ASSERT_EQ(counts(), std::vector<uint64_t>(7, 1));
+  constexpr int kBlocks = 70;
+  uint64_t before = 7;
+  for (int b = 1; b <= kBlocks; ++b) {
+    const Quaternion q = turnAboutZ(0.9 * b);
+    engine.setHeadOrientation(float(q.w), float(q.x), float(q.y), float(q.z));
+    engine.process(in.data(), out.data());
+    uint64_t total = 0;
+    for (uint64_t c : counts()) total += c;
+    EXPECT_LE(total - before, ZP3DMagic::kMovementRefreshesPerBlock) << b;
+    before = total;
+  }
+  for (uint64_t c : counts()) {
+    // 70 blocks, 2 refreshes a block over 7 loudspeakers: 20 each.
+    EXPECT_GE(c, 1u + kBlocks * ZP3DMagic::kMovementRefreshesPerBlock / 7 - 1);
+  }
+  // A single move of a still head is taken at once by as many as may.
+  const Quaternion q = turnAboutZ(0.9 * kBlocks + 10.0);
+  engine.setHeadOrientation(float(q.w), float(q.x), float(q.y), float(q.z));
+  for (int b = 0; b < 4; ++b) engine.process(in.data(), out.data());
+  for (const auto& [source, position] : engine.sources()) {
+    if (source != nullptr) {
+      EXPECT_FALSE(source->virtualizer->turnedSinceRefresh());
+    }
+  }
+}
+
 TEST_F(RefreshTest, ConfigurationEventsForceARefresh) {
   block();
   ZPSysConfig* config = ZPSysConfig::acquire();

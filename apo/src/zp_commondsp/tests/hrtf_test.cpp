@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,24 @@ TEST_F(HrtfConfigTest, ShiftAndFadeTable) {
   ITDModel::shiftAndFade(40, impulse.data(), impulse.size());
   EXPECT_EQ(impulse[60], 1.0f);
   EXPECT_EQ(impulse[20], 0.0f);
+}
+
+// A response known to be zeros past `used` is shifted and faded in a shorter
+// window, with exactly the whole buffer's result.
+TEST_F(HrtfConfigTest, ShiftAndFadeOfAShortResponseEqualsTheWholeBuffers) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+  for (uint64_t used : {uint64_t{0}, uint64_t{880}, uint64_t{3900}, uint64_t{4096}}) {
+    for (int n : {1, 28, 75, 400, 3986, 5000}) {
+      std::vector<float> h(4096, 0.0f);
+      for (uint64_t i = 0; i < used; ++i) h[i] = d(rng);
+      std::vector<float> whole = h;
+      ITDModel::shiftAndFade(n, whole.data(), whole.size());
+      const uint64_t reach = ITDModel::shiftAndFade(n, h.data(), h.size(), used);
+      EXPECT_EQ(h, whole) << used << " " << n;
+      for (uint64_t i = reach; i < h.size(); ++i) ASSERT_EQ(h[i], 0.0f) << used << " " << n << " " << i;
+    }
+  }
 }
 
 TEST_F(HrtfConfigTest, WildHeadSizesStayInsideTheBuffer) {
