@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 
+#include "common/log.h"
+#include "platform/registry/registry.h"
 #include "platform/text.h"
 #include "server/system_helpers.h"
 
@@ -158,6 +161,60 @@ uint16_t sendCertifiedDevices(const ChatClientSettings& settings, const std::str
 void notifyChatClient(const ChatClientSettings& settings, const std::vector<ChatAudioEntry>& entries) {
   if (!isProcessRunning("Discord")) return;
   sendCertifiedDevices(settings, buildCertifiedDevicesBody(entries, settings.makerUrl));
+}
+
+std::vector<ChatAudioEntry> chatAudioEntries(const KW::DeviceInfo& d) {
+  const struct {
+    const char* path;
+    const char16_t* name;
+  } fields[] = {{d.audioPath1, d.audioName1}, {d.audioPath2, d.audioName2}, {d.audioPath3, d.audioName3}};
+  const size_t count = d.productId == kChatArvoProductId ? 2 : 3;
+  std::vector<ChatAudioEntry> entries;
+  for (size_t i = 0; i < count; ++i) {
+    // Both fields are fixed arrays that a device may fill to the end.
+    const std::string_view path(fields[i].path, ::strnlen(fields[i].path, KW::kDeviceNarrowTextCapacity));
+    std::u16string_view name(fields[i].name, KW::kDeviceWideTextCapacity);
+    name = name.substr(0, name.find(u'\0'));
+    entries.push_back({kwplat::toUtf16(path), std::u16string(name)});
+  }
+  return entries;
+}
+
+namespace {
+
+bool readMachineText(kwplat::reg::Key key, std::u16string_view name, std::string& out) {
+  namespace reg = kwplat::reg;
+  uint32_t type = 0, size = 0;
+  if (reg::queryValue(key, name, &type, nullptr, &size) != 0 || type != reg::RegSz) return false;
+  std::vector<uint8_t> bytes(size);
+  if (reg::queryValue(key, name, &type, bytes.data(), &size) != 0) return false;
+  std::u16string text;
+  for (size_t i = 0; i + 1 < size; i += 2) text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+  out = toNarrowString(text);
+  return !out.empty();
+}
+
+}  // namespace
+
+bool ChatClientNotifier::loadSettings(ChatClientSettings& out) {
+  namespace reg = kwplat::reg;
+  out = transport_;
+  reg::UniqueKey key;
+  const bool ok = reg::openKey(reg::LocalMachine, kChatSettingsKey, reg::KeyRead, key.put()) == 0 &&
+                  readMachineText(key.get(), u"ChatApplicationId", out.applicationId) &&
+                  readMachineText(key.get(), u"MakerUrl", out.makerUrl);
+  if (!ok && !warned_.exchange(true))
+    KW::LogW() << "The chat client is not told about the headset: the values ChatApplicationId and MakerUrl of "
+                  "HKEY_LOCAL_MACHINE\\"
+               << kChatSettingsKey << " are not set";
+  return ok;
+}
+
+void ChatClientNotifier::notify(const KW::DeviceInfo& device) {
+  if (!isProcessRunning("Discord")) return;
+  ChatClientSettings settings;
+  if (!loadSettings(settings)) return;
+  sendCertifiedDevices(settings, buildCertifiedDevicesBody(chatAudioEntries(device), settings.makerUrl));
 }
 
 }  // namespace srv

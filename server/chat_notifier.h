@@ -3,10 +3,13 @@
 // certified devices. Fire and forget: nothing of the answer is used.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/device_info.h"
 
 namespace srv {
 
@@ -44,5 +47,29 @@ uint16_t sendCertifiedDevices(const ChatClientSettings& settings, const std::str
 
 // The whole notice: nothing at all unless a "Discord" process runs.
 void notifyChatClient(const ChatClientSettings& settings, const std::vector<ChatAudioEntry>& entries);
+
+// The entries of a headset record: audio interfaces 1 and 2 for the Velmora
+// Arvo, 1 to 3 for every other model, empty ones included.
+inline constexpr uint16_t kChatArvoProductId = 0x1F52;
+std::vector<ChatAudioEntry> chatAudioEntries(const KW::DeviceInfo& device);
+
+// Where the machine keeps the suite's chat-client settings: below
+// HKEY_LOCAL_MACHINE, the REG_SZ values "ChatApplicationId" and "MakerUrl".
+inline constexpr std::u16string_view kChatSettingsKey = u"SOFTWARE\\KAV\\Velmorine";
+
+// The notifier of the service: reads its settings from the machine hive for
+// each notice (so a setting made while the service runs counts), and warns
+// once when they are missing instead of sending a request without an id.
+class ChatClientNotifier {
+ public:
+  explicit ChatClientNotifier(ChatClientSettings transport = {}) : transport_(std::move(transport)) {}
+  // True with both settings read.
+  bool loadSettings(ChatClientSettings& out);
+  void notify(const KW::DeviceInfo& device);
+
+ private:
+  ChatClientSettings transport_;
+  std::atomic<bool> warned_{false};
+};
 
 }  // namespace srv

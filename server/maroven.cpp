@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
+#include "server/audio/audio_device_tuner.h"
 #include "server/devices/device_manager.h"
 #include "server/system_helpers.h"
 
@@ -50,13 +51,36 @@ std::u16string buildLogFilePath() {
 }
 
 Maroven& Maroven::instance() {
-  static Maroven service(makeServiceDeviceManager(), logindSessions().get());
+  // The device manager's set-up chooses the process's audio system (the
+  // simulator's or the machine's), which the audio manager then shares.
+  static Maroven service = [] {
+    auto deviceManager = makeServiceDeviceManager();
+    return Maroven(std::move(deviceManager), logindSessions().get(), kwplat::audio::audioSystem());
+  }();
   return service;
 }
 
-Maroven::Maroven(std::unique_ptr<IDeviceManager> deviceManager, kwplat::SessionSource* sessions)
-    : deviceManager_(std::move(deviceManager)), sessions_(sessions), settingsHandler_(&dispatcher_) {
+uint32_t ServiceAudioTuner::updateBitrate(uint16_t vendorId, uint16_t productId, uint32_t& found, uint32_t& updated) {
+  found = updated = 0;
+  if (!system_) return err::NotSupported;
+  const AudioDeviceTuner::UpdateResult r = AudioDeviceTuner::updateBitrate(*system_, vendorId, productId);
+  found = static_cast<uint32_t>(r.found);
+  updated = static_cast<uint32_t>(r.updated);
+  return r.result;
+}
+
+Maroven::Maroven(std::unique_ptr<IDeviceManager> deviceManager, kwplat::SessionSource* sessions,
+                 std::shared_ptr<kwplat::audio::IAudioSystem> audioSystem)
+    : deviceManager_(std::move(deviceManager)),
+      sessions_(sessions),
+      audioSystem_(std::move(audioSystem)),
+      audioManager_(std::make_unique<AudioManager>(audioSystem_)),
+      audioLink_(*audioManager_),
+      tuner_(audioSystem_),
+      settingsHandler_(&dispatcher_) {
   dispatcher_.setDeviceManager(deviceManager_.get());
+  dispatcher_.setAudio(&audioLink_, &tuner_);
+  dispatcher_.setSystemRestart(&restart_);
   dispatcher_.setDataProvider(this);
   dispatcher_.setSettings(&store_, &settingsHandler_);
   deviceManager_->setDispatcher(&dispatcher_);
@@ -156,6 +180,10 @@ uint32_t Maroven::onStart(int, char**) {
   impersonateInteractiveUser({});
   (void)deviceManager_->start();
   (void)dispatcher_.start();
+  // Once, after the dispatcher: a Set of the 3D mode that arrives before this
+  // sees family 0 and installs nothing.
+  if (!audioStarted_) audioManager_->start();
+  audioStarted_ = true;
   store_.syncEqualizerData();
   started_ = true;
   return err::Success;

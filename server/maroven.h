@@ -7,16 +7,43 @@
 #include <mutex>
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "platform/session.h"
+#include "server/audio/audio_manager.h"
 #include "server/device_manager.h"
 #include "server/identity.h"
 #include "server/ipc_dispatcher.h"
 #include "server/settings/interactive_user.h"
 #include "server/settings/settings_request_handler.h"
 #include "server/settings_store.h"
+#include "server/system_helpers.h"
 #include "server/system_service.h"
 
 namespace srv {
+
+// The dispatcher's view of the audio manager.
+class AudioManagerLink final : public IAudioManager {
+ public:
+  explicit AudioManagerLink(AudioManager& manager) : manager_(manager) {}
+  int osFamily() override { return manager_.osFamily; }
+  uint32_t installApo() override {
+    manager_.installApo();
+    return 0;
+  }
+
+ private:
+  AudioManager& manager_;
+};
+
+// The external command's bit-depth change over the service's audio system.
+class ServiceAudioTuner final : public IAudioDeviceTuner {
+ public:
+  explicit ServiceAudioTuner(std::shared_ptr<kwplat::audio::IAudioSystem> system) : system_(std::move(system)) {}
+  uint32_t updateBitrate(uint16_t vendorId, uint16_t productId, uint32_t& found, uint32_t& updated) override;
+
+ private:
+  std::shared_ptr<kwplat::audio::IAudioSystem> system_;
+};
 
 class Maroven final : public KW::SystemService<Maroven, 455>,
                       public IDeviceDataProvider,
@@ -26,7 +53,10 @@ class Maroven final : public KW::SystemService<Maroven, 455>,
   // The process-wide service object.
   static Maroven& instance();
   // A fresh object for tests, with its own device manager and session source.
-  Maroven(std::unique_ptr<IDeviceManager> deviceManager, kwplat::SessionSource* sessions);
+  // The audio manager and the tuner work on `audioSystem`; without one they
+  // find no endpoint.
+  Maroven(std::unique_ptr<IDeviceManager> deviceManager, kwplat::SessionSource* sessions,
+          std::shared_ptr<kwplat::audio::IAudioSystem> audioSystem = nullptr);
   ~Maroven() override;
 
   std::u16string serviceName() const override { return u"DORLIN.Maroven"; }
@@ -59,6 +89,7 @@ class Maroven final : public KW::SystemService<Maroven, 455>,
   std::optional<uid_t> clientUid(uint32_t clientId) override;
 
   IpcDispatcher& dispatcher() { return dispatcher_; }
+  AudioManager& audioManager() { return *audioManager_; }
   UserIdentity identity();
   bool identityKnown();
 
@@ -69,6 +100,13 @@ class Maroven final : public KW::SystemService<Maroven, 455>,
   std::unique_ptr<IDeviceManager> deviceManager_;
   kwplat::SessionSource* sessions_;
   IpcDispatcher dispatcher_;
+  // The audio manager's effects monitor runs from here on, as long as the
+  // dispatcher lives; the manager itself starts after the dispatcher.
+  std::shared_ptr<kwplat::audio::IAudioSystem> audioSystem_;
+  std::unique_ptr<AudioManager> audioManager_;
+  AudioManagerLink audioLink_;
+  ServiceAudioTuner tuner_;
+  MachineRestart restart_;
   SettingsStore store_;
   SettingsRequestHandler settingsHandler_;
 
@@ -79,6 +117,7 @@ class Maroven final : public KW::SystemService<Maroven, 455>,
   // A stop that arrives while the start is still running waits for it.
   std::mutex startStopLock_;
   bool started_ = false;
+  bool audioStarted_ = false;
 };
 
 // "_KAVVelmorine_"

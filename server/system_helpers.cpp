@@ -1,5 +1,8 @@
 #include "server/system_helpers.h"
 
+#include <cstdlib>
+
+#include "common/log.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -71,6 +74,23 @@ uint32_t startProcess(const std::vector<std::string>& argv, const std::string& w
   r.workingFolder = workingFolder;
   r.detached = true;
   return kwplat::spawnProcess(r);
+}
+
+uint32_t MachineRestart::restart(uint32_t delaySeconds) {
+  const uint32_t minutes = (delaySeconds + 59) / 60;
+  const char* sim = std::getenv("KW_DEVSIM_DIR");
+  if (sim && *sim) {
+    KW::LogW("Service") << "Restart of the machine in " << minutes << " min skipped: the headset is simulated";
+    return kwplat::err::Success;
+  }
+  kwplat::SpawnRequest r;
+  r.program = "/usr/sbin/shutdown";
+  r.args = {"-r", "+" + std::to_string(minutes)};
+  pid_t pid = 0;
+  if (const uint32_t rc = kwplat::spawnProcess(r, &pid)) return rc;
+  int code = -1;
+  if (const uint32_t rc = kwplat::waitProcess(pid, code)) return rc;
+  return code == 0 ? kwplat::err::Success : kwplat::err::GenFailure;
 }
 
 uint32_t interactiveUserSession(kwplat::SessionSource& sessions, kwplat::UserSession& out) {

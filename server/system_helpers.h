@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/session.h"
+#include "server/interfaces.h"
 
 namespace srv {
 
@@ -34,6 +35,14 @@ uint64_t findText(uint64_t offset, std::u16string_view text, std::u16string_view
 // Starts a program with the service's environment, without a shell: the first
 // element of `argv` is the program file.
 [[nodiscard]] uint32_t startProcess(const std::vector<std::string>& argv, const std::string& workingFolder);
+
+// Restarts the machine after `delaySeconds` (rounded up to whole minutes, the
+// unit of the system's scheduled shutdown). On the device simulator the machine
+// is not the headset's: the restart is logged and not done.
+class MachineRestart final : public ISystemRestart {
+ public:
+  uint32_t restart(uint32_t delaySeconds) override;
+};
 
 // The user in front of the console: NotFound (1168) when nobody is logged on.
 [[nodiscard]] uint32_t interactiveUserSession(kwplat::SessionSource& sessions, kwplat::UserSession& out);

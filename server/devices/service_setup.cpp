@@ -12,6 +12,7 @@
 #include "platform/hid/hid_access.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/registry/registry.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
 #include "server/chat_notifier.h"
@@ -50,6 +51,12 @@ std::shared_ptr<kwplat::audio::IAudioSystem> serviceAudioSystem() {
   if (sim && *sim) {
     // The simulator's headsets bring their endpoints with them.
     auto system = kwplat::audio::SimAudioSystem::create(true);
+    // The simulated machine has its render store from the start, as the real
+    // one does, so that the effects monitor can watch it before any headset.
+    kwplat::reg::UniqueKey store;
+    if (const uint32_t rc = kwplat::reg::createKey(kwplat::reg::LocalMachine, kwplat::audio::RenderStoreSubKey,
+                                                   kwplat::reg::KeyAllAccess, store.put()))
+      KW::LogE() << "Failed to create the simulated render store. Error: " << rc;
     if (const uint32_t rc = system->attachDevices(kwplat::deviceBackend()))
       KW::LogE() << "Failed to follow the simulated devices' audio endpoints. Error: " << rc;
     kwplat::audio::setAudioSystem(system);
@@ -86,16 +93,8 @@ DeviceManagerSetup defaultDeviceManagerSetup(kwplat::SessionSource* sessions) {
   s.listener = std::make_shared<SysAudioListenerAdapter>(serviceAudioSystem());
   s.launcher = std::make_shared<DesktopLauncher>(s.libraryFolder, sessions);
   s.readFirmware = readFirmwareThroughHid;
-  s.notifyChatClient = [](const KW::DeviceInfo& d) {
-    std::vector<ChatAudioEntry> entries;
-    const struct {
-      const char* path;
-      const char16_t* name;
-    } fields[] = {{d.audioPath1, d.audioName1}, {d.audioPath2, d.audioName2}, {d.audioPath3, d.audioName3}};
-    for (const auto& f : fields)
-      if (f.path[0]) entries.push_back({kwplat::toUtf16(f.path), std::u16string(f.name)});
-    notifyChatClient(ChatClientSettings{}, entries);
-  };
+  auto chat = std::make_shared<ChatClientNotifier>();
+  s.notifyChatClient = [chat](const KW::DeviceInfo& d) { chat->notify(d); };
   return s;
 }
 

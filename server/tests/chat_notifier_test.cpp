@@ -5,76 +5,24 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "common/log.h"
+#include "platform/debug_output.h"
+#include "platform/registry/registry.h"
+#include "platform/text.h"
 #include "server/chat_notifier.h"
+#include "server/tests/fake_chat_client.h"
 
 namespace {
 
 using namespace srv;
-
-// A one-shot HTTP endpoint on the loopback interface.
-class FakeChatClient {
- public:
-  FakeChatClient() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 4);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~FakeChatClient() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  uint16_t port() const { return port_; }
-  std::string request() {
-    thread_.join();
-    thread_ = std::thread([] {});
-    return request_;
-  }
-  bool contacted() const { return contacted_; }
-
- private:
-  void serve() {
-    pollfd p{fd_, POLLIN, 0};
-    while (!stop_) {
-      if (::poll(&p, 1, 50) != 1) continue;
-      const int c = ::accept(fd_, nullptr, nullptr);
-      contacted_ = true;
-      char buf[4096];
-      for (;;) {
-        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        request_.append(buf, static_cast<size_t>(n));
-        const auto headEnd = request_.find("\r\n\r\n");
-        const auto lenAt = request_.find("Content-Length: ");
-        if (headEnd != std::string::npos && lenAt != std::string::npos &&
-            request_.size() >= headEnd + 4 + std::stoul(request_.substr(lenAt + 16)))
-          break;
-      }
-      const std::string answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
-      ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
-      ::close(c);
-      return;
-    }
-  }
-
-  int fd_;
-  uint16_t port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stop_{false}, contacted_{false};
-  std::string request_;
-};
+using svctest::FakeChatClient;
 
 uint16_t closedPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -143,6 +91,87 @@ TEST(ChatNotifier, ProcessNamesMatchIgnoringCase) {
   EXPECT_TRUE(isProcessRunning("server_t"));
   EXPECT_FALSE(isProcessRunning("no-such-process-kw"));
   EXPECT_FALSE(isProcessRunning(""));
+}
+
+// One entry of the body as the chat client reads it.
+std::string entry(const std::string& type, const std::string& id, const std::string& model) {
+  return "{\"type\":\"" + type + "\",\"id\":\"" + id +
+         "\",\"related\":[],\"vendor\":{\"name\":\"KAV\",\"url\":\"https://m.example\"},\"model\":{\"name\":\"" +
+         model + "\",\"url\":\"https://m.example\"}}";
+}
+
+TEST(ChatNotifier, RecordsGiveTheirEntriesInTheBody) {
+  KW::DeviceInfo belk;
+  belk.productId = 0x1F4C;
+  belk.setAudioPath1("{0.0.0.00000000}.{R}");
+  belk.setAudioName1(u"Speakers (KAV Velmora Belk)");
+  belk.setAudioPath2("{0.0.1.00000000}.{C1}");
+  belk.setAudioName2(u"Microphone (KAV Velmora Belk)");
+  belk.setAudioPath3("{0.0.1.00000000}.{C2}");
+  belk.setAudioName3(u"Line (Generic)");
+  KW::DeviceInfo arvo = belk;  // its third interface is not the chat client's business
+  arvo.productId = kChatArvoProductId;
+  KW::DeviceInfo noThird = belk;  // an empty path still makes an entry
+  noThird.setAudioPath3("");
+  noThird.setAudioName3(u"");
+  const std::string head = "{\"nonce\":\"3F0C5E2A-9B1D-4C7E-8A65-D1B20E4F7C39\",\"cmd\":\"SET_CERTIFIED_DEVICES\",\"args\":{\"devices\":[";
+  const std::string r = entry("audiooutput", "{0.0.0.00000000}.{R}", "Velmora Belk");
+  const std::string c1 = entry("audioinput", "{0.0.1.00000000}.{C1}", "Velmora Belk");
+  const struct {
+    const char* what;
+    const KW::DeviceInfo& record;
+    std::string body;
+  } table[] = {
+      {"three entries", belk, head + r + "," + c1 + "," + entry("audioinput", "{0.0.1.00000000}.{C2}", "Unknown") + "]}}"},
+      {"the Arvo's two", arvo, head + r + "," + c1 + "]}}"},
+      {"an empty path", noThird, head + r + "," + c1 + "," + entry("audiooutput", "", "Unknown") + "]}}"},
+  };
+  for (const auto& row : table)
+    EXPECT_EQ(buildCertifiedDevicesBody(chatAudioEntries(row.record), "https://m.example"), row.body) << row.what;
+}
+
+TEST(ChatNotifier, SettingsComeFromTheMachineHiveAndTheirLackIsToldOnce) {
+  namespace reg = kwplat::reg;
+  char templ[] = "/tmp/kwchat-XXXXXX";
+  const std::string root = ::mkdtemp(templ);
+  ::setenv("KW_REGISTRY_ROOT", root.c_str(), 1);
+  reg::resetForTests();
+  std::mutex m;
+  std::vector<std::u16string> lines;
+  kwplat::setDebugOutputHook([&](std::u16string_view line) {
+    std::lock_guard lock(m);
+    lines.emplace_back(line);
+  });
+  KW::enableDebuggerLog();
+  ASSERT_EQ(KW::startLogging(), 0u);
+  KW::setLogLevel(KW::LogLevelWarning);
+
+  ChatClientNotifier notifier;
+  ChatClientSettings s;
+  EXPECT_FALSE(notifier.loadSettings(s));
+  EXPECT_FALSE(notifier.loadSettings(s));
+  reg::UniqueKey key;
+  ASSERT_EQ(reg::createKey(reg::LocalMachine, kChatSettingsKey, reg::KeyAllAccess, key.put()), 0u);
+  const auto id = reg::stringBytes(u"123456789012345678");
+  ASSERT_EQ(reg::setValue(key.get(), u"ChatApplicationId", reg::RegSz, id.data(), static_cast<uint32_t>(id.size())), 0u);
+  EXPECT_FALSE(notifier.loadSettings(s)) << "the address is still missing";
+  const auto url = reg::stringBytes(u"https://m.example");
+  ASSERT_EQ(reg::setValue(key.get(), u"MakerUrl", reg::RegSz, url.data(), static_cast<uint32_t>(url.size())), 0u);
+  ASSERT_TRUE(notifier.loadSettings(s));
+  EXPECT_EQ(s.applicationId, "123456789012345678");
+  EXPECT_EQ(s.makerUrl, "https://m.example");
+
+  KW::stopLogging();
+  KW::disableDebuggerLog();
+  KW::setLogLevel(KW::LogLevelError);
+  kwplat::setDebugOutputHook({});
+  size_t warnings = 0;
+  for (const auto& l : lines)
+    if (l.find(u"[WRN]") != std::u16string::npos && l.find(u"ChatApplicationId") != std::u16string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1u);
+  key.reset();
+  reg::resetForTests();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

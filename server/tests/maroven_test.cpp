@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/sim_audio.h"
+#include "platform/audio/wave_format.h"
 #include "platform/registry/tests/registry_fixture.h"
 #include "platform/service.h"
 #include "server/identity.h"
@@ -130,6 +132,30 @@ TEST_F(MarovenTest, ConsoleModeWorksForTheUserRunningIt) {
   EXPECT_EQ(service->serviceName(), u"DORLIN.Maroven");
   EXPECT_EQ(service->handleControl(200, 0, nullptr), 0u);
   EXPECT_EQ(service->handleControl(20, 0, nullptr), 120u);
+}
+
+TEST_F(MarovenTest, RestartPathOfTheExternalCommandTunesTheServiceAudioSystem) {
+  // The machine here is simulated: the restart that follows is only logged.
+  ::setenv("KW_DEVSIM_DIR", "/nonexistent-kw-sim", 1);
+  auto audio = kwplat::audio::SimAudioSystem::create();
+  kwplat::audio::SimEndpointSpec spec;
+  spec.deviceName = "hs";
+  spec.flow = kwplat::audio::DataFlow::Render;
+  spec.instanceId = u"USB\\VID_0ECB&PID_1F47&MI_00\\7&1&0&0000";
+  spec.association = spec.instanceId;
+  spec.friendlyName = u"Speakers (KAV Velmora Dask)";
+  const std::u16string id = audio->addEndpoint(spec);
+  ASSERT_EQ(audio->setFormat(id, kwplat::audio::makeWaveFormat(2, 48000, 24, false, false)), 0u);
+  service.reset();
+  auto dm = std::make_unique<RecordingDeviceManager>();
+  service = std::make_unique<srv::Maroven>(std::move(dm), &sessions, audio);
+
+  KW::ExternalCmd command;
+  command.Args = u"-vid 3787 -pid 8007";  // 0x0ECB, 0x1F47
+  command.Param = srv::kRebootGuard;
+  EXPECT_EQ(service->dispatcher().runExternalCommand(command), 0u);
+  EXPECT_EQ(audio->format(id), kwplat::audio::makeWaveFormat(2, 48000, 16, false, false));
+  ::unsetenv("KW_DEVSIM_DIR");
 }
 
 }  // namespace
