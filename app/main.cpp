@@ -1,0 +1,91 @@
+// Entry point of the desktop program: logging, the single-instance check, the
+// crash handler, the Qt application and the application object, the QML scene,
+// and the shutdown in the reverse order.
+#include <QApplication>
+#include <QDebug>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+#include <memory>
+
+#include "app/sorella.h"
+#include "app/startup.h"
+#include "common/crash_handler_loader.h"
+#include "common/log.h"
+
+namespace {
+
+// Logging and the crash handler are released by scope clean-up, so they also
+// go when a constructor throws.
+struct LoggingScope {
+  LoggingScope() {
+    KW::setLogLevel(6);
+    KW::startLogging(u"Sorella");
+    KW::enableDebuggerLog();
+  }
+  ~LoggingScope() { KW::stopLogging(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LoggingScope logging;
+  qInstallMessageHandler(sorella::qtMessageHandler);
+  if (KW::isDebugLogEnabled()) KW::LogD() << "The application is running...";
+  QCoreApplication::setApplicationName(QString::fromLatin1(sorella::kApplicationName));
+
+  auto lock = std::make_unique<kwplat::NamedMutex>();
+  uint32_t lockError = 0;
+  switch (sorella::checkSingleInstance(!sorella::hasTrayArgument(argc, argv), *lock, lockError)) {
+    case sorella::InstanceCheck::First:
+      break;
+    case sorella::InstanceCheck::OtherRunning:
+      return sorella::kExitOtherInstance;
+    case sorella::InstanceCheck::Failed:
+      // Not "another instance runs": the user must learn why nothing started.
+      KW::LogE() << "Failed to take the single-instance lock. Error: " << lockError;
+      return sorella::kExitLockFailed;
+  }
+
+  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+
+  CrashHandlerLoader crashHandler;
+  sorella::CrashHandlerParams params;
+  if (sorella::makeCrashHandlerParams(params))
+    (void)crashHandler.load(params.dumpFolder, params.filePrefix, params.fileSuffix, sorella::kCrashHandlerFlags,
+                            sorella::kMinidumpType);
+  sorella::setProgramLogFile();
+
+  int exitCode = 0;
+  {
+    QApplication app(argc, argv);
+    {
+      Sorella application;
+      application.adoptInstanceLock(std::move(lock));
+      application.parseArguments(argc, argv);
+      application.init();
+      QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Sorella::onQuit, Qt::QueuedConnection);
+      QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/velmora-app-icon.ico")));
+
+      auto engine = std::make_unique<QQmlApplicationEngine>();
+      engine->rootContext()->setContextProperty(QStringLiteral("currentApp"), &application);
+      engine->rootContext()->setContextProperty(QStringLiteral("DEBUG_BUILD"), false);
+
+      if (KW::isDebugLogEnabled()) KW::LogD() << "Loading QML engine...";
+      engine->load(QUrl(sorella::mainQmlUrl()));
+      if (engine->rootObjects().isEmpty()) {
+        if (KW::isFatalLogEnabled()) KW::LogF() << "QML engine loading failure!";
+        exitCode = sorella::kExitNoQmlRoot;
+      } else {
+        if (KW::isDebugLogEnabled()) KW::LogD() << "QML engine loaded successfully";
+        QObject::connect(engine.get(), &QQmlEngine::quit, &QCoreApplication::quit);
+        if (KW::isDebugLogEnabled()) KW::LogD() << "Starting QApplication...";
+        exitCode = QApplication::exec();
+      }
+      engine.reset();
+    }
+  }
+  crashHandler.close();
+  return exitCode;
+}

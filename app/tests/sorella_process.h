@@ -1,0 +1,115 @@
+// Runs the Sorella program in a private set of folders (runtime, temporary,
+// pipes) on the offscreen platform, and reads its log.
+#pragma once
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace sorellatest {
+
+class SorellaFolders {
+ public:
+  SorellaFolders() {
+    std::string templ = (std::filesystem::temp_directory_path() / "sorella-XXXXXX").string();
+    root_ = ::mkdtemp(templ.data());
+    for (const char* d : {"/run", "/tmp", "/ipc"}) {
+      std::filesystem::create_directory(root_ + d);
+      ::chmod((root_ + d).c_str(), 0700);
+    }
+  }
+  ~SorellaFolders() { std::filesystem::remove_all(root_); }
+  const std::string& root() const { return root_; }
+  std::string logPath() const { return root_ + "/tmp/_KAVVelmorine_/Logs/Sorella.log"; }
+
+  std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> env = {
+        "XDG_RUNTIME_DIR=" + root_ + "/run", "KW_TEMP_DIR=" + root_ + "/tmp", "KW_IPC_DIR=" + root_ + "/ipc",
+        // A program run as root keeps its logs below the service folder.
+        "KW_SERVICE_DIR=" + root_ + "/tmp",
+        // No OpenGL on the offscreen platform: Qt Quick draws in software.
+        "QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software", "HOME=" + root_, "PATH=/usr/bin:/bin",
+        // Qt's own allocations at exit are not this program's leaks.
+        "ASAN_OPTIONS=detect_leaks=0"};
+    for (const std::string& e : extra) {
+      const std::string key = e.substr(0, e.find('=') + 1);
+      std::erase_if(env, [&](const std::string& x) { return x.rfind(key, 0) == 0; });
+      env.push_back(e);
+    }
+    return env;
+  }
+
+  // The log as UTF-8 (it is written as UTF-16LE).
+  std::string log() const {
+    std::ifstream in(logPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::u16string u;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      u.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+    return kwplat::toUtf8(u);
+  }
+
+  size_t countInLog(const std::string& text) const {
+    const std::string l = log();
+    size_t n = 0;
+    for (size_t at = l.find(text); at != std::string::npos; at = l.find(text, at + 1)) ++n;
+    return n;
+  }
+
+  bool waitForLog(const std::string& text, size_t count = 1,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (countInLog(text) >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  std::string root_;
+};
+
+inline pid_t startSorella(const SorellaFolders& folders, std::vector<std::string> args,
+                          const std::vector<std::string>& extraEnv = {}) {
+  kwplat::SpawnRequest r;
+  r.program = SORELLA_PROGRAM;
+  r.args = std::move(args);
+  r.environment = folders.environment(extraEnv);
+  pid_t pid = 0;
+  if (kwplat::spawnProcess(r, &pid) != 0) return -1;
+  return pid;
+}
+
+// The exit code, or nothing when the process still runs after `timeout`.
+inline std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0 || std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+inline void killAndReap(pid_t pid, int sig = SIGKILL) {
+  ::kill(pid, sig);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+}  // namespace sorellatest
