@@ -1,6 +1,9 @@
 // Two starts of the program in one user session: the second leaves at once
 // and brings the first forward (unless it was started for the tray), and a
 // killed instance does not keep the next start from becoming the first.
+//
+// The waits are generous because a loaded machine may be slow to start a
+// process; how fast a second start leaves is shown by bench/sorella_bench.
 #include <gtest/gtest.h>
 
 #include "app/tests/sorella_process.h"
@@ -9,6 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using sorellatest::SorellaFolders;
+
+// Far above what a second start takes; only a start that stays is caught.
+constexpr auto kLeaves = 20s;
 
 constexpr char kReady[] = "QML engine loaded successfully";
 constexpr char kActivated[] = "Activation requested by another start of the program";
@@ -34,13 +40,14 @@ TEST(SingleInstance, SecondStartLeavesAndActivatesUnlessForTheTray) {
     const std::string label = c.args.empty() ? "(none)" : c.args[0];
     const pid_t second = sorellatest::startSorella(folders, c.args);
     ASSERT_GT(second, 0);
-    const auto code = sorellatest::waitExit(second, 2s);
+    const auto code = sorellatest::waitExit(second, kLeaves);
     ASSERT_TRUE(code.has_value()) << label << ": the second start is still running";
     EXPECT_EQ(*code, 0) << label;
     if (c.activates) {
       ++activations;
       EXPECT_TRUE(folders.waitForLog(kActivated, activations)) << label;
     } else {
+      // The activation of the next case would show up after this one's.
       std::this_thread::sleep_for(300ms);
       EXPECT_EQ(folders.countInLog(kActivated), activations) << label;
     }
@@ -64,7 +71,7 @@ TEST(SingleInstance, KilledInstanceDoesNotBlockTheNextStart) {
 
   // And it answers activations through the socket it made anew.
   const pid_t third = sorellatest::startSorella(folders, {});
-  ASSERT_TRUE(sorellatest::waitExit(third, 2s).has_value());
+  ASSERT_TRUE(sorellatest::waitExit(third, kLeaves).has_value());
   EXPECT_TRUE(folders.waitForLog(kActivated));
   sorellatest::killAndReap(next);
 }
@@ -75,7 +82,7 @@ TEST(SingleInstance, AnUnusableRuntimeFolderIsAnErrorNotASecondInstance) {
   const pid_t p = sorellatest::startSorella(
       folders, {}, {"XDG_RUNTIME_DIR=/dev/null", "KW_TEMP_DIR=/dev/null/x", "KW_SERVICE_DIR=/dev/null/x"});
   ASSERT_GT(p, 0);
-  const auto code = sorellatest::waitExit(p, 5s);
+  const auto code = sorellatest::waitExit(p, kLeaves);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 3);
 }

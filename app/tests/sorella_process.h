@@ -2,6 +2,7 @@
 // pipes) on the offscreen platform, and reads its log.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,7 +71,7 @@ class SorellaFolders {
   }
 
   bool waitForLog(const std::string& text, size_t count = 1,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+                  std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
       if (countInLog(text) >= count) return true;
@@ -83,14 +84,45 @@ class SorellaFolders {
   std::string root_;
 };
 
+// Every program a test starts is killed and reaped when the test ends, however
+// it ends, so no instance outlives its test.
+class Children {
+ public:
+  ~Children() {
+    for (pid_t pid : pids_) {
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  }
+  void add(pid_t pid) { pids_.push_back(pid); }
+  void forget(pid_t pid) { std::erase(pids_, pid); }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+inline Children& children() {
+  static Children all;
+  return all;
+}
+
 inline pid_t startSorella(const SorellaFolders& folders, std::vector<std::string> args,
                           const std::vector<std::string>& extraEnv = {}) {
   kwplat::SpawnRequest r;
   r.program = SORELLA_PROGRAM;
   r.args = std::move(args);
   r.environment = folders.environment(extraEnv);
+  // Its console copy of the log goes to a file: the test's own output must
+  // end when the test does.
+  const int out = ::open((folders.root() + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  r.stdoutFd = out;
+  r.stderrFd = out;
   pid_t pid = 0;
-  if (kwplat::spawnProcess(r, &pid) != 0) return -1;
+  const uint32_t rc = kwplat::spawnProcess(r, &pid);
+  ::close(out);
+  if (rc != 0) return -1;
+  children().add(pid);
   return pid;
 }
 
@@ -100,7 +132,10 @@ inline std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout)
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r == pid) {
+      children().forget(pid);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     if (r < 0 || std::chrono::steady_clock::now() >= end) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -110,6 +145,7 @@ inline void killAndReap(pid_t pid, int sig = SIGKILL) {
   ::kill(pid, sig);
   int status = 0;
   ::waitpid(pid, &status, 0);
+  children().forget(pid);
 }
 
 }  // namespace sorellatest
