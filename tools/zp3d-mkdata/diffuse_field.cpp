@@ -70,12 +70,15 @@ double hzOf(size_t bin) { return double(bin) * kRate / double(kDesignFft); }
 
 }  // namespace
 
-PowerAverage::PowerAverage() : sum_(kBins, 0.0) {}
+class PowerAverage::Transform : public Forward {};
+
+PowerAverage::PowerAverage() : transform_(std::make_unique<Transform>()), sum_(kBins, 0.0) {}
+
+PowerAverage::~PowerAverage() = default;
 
 void PowerAverage::add(const float* h, size_t taps) {
-  Forward f;
-  f.run(h, taps);
-  for (size_t k = 0; k < kBins; ++k) sum_[k] += std::norm(f.bin(k));
+  transform_->run(h, taps);
+  for (size_t k = 0; k < kBins; ++k) sum_[k] += std::norm(transform_->bin(k));
   ++count_;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zp3ddata {
@@ -21,12 +22,17 @@ inline constexpr double kRate = 48000.0;
 class PowerAverage {
  public:
   PowerAverage();
+  ~PowerAverage();
+  PowerAverage(const PowerAverage&) = delete;
+  PowerAverage& operator=(const PowerAverage&) = delete;
   // A response of up to kDesignFft taps.
   void add(const float* h, size_t taps);
   std::vector<double> mean() const;
   size_t count() const { return count_; }
 
  private:
+  class Transform;
+  std::unique_ptr<Transform> transform_;  // one plan for every response
   std::vector<double> sum_;
   size_t count_ = 0;
 };
