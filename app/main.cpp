@@ -6,9 +6,11 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 
 #include <memory>
 
+#include "app/qml_types.h"
 #include "app/sorella.h"
 #include "app/startup.h"
 #include "common/crash_handler_loader.h"
@@ -55,7 +57,6 @@ int main(int argc, char** argv) {
   if (sorella::makeCrashHandlerParams(params))
     (void)crashHandler.load(params.dumpFolder, params.filePrefix, params.fileSuffix, sorella::kCrashHandlerFlags,
                             sorella::kMinidumpType);
-  sorella::setProgramLogFile();
 
   int exitCode = 0;
   {
@@ -68,9 +69,10 @@ int main(int argc, char** argv) {
       QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Sorella::onQuit, Qt::QueuedConnection);
       QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/velmora-app-icon.ico")));
 
+      sorella::registerMetaTypes();
+      sorella::registerQmlTypes();
       auto engine = std::make_unique<QQmlApplicationEngine>();
-      engine->rootContext()->setContextProperty(QStringLiteral("currentApp"), &application);
-      engine->rootContext()->setContextProperty(QStringLiteral("DEBUG_BUILD"), false);
+      sorella::publishToQml(*engine, application, &app);
 
       if (KW::isDebugLogEnabled()) KW::LogD() << "Loading QML engine...";
       engine->load(QUrl(sorella::mainQmlUrl()));
@@ -79,6 +81,15 @@ int main(int argc, char** argv) {
         exitCode = sorella::kExitNoQmlRoot;
       } else {
         if (KW::isDebugLogEnabled()) KW::LogD() << "QML engine loaded successfully";
+        application.localizationModel()->setEngine(engine.get());
+        // One line when the first window has shown its first picture.
+        if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().front())) {
+          auto once = std::make_shared<QMetaObject::Connection>();
+          *once = QObject::connect(window, &QQuickWindow::frameSwapped, [once] {
+            QObject::disconnect(*once);
+            if (KW::isDebugLogEnabled()) KW::LogD() << "First frame shown";
+          });
+        }
         QObject::connect(engine.get(), &QQmlEngine::quit, &QCoreApplication::quit);
         if (KW::isDebugLogEnabled()) KW::LogD() << "Starting QApplication...";
         exitCode = QApplication::exec();

@@ -4,8 +4,10 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <cstring>
 
+#include "app/service.h"
 #include "app/startup.h"
 #include "common/log.h"
 
@@ -13,12 +15,16 @@ namespace {
 std::atomic<Sorella*> g_instance{nullptr};
 }
 
-Sorella::Sorella() { g_instance.store(this); }
+Sorella::Sorella() {
+  g_instance.store(this);
+  sorella::registerMetaTypes();
+}
 
 Sorella::~Sorella() {
+  emit signalSetAudioLibrary(nullptr);
   stopBackgroundWork();
-  activationEvent_.close();
   instanceLock_.reset();
+  activationEvent_.close();
   Sorella* self = this;
   g_instance.compare_exchange_strong(self, nullptr);
 }
@@ -47,6 +53,170 @@ void Sorella::init() {
       qDebug() << "Failed to create 'Activation'-thread";
     }
   }
+
+  // Every receiver is on this thread and the bridge emits on the service
+  // client's threads, or on the sending thread for a failed send: queued
+  // delivery keeps a request call from re-entering a model.
+  constexpr auto Q = Qt::QueuedConnection;
+  VelmoraCallbacksImpl* cb = &callbacks_;
+  auto headTracking = headTrackingDataProperty().get();
+  auto deviceModel = deviceModelProperty().get();
+  auto balance = gameChatBalanceProperty().get();
+  auto update = updateManagerProperty().get();
+  auto bluetooth = bluetoothStateProperty().get();
+  auto mic = micVolumeProperty().get();
+  auto profiles = userProfilesModel().get();
+  auto equalizer = profiles->equalizerPresetsModel();
+  auto lighting = profiles->lightingPresetModel();
+  auto localization = localizationModel().get();
+
+  connect(cb, &VelmoraCallbacksImpl::signalServiceConnected, this, &Sorella::setServiceConnected, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalHeadTrackingDataReceived, this, &Sorella::setHeadTrackingDataReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalUserProfileHeadTrackingStateReceived, headTracking,
+          &HeadTrackingDataProperty::onUserProfileHeadTrackingStateReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalDevInfoReceived, this, &Sorella::setDevInfoReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalDeviceConnected, this, &Sorella::setDeviceConnected, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, this, &Sorella::setDeviceDisconnected, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalGameChatBalanceReceived, balance, &GameChatBalanceProperty::setGcLevel, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, balance, &GameChatBalanceProperty::devDisconnected, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, deviceModel, &DeviceModelProperty::devDisconnected, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalWirelessConnectionStateReceived, deviceModel,
+          &DeviceModelProperty::onWirelessConnectedChanged, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalWirelessConnectionStateReceived, update,
+          &UpdateManagerProperty::onWirelessConnectedChanged, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalBluetoothStateReceived, bluetooth,
+          &BluetoothStateProperty::updateBluetoothState, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalBluetoothPairedDevNameReceived, bluetooth,
+          &BluetoothStateProperty::setPairedDevName, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalBatteryLevelChanged, batteryProperty().get(), &BatteryProperty::setBatLevel,
+          Q);
+  connect(cb, &VelmoraCallbacksImpl::signalNoiseCancellationStateReceived, ancStateProperty().get(),
+          &AncStateProperty::updateAncState, Q);
+  connect(update, &UpdateManagerProperty::signalSwUpdateAvailable, systemTrayIconProperty().get(),
+          &SystemTrayIconProperty::onSwUpdateAvailable);
+  connect(update, &UpdateManagerProperty::signalFwUpdateAvailable, systemTrayIconProperty().get(),
+          &SystemTrayIconProperty::onFwUpdateAvailable);
+  connect(cb, &VelmoraCallbacksImpl::volumeChanged, soundVolumeProperty().get(),
+          &SoundVolumeProperty::applyVolumeChange, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalSidetoneLevelReceived, mic, &MicVolumeProperty::onSideToneLevelReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalNoiseReductionStateReceived, mic,
+          &MicVolumeProperty::updateNoiseReductionStateFromHardware, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalVolumeLevelerStateReceived, mic,
+          &MicVolumeProperty::updateVolumeLevelerStateFromHardware, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalMicStateReceived, mic, &MicVolumeProperty::setMicState, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalApoInstalledStateReceived, this, &Sorella::initializeAudio3dMode, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalDeviceConnected, update, &UpdateManagerProperty::setDeviceConnected, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, update, &UpdateManagerProperty::setDeviceDisconnected,
+          Q);
+  connect(cb, &VelmoraCallbacksImpl::signalFirmwareVersionReceived, update,
+          &UpdateManagerProperty::onFirmwareVersionReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalSpatialAudioStateReceived, this, &Sorella::setSpatialMode, Q);
+
+  connect(cb, &VelmoraCallbacksImpl::signalUserProfilesReceived, profiles, &UserProfilesModel::onUserProfilesReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalCurrentUserProfileIdReceived, profiles,
+          &UserProfilesModel::onCurrentUserProfileIdReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalCurrentUserProfileChanged, profiles,
+          &UserProfilesModel::onCurrentUserProfileChanged, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalUserProfileCloned, profiles, &UserProfilesModel::onUserProfileCloned, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalUserProfileRenamed, profiles, &UserProfilesModel::onUserProfileRenamed, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalUserProfileRemoved, profiles, &UserProfilesModel::onUserProfileRemoved, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalUserProfileLightingStateReceived, profiles,
+          &UserProfilesModel::onUserProfileLightingStateReceived, Q);
+
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetsReceived, equalizer,
+          &EqualizerPresetsModel::onEqualizerPresetsReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalCurrentEqualizerPresetIdReceived, equalizer,
+          &EqualizerPresetsModel::onCurrentEqualizerPresetIdReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetReceived, equalizer,
+          &EqualizerPresetsModel::onEqualizerPresetReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalCurrentEqualizerPresetChanged, equalizer,
+          &EqualizerPresetsModel::onCurrentEqualizerPresetChanged, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetChanged, equalizer,
+          &EqualizerPresetsModel::onEqualizerPresetChanged, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetAdded, equalizer,
+          &EqualizerPresetsModel::onEqualizerPresetAdded, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetCloned, equalizer,
+          &EqualizerPresetsModel::onEqualizerPresetCloned, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetRenamed, equalizer,
+          &EqualizerPresetsModel::onEqualizerPresetRenamed, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetRemoved, equalizer,
+          &EqualizerPresetsModel::onEqualizerPresetRemoved, Q);
+
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetsReceived, lighting,
+          &LightingPresetModel::onLightingPresetsReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalCurrentLightingPresetIdReceived, lighting,
+          &LightingPresetModel::onCurrentLightingPresetIdReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetReceived, lighting,
+          &LightingPresetModel::onLightingPresetReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalCurrentLightingPresetChanged, lighting,
+          &LightingPresetModel::onCurrentLightingPresetChanged, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetChanged, lighting,
+          &LightingPresetModel::onLightingPresetChanged, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetAdded, lighting, &LightingPresetModel::onLightingPresetAdded,
+          Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetCloned, lighting,
+          &LightingPresetModel::onLightingPresetCloned, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetRenamed, lighting,
+          &LightingPresetModel::onLightingPresetRenamed, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetRemoved, lighting,
+          &LightingPresetModel::onLightingPresetRemoved, Q);
+
+  connect(cb, &VelmoraCallbacksImpl::signalLightingStateReceived, profiles,
+          &UserProfilesModel::onDeviceLightingStateReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalAdv3dDataChanged, adv3dProperty().get(), &Adv3dDataProperty::setAdv3dData,
+          Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLanguageReceived, localization, &LocalizationModel::updateLanguage, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalGetLanguageRegistryError, localization,
+          &LocalizationModel::getLanguageError, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalWindowLayoutReceived, windowLayoutProperty().get(),
+          &WindowLayout::updateWindowLayout, Q);
+  connect(audio3dProperty().get(), &Audio3dProperty::needCheckHeadTrackingState, headTracking,
+          &HeadTrackingDataProperty::checkHeadTrackingState);
+  connect(cb, &VelmoraCallbacksImpl::signalSpeechAudioCueStateReceived, headTracking,
+          &HeadTrackingDataProperty::onSpeechAudioCueStateReceived, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalSpeechAudioCueStateSupported, headTracking,
+          &HeadTrackingDataProperty::onSpeechAudioCueStateSupported, Q);
+
+  connectUpdateSignals();
+
+  registered_ = true;
+  (void)sorella::service().addCallbacks(&callbacks_);
+
+  connect(this, &Sorella::signalSetAudioLibrary, soundVolumeProperty().get(), &SoundVolumeProperty::slotSetAudioLibrary);
+  connect(this, &Sorella::signalSetAudioLibrary, mic, &MicVolumeProperty::slotSetAudioLibrary);
+  connect(this, &Sorella::signalSetAudioLibrary, calibrationProperty().get(), &CalibrationProperty::slotSetAudioLibrary);
+  connect(this, &Sorella::signalSetAudioLibrary, spectrumAnalizerProperty().get(),
+          &SpectrumAnalizerDataSource::slotSetAudioLibrary);
+  if (audioLibrary_) emit signalSetAudioLibrary(audioLibrary_);
+}
+
+void Sorella::connectUpdateSignals() {
+  auto update = updateManagerProperty().get();
+  auto firmware = firmwareUpdateController().get();
+  connect(update, &UpdateManagerProperty::umFwDescrDownloadCompleted, firmware,
+          &FirmwareUpdateController::onUmFwDescrDownloadCompleted);
+  connect(update, &UpdateManagerProperty::umFwDescrDownloadError, firmware,
+          &FirmwareUpdateController::onUmFwDownloadError);
+  connect(update, &UpdateManagerProperty::umFwDownloadProgress, firmware,
+          &FirmwareUpdateController::onUmFwDownloadProgress);
+  connect(update, &UpdateManagerProperty::umFwDownloadCompleted, firmware,
+          &FirmwareUpdateController::onUmFwDownloadCompleted);
+  connect(update, &UpdateManagerProperty::umFwDownloadError, firmware, &FirmwareUpdateController::onUmFwDownloadError);
+  connect(update, &UpdateManagerProperty::umSetDeviceInfo, firmware, &FirmwareUpdateController::onUmSetDeviceInfo);
+  connect(update, &UpdateManagerProperty::umFwVersionString, firmware, &FirmwareUpdateController::onUmFwVersionString);
+  connect(update, &UpdateManagerProperty::umWirelessConnected, firmware,
+          &FirmwareUpdateController::onUmWirelessConnected);
+  connect(update, &UpdateManagerProperty::signalFwUpdateAvailable, firmware,
+          &FirmwareUpdateController::onUmFwUpdateAvailable);
+  connect(firmware, &FirmwareUpdateController::startFwDownload, update, &UpdateManagerProperty::umStartFwDownload);
+  connect(firmware, &FirmwareUpdateController::stopFwDownload, update, &UpdateManagerProperty::stopFwDownload);
+  connect(firmware, &FirmwareUpdateController::forceCheckFwUpdate, update, &UpdateManagerProperty::umForceCheckFwUpdate);
+  connect(&callbacks_, &VelmoraCallbacksImpl::signalRawDeviceConnected, firmware,
+          &FirmwareUpdateController::onRawDeviceConnected, Qt::QueuedConnection);
+  connect(&callbacks_, &VelmoraCallbacksImpl::signalRawDeviceDisconnected, firmware,
+          &FirmwareUpdateController::onRawDeviceDisconnected, Qt::QueuedConnection);
+  connect(firmware, &FirmwareUpdateController::fwUpdateDialogDone, update, &UpdateManagerProperty::fwUpdateDoneSlot,
+          Qt::QueuedConnection);
 }
 
 void Sorella::activationThread() {
@@ -56,7 +226,7 @@ void Sorella::activationThread() {
     if (fds[1].revents) return;
     if (!(fds[0].revents & POLLIN) || !activationEvent_.consume()) continue;
     if (KW::isDebugLogEnabled()) KW::LogD() << "Activation requested by another start of the program";
-    emit activationRequested();
+    systemTrayIconProperty()->raiseMainWindow(false);
   }
 }
 
@@ -65,4 +235,36 @@ void Sorella::stopBackgroundWork() {
     stopEvent_.set();
     activation_.join();
   }
+  if (registered_) {
+    registered_ = false;
+    sorella::service().detachCallbacks(&callbacks_);
+  }
+}
+
+void Sorella::activateAudioUI(bool) {}
+
+void Sorella::setServiceConnected() {
+  sorella::service().subscribeHeadTrackingData(true);
+  sorella::service().requestAppLanguage();
+}
+
+void Sorella::setDevInfoReceived(KW::DeviceInfo info) {
+  deviceModelProperty()->setProductId(info.productId);
+  deviceModelProperty()->updateDevModel(info);
+}
+
+void Sorella::setHeadTrackingDataReceived(QQuaternion quaternion) {
+  headTrackingDataProperty()->setHeadTrackingData(quaternion);
+}
+
+void Sorella::setDeviceConnected(KW::DeviceInfo) {}
+
+void Sorella::setDeviceDisconnected() { userProfilesModel()->onDeviceDisconnected(); }
+
+void Sorella::initializeAudio3dMode(KW::ApoTypeInfo info) {
+  audio3dProperty()->initializeAudio3dMode(static_cast<Audio3dProperty::Audio3dMode>(info));
+}
+
+void Sorella::setSpatialMode(KW::ApoTypeInfo info) {
+  audio3dProperty()->setApoState(static_cast<Audio3dProperty::Audio3dMode>(info));
 }

@@ -1,20 +1,21 @@
-// The application object: the start mode flags the QML shell reads, and the
-// activation thread through which a later start of the program brings the
-// running instance's window forward.
+// The application object: the property store, the bridge that receives the
+// service's events and its wiring to the property objects, the start mode
+// flags the QML shell reads, and the activation thread through which a later
+// start of the program brings the running instance's window forward.
 #pragma once
 
 #include <QObject>
+#include <QQuaternion>
 
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <string>
 #include <thread>
 
+#include "app/callbacks_bridge.h"
+#include "app/property_store.h"
 #include "platform/instance.h"
 #include "platform/sync.h"
 
-class Sorella : public QObject {
+class Sorella : public PropertyStore {
   Q_OBJECT
   Q_PROPERTY(bool isTraySrartup READ isTraySrartup CONSTANT)
   Q_PROPERTY(bool isForegroundSrartup READ isForegroundSrartup WRITE setForegroundSrartup)
@@ -31,26 +32,40 @@ class Sorella : public QObject {
   // long as the application object lives.
   void adoptInstanceLock(std::unique_ptr<kwplat::NamedMutex> lock);
   void init();
+  void connectUpdateSignals();
   void stopBackgroundWork();
 
+  VelmoraCallbacksImpl& callbacks() { return callbacks_; }
   bool isTraySrartup() const { return isTraySrartup_; }
   Q_INVOKABLE bool isForegroundSrartup() const { return isForegroundSrartup_; }
   Q_INVOKABLE void setForegroundSrartup(bool value) { isForegroundSrartup_ = value; }
   Q_INVOKABLE void doActivateBackTasks(bool activate) { emit activateBackTasks(activate); }
+  Q_INVOKABLE void activateAudioUI(bool activate);
 
  signals:
+  void signalDeviceConnected(bool connected);
   void activateBackTasks(bool activate);
-  // A later start asked for the window (emitted on the activation thread).
-  void activationRequested();
+  void signalSetAudioLibrary(CallbackStore* library);
 
  public slots:
   void onQuit() { stopBackgroundWork(); }
+  void setDevInfoReceived(KW::DeviceInfo info);
+  void setServiceConnected();
+  void setHeadTrackingDataReceived(QQuaternion quaternion);
+  void setDeviceConnected(KW::DeviceInfo info);
+  void setDeviceDisconnected();
+  void initializeAudio3dMode(KW::ApoTypeInfo info);
+  void setSpatialMode(KW::ApoTypeInfo info);
 
  private:
   void activationThread();
 
+  VelmoraCallbacksImpl callbacks_;
   bool isTraySrartup_ = false;
   bool isForegroundSrartup_ = false;
+  // The audio library; none on this platform yet, so the audio steps are skipped.
+  CallbackStore* audioLibrary_ = nullptr;
+  bool registered_ = false;
   std::unique_ptr<kwplat::NamedMutex> instanceLock_;
   kwplat::NamedEvent activationEvent_;
   kwplat::Event stopEvent_{kwplat::Event::Reset::Auto};

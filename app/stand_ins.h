@@ -1,0 +1,260 @@
+// Stand-ins for the objects of the profiles and presets models and of the
+// update front end, with the signals, slots, properties and enumerations the
+// application object, the QML registrations and the shell use. Their own work
+// (lists, downloads, the firmware wizard) is not here: each keeps its initial
+// state and answers as "nothing known yet". The update manager also sets the
+// program's log file, as the real one does when it is made.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QQuickItem>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "app/application_context.h"
+#include "app/audio_library.h"
+#include "app/meta_types.h"
+
+// An empty list model with the "name" role.
+class EmptyListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& = QModelIndex()) const override { return 0; }
+  QVariant data(const QModelIndex&, int = Qt::DisplayRole) const override { return {}; }
+  QHash<int, QByteArray> roleNames() const override;
+};
+
+class EqualizerPreset : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ name NOTIFY presetChanged)
+ public:
+  using QObject::QObject;
+  QString name() const { return {}; }
+ signals:
+  void presetChanged();
+};
+
+class LightingPreset : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ name NOTIFY presetChanged)
+ public:
+  using QObject::QObject;
+  QString name() const { return {}; }
+ signals:
+  void presetChanged();
+};
+
+class LightinEffectsProvider : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+};
+
+class UserProfile : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ name NOTIFY profileChanged)
+ public:
+  using QObject::QObject;
+  QString name() const { return {}; }
+ signals:
+  void profileChanged();
+};
+
+class EqualizerPresetsModel : public EmptyListModel {
+  Q_OBJECT
+ public:
+  explicit EqualizerPresetsModel(QObject* parent = nullptr);
+  EqualizerPreset* currentPreset() { return &current_; }
+
+ public slots:
+  void onEqualizerPresetsReceived(std::u16string profileId, KW::EqualizerPresets presets);
+  void onCurrentEqualizerPresetIdReceived(std::u16string profileId, std::u16string presetId);
+  void onEqualizerPresetReceived(std::u16string profileId, KW::EqualizerPreset preset);
+  void onCurrentEqualizerPresetChanged(std::u16string profileId, std::u16string presetId);
+  void onEqualizerPresetChanged(std::u16string profileId, std::u16string presetId);
+  void onEqualizerPresetAdded(std::u16string profileId, std::u16string presetId);
+  void onEqualizerPresetCloned(std::u16string profileId, std::u16string presetId);
+  void onEqualizerPresetRenamed(std::u16string profileId, std::u16string presetId);
+  void onEqualizerPresetRemoved(std::u16string profileId, std::u16string presetId);
+
+ private:
+  EqualizerPreset current_;
+};
+
+class LightingPresetModel : public EmptyListModel {
+  Q_OBJECT
+ public:
+  enum Zone { Logo = 0, Ring = 1, Notch = 2 };
+  Q_ENUM(Zone)
+  explicit LightingPresetModel(QObject* parent = nullptr);
+
+ public slots:
+  void onLightingPresetsReceived(std::u16string profileId, KW::LightingPresets presets);
+  void onCurrentLightingPresetIdReceived(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetReceived(std::u16string profileId, KW::LightingPreset preset);
+  void onCurrentLightingPresetChanged(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetChanged(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetAdded(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetCloned(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetRenamed(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetRemoved(std::u16string profileId, std::u16string presetId);
+};
+
+class UserProfilesModel : public EmptyListModel {
+  Q_OBJECT
+ public:
+  explicit UserProfilesModel(QObject* parent = nullptr);
+  LightingPresetModel* lightingPresetModel() { return &lighting_; }
+  EqualizerPresetsModel* equalizerPresetsModel() { return &equalizer_; }
+  LightingPreset* currentLightingPreset() { return &currentLighting_; }
+  LightinEffectsProvider* lightingEffectsProvider() { return &effects_; }
+
+ public slots:
+  void onUserProfilesReceived(KW::LiteUserProfiles profiles);
+  void onCurrentUserProfileIdReceived(std::u16string profileId);
+  void onCurrentUserProfileChanged(std::u16string profileId);
+  void onUserProfileCloned(std::u16string profileId);
+  void onUserProfileRenamed(std::u16string profileId);
+  void onUserProfileRemoved(std::u16string profileId);
+  void onUserProfileLightingStateReceived(bool state);
+  void onDeviceLightingStateReceived(bool state);
+  void onDeviceDisconnected();
+
+ private:
+  EqualizerPresetsModel equalizer_;
+  LightingPresetModel lighting_;
+  LightingPreset currentLighting_;
+  LightinEffectsProvider effects_;
+};
+
+class LightingFramesModel : public EmptyListModel {
+  Q_OBJECT
+ public:
+  using EmptyListModel::EmptyListModel;
+};
+
+class LightingEffectsModel : public EmptyListModel {
+  Q_OBJECT
+ public:
+  using EmptyListModel::EmptyListModel;
+};
+
+class ColorPickerModel : public EmptyListModel {
+  Q_OBJECT
+ public:
+  using EmptyListModel::EmptyListModel;
+};
+
+class UpdateManagerProperty : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(UpdateState swUpdateState READ swUpdateState NOTIFY swUpdateStateChanged)
+  Q_PROPERTY(UpdateState fwUpdateState READ fwUpdateState NOTIFY fwUpdateStateChanged)
+ public:
+  enum UpdateState { CHECK_FOR_UPDATE = 0, CHECKING, UPDATE_AVAILABLE, DOWNLOADING, UPDATE_READY, UP_TO_DATE };
+  Q_ENUM(UpdateState)
+
+  // Sets the program's log file (the log folder + "Sorella.log").
+  explicit UpdateManagerProperty(QObject* parent = nullptr);
+  void setApplicationContext(IVelmoraApplicationContext* context) { context_ = context; }
+  UpdateState swUpdateState() const { return CHECK_FOR_UPDATE; }
+  UpdateState fwUpdateState() const { return CHECK_FOR_UPDATE; }
+
+  Q_INVOKABLE void querySwUpdateState() { emit swUpdateStateChanged(); }
+  Q_INVOKABLE void queryFwUpdateState() { emit fwUpdateStateChanged(); }
+  Q_INVOKABLE void onFwUpdateButtonClicked() {}
+  Q_INVOKABLE void restoreFactorySettings(bool hardwareReset);
+
+ signals:
+  void swUpdateStateChanged();
+  void fwUpdateStateChanged();
+  void signalSwUpdateAvailable();
+  void signalFwUpdateAvailable();
+  void umFwDescrDownloadCompleted();
+  void umFwDescrDownloadError();
+  void umFwDownloadProgress(int percent);
+  void umFwDownloadCompleted(QString fwUpdateBinary);
+  void umFwDownloadError();
+  void umSetDeviceInfo(KW::DeviceInfo info);
+  void umFwVersionString(QString currentVersionString, QString remoteVersionString);
+  void umWirelessConnected();
+
+ public slots:
+  void onWirelessConnectedChanged(bool) {}
+  void setDeviceConnected(KW::DeviceInfo) {}
+  void setDeviceDisconnected() {}
+  void onFirmwareVersionReceived(KW::DeviceFirmwareVersion) {}
+  void umStartFwDownload() {}
+  void stopFwDownload() {}
+  void umForceCheckFwUpdate(uint16_t) {}
+  void fwUpdateDoneSlot(bool) {}
+  void forceCheckForSwUpdates() {}
+  void forceCheckForFwUpdates() {}
+
+ private:
+  IVelmoraApplicationContext* context_ = nullptr;
+};
+
+class FirmwareUpdateController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool forceUpdate READ forceUpdate NOTIFY forceUpdateChanged)
+  Q_PROPERTY(FwUpdateDialogs fwUpdateDialog READ fwUpdateDialog NOTIFY fwUpdateDialogChanged)
+ public:
+  enum FwUpdateDialogs { UPDATE_RECOMMENDED = 0, DEVICE_CORRUPTED = 1, NO_DIALOG = 19 };
+  Q_ENUM(FwUpdateDialogs)
+  using QObject::QObject;
+  bool forceUpdate() const { return false; }
+  FwUpdateDialogs fwUpdateDialog() const { return NO_DIALOG; }
+  Q_INVOKABLE void updateRecommended() {}
+
+ signals:
+  void forceUpdateChanged();
+  void fwUpdateDialogChanged();
+  void startFwDownload();
+  void stopFwDownload();
+  void forceCheckFwUpdate(uint16_t productId);
+  void fwUpdateDialogDone(bool isError);
+
+ public slots:
+  void onUmFwDescrDownloadCompleted() {}
+  void onUmFwDownloadProgress(int) {}
+  void onUmFwDownloadCompleted(QString) {}
+  void onUmFwDownloadError() {}
+  void onUmSetDeviceInfo(KW::DeviceInfo) {}
+  void onUmFwVersionString(QString, QString) {}
+  void onUmWirelessConnected() {}
+  void onUmFwUpdateAvailable() {}
+  void onRawDeviceConnected(KW::DeviceInfo) {}
+  void onRawDeviceDisconnected(KW::DeviceInfo) {}
+};
+
+class SpectrumAnalizerDataSource : public QObject, public IVAudioDeviceVolumeCallbacks {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+ public slots:
+  void slotSetAudioLibrary(CallbackStore* library);
+};
+
+class SpectrumAnalizerCtrl : public QQuickItem {
+  Q_OBJECT
+ public:
+  using QQuickItem::QQuickItem;
+};
+
+class CalibrationProperty : public QObject, public IVAudioDeviceVolumeCallbacks {
+  Q_OBJECT
+  Q_PROPERTY(CalibratitionState calibratitionState READ calibratitionState NOTIFY calibratitionStateChanged)
+ public:
+  enum CalibratitionState { CalibrationIdle = 0 };
+  Q_ENUM(CalibratitionState)
+  using QObject::QObject;
+  CalibratitionState calibratitionState() const { return CalibrationIdle; }
+ signals:
+  void calibratitionStateChanged();
+ public slots:
+  void slotSetAudioLibrary(CallbackStore* library);
+};

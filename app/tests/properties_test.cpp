@@ -1,0 +1,630 @@
+// The property objects' tables, the bridge's request sequences and the bytes
+// of the records they send, with the requests checked at the fake service.
+#include <QAction>
+#include <QMenu>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QThread>
+
+#include <cstring>
+
+#include "app/constants.h"
+#include "app/startup.h"
+#include "app/tests/app_fixture.h"
+#include "common/codec.h"
+
+namespace {
+
+using sorellatest::AppFixture;
+using sorellatest::SentMessage;
+using sorellatest::waitUntil;
+
+// ---- constant tables ------------------------------------------------------------
+
+TEST(ConstantTables, LanguagesFirmwareNamesAndEffects) {
+  ASSERT_EQ(sorella::kLanguages.size(), 20u);
+  EXPECT_STREQ(sorella::kLanguages[5].code, "zh-tw");
+  EXPECT_EQ(sorella::kLanguages[5].languageId, 0x7C04);
+  EXPECT_STREQ(sorella::kLanguages[15].nativeName, "Norge");
+  EXPECT_STREQ(sorella::kLanguages[17].nativeName, "T\u00fcrk");
+
+  const auto& names = sorella::firmwareModelNames();
+  EXPECT_EQ(names.size(), 7);
+  EXPECT_FALSE(names.contains(0x1F45));
+  EXPECT_FALSE(names.contains(0x1F52));
+  EXPECT_EQ(names.value(0x1F4A), QStringLiteral("VelmoraDaskBES"));
+  EXPECT_EQ(names.firstKey(), 0x1F46);
+  EXPECT_EQ(names.lastKey(), 0x1F4C);
+
+  EXPECT_EQ(sorella::lightingEffectName(4), QStringLiteral("Spin \u21BB"));
+  EXPECT_EQ(sorella::lightingEffectName(5), QStringLiteral("Spin \u21BA"));
+  EXPECT_TRUE(sorella::lightingEffectName(7).isEmpty());
+}
+
+// ---- start-up helpers -------------------------------------------------------------
+
+TEST(StartUp, QtMessagesBecomeLogLines) {
+  const std::pair<QtMsgType, uint32_t> levels[] = {
+      {QtDebugMsg, 5}, {QtWarningMsg, 3}, {QtCriticalMsg, 2}, {QtSystemMsg, 2}, {QtFatalMsg, 1}, {QtInfoMsg, 4}};
+  for (const auto& [type, level] : levels) EXPECT_EQ(sorella::qtMessageLevel(type), level) << type;
+  QMessageLogContext none;
+  EXPECT_EQ(sorella::formatQtMessage(none, QStringLiteral("x")), QStringLiteral("[;;0] x"));
+  QMessageLogContext some("main.qml", 12, "onClicked", "default");
+  EXPECT_EQ(sorella::formatQtMessage(some, QStringLiteral("y")), QStringLiteral("[main.qml;onClicked;12] y"));
+  EXPECT_EQ(sorella::kApplicationVersion.toString(), QStringLiteral("1.4.7.861"));
+
+  sorella::CrashHandlerParams p;
+  ASSERT_TRUE(sorella::makeCrashHandlerParams(p));
+  EXPECT_EQ(p.filePrefix, u"VelmoraExe_");
+  EXPECT_EQ(p.fileSuffix, u"_1.4.7.861");
+  EXPECT_TRUE(QString::fromStdU16String(p.dumpFolder).endsWith(QStringLiteral("_KAVVelmorine_/Dumps")));
+}
+
+TEST(StartUp, ArgumentsMatchExactly) {
+  Sorella app;
+  char a0[] = "Sorella", a1[] = "-tray", a2[] = "-FOREGROUND";
+  char* argv[] = {a0, a1, a2};
+  EXPECT_FALSE(sorella::hasTrayArgument(3, argv));
+  app.parseArguments(3, argv);
+  EXPECT_FALSE(app.isTraySrartup());
+  EXPECT_TRUE(app.isForegroundSrartup());
+  char t[] = "-TRAY";
+  char* argv2[] = {t};  // index 0 counts too
+  EXPECT_TRUE(sorella::hasTrayArgument(1, argv2));
+}
+
+// ---- property store and context ----------------------------------------------
+
+TEST(PropertyStoreTest, ContextFollowsTheModelAndObjectsGoInReverseOrder) {
+  std::vector<std::string> destroyed;
+  PropertyStore::setDestructionHookForTesting([&](const char* name) { destroyed.emplace_back(name); });
+  {
+    PropertyStore store;
+    EXPECT_FALSE(store.isDeviceConnected());
+    EXPECT_EQ(store.currentProductId(), 0);
+    EXPECT_NE(store.fullWindowProperty(), store.compactWindowProperty());
+    EXPECT_NE(&store.fullWindowProperty()->timer(), &store.compactWindowProperty()->timer());
+    EXPECT_EQ(store.fullWindowProperty()->timer().interval(), 50);
+    EXPECT_EQ(qobject_cast<IVelmoraApplicationContext*>(&store), &store);
+    // Initial sizes are in the record's unit: 15 cm and 170 cm, not 1.5 and 17.
+    EXPECT_FLOAT_EQ(store.adv3dProperty()->headSize(), 15.0f);
+    EXPECT_FLOAT_EQ(store.adv3dProperty()->bodyHeight(), 170.0f);
+    EXPECT_TRUE(store.micVolumeProperty()->micVolMuted());
+    EXPECT_EQ(store.gameChatBalanceProperty()->gcLevel(), 8);
+
+    const std::pair<uint16_t, int> table[] = {{0x1F52, 0x1F52}, {0x1F45, 0x1F4C}, {0x1F46, 0x1F46},
+                                              {0x1F47, 0x1F47}, {0x1F48, 0x1F48}, {0x1234, 0}};
+    for (const auto& [pid, expected] : table) {
+      KW::DeviceInfo d;
+      d.productId = pid;
+      store.deviceModelProperty()->updateDevModel(d);
+      EXPECT_EQ(store.currentProductId(), expected) << std::hex << pid;
+      EXPECT_EQ(store.isDeviceConnected(), expected != 0) << std::hex << pid;
+      EXPECT_EQ(store.isArvoModel(), pid == 0x1F52);
+    }
+  }
+  PropertyStore::setDestructionHookForTesting({});
+  ASSERT_EQ(destroyed.size(), 22u);
+  EXPECT_EQ(destroyed.front(), "DeviceStatusProperty");
+  EXPECT_EQ(destroyed.back(), "HeadTrackingDataProperty");
+}
+
+// ---- device properties -----------------------------------------------------------
+
+TEST(DeviceModel, ProductIdsGiveModelsAndSignalSequences) {
+  struct Case {
+    uint16_t pid;
+    DeviceModelProperty::DeviceModel model;
+    bool wireless;
+    int modelSignals;
+    int wirelessSignals;
+  };
+  const Case cases[] = {
+      {8012, DeviceModelProperty::ModelVelmoraBelk, false, 1, 1},
+      {8012, DeviceModelProperty::ModelVelmoraBelk, false, 0, 0},  // the same again: nothing
+      {8006, DeviceModelProperty::ModelVelmoraCindra, true, 1, 2},
+      {8010, DeviceModelProperty::ModelVelmoraDisconnected, false, 1, 2},
+      {0x1F4A, DeviceModelProperty::ModelVelmoraDisconnected, false, 0, 0},
+      {0x1234, DeviceModelProperty::LastModel, false, 1, 1},
+      {0x1F45, DeviceModelProperty::ModelVelmoraBelk, false, 1, 1},
+  };
+  DeviceModelProperty p;
+  for (const Case& c : cases) {
+    QSignalSpy model(&p, &DeviceModelProperty::devModelChanged);
+    QSignalSpy wireless(&p, &DeviceModelProperty::wirelessDisconnectedChanged);
+    KW::DeviceInfo d;
+    d.productId = c.pid;
+    p.updateDevModel(d);
+    EXPECT_EQ(p.devModel(), c.model) << c.pid;
+    EXPECT_EQ(p.wirelessDisconnected(), c.wireless) << c.pid;
+    EXPECT_EQ(model.count(), c.modelSignals) << c.pid;
+    EXPECT_EQ(wireless.count(), c.wirelessSignals) << c.pid;
+  }
+  KW::DeviceInfo dask;
+  dask.productId = 8007;
+  p.updateDevModel(dask);
+  EXPECT_TRUE(p.wirelessDisconnected());
+  p.onWirelessConnectedChanged(true);
+  EXPECT_FALSE(p.wirelessDisconnected());
+}
+
+TEST(DeviceStates, BluetoothAncAndBatteryMappings) {
+  BluetoothStateProperty bt;
+  bt.setPairedNameQueryDelay(60'000);  // the query itself is checked against the service
+  const std::pair<uint8_t, BluetoothStateProperty::BluetoothStates> btTable[] = {
+      {0, BluetoothStateProperty::BtDisconnected}, {1, BluetoothStateProperty::BtOn},
+      {2, BluetoothStateProperty::BtPairing}, {7, BluetoothStateProperty::BtMaxstate}};
+  for (const auto& [byte, state] : btTable) {
+    QSignalSpy spy(&bt, &BluetoothStateProperty::bluetoothStateChanged);
+    bt.updateBluetoothState(static_cast<KW::BlueToothState>(byte));
+    EXPECT_EQ(bt.bluetoothState(), state) << int(byte);
+    EXPECT_EQ(spy.count(), 1) << int(byte);
+  }
+  bt.setPairedDevName(QStringLiteral("Phone"));
+  QSignalSpy again(&bt, &BluetoothStateProperty::bluetoothStateChanged);
+  bt.updateBluetoothState(static_cast<KW::BlueToothState>(7));
+  EXPECT_EQ(again.count(), 1);  // the same state still tells the views
+  bt.updateBluetoothState(KW::BlueToothState::Disconnected);
+  EXPECT_TRUE(bt.pairedDevName().isEmpty());
+
+  AncStateProperty anc;
+  QSignalSpy ancSpy(&anc, &AncStateProperty::ancStateChanged);
+  anc.updateAncState(static_cast<KW::AncState>(5));
+  EXPECT_EQ(anc.ancState(), AncStateProperty::AncMaxstate);
+  anc.updateAncState(static_cast<KW::AncState>(6));
+  EXPECT_EQ(ancSpy.count(), 1);
+
+  BatteryProperty battery;
+  QSignalSpy batterySpy(&battery, &BatteryProperty::batLevelChanged);
+  battery.setBatLevel(50);
+  battery.setBatLevel(50);
+  EXPECT_EQ(batterySpy.count(), 1);
+  EXPECT_FLOAT_EQ(battery.batLevel(), 50.0f);
+}
+
+TEST(DeviceStatus, InstanceIdsOfTheChatEndpoint) {
+  const std::pair<const char16_t*, bool> table[] = {
+      {u"USB\\VID_0ECB&PID_1F48&MI_02\\7&1234", true},
+      {u"USB\\VID_0ECB&PID_1F46&MI_02&XX", true},
+      {u"USB\\VID_0ECB&PID_1F48&MI_00\\7&1234", false},  // another interface
+      {u"USB\\VID_046D&PID_1F48&MI_02\\7&1234", false},  // another maker
+      {u"USB\\VID_0ECB&PID_1F52&MI_02\\7&1234", false},  // the Arvo
+      {u"USB\\VID_0ECB&PID_1F48&MI_02", false},          // nothing ends the interface number
+      {u"", false},
+  };
+  for (const auto& [id, expected] : table)
+    EXPECT_EQ(DeviceStatusProperty::isChatOfSuiteHeadset(id), expected) << QString::fromUtf16(id).toStdString();
+  EXPECT_EQ(DeviceStatusProperty::parseInstanceIdNumber(u"USB\\VID_&PID", u"VID_"), -1);
+  EXPECT_EQ(DeviceStatusProperty::parseInstanceIdNumber(u"USB\\VID_ZZ&", u"VID_"), -1);
+}
+
+// ---- levels ------------------------------------------------------------------------
+
+class FakeContext : public IVelmoraApplicationContext {
+ public:
+  bool connected = true;
+  bool arvo = false;
+  bool isDeviceConnected() override { return connected; }
+  int currentProductId() override { return arvo ? 0x1F52 : 0x1F48; }
+  bool isArvoModel() override { return arvo; }
+};
+
+class FakeLibrary : public CallbackStore {
+ public:
+  float volume = 0.5f;
+  bool muted = false;
+  bool busy = false;  // reports success without reading, like a busy controller
+  float peak = 0.25f;
+  std::vector<double> setVolumes;
+  bool getVolume(ControllerType, float& level, bool& m) override {
+    if (busy) return true;
+    level = volume;
+    m = muted;
+    return true;
+  }
+  bool setMicVolume(double level) override {
+    setVolumes.push_back(level);
+    return false;
+  }
+  bool getPeakLevel(ControllerType, float& level) override {
+    level = peak;
+    return true;
+  }
+  void deactivateCallbacks() override {}
+  void activateCallbacks() override {}
+  int ProcessCalibration() override { return 0; }
+  void startCalibration() override {}
+  void stopCalibration() override {}
+};
+
+TEST(Levels, BalanceAndSideToneAndMicSources) {
+  GameChatBalanceProperty balance;
+  QSignalSpy gc(&balance, &GameChatBalanceProperty::gcLevelChanged);
+  balance.devDisconnected();
+  EXPECT_EQ(gc.count(), 1);  // already at 8: still told once
+  balance.setGcLevel(3);
+  balance.devDisconnected();
+  EXPECT_EQ(balance.gcLevel(), 8);
+  EXPECT_EQ(gc.count(), 4);
+
+  FakeContext context;
+  MicVolumeProperty mic(&context);
+  for (const auto& [in, out] : {std::pair{5, 3}, {-1, 0}, {2, 2}}) {
+    mic.onSideToneLevelReceived(in);
+    EXPECT_EQ(mic.sideToneLevel(), out) << in;
+  }
+  // Another model: the headset's microphone state decides, the endpoint's mute not.
+  mic.setMicState(true);
+  EXPECT_FALSE(mic.micVolMuted());
+  mic.applyVolumeChange(0.3f, true);
+  EXPECT_FALSE(mic.micVolMuted());
+  EXPECT_FLOAT_EQ(mic.micSensLevel(), 0.3f);
+  // The Arvo: the other way round.
+  context.arvo = true;
+  mic.setMicState(false);
+  EXPECT_FALSE(mic.micVolMuted());
+  mic.applyVolumeChange(0.3f, true);
+  EXPECT_TRUE(mic.micVolMuted());
+  QSignalSpy sens(&mic, &MicVolumeProperty::micSensLevelChanged);
+  mic.applyVolumeChange(0.3f + 1e-8f, true);
+  EXPECT_EQ(sens.count(), 0);
+}
+
+TEST(Levels, ABusyReadNeverSetsTheMuteFromNothing) {
+  FakeContext context;
+  context.arvo = true;
+  FakeLibrary library;
+  library.busy = true;
+  MicVolumeProperty mic(&context);
+  mic.slotSetAudioLibrary(&library);
+  EXPECT_EQ(library.micCallbacks, &mic);
+  QSignalSpy muted(&mic, &MicVolumeProperty::micMutedChanged);
+  mic.slotTimerAlarm();
+  EXPECT_TRUE(mic.micVolMuted());
+  EXPECT_EQ(muted.count(), 0);
+  // A real read then sets it, and the meter starts reading the peak.
+  library.busy = false;
+  mic.applyDeviceDisconnected();
+  mic.slotTimerAlarm();
+  EXPECT_FALSE(mic.micVolMuted());
+  EXPECT_FLOAT_EQ(mic.micVolLevel(), 0.25f);
+}
+
+// The audio library calls from its own threads; every change reaches the GUI
+// thread in order and no member is written elsewhere.
+TEST(Levels, EndpointCallbacksFromAnotherThreadArriveQueuedInOrder) {
+  SoundVolumeProperty volume;
+  FakeLibrary library;
+  volume.slotSetAudioLibrary(&library);
+  std::vector<float> seen;
+  QObject::connect(&volume, &SoundVolumeProperty::volLevelChanged, [&] {
+    EXPECT_EQ(QThread::currentThread(), qApp->thread());
+    seen.push_back(volume.volLevel());
+  });
+  std::thread audio([&] {
+    for (int i = 1; i <= 200; ++i) library.volumeCallbacks->onVolumeChanged(i / 200.0f, false);
+  });
+  audio.join();
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 200; }));
+  for (size_t i = 0; i < seen.size(); ++i) ASSERT_FLOAT_EQ(seen[i], (i + 1) / 200.0f);
+}
+
+// ---- bridge ----------------------------------------------------------------------
+
+TEST(Bridge, PairedNamesAreCleaned) {
+  const std::pair<std::string, QString> table[] = {
+      {"ABCDE\xFF", QStringLiteral("ABCD\u2026")},
+      {"\xFF", QStringLiteral("\u2026")},
+      {"AB D\xFF", QStringLiteral("AB\u2026")},
+      {"AB D!", QStringLiteral("AB D!")},
+      {"Caf\xC3\xA9X\xFF", QStringLiteral("Caf\u00e9\u2026")},
+      {"\xE2\x82\xAC\xFF", QStringLiteral("\u2026")},  // a cut 3-byte character leaves nothing valid
+  };
+  for (const auto& [in, out] : table) EXPECT_EQ(VelmoraCallbacksImpl::cleanPairedDevName(in), out);
+}
+
+class BridgeRequests : public AppFixture {
+ protected:
+  BridgeRequests() : AppFixture(0x1F48, false) {}
+  std::vector<uint8_t> typesAfter(size_t from) {
+    std::vector<uint8_t> out;
+    const auto got = received();
+    for (size_t i = from; i < got.size(); ++i) out.push_back(got[i].dataType);
+    return out;
+  }
+};
+
+TEST_F(BridgeRequests, DeviceConnectionQueriesPerProduct) {
+  startApp();
+  auto& cb = app_->callbacks();
+  const std::vector<uint8_t> common = {113, 104, 104, 107, 105, 106, 108, 118, 6, 111, 115};
+  const std::pair<uint16_t, std::vector<uint8_t>> table[] = {
+      {8005, {}}, {8006, {123}}, {8007, {123, 117}}, {8008, {31}}};
+  for (const auto& [pid, extra] : table) {
+    const size_t from = received().size();
+    KW::DeviceInfo d;
+    d.productId = pid;
+    // On a worker thread, as the service client's read thread calls it.
+    std::thread([&] { cb.onDeviceConnected(d); }).join();
+    std::vector<uint8_t> expected = common;
+    expected.insert(expected.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(waitUntil([&] { return received().size() >= from + expected.size(); })) << pid;
+    auto got = typesAfter(from);
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected) << pid;
+  }
+}
+
+TEST_F(BridgeRequests, OnlyServiceErrorsOfTheTwoQueriesBecomeSignals) {
+  startApp();
+  auto& cb = app_->callbacks();
+  QSignalSpy language(&cb, &VelmoraCallbacksImpl::signalGetLanguageRegistryError);
+  QSignalSpy cue(&cb, &VelmoraCallbacksImpl::signalSpeechAudioCueStateSupported);
+  struct Case {
+    uint8_t type, op;
+    uint32_t detail;
+    int languageSignals, cueSignals;
+  };
+  const Case cases[] = {{27, 1, 20, 1, 0}, {27, 2, 20, 0, 0}, {31, 1, 20, 0, 1}, {31, 2, 20, 0, 0},
+                        // sends that never reached the service say nothing about the settings
+                        {27, 1, 3, 0, 0}, {27, 1, 400, 0, 0}, {31, 1, 301, 0, 0}};
+  for (const Case& c : cases) {
+    language.clear();
+    cue.clear();
+    cb.onErrorReceived(c.type, c.op, 5, c.detail);
+    EXPECT_EQ(language.count(), c.languageSignals) << int(c.type) << "/" << int(c.op) << "/" << c.detail;
+    EXPECT_EQ(cue.count(), c.cueSignals) << int(c.type) << "/" << int(c.op) << "/" << c.detail;
+  }
+  QSignalSpy devices(&cb, &VelmoraCallbacksImpl::signalRawDeviceConnected);
+  cb.onDeviceListReceived({});
+  cb.onDeviceListReceived({KW::DeviceInfo(), KW::DeviceInfo()});
+  EXPECT_EQ(devices.count(), 0);
+  cb.onDeviceListReceived({KW::DeviceInfo()});
+  EXPECT_EQ(devices.count(), 1);
+}
+
+// ---- 3D, head tracking, window layout: requests and their bytes ------------------
+
+class SpatialRequests : public AppFixture {
+ protected:
+  SpatialRequests() : AppFixture(0x1F48, false) {}
+  std::vector<SentMessage> since(size_t from) {
+    const auto got = received();
+    return {got.begin() + static_cast<long>(std::min(from, got.size())), got.end()};
+  }
+};
+
+TEST_F(SpatialRequests, HeadSizeRecordBytes) {
+  startApp();
+  auto adv = app_->adv3dProperty();
+  adv->setBodyHeight(170.0f);
+  struct Case {
+    bool advanced;
+    float cm;
+    float storedMm;
+    uint16_t group;
+  };
+  const Case cases[] = {{false, 13.0f, 152.4f, 1}, {false, 12.4f, 114.3f, 0}, {false, 20.0f, 177.8f, 2},
+                        {true, 13.0f, 130.0f, 1}};
+  for (const Case& c : cases) {
+    adv->setAdvMode(c.advanced);
+    adv->setHeadSize(1.0f);  // away from the case's value
+    settle(50);
+    const size_t from = received().size();
+    adv->setHeadSize(c.cm);
+    EXPECT_FLOAT_EQ(adv->headSize(), c.storedMm / 10.0f);
+    ASSERT_TRUE(waitUntil([&] { return received().size() > from; }));
+    const auto m = since(from).front();
+    ASSERT_EQ(m.dataType, 29);
+    ASSERT_EQ(m.op, 2);
+    ASSERT_EQ(m.payload.size(), 12u);
+    EXPECT_EQ(uint8_t(m.payload[0]), c.advanced ? 1 : 0);
+    EXPECT_EQ(uint8_t(m.payload[1]), 0);
+    EXPECT_EQ(uint8_t(m.payload[2]) | (uint8_t(m.payload[3]) << 8), c.group);
+    float head = 0, body = 0;
+    std::memcpy(&head, m.payload.data() + 4, 4);
+    std::memcpy(&body, m.payload.data() + 8, 4);
+    EXPECT_FLOAT_EQ(head, c.storedMm);
+    EXPECT_FLOAT_EQ(body, 1700.0f);
+  }
+  const size_t from = received().size();
+  adv->setHeadSize(adv->headSize());
+  settle(100);
+  EXPECT_EQ(received().size(), from);  // the same size sends nothing
+}
+
+TEST_F(SpatialRequests, SpatialSwitchAndHeadTrackingMatrix) {
+  startApp();
+  auto a = app_->audio3dProperty();
+  auto ht = app_->headTrackingDataProperty();
+  ASSERT_TRUE(waitUntil([&] { return a->spatialState(); }));
+  settle();
+  ht->onUserProfileHeadTrackingStateReceived(true);
+  EXPECT_TRUE(ht->headTrackingAvailable());
+  EXPECT_TRUE(ht->headTrackingState());
+  settle();
+
+  // DTS: head tracking unavailable and off, and the headset told so.
+  size_t from = received().size();
+  a->setApoState(Audio3dProperty::MODE_DTS);
+  EXPECT_FALSE(ht->headTrackingAvailable());
+  EXPECT_FALSE(ht->headTrackingState());
+  ASSERT_TRUE(waitUntil([&] { return received().size() >= from + 3; }));
+  auto got = since(from);
+  EXPECT_EQ(got[0], (SentMessage{9, 2, std::string(1, '\x01')}));
+  EXPECT_EQ(got[1], (SentMessage{23, 2, std::string(1, '\x01')}));
+  EXPECT_EQ(got[2].dataType, 111);
+
+  // Off keeps the engine; on again sends the engine's values.
+  from = received().size();
+  a->setApoState(Audio3dProperty::MODE_OFF);
+  EXPECT_EQ(a->apoState(), Audio3dProperty::MODE_DTS);
+  EXPECT_FALSE(a->spatialState());
+  ASSERT_TRUE(waitUntil([&] { return received().size() >= from + 3; }));
+  EXPECT_EQ(since(from)[0], (SentMessage{9, 2, std::string(1, '\x00')}));
+  from = received().size();
+  a->setSpatialState(true);
+  ASSERT_TRUE(waitUntil([&] { return received().size() >= from + 3; }));  // both values, then head tracking
+  got = since(from);
+  EXPECT_EQ(got[0], (SentMessage{9, 2, std::string(1, '\x01')}));
+
+  // Spatial sound on while no engine was chosen: the suite's own, and the
+  // views hear that the engine changed.
+  Audio3dProperty fresh;
+  QSignalSpy apo(&fresh, &Audio3dProperty::apoStateChanged);
+  fresh.setSpatialState(true);
+  EXPECT_EQ(fresh.apoState(), Audio3dProperty::MODE_KAV3D);
+  EXPECT_EQ(apo.count(), 1);
+
+  // Unchanged mode while on: nothing at all.
+  QSignalSpy quiet(a.get(), &Audio3dProperty::apoStateChanged);
+  from = received().size();
+  a->setApoState(Audio3dProperty::MODE_DTS);
+  settle(100);
+  EXPECT_EQ(quiet.count(), 0);
+  EXPECT_EQ(received().size(), from);
+
+  // Recenter only while tracking runs.
+  from = received().size();
+  ht->recenter();
+  settle(100);
+  EXPECT_EQ(received().size(), from);
+}
+
+TEST_F(SpatialRequests, WindowLayoutBytesAndLocalValuesWaitForTheAnswer) {
+  startApp();
+  auto layout = app_->windowLayoutProperty();
+  ASSERT_TRUE(waitUntil([&] { return countReceived(28, 1) == 1; }));
+  settle();
+  const size_t from = received().size();
+  QSignalSpy changed(layout.get(), &WindowLayout::windowLayoutChanged);
+  layout->setWindowLayout(1, QPoint(-20, 300));
+  ASSERT_TRUE(waitUntil([&] { return received().size() > from; }));
+  EXPECT_EQ(layout->windowType(), 0);
+  EXPECT_EQ(changed.count(), 0);
+  const auto sent = since(from).front();
+  ASSERT_EQ(sent.dataType, 28);
+  ASSERT_EQ(sent.op, 2);
+  const std::string expected("\xEC\xFF\xFF\xFF\x2C\x01\x00\x00\x01\x00\x00\x00", 12);
+  EXPECT_EQ(sent.payload, expected);
+  // The next connection's question brings the stored layout back.
+  sorella::service().requestWindowLayout();
+  ASSERT_TRUE(waitUntil([&] { return changed.count() == 1; }));
+  EXPECT_EQ(layout->windowPosition(), QPoint(-20, 300));
+  EXPECT_EQ(layout->windowType(), 1);
+}
+
+// ---- tray ------------------------------------------------------------------------
+
+class TrayClicks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tray.setClock([this] { return now; });
+  }
+  void at(int ms) { now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms)); }
+  void tick(int ms) {
+    at(ms);
+    if (tray.clickPending()) tray.updateTime();
+  }
+  std::chrono::steady_clock::time_point now{std::chrono::milliseconds(0)};
+  SystemTrayIconProperty tray;
+};
+
+TEST_F(TrayClicks, SingleDoubleAndDeDuplication) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, QSystemTrayIcon::ActivationReason>> clicks;
+    int singles;
+    int doubles;
+  };
+  const Case cases[] = {
+      {"one click", {{1000, QSystemTrayIcon::Trigger}}, 1, 0},
+      {"two clicks 0.2 s apart", {{1000, QSystemTrayIcon::Trigger}, {1200, QSystemTrayIcon::DoubleClick}}, 0, 1},
+      {"click then double", {{1000, QSystemTrayIcon::Trigger}, {1100, QSystemTrayIcon::DoubleClick}}, 0, 1},
+      {"middle click", {{1000, QSystemTrayIcon::MiddleClick}}, 0, 0},
+  };
+  int base = 0;
+  for (const Case& c : cases) {
+    QSignalSpy single(&tray, &SystemTrayIconProperty::signalIconSingleActivated);
+    QSignalSpy dbl(&tray, &SystemTrayIconProperty::signalIconDoubleActivated);
+    int last = 0;
+    for (const auto& [t, reason] : c.clicks) {
+      // The timer's ticks before this click deliver nothing yet.
+      for (int ms = last ? last + 100 : base + t; ms < base + t; ms += 100) tick(ms);
+      at(base + t);
+      tray.iconActivated(reason);
+      last = base + t;
+    }
+    // Ticks every 100 ms: nothing before 0.3 s, the result by 0.4 s.
+    tick(last + 100);
+    tick(last + 200);
+    EXPECT_EQ(single.count() + dbl.count(), 0) << c.name;
+    tick(last + 300);
+    tick(last + 400);
+    EXPECT_EQ(single.count(), c.singles) << c.name;
+    EXPECT_EQ(dbl.count(), c.doubles) << c.name;
+    EXPECT_FALSE(tray.clickPending()) << c.name;
+    base += 10'000;
+  }
+}
+
+TEST_F(TrayClicks, MenuOnlyWhileNoWindowAndBalloonsWaitForTheIcon) {
+  int menus = 0;
+  tray.setMenuRunner([&](QMenu& menu) {
+    ++menus;
+    ASSERT_EQ(menu.actions().size(), 1);
+    menu.actions().front()->trigger();
+  });
+  QSignalSpy quit(&tray, &SystemTrayIconProperty::signalQuit);
+  tray.iconActivated(QSystemTrayIcon::Context);
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(quit.count(), 1);
+  EXPECT_FALSE(tray.clickPending());
+  tray.setMenuActive(false);
+  tray.iconActivated(QSystemTrayIcon::Context);
+  EXPECT_EQ(menus, 1);
+
+  std::vector<QString> balloons;
+  tray.setBalloonSink([&](const QString& title, const QString& text) {
+    EXPECT_EQ(title, QStringLiteral("KAV Velmorine"));
+    balloons.push_back(text);
+  });
+  tray.onSwUpdateAvailable();  // icon hidden: kept
+  tray.onFwUpdateAvailable();  // shown at once, never kept
+  ASSERT_EQ(balloons.size(), 1u);
+  EXPECT_TRUE(balloons[0].startsWith(QStringLiteral("A new software for your device")));
+  tray.show();
+  ASSERT_EQ(balloons.size(), 2u);
+  EXPECT_TRUE(balloons[1].startsWith(QStringLiteral("A new version of the app")));
+  tray.hide();
+  tray.show();
+  EXPECT_EQ(balloons.size(), 2u);
+}
+
+TEST_F(SpatialRequests, TrayMenuSwitchesHeadTrackingDataAndTheMeter) {
+  startApp();
+  auto tray = app_->systemTrayIconProperty();
+  size_t from = received().size();
+  tray->setMenuActive(true);
+  EXPECT_FALSE(app_->micVolumeProperty()->meterRunning());
+  ASSERT_TRUE(waitUntil([&] { return received().size() > from; }));
+  EXPECT_EQ(received()[from], (SentMessage{113, 101, ""}));
+  from = received().size();
+  tray->setMenuActive(false);
+  EXPECT_TRUE(app_->micVolumeProperty()->meterRunning());
+  ASSERT_TRUE(waitUntil([&] { return received().size() > from; }));
+  EXPECT_EQ(received()[from], (SentMessage{113, 100, ""}));
+}
+
+// ---- drag zone -------------------------------------------------------------------
+
+TEST(DragZone, HeaderAndControlsCorner) {
+  const int w = 1000;
+  EXPECT_TRUE(DragWindowProperty::inDragZone(10, 79, w));
+  EXPECT_FALSE(DragWindowProperty::inDragZone(10, 80, w));
+  EXPECT_FALSE(DragWindowProperty::inDragZone(w - 100, 30, w));
+  EXPECT_TRUE(DragWindowProperty::inDragZone(w - 100, 24, w));
+  EXPECT_TRUE(DragWindowProperty::inDragZone(w - 220, 79, w));  // exactly at the edge: the header's limit
+}
+
+}  // namespace
