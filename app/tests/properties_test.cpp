@@ -472,9 +472,13 @@ TEST_F(SpatialRequests, SpatialSwitchAndHeadTrackingMatrix) {
   // views hear that the engine changed.
   Audio3dProperty fresh;
   QSignalSpy apo(&fresh, &Audio3dProperty::apoStateChanged);
+  from = received().size();
   fresh.setSpatialState(true);
   EXPECT_EQ(fresh.apoState(), Audio3dProperty::MODE_KAV3D);
   EXPECT_EQ(apo.count(), 1);
+  ASSERT_TRUE(waitUntil([&] { return received().size() >= from + 2; }));
+  EXPECT_EQ(since(from)[0], (SentMessage{9, 2, std::string(1, '\x02')}));
+  settle(100);
 
   // Unchanged mode while on: nothing at all.
   QSignalSpy quiet(a.get(), &Audio3dProperty::apoStateChanged);
