@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/debug_output.h"
 #include "platform/devices/device_backend.h"
 #include "platform/devices/sim_protocol.h"
 #include "platform/text.h"
@@ -282,10 +284,42 @@ class SimHidBackend : public hid::IHidBackend {
   std::string folder_;
 };
 
+// Sends the Subscribe request on a fresh connection; the connected descriptor
+// or -1 with `error` set.
+int subscribeOnce(const std::string& folder, const std::optional<Guid>& filter, uint32_t& error) {
+  int fd = connectSimulator(folder, error);
+  if (fd < 0) return -1;
+  wire::Writer w;
+  w.u8(static_cast<uint8_t>(Op::Subscribe));
+  w.u8(filter ? 1 : 0);
+  w.str(filter ? guidToString(*filter) : std::string());
+  std::vector<uint8_t> ack;
+  if ((error = sendMessage(fd, w.data())) || (error = receiveMessage(fd, ack))) {
+    ::close(fd);
+    return -1;
+  }
+  wire::Reader r(ack);
+  uint32_t status = r.u32();
+  if (!r.ok() || status) {
+    ::close(fd);
+    error = r.ok() ? status : err::InvalidData;
+    return -1;
+  }
+  return fd;
+}
+
+// A subscription outlives a restart of the simulator: when the connection
+// ends, it connects and subscribes again until it is stopped.
 class SimSubscription : public usb::ISubscription {
  public:
-  SimSubscription(int fd, usb::DeviceChangeCallback cb)
-      : fd_(fd), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), callback_(std::move(cb)) {
+  static constexpr int kRetryMs = 100;
+
+  SimSubscription(int fd, std::string folder, std::optional<Guid> filter, usb::DeviceChangeCallback cb)
+      : fd_(fd),
+        stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        folder_(std::move(folder)),
+        filter_(std::move(filter)),
+        callback_(std::move(cb)) {
     thread_ = std::thread([this] { run(); });
   }
   ~SimSubscription() override {
@@ -293,16 +327,36 @@ class SimSubscription : public usb::ISubscription {
     ssize_t rc = ::write(stopFd_, &one, sizeof one);
     (void)rc;
     thread_.join();
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     ::close(stopFd_);
   }
 
  private:
+  // False when stopped while waiting.
+  bool reconnect() {
+    debugOutput(u"[devsim] The device simulator went away; reconnecting to renew the device notifications");
+    for (;;) {
+      pollfd stop{stopFd_, POLLIN, 0};
+      if (::poll(&stop, 1, kRetryMs) > 0) return false;
+      uint32_t error = 0;
+      fd_ = subscribeOnce(folder_, filter_, error);
+      if (fd_ >= 0) {
+        debugOutput(u"[devsim] Reconnected to the device simulator; device notifications renewed");
+        return true;
+      }
+    }
+  }
+
   void run() {
     for (;;) {
       if (waitReadable(fd_, stopFd_)) return;
       std::vector<uint8_t> m;
-      if (receiveMessage(fd_, m)) return;  // the simulator went away: no more changes to report
+      if (receiveMessage(fd_, m)) {
+        ::close(fd_);
+        fd_ = -1;
+        if (!reconnect()) return;
+        continue;
+      }
       wire::Reader r(m);
       auto op = static_cast<Op>(r.u8());
       auto kind = static_cast<usb::DeviceChange>(r.u32());
@@ -315,6 +369,8 @@ class SimSubscription : public usb::ISubscription {
   }
   int fd_;
   int stopFd_;
+  std::string folder_;
+  std::optional<Guid> filter_;
   usb::DeviceChangeCallback callback_;
   std::thread thread_;
 };
@@ -326,25 +382,10 @@ class SimNotifier : public usb::IDeviceNotifier {
                      std::unique_ptr<usb::ISubscription>& out) override {
     out.reset();
     if (!cb) return err::InvalidParameter;
-    uint32_t error;
-    int fd = connectSimulator(folder_, error);
+    uint32_t error = 0;
+    const int fd = subscribeOnce(folder_, filter, error);
     if (fd < 0) return error;
-    wire::Writer w;
-    w.u8(static_cast<uint8_t>(Op::Subscribe));
-    w.u8(filter ? 1 : 0);
-    w.str(filter ? guidToString(*filter) : std::string());
-    std::vector<uint8_t> ack;
-    if ((error = sendMessage(fd, w.data())) || (error = receiveMessage(fd, ack))) {
-      ::close(fd);
-      return error;
-    }
-    wire::Reader r(ack);
-    uint32_t status = r.u32();
-    if (!r.ok() || status) {
-      ::close(fd);
-      return r.ok() ? status : err::InvalidData;
-    }
-    out = std::make_unique<SimSubscription>(fd, std::move(cb));
+    out = std::make_unique<SimSubscription>(fd, folder_, filter, std::move(cb));
     return err::Success;
   }
 

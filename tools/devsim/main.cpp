@@ -9,11 +9,14 @@
 //                                          push NAME HEX [IFACE] | feature NAME HEX | emit NAME ID
 //                                          orient NAME W X Y Z
 //                                          motion NAME turn x|y|z DEGREES TICKS | motion NAME W,X,Y,Z...
+//                                          every NAME ID MS | press NAME BUTTON | pacing NAME
 //                                          list | writes NAME | models
 //
 // FOLDER defaults to $KW_DEVSIM_DIR, else $XDG_RUNTIME_DIR/kw-devsim, else
 // /tmp/kw-devsim-<uid>.
 #include <unistd.h>
+
+#include <signal.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -33,7 +36,28 @@
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
-void onSignal(int) { gStop = 1; }
+
+// SIGINT and SIGTERM are taken by sigwait, so the main thread sleeps until one
+// comes instead of polling a flag. Blocked before any thread starts listening,
+// so every thread inherits the mask and none runs a handler.
+void blockStopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void waitForStopSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  int sig = 0;
+  while (!gStop && sigwait(&set, &sig) != 0) {
+  }
+  gStop = 1;
+}
 
 std::string defaultFolder() {
   if (const char* d = std::getenv("KW_DEVSIM_DIR"); d && *d) return d;
@@ -117,9 +141,8 @@ int serve(const std::string& folder, const std::vector<std::string>& args) {
     std::string reply;
     if (uint32_t rc = bus.command(line, reply)) return fail(line + ": " + reply, rc);
   }
+  blockStopSignals();
   if (uint32_t rc = server.start(folder)) return fail("cannot serve in " + folder, rc);
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   std::cout << "devsim: serving in " << folder << std::endl;
   if (!script.empty()) {
     int rc = runScript(script, [&](const std::string& line) {
@@ -131,12 +154,13 @@ int serve(const std::string& folder, const std::vector<std::string>& args) {
     });
     if (rc) return rc;
   }
-  while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  waitForStopSignal();
   server.stop();
   return 0;
 }
 
 int watch(const std::string& folder) {
+  blockStopSignals();
   std::shared_ptr<kwplat::DeviceBackend> backend;
   if (uint32_t rc = kwplat::makeSimulatedDeviceBackend(folder, backend)) return fail("cannot reach " + folder, rc);
   std::unique_ptr<kwplat::usb::ISubscription> sub;
@@ -146,9 +170,7 @@ int watch(const std::string& folder) {
               << " " << path << std::endl;
   }, sub);
   if (rc) return fail("cannot subscribe", rc);
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
-  while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  waitForStopSignal();
   return 0;
 }
 

@@ -23,7 +23,6 @@ namespace wire = kwplat::wire;
 namespace kwsim {
 
 namespace {
-constexpr auto kTick = std::chrono::milliseconds(10);  // the tracker reports at 100 Hz
 
 // Never blocks the server: a client that does not read loses reports, as a
 // full kernel ring loses them.
@@ -102,18 +101,19 @@ int SimServer::connOf(uint64_t handle, Role role) const {
 }
 
 void SimServer::run() {
-  auto nextTick = std::chrono::steady_clock::now() + kTick;
   while (!stopping_) {
     std::vector<pollfd> fds = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
     for (const auto& [fd, c] : conns_) fds.push_back({fd, POLLIN, 0});
-    auto now = std::chrono::steady_clock::now();
-    int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count());
-    int rc = ::poll(fds.data(), fds.size(), std::max(timeout, 0));
-    if (rc < 0 && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() >= nextTick) {
-      bus_.tick();
-      nextTick = std::chrono::steady_clock::now() + kTick;
+    // Asleep until a client or a timer of a device needs us: an idle simulator
+    // costs nothing.
+    int timeout = -1;
+    if (auto wake = bus_.nextWake()) {
+      const auto left = *wake - std::chrono::steady_clock::now();
+      timeout = static_cast<int>(std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
+    int rc = ::poll(fds.data(), fds.size(), timeout);
+    if (rc < 0 && errno != EINTR) break;
+    bus_.runTimers(std::chrono::steady_clock::now());
     if (rc <= 0) {
       drainEvents();
       continue;
@@ -210,6 +210,7 @@ void SimServer::handle(int fd) {
       WriteResult res = bus_.write(c.handle, bytes);
       if (res.hang) {
         c.parked = true;
+        c.parkedOp = sim::Op::Write;
         c.parkedStatus = res.status;
         c.parkedWritten = res.written;
         return;
@@ -221,6 +222,7 @@ void SimServer::handle(int fd) {
     case sim::Op::GetFeature: {
       auto bytes = r.bytes();
       if (!r.ok() || c.role != Role::Handle || c.parked) return bad();
+      if (bus_.featureHangs(c.handle)) return park(c, op, std::move(bytes));
       std::vector<uint8_t> answer;
       w.u32(bus_.getFeature(c.handle, bytes, answer));
       w.bytes(answer);
@@ -229,6 +231,7 @@ void SimServer::handle(int fd) {
     case sim::Op::SetFeature: {
       auto bytes = r.bytes();
       if (!r.ok() || c.role != Role::Handle || c.parked) return bad();
+      if (bus_.featureHangs(c.handle)) return park(c, op, std::move(bytes));
       w.u32(bus_.setFeature(c.handle, bytes));
       break;
     }
@@ -256,6 +259,12 @@ void SimServer::handle(int fd) {
     default: return bad();
   }
   sendNow(fd, w.data());
+}
+
+void SimServer::park(Conn& c, sim::Op op, std::vector<uint8_t> request) {
+  c.parked = true;
+  c.parkedOp = op;
+  c.parkedRequest = std::move(request);
 }
 
 void SimServer::drainEvents() {
@@ -287,8 +296,19 @@ void SimServer::drainEvents() {
         if (fd < 0 || !conns_[fd].parked) break;
         Conn& c = conns_[fd];
         c.parked = false;
-        w.u32(c.parkedStatus);
-        w.u64(c.parkedWritten);
+        if (c.parkedOp == sim::Op::GetFeature) {
+          // A released feature transfer is carried out now, as the device
+          // answers it at last.
+          std::vector<uint8_t> answer;
+          w.u32(bus_.getFeature(c.handle, c.parkedRequest, answer));
+          w.bytes(answer);
+        } else if (c.parkedOp == sim::Op::SetFeature) {
+          w.u32(bus_.setFeature(c.handle, c.parkedRequest));
+        } else {
+          w.u32(c.parkedStatus);
+          w.u64(c.parkedWritten);
+        }
+        c.parkedRequest.clear();
         sendNow(fd, w.data());
         break;
       }

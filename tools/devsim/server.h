@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/devsim/sim_bus.h"
 
@@ -40,7 +41,9 @@ class SimServer : public IBusSink {
     Role role = Role::New;
     uint64_t handle = 0;
     std::optional<kwplat::Guid> filter;
-    bool parked = false;  // a write waits for its release
+    bool parked = false;  // a write or feature transfer waits for its release
+    kwplat::sim::Op parkedOp = kwplat::sim::Op::Write;
+    std::vector<uint8_t> parkedRequest;  // a parked feature transfer's bytes
     uint32_t parkedStatus = 0;
     uint64_t parkedWritten = 0;
   };
@@ -58,6 +61,7 @@ class SimServer : public IBusSink {
   void handle(int fd);
   void closeConn(int fd);
   void drainEvents();
+  void park(Conn& c, kwplat::sim::Op op, std::vector<uint8_t> request);
   void push(Event e);
   int connOf(uint64_t handle, Role role) const;
 

@@ -348,6 +348,7 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
   }
   if (!d.hub && d.spec.behaviour == Behaviour::Headset && !d.headset)
     d.headset.emplace(d.spec.productId, initialHeadsetState());
+  startBehaviourLocked(d);
   std::set<std::string> rawUsed;
   std::set<uint32_t> cardsUsed;
   for (const auto& x : devices_) {
@@ -441,7 +442,7 @@ std::vector<uint64_t> SimBus::handlesOfLocked(const std::string& key, std::optio
 
 uint32_t SimBus::setFault(const std::string& key, const std::string& op, uint32_t code, uint32_t arg) {
   static const std::set<std::string> ops = {"open", "caps", "attributes", "strings", "read", "readBlock", "write",
-                                            "shortWrite", "writeHang", "getFeature", "setFeature",
+                                            "shortWrite", "writeHang", "featureHang", "getFeature", "setFeature",
                                             "portConnection", "portDriverKey", "descriptor", "descriptorTruncate",
                                             "property", "hubPortCount"};
   if (!ops.count(op)) return err::InvalidParameter;
@@ -459,7 +460,7 @@ uint32_t SimBus::clearFaults(const std::string& key) {
   std::lock_guard lock(mutex_);
   Device* d = findLocked(key);
   if (!d) return err::FileNotFound;
-  bool hung = d->faults.count("writeHang") != 0;
+  bool hung = d->faults.count("writeHang") != 0 || d->faults.count("featureHang") != 0;
   d->faults.clear();
   if (hung && sink_)
     for (uint64_t h : handlesOfLocked(key, std::nullopt)) sink_->onWritesReleased(h);
@@ -471,6 +472,7 @@ uint32_t SimBus::releaseWrites(const std::string& key) {
   Device* d = findLocked(key);
   if (!d) return err::FileNotFound;
   d->faults.erase("writeHang");
+  d->faults.erase("featureHang");
   if (sink_)
     for (uint64_t h : handlesOfLocked(key, std::nullopt)) sink_->onWritesReleased(h);
   return err::Success;
@@ -530,6 +532,7 @@ WriteResult SimBus::write(uint64_t handle, const std::vector<uint8_t>& report) {
   (void)kwplat::hid::parseReportDescriptor(d->spec.hid[h->second.hidIndex].reportDescriptor, caps);
   // Windows takes only whole output reports.
   if (report.empty() || report.size() != caps.outputReportLength) return {err::InvalidParameter, 0, false};
+  notePacingLocked(*d);
   d->writes.push_back(report);
   r.written = report.size();
   if (const Fault* f = faultLocked(*d, "shortWrite")) r.written = std::min<size_t>(f->arg, report.size());
@@ -549,6 +552,7 @@ uint32_t SimBus::getFeature(uint64_t handle, const std::vector<uint8_t>& request
   if (const Fault* f = faultLocked(*d, "getFeature")) return f->code;
   const uint16_t length = featureLengthLocked(*d, h->second.hidIndex);
   if (length == 0) return err::InvalidFunction;
+  notePacingLocked(*d);
   const uint8_t id = request[0];
   auto stored = d->features.find(id);
   if (stored != d->features.end()) {
@@ -575,6 +579,7 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
   Device* d = findLocked(h->second.key);
   if (const Fault* f = faultLocked(*d, "setFeature")) return f->code;
   if (featureLengthLocked(*d, h->second.hidIndex) == 0) return err::InvalidFunction;
+  notePacingLocked(*d);
   if (d->headset) {
     // The updater's reports and ids that are no command of this headset are
     // taken and only logged; a command with a bad value is refused unchanged.
@@ -825,7 +830,7 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
       for (const auto& [op, f] : d.faults) reply += " fault:" + op + "=" + std::to_string(f.code);
       reply += "\n";
     }
-  } else {
+  } else if (!behaviourCommand(a, reply, rc)) {
     reply = "unknown command: " + line;
     return err::BadCommand;
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -134,6 +135,33 @@ class SimBus {
   bool tick();
   std::vector<std::vector<uint8_t>> writeLog(const std::string& key) const;
 
+  // What a headset does on its own, and what the simulator checks of its host
+  // (headset_behaviour.cpp).
+  //
+  // The time the server should next call runTimers, or none while nothing is
+  // due (no tracker or built-in tracker streams, no periodic report is set).
+  std::optional<std::chrono::steady_clock::time_point> nextWake() const;
+  // Sends what is due at `now`: tracker ticks, the built-in tracker's stream
+  // and the headsets' periodic reports.
+  void runTimers(std::chrono::steady_clock::time_point now);
+  // A headset sends input report `reportId` every `every` (zero stops it).
+  uint32_t reportEvery(const std::string& key, uint8_t reportId, std::chrono::milliseconds every);
+  // A button on the headset: "mic", "lighting", "anc", "recenter" or "balance"
+  // changes its state and sends the input report that tells the host.
+  uint32_t pressButton(const std::string& key, const std::string& button);
+  // Host transfers (output reports, feature reads and writes) to a headset
+  // that needs 25 ms between them, and how many came sooner.
+  struct Pacing {
+    uint32_t transfers = 0;
+    uint32_t violations = 0;
+  };
+  uint32_t pacing(const std::string& key, Pacing& out) const;
+  // The "featureHang" fault: feature transfers of the handle's device are
+  // answered only when released (or never, when the device goes).
+  bool featureHangs(uint64_t handle) const;
+  static constexpr std::chrono::milliseconds kPacingGap{25};
+  static constexpr std::chrono::milliseconds kStreamInterval{10};
+
   // One command line of the simulator's language (the CLI and scenario scripts):
   // plug, unplug, hub, fault, clear, release, push, feature, emit, orient,
   // list, writes, models. 0 and a text answer, or an error and its reason.
@@ -162,6 +190,15 @@ class SimBus {
     size_t motionStep = 0;
     // A headset's own logic: its state and its answers to the command reports.
     std::optional<KW::SimulatedHeadset> headset;
+    // Input reports sent on its own: report id -> period and when it is next due.
+    struct Periodic {
+      std::chrono::milliseconds every{0};
+      std::chrono::steady_clock::time_point due{};
+    };
+    std::map<uint8_t, Periodic> periodic;
+    bool paced = false;  // needs kPacingGap between host transfers
+    std::chrono::steady_clock::time_point lastTransfer{};
+    Pacing pacing;
   };
   struct Handle {
     std::string key;
@@ -187,6 +224,14 @@ class SimBus {
   uint32_t nextDevnum_ = 2;
   uint32_t nextSerial_ = 1;
   std::map<std::string, uint32_t> instanceCounts_;
+  std::chrono::steady_clock::time_point nextStreamTick_{};
+
+  // headset_behaviour.cpp
+  void startBehaviourLocked(Device& d);
+  void notePacingLocked(Device& d);
+  bool streamingLocked() const;
+  void sendInputLocked(Device& d, std::vector<uint8_t> raw);
+  bool behaviourCommand(const std::vector<std::string>& a, std::string& reply, uint32_t& rc);
 };
 
 }  // namespace kwsim

@@ -142,7 +142,10 @@ TEST_F(SimulatorProcess, HidReportsCrossTheSocket) {
   std::thread reader([&] {
     std::vector<uint8_t> o(512);
     size_t k;
-    readResult = dev->read(o, k);
+    // With its tracker switched on the headset streams; the read that the
+    // unplug ends is the one that matters.
+    while ((readResult = dev->read(o, k)) == 0) {
+    }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   ASSERT_EQ(cli({"unplug", "hs"}), 0);

@@ -1,0 +1,243 @@
+// The service from a console on a simulator process that behaves like the
+// headsets: hung feature transfers, the pace of commands, the built-in head
+// tracker's stream, input sent unprompted, an idle simulator and a simulator
+// restarted under the running service.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/device_info.h"
+#include "platform/process.h"
+#include "protocol/headset_commands.h"
+#include "protocol/vocabulary.h"
+#include "server/tests/service_client.h"
+#include "tools/devsim/testing/devsim_process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+using svctest::Msg;
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+class MarovenHeadsets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.start());
+    const std::string root = sim_.root();
+    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
+    fs::permissions(root + "/ipc", fs::perms(0711));
+    ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
+    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+  }
+  void TearDown() override {
+    client_.reset();
+    if (pid_ > 0) {
+      const ssize_t w = ::write(in_, "q\n", 2);
+      EXPECT_EQ(w, 2);
+      ::close(in_);
+      int code = -1;
+      EXPECT_EQ(kwplat::waitProcess(pid_, code), 0u);
+      EXPECT_EQ(code, 0);
+    }
+  }
+
+  void startService() {
+    const std::string root = sim_.root();
+    int in[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    kwplat::SpawnRequest r;
+    r.program = MAROVEN_PROGRAM;
+    r.environment = std::vector<std::string>{
+        "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg", "KW_SERVICE_DIR=" + root + "/state",
+        "KW_TEMP_DIR=" + root + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
+        "KW_DEVSIM_DIR=" + sim_.folder(), "PATH=/usr/bin:/bin"};
+    r.stdinFd = in[0];
+    r.stdoutFd = out;
+    r.stderrFd = out;
+    ASSERT_EQ(kwplat::spawnProcess(r, &pid_), 0u);
+    ::close(in[0]);
+    ::close(out);
+    in_ = in[1];
+    bool up = false;
+    for (int i = 0; i < 600 && !up; ++i) {
+      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
+      if (!up) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(up) << "the service did not open its pipe";
+    client_ = std::make_unique<svctest::ServiceClient>();
+    ASSERT_TRUE(client_->connect());
+    client_->send(5, 100);
+    Msg m;
+    ASSERT_TRUE(connection(0, m)) << "no answer to the subscription";
+  }
+
+  // The next connection push with this state, dropping others before it.
+  bool connection(char connected, Msg& out) {
+    return client_->next([&](const Msg& m) { return m.type == 5 && !m.data.empty() && m.data[0] == connected; }, out,
+                         std::chrono::seconds(30));
+  }
+  void cli(const std::string& line, std::string* output = nullptr) {
+    ASSERT_EQ(sim_.cli(words(line), output), 0) << line;
+  }
+  // Plugs a headset and waits until the service announces it.
+  void plugHeadset(const std::string& model, const std::string& name) {
+    cli("plug " + model + " 1-1 " + name);
+    Msg m;
+    ASSERT_TRUE(connection(1, m)) << "no connected push for " << model;
+  }
+  void sendCommand(const KW::HeadsetCommand& c) {
+    client_->send(KW::toByte(c.dataType), KW::toByte(c.wireOperation()),
+                  std::string(reinterpret_cast<const char*>(c.report.data()), c.length));
+  }
+
+  kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH};
+  pid_t pid_ = -1;
+  int in_ = -1;
+  std::unique_ptr<svctest::ServiceClient> client_;
+};
+
+// Quaternion product (w, x, y, z), left to right.
+std::array<double, 4> mul(const std::array<double, 4>& a, const std::array<double, 4>& b) {
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+}
+
+int16_t le16(const std::string& d, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8);
+}
+
+}  // namespace
+
+// A feature read that the headset never answers, then the headset is unplugged:
+// the requester gets a status instead of silence, and the service goes on.
+TEST_F(MarovenHeadsets, UnplugDuringAHungFeatureReadGivesAStatus) {
+  startService();
+  plugHeadset("headset-1f47", "hs");
+  cli("fault hs featureHang 0");
+  const KW::HeadsetCommand battery = KW::HeadsetCommands::requestBatteryLevel();
+  sendCommand(battery);
+  std::this_thread::sleep_for(300ms);  // the read is now held by the headset
+  cli("unplug hs");
+  Msg m;
+  ASSERT_TRUE(client_->next(
+      [&](const Msg& s) { return s.type == 7 && s.data.size() == 12 && uint8_t(s.data[8]) == KW::toByte(battery.dataType); },
+      m, std::chrono::seconds(30)))
+      << "no status for the hung read";
+  const uint32_t error = uint8_t(m.data[0]) | uint8_t(m.data[1]) << 8;
+  EXPECT_NE(error, 0u);
+  // Plugged again, the headset is attached and answers.
+  plugHeadset("headset-1f47", "hs2");
+  sendCommand(battery);
+  ASSERT_TRUE(client_->next(KW::toByte(KW::DataType::BatteryLevel), m));
+}
+
+// The service keeps the pace the headset needs between commands.
+TEST_F(MarovenHeadsets, HundredLightingWritesKeepThePace) {
+  startService();
+  plugHeadset("headset-1f47", "hs");
+  std::string before;
+  cli("pacing hs", &before);
+  for (int i = 0; i < 100; ++i) sendCommand(KW::HeadsetCommands::setLightingState(i % 2 == 0));
+  std::string pacing;
+  for (int i = 0; i < 600; ++i) {
+    cli("pacing hs", &pacing);
+    unsigned transfers = 0, violations = 0;
+    ASSERT_EQ(std::sscanf(pacing.c_str(), "transfers %u violations %u", &transfers, &violations), 2) << pacing;
+    unsigned first = 0;
+    ASSERT_EQ(std::sscanf(before.c_str(), "transfers %u", &first), 1) << before;
+    if (transfers >= first + 100) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(pacing.find("violations 0\n"), std::string::npos) << pacing;
+}
+
+// The headset with the built-in tracker streams once its tracker is switched
+// on; the service corrects each sample before a subscriber sees it.
+TEST_F(MarovenHeadsets, BuiltInTrackerSamplesReachASubscriberCorrected) {
+  startService();
+  plugHeadset("headset-1f48", "hs");
+  client_->send(KW::toByte(KW::DataType::HeadTrackingData), 100);
+  client_->send(KW::toByte(KW::DataType::HeadTrackingState), 201, std::string("O\x01", 2));
+  Msg m;
+  ASSERT_TRUE(client_->next(KW::toByte(KW::DataType::HeadTrackingData), m)) << "no sample from the headset";
+  ASSERT_EQ(m.data.size(), 21u);
+  // The headset sends the identity; without a recenter the service puts out
+  // P * B * inverse(P).
+  const double h = std::sqrt(0.5);
+  const std::array<double, 4> B{h, 0, h, 0}, P{0.5, -0.5, -0.5, 0.5}, Pinv{0.5, 0.5, 0.5, -0.5};
+  const auto want = mul(mul(P, B), Pinv);
+  const double got[4] = {le16(m.data, 17) / 16384.0, le16(m.data, 11) / 16384.0, le16(m.data, 13) / 16384.0,
+                         le16(m.data, 15) / 16384.0};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 2e-3) << i;
+  EXPECT_LT(std::abs(got[0]), 0.9);  // not the identity the headset sent
+}
+
+// Input the headset sends on its own reaches the subscribers: a periodic
+// battery report and a button.
+TEST_F(MarovenHeadsets, UnpromptedInputReachesSubscribers) {
+  startService();
+  plugHeadset("headset-1f47", "hs");
+  client_->send(KW::toByte(KW::DataType::BatteryLevel), 100);
+  client_->send(KW::toByte(KW::DataType::MicState), 100);
+  cli("every hs 08 100");
+  Msg m;
+  ASSERT_TRUE(client_->next(KW::toByte(KW::DataType::BatteryLevel), m)) << "no battery report";
+  EXPECT_EQ(uint8_t(m.data[0]), 0x08);
+  cli("every hs 08 0");
+  cli("press hs mic");
+  ASSERT_TRUE(client_->next(KW::toByte(KW::DataType::MicState), m)) << "no button report";
+  EXPECT_EQ(uint8_t(m.data[0]), 0x06);
+}
+
+// The simulator restarted under the running service: a device plugged
+// afterwards is still seen.
+TEST_F(MarovenHeadsets, SimulatorRestartedUnderTheServiceIsFollowed) {
+  startService();
+  sim_.stop();
+  ASSERT_TRUE(sim_.start());
+  plugHeadset("headset-1f47", "hs");
+}
+
+// With nothing to do the simulator sleeps.
+TEST(DevsimIdle, UsesNoProcessorWhileIdle) {
+  kwsim::testing::DevsimProcess sim(KW_DEVSIM_PATH);
+  ASSERT_TRUE(sim.start());
+  auto cpuTicks = [&] {
+    std::ifstream stat("/proc/" + std::to_string(sim.pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream in(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+  };
+  std::this_thread::sleep_for(200ms);  // past its start
+  const long before = cpuTicks();
+  std::this_thread::sleep_for(2s);
+  const long used = cpuTicks() - before;
+  // 1 % of two seconds is two clock ticks.
+  EXPECT_LE(used * 100, 2 * ::sysconf(_SC_CLK_TCK) * 1) << used << " ticks in 2 s";
+}
