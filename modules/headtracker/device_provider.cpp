@@ -123,18 +123,33 @@ void diffDeviceInfos(std::vector<KW::DeviceInfo>& list, const std::vector<KW::De
 
 namespace {
 std::atomic<DeviceProvider*> gEngine{nullptr};
+std::mutex& engineMaking();
+}  // namespace
+
+namespace {
+std::mutex& engineMaking() {
+  static std::mutex m;
+  return m;
+}
 }  // namespace
 
 DeviceProvider& DeviceProvider::instance() {
-  static DeviceProvider* engine = [] {
-    auto* e = new DeviceProvider();
-    gEngine = e;
-    return e;
-  }();
-  return *engine;
+  if (DeviceProvider* e = gEngine.load()) return *e;
+  std::lock_guard lock(engineMaking());
+  if (!gEngine.load()) gEngine = new DeviceProvider();
+  return *gEngine.load();
 }
 
 DeviceProvider* DeviceProvider::existing() { return gEngine.load(); }
+
+void DeviceProvider::releaseAtUnload() {
+  DeviceProvider* e = gEngine.load();
+  if (!e) return;
+  // An engine whose threads were let go stays: they may still touch it.
+  if (!e->stopAtExit()) return;
+  gEngine = nullptr;
+  delete e;
+}
 
 DeviceProvider::DeviceProvider() {
   // A missing HID layer shows later, when a tracker cannot be opened.
@@ -244,7 +259,7 @@ uint32_t DeviceProvider::stop() {
   return err::Success;
 }
 
-void DeviceProvider::stopAtExit(std::chrono::milliseconds limit) {
+bool DeviceProvider::stopAtExit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   stopping_ = true;
   {
@@ -268,10 +283,11 @@ void DeviceProvider::stopAtExit(std::chrono::milliseconds limit) {
   }
   // A thread still in a host callback may yet touch the tracker; it is left
   // open for the process's end to close.
-  if (!ended) return;
+  if (!ended) return false;
   detachDevice();
   std::lock_guard lock(deviceListLock_);
   devices_.clear();
+  return true;
 }
 
 void DeviceProvider::scanDevices(std::vector<KW::DeviceInfo>& added, std::vector<KW::DeviceInfo>& removed) {

@@ -63,8 +63,8 @@ void diffDeviceInfos(std::vector<KW::DeviceInfo>& list, const std::vector<KW::De
 
 class DeviceProvider {
  public:
-  // Made on first use and never destroyed, so a thread let go by an exit-time
-  // stop never meets a destroyed engine.
+  // Made on first use and freed only by releaseAtUnload, so a thread let go
+  // by an exit-time stop never meets a destroyed engine.
   static DeviceProvider& instance();
   // The process's engine when one was made, else null.
   static DeviceProvider* existing();
@@ -80,7 +80,11 @@ class DeviceProvider {
   // The stop of a process that is exiting: waits at most `limit` for the
   // listener and read threads, which a host stuck in a callback may hold, and
   // lets them go after that.
-  void stopAtExit(std::chrono::milliseconds limit = std::chrono::seconds(2));
+  // True when every thread ended in time.
+  bool stopAtExit(std::chrono::milliseconds limit = std::chrono::seconds(2));
+  // At the library's unload or the process's end: the bounded stop, and the
+  // engine is freed unless a thread was let go.
+  static void releaseAtUnload();
   // Whether the read or the listener thread still runs (one let go included).
   bool threadsRunning() const { return readThreadRunning_.load() || listener_.running(); }
 

@@ -8,9 +8,7 @@ using Wendrel::DeviceProvider;
 
 // The library's counterpart of a process detach: an unload or the process's
 // exit. Bounded, so a host stuck in a callback cannot hold the exit.
-__attribute__((destructor)) static void wendrelUnload() {
-  if (DeviceProvider* engine = DeviceProvider::existing()) engine->stopAtExit();
-}
+__attribute__((destructor)) static void wendrelUnload() { DeviceProvider::releaseAtUnload(); }
 
 KW_FREESPACE_EXPORT uint32_t kw_freespace_startEngine(KW::IFreespaceDeviceConnectionCallback* connection,
                                                       KW::IFreespaceDeviceOpenCallback* open,
