@@ -173,12 +173,11 @@ TEST_F(Engine, ReportPaddingAndFeatureRules) {
   }
   // A feature read copies back at most what the caller asked for.
   ASSERT_EQ(bus.setFeatureAnswer(hs, {'P', 9, 8, 7, 6}), 0u);
-  uint8_t small[3] = {'P', 0, 0};
-  uint8_t guard = 0xEE;
-  EXPECT_EQ(engine->readFeatureReport(small, sizeof small), 0u);
+  uint8_t small[4] = {'P', 0, 0, 0xEE};  // the last byte is not the caller's to fill
+  EXPECT_EQ(engine->readFeatureReport(small, 3), 0u);
   EXPECT_EQ(small[1], 9);
   EXPECT_EQ(small[2], 8);
-  EXPECT_EQ(guard, 0xEE);
+  EXPECT_EQ(small[3], 0xEE);
   (void)info;
 }
 
@@ -420,4 +419,72 @@ TEST_F(Engine, UnreadablePartsHoldOnlyTheirOwnDevices) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(rec.count("disconnected 0"), 1u);
   EXPECT_EQ(listed(), 3u);
+}
+
+// "read_input_data" off: a report already awaited may still come, then none
+// until it is on again.
+TEST_F(Engine, InputReportSwitch) {
+  std::string hs = plug("headset-1f47", "1-1");
+  startAndAttach();
+  ASSERT_EQ(bus.pushInput(hs, {0x05, 1}), 0u);
+  ASSERT_TRUE(rec.waitCount("input 5 64", 1));
+  engine->setReadInputData(false);
+  EXPECT_FALSE(engine->readInputData());
+  ASSERT_EQ(bus.pushInput(hs, {0x06, 1}), 0u);  // may end the read in progress
+  std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(bus.pushInput(hs, {0x07, 1}), 0u);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LE(rec.count("input 6 64"), 1u);
+  EXPECT_EQ(rec.count("input 7 64"), 0u);
+  engine->setReadInputData(true);
+  ASSERT_EQ(bus.pushInput(hs, {0x08, 1}), 0u);
+  EXPECT_TRUE(rec.waitCount("input 8 64", 1));
+}
+
+namespace {
+// A notifier that refuses every subscription with one error.
+struct RefusingNotifier : kwplat::usb::IDeviceNotifier {
+  uint32_t error;
+  explicit RefusingNotifier(uint32_t e) : error(e) {}
+  uint32_t subscribe(std::optional<kwplat::Guid>, kwplat::usb::DeviceChangeCallback,
+                     std::unique_ptr<kwplat::usb::ISubscription>&) override {
+    return error;
+  }
+};
+struct NoCallbacks : ISysDeviceConnectionCallback {
+  void onDeviceConnected(const UsbDeviceRecord&, uint32_t) override {}
+  void onDeviceUpdated(const UsbDeviceRecord&, uint32_t) override {}
+  void onDeviceDisconnected(const UsbDeviceRecord&, uint32_t) override {}
+};
+}  // namespace
+
+TEST_F(Engine, ListenerAndMonitorStartCodes) {
+  const std::vector<kwplat::Guid> classes{kwplat::devclass::Hid};
+  DeviceConnectionListener listener(sim.backend()->notifier);
+  auto ignore = [](KW::ConnectType, const kwplat::Guid&, const char16_t*) {};
+  EXPECT_EQ(listener.start({}, ignore), err::InvalidParameter);
+  ASSERT_EQ(listener.start(classes, ignore), 0u);
+  EXPECT_EQ(listener.start(classes, ignore), err::AlreadyExists);
+  listener.stop();
+  listener.stop();
+  EXPECT_EQ(listener.start(classes, ignore), 0u);  // a stopped listener starts again
+  listener.stop();
+  DeviceConnectionListener refused(std::make_shared<RefusingNotifier>(err::AccessDenied));
+  EXPECT_EQ(refused.start(classes, ignore), err::AccessDenied);
+
+  NoCallbacks cb;
+  UsbConnectionManager monitor(sim.backend());
+  EXPECT_EQ(monitor.start({}, &cb), err::InvalidParameter);
+  ASSERT_EQ(monitor.start(classes, &cb), 0u);
+  EXPECT_EQ(monitor.start(classes, &cb), err::AlreadyExists);
+  monitor.stop();
+  EXPECT_EQ(monitor.start(classes, &cb), 0u);
+  monitor.stop();
+  auto backend = std::make_shared<kwplat::DeviceBackend>(*sim.backend());
+  backend->notifier = std::make_shared<RefusingNotifier>(err::ServiceNotActive);
+  UsbConnectionManager refusedMonitor(backend);
+  EXPECT_EQ(refusedMonitor.start(classes, &cb), err::ServiceNotActive);
+  // The engine passes the monitor's code on.
+  DeviceProvider refusedEngine(backend);
+  EXPECT_EQ(refusedEngine.start(&rec, &rec, &rec), err::ServiceNotActive);
 }

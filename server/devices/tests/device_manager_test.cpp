@@ -496,4 +496,146 @@ TEST_F(Fixture, SeparateTrackerRunsOnlyWhileEnabledAndWatched) {
   EXPECT_FALSE(answer.back().notify);
 }
 
+// Two known headsets: the second is neither attached nor announced while the
+// first is open, and takes over when the first goes.
+TEST_F(Fixture, SecondHeadsetTakesOverWhenTheFirstGoes) {
+  make();
+  const auto first = fake::headset(1, 0x1F47), second = fake::headset(2, 0x1F46);
+  plug(first);
+  plug(second);
+  EXPECT_EQ(provider.callsNamed(std::string("attach ") + second.devicePath1).size(), 0u);
+  EXPECT_EQ(dm->currentDeviceInfo().id, 1u);
+  bringEndpoints(first);
+  ASSERT_TRUE(dm->isHeadsetAttached());
+  dispatcher.clear();
+  {
+    std::lock_guard l(provider.m);
+    provider.devices.erase(provider.devices.begin());
+  }
+  (void)fake::fakeDeviceProviderBinding().detachDevice();  // the provider closes the unplugged headset
+  dm->onDeviceDisconnected(&first);
+  EXPECT_EQ(provider.attachedId, 2u);
+  EXPECT_EQ(dm->currentDeviceInfo().id, 2u);
+  auto pushes = dispatcher.ofType(5);
+  ASSERT_EQ(pushes.size(), 1u);  // the first one's disconnection only, until the second is recognized
+  EXPECT_EQ(pushes[0].data[0], 0);
+}
+
+// A read failure: the provider closes the headset and the reconnect task
+// attaches it again.
+TEST_F(Fixture, ReadErrorReattachesTheHeadset) {
+  srv::DeviceManagerTimings t;
+  t.reconnectInterval = 5ms;
+  make(t);
+  const auto d = fake::headset(1, 0x1F47);
+  plug(d);
+  ASSERT_EQ(provider.callsNamed("set read1").size(), 1u);
+  dm->onReadError(31, 501);
+  (void)fake::fakeDeviceProviderBinding().detachDevice();
+  for (int i = 0; i < 500 && provider.callsNamed("set read1").size() < 2; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(provider.callsNamed("set read1").size(), 2u);
+  EXPECT_EQ(provider.attachedId, 1u);
+  EXPECT_EQ(dm->currentDeviceInfo().id, 1u);
+}
+
+// Whether the attach probes the headset, and how, by model.
+TEST_F(Fixture, ProbeByModel) {
+  struct Row {
+    uint16_t product;
+    size_t probes;
+  } rows[] = {{0x1F47, 1}, {0x1F48, 1}, {0x1F45, 1}, {0x1F52, 0}};
+  uint64_t id = 0;
+  make();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.product);
+    const auto d = fake::headset(++id, r.product);
+    const size_t before = provider.callsNamed("getFeature").size();
+    plug(d);
+    const auto reads = provider.callsNamed("getFeature");
+    ASSERT_EQ(reads.size(), before + r.probes);
+    if (r.probes) {
+      EXPECT_EQ(reads.back().data, (std::vector<uint8_t>{'P', 0, 0}));
+    }
+    EXPECT_EQ(provider.attachedId, d.id);
+    (void)fake::fakeDeviceProviderBinding().detachDevice();
+  }
+}
+
+// Attaches from several threads at once open the headset once.
+TEST_F(Fixture, ConcurrentAttachesOpenOnce) {
+  make();
+  const auto d = fake::headset(1, 0x1F47);
+  {
+    std::lock_guard l(provider.m);
+    provider.devices.push_back(d);
+  }
+  provider.callTime = 0ms;
+  std::atomic<int> attached{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&] { attached += dm->attachHeadset(d) ? 1 : 0; });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(attached.load(), 1);
+  EXPECT_EQ(provider.callsNamed(std::string("attach ") + d.devicePath1).size(), 1u);
+  EXPECT_EQ(provider.callsNamed(std::string("attach ") + d.devicePath2).size(), 0u);
+}
+
+// A tracker that goes while another is plugged in: the other is attached and
+// started again for the subscribed client.
+TEST_F(Fixture, SecondTrackerIsAttachedWhenTheFirstGoes) {
+  make();
+  provider.trackerIds = {77, 78};
+  KW::DeviceInfo t1, t2;
+  t1.id = 77;
+  t2.id = 78;
+  dm->onFreespaceDeviceConnected(&t1, true);
+  dm->addHeadTrackingClient(1);
+  EXPECT_EQ(provider.trackerAttaches, std::vector<uint64_t>{77});
+  {
+    std::lock_guard l(provider.m);
+    provider.trackerCount = 0;  // the library closed it
+    provider.trackerRunning = false;
+    provider.trackerIds = {78};
+  }
+  dm->onFreespaceDeviceDisconnected(&t1);
+  EXPECT_EQ(provider.trackerAttaches, (std::vector<uint64_t>{77, 78}));
+  ASSERT_FALSE(provider.trackerSets.empty());
+  EXPECT_TRUE(provider.trackerSets.back());
+  auto state = dispatcher.ofType(111);
+  ASSERT_GE(state.size(), 2u);
+  EXPECT_EQ(state.back().data, bytes({'N', 1}));
+}
+
+// Without the head-tracker library the manager starts all the same.
+TEST(ProviderBindingAlone, MissingHeadTrackerLibraryGivesACleanStart) {
+  fake::Provider provider;
+  fake::gProvider = &provider;
+  fake::Dispatcher dispatcher;
+  fake::DataProvider data;
+  srv::DeviceManagerSetup s;
+  s.libraryFolder = "/nonexistent/kw-providers";
+  s.listener = std::make_shared<fake::Listener>();
+  s.deviceProvider = fake::fakeDeviceProviderBinding();
+  {
+    srv::DeviceManager dm(std::move(s));
+    dm.setDispatcher(&dispatcher);
+    dm.setDataProvider(&data);
+    ASSERT_EQ(dm.start(), 0u);
+    EXPECT_FALSE(dm.headTracker().bound());
+    dm.addHeadTrackingClient(1);
+    dm.recenterHeadTracker(1, true);
+    KW::DeviceInfo tracker;
+    tracker.id = 5;
+    dm.onFreespaceDeviceConnected(&tracker, false);
+    const auto d = fake::headset(1, 0x1F47);
+    {
+      std::lock_guard l(provider.m);
+      provider.devices.push_back(d);
+    }
+    dm.onDeviceConnected(&d, 0);
+    EXPECT_EQ(provider.attachedId, 1u);
+    dm.stop();
+  }
+  fake::gProvider = nullptr;
+}
+
 }  // namespace

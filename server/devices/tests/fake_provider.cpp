@@ -185,8 +185,9 @@ uint32_t tIds(uint64_t* ids, size_t* count) {
 }
 uint32_t tList(KW::DeviceInfo*, size_t*) { return 0; }
 uint32_t tInfo(KW::DeviceInfo*, uint64_t) { return 2; }
-uint32_t tAttach(uint64_t) {
+uint32_t tAttach(uint64_t id) {
   std::lock_guard l(P().m);
+  P().trackerAttaches.push_back(id);
   P().trackerCount = 1;
   return 0;
 }

@@ -41,6 +41,7 @@ struct Provider {
   bool trackerRunning = false;
   std::vector<bool> trackerSets;
   std::vector<uint64_t> trackerIds;
+  std::vector<uint64_t> trackerAttaches;  // ids, in order
 
   std::vector<Call> callsNamed(const std::string& what);
   void log(const std::string& what, const uint8_t* d = nullptr, size_t n = 0,
