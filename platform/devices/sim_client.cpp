@@ -110,8 +110,8 @@ class SimHidDevice : public hid::IHidDevice {
     capsStatus_ = info_.capsStatus ? info_.capsStatus : hid::parseReportDescriptor(info_.reportDescriptor, caps_);
   }
   ~SimHidDevice() override {
-    ::close(control_);
-    ::close(stream_);
+    if (control_ >= 0) ::close(control_);
+    if (stream_ >= 0) ::close(stream_);
     if (cancelFd_ >= 0) ::close(cancelFd_);
   }
 
@@ -230,58 +230,161 @@ class SimHidDevice : public hid::IHidDevice {
   bool broken_ = false;
 };
 
+// Opens the device at `path` in the simulator: a control connection and a
+// stream connection for its input reports.
+uint32_t openRemote(const std::string& folder, const std::string& path, bool readWrite,
+                    std::unique_ptr<hid::IHidDevice>& out) {
+  out.reset();
+  uint32_t error;
+  int control = connectSimulator(folder, error);
+  if (control < 0) return error;
+  wire::Writer w;
+  w.u8(static_cast<uint8_t>(Op::Open));
+  w.str(path);
+  w.u8(readWrite ? 1 : 0);
+  std::vector<uint8_t> reply;
+  if ((error = sendMessage(control, w.data())) || (error = receiveMessage(control, reply))) {
+    ::close(control);
+    return error;
+  }
+  wire::Reader r(reply);
+  uint32_t status = r.u32();
+  uint64_t handle = r.u64();
+  SimOpenInfo info;
+  if (!r.ok() || status || !decode(r, info)) {
+    ::close(control);
+    return r.ok() ? status : err::InvalidData;
+  }
+  int stream = connectSimulator(folder, error);
+  if (stream < 0) {
+    ::close(control);
+    return error;
+  }
+  wire::Writer s;
+  s.u8(static_cast<uint8_t>(Op::Stream));
+  s.u64(handle);
+  std::vector<uint8_t> ack;
+  if ((error = sendMessage(stream, s.data())) || (error = receiveMessage(stream, ack))) {
+    ::close(control);
+    ::close(stream);
+    return error;
+  }
+  wire::Reader ar(ack);
+  status = ar.u32();
+  if (!ar.ok() || status) {
+    ::close(control);
+    ::close(stream);
+    return ar.ok() ? status : err::InvalidData;
+  }
+  out = std::make_unique<SimHidDevice>(control, stream, std::move(info));
+  return err::Success;
+}
+
+// What an open would hand back, from the snapshot of the walk in progress: the
+// same devices, faults included, with no trip to the simulator.
+uint32_t openInfoFromSnapshot(const usb::Snapshot& snapshot, const std::string& path, SimOpenInfo& info) {
+  const std::string prefix = "/dev/";
+  if (path.rfind(prefix, 0) != 0) return err::FileNotFound;
+  const std::string node = path.substr(prefix.size());
+  auto fault = [](const usb::SnapDevice& d, const char* op) {
+    auto it = d.faults.find(op);
+    return it == d.faults.end() ? 0u : it->second;
+  };
+  for (const auto& d : snapshot.devices)
+    for (const auto& i : d.interfaces)
+      for (const auto& h : i.hid) {
+        if (h.name != node) continue;
+        if (d.faults.count("open")) return fault(d, "open");
+        info = {};
+        info.reportDescriptor = h.reportDescriptor;
+        info.capsStatus = fault(d, "caps");
+        info.attributesStatus = fault(d, "attributes");
+        info.stringsStatus = fault(d, "strings");
+        info.vendorId = d.vendorId();
+        info.productId = d.productId();
+        if (d.descriptors.size() >= 14)
+          info.versionNumber = static_cast<uint16_t>(d.descriptors[12] | d.descriptors[13] << 8);
+        info.manufacturer = d.manufacturer;
+        info.product = d.product;
+        info.serial = d.serial;
+        return err::Success;
+      }
+  return err::FileNotFound;
+}
+
+// A device opened only to be looked at, as the tree walk does for every HID
+// interface: its attributes, capabilities and strings come from the snapshot;
+// the simulator is reached only if the holder does I/O after all.
+class SnapshotHidDevice : public hid::IHidDevice {
+ public:
+  SnapshotHidDevice(std::string folder, std::string path, SimOpenInfo info)
+      : folder_(std::move(folder)), path_(std::move(path)), meta_(-1, -1, std::move(info)) {}
+
+  uint32_t caps(hid::HidCaps& out) override { return meta_.caps(out); }
+  uint32_t attributes(hid::HidAttributes& out) override { return meta_.attributes(out); }
+  uint32_t manufacturer(std::u16string& out) override { return meta_.manufacturer(out); }
+  uint32_t product(std::u16string& out) override { return meta_.product(out); }
+  uint32_t serialNumber(std::u16string& out) override { return meta_.serialNumber(out); }
+  uint32_t read(std::span<uint8_t> out, size_t& count) override {
+    count = 0;
+    if (uint32_t rc = remote()) return rc;
+    return device_->read(out, count);
+  }
+  uint32_t write(std::span<const uint8_t> report, size_t& written) override {
+    written = 0;
+    if (uint32_t rc = remote()) return rc;
+    return device_->write(report, written);
+  }
+  uint32_t getFeature(std::span<uint8_t> data, size_t& count) override {
+    count = 0;
+    if (uint32_t rc = remote()) return rc;
+    return device_->getFeature(data, count);
+  }
+  uint32_t setFeature(std::span<const uint8_t> data) override {
+    if (uint32_t rc = remote()) return rc;
+    return device_->setFeature(data);
+  }
+  void cancel() override {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (device_) device_->cancel();
+  }
+
+ private:
+  uint32_t remote() {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return err::Cancelled;
+    if (device_) return err::Success;
+    return openRemote(folder_, path_, false, device_);
+  }
+
+  std::string folder_;
+  std::string path_;
+  SimHidDevice meta_;  // answers from the snapshot; never does I/O
+  std::mutex mutex_;
+  bool cancelled_ = false;
+  std::unique_ptr<hid::IHidDevice> device_;
+};
+
 class SimHidBackend : public hid::IHidBackend {
  public:
-  explicit SimHidBackend(std::string folder) : folder_(std::move(folder)) {}
+  SimHidBackend(std::string folder, std::shared_ptr<usb::SnapshotView> view)
+      : folder_(std::move(folder)), view_(std::move(view)) {}
   uint32_t open(const std::string& path, bool readWrite, std::unique_ptr<hid::IHidDevice>& out) override {
     out.reset();
-    uint32_t error;
-    int control = connectSimulator(folder_, error);
-    if (control < 0) return error;
-    wire::Writer w;
-    w.u8(static_cast<uint8_t>(Op::Open));
-    w.str(path);
-    w.u8(readWrite ? 1 : 0);
-    std::vector<uint8_t> reply;
-    if ((error = sendMessage(control, w.data())) || (error = receiveMessage(control, reply))) {
-      ::close(control);
-      return error;
-    }
-    wire::Reader r(reply);
-    uint32_t status = r.u32();
-    uint64_t handle = r.u64();
+    if (readWrite || !view_) return openRemote(folder_, path, readWrite, out);
+    uint32_t status = err::FileNotFound;
     SimOpenInfo info;
-    if (!r.ok() || status || !decode(r, info)) {
-      ::close(control);
-      return r.ok() ? status : err::InvalidData;
-    }
-    int stream = connectSimulator(folder_, error);
-    if (stream < 0) {
-      ::close(control);
-      return error;
-    }
-    wire::Writer s;
-    s.u8(static_cast<uint8_t>(Op::Stream));
-    s.u64(handle);
-    std::vector<uint8_t> ack;
-    if ((error = sendMessage(stream, s.data())) || (error = receiveMessage(stream, ack))) {
-      ::close(control);
-      ::close(stream);
-      return error;
-    }
-    wire::Reader ar(ack);
-    status = ar.u32();
-    if (!ar.ok() || status) {
-      ::close(control);
-      ::close(stream);
-      return ar.ok() ? status : err::InvalidData;
-    }
-    out = std::make_unique<SimHidDevice>(control, stream, std::move(info));
+    if (uint32_t rc = view_->withCurrent([&](const usb::Snapshot& s) { status = openInfoFromSnapshot(s, path, info); }))
+      return rc;
+    if (status) return status;
+    out = std::make_unique<SnapshotHidDevice>(folder_, path, std::move(info));
     return err::Success;
   }
 
  private:
   std::string folder_;
+  std::shared_ptr<usb::SnapshotView> view_;
 };
 
 // Sends the Subscribe request on a fresh connection; the connected descriptor
@@ -447,7 +550,7 @@ uint32_t makeSimulatedDeviceBackend(const std::string& folder, std::shared_ptr<D
   auto b = std::make_shared<DeviceBackend>();
   b->topology = view;
   b->nodes = view;
-  b->hid = std::make_shared<sim::SimHidBackend>(folder);
+  b->hid = std::make_shared<sim::SimHidBackend>(folder, view);
   b->notifier = std::make_shared<sim::SimNotifier>(folder);
   b->description = "simulator " + folder;
   out = std::move(b);

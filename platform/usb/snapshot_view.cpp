@@ -190,6 +190,13 @@ uint32_t SnapshotView::refreshLocked() {
 
 uint32_t SnapshotView::ensureLocked() { return have_ ? err::Success : refreshLocked(); }
 
+uint32_t SnapshotView::withCurrent(const std::function<void(const Snapshot&)>& f) {
+  std::lock_guard lock(mutex_);
+  if (uint32_t rc = ensureLocked()) return rc;
+  f(snapshot_);
+  return err::Success;
+}
+
 uint32_t SnapshotView::fault(const SnapDevice& d, const char* op) const {
   auto it = d.faults.find(op);
   return it == d.faults.end() ? err::Success : it->second;

@@ -73,6 +73,11 @@ class SnapshotView : public IUsbTopology, public IDeviceNodes {
   uint32_t hasChild(const DevNode& node, bool& out) override;
   uint32_t property(const DevNode& node, NodeProperty which, std::string& out) override;
 
+  // Runs `f` on the snapshot the current walk or pass sees (taking one when
+  // there is none yet), so other facts about its devices need no new trip to
+  // the source.
+  uint32_t withCurrent(const std::function<void(const Snapshot&)>& f);
+
  private:
   uint32_t refreshLocked();
   uint32_t ensureLocked();
