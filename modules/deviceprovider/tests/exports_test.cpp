@@ -273,6 +273,9 @@ TEST_F(TamselLibrary, ArgumentTable) {
   EXPECT_EQ(x().readFeatureReport(report, 0), err::InvalidParameter);
   EXPECT_EQ(x().writeOutputReport(report, 3), 0u);
   EXPECT_EQ(x().detachDevice(), 0u);
+  // The read thread may close first and report it from its own thread.
+  EXPECT_TRUE(rec.waitCount("detached", 1));
+  std::this_thread::sleep_for(100ms);
   EXPECT_EQ(rec.count("detached"), 1u);
   EXPECT_EQ(x().attachedDeviceId(), 0u);
 
