@@ -386,15 +386,16 @@ uint32_t SettingsRequestHandler::handleLightingPresets(uint32_t clientId, uint8_
     if (operation == kSet) {
       if (KW::readWideStringList(s, 3, data, size) != err::Success || badId(s[0])) return unreadable();
       // Programs send [profile, model key, preset] or [profile, preset, model
-      // key]; the model key is one of the fixed names, so both are understood,
-      // and the notice keeps the order of the request.
+      // key]; the model key is one of the fixed names, so both are understood.
+      // The notice has one order, [profile, model key, preset], whatever the
+      // request's: its readers cannot tell a preset id from a model key.
       const bool presetSecond = !isModelKey(s[1]) && isModelKey(s[2]);
       const std::u16string& modelKey = presetSecond ? s[2] : s[1];
       const std::u16string& presetId = presetSecond ? s[1] : s[2];
       if (badId(presetId)) return unreadable();
       const uint32_t rc = editor.setCurrentLightingPreset(s[0], presetId, modelKey);
       if (rc != err::Success) return fail(r, rc, kDetailStoreRefused);
-      return emitStrings(r, Form::ChangeNotice, dataType, kSet, s);
+      return emitStrings(r, Form::ChangeNotice, dataType, kSet, {s[0], modelKey, presetId});
     }
     return err::Success;
   }

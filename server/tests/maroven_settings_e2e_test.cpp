@@ -563,12 +563,12 @@ TEST_F(SettingsConversation, AddsClonesRenamesSelectsEditsAndRemovesPresets) {
            {});
 
   // The current preset of a model, in the service's order of the strings and in
-  // the desktop program's; the notice keeps the order it was asked in.
+  // the desktop program's; the notice is always [profile, model key, preset].
   changed(17, kSet, strings({kGaming, kModels[2], kNeon}), {17, kSet, strings({kGaming, kModels[2], kNeon})});
   exchange(17, kGet, strings({kGaming, kModels[2]}), {{17, kGet, strings({kGaming, kNeon})}}, {});
   const std::u16string spectrum(KW::fieldText(factoryLighting(kModels[3], u"SPECTRUM").id));
   changed(17, kSet, strings({kGaming, spectrum, kModels[3]}),
-          {17, kSet, strings({kGaming, spectrum, kModels[3]})});
+          {17, kSet, strings({kGaming, kModels[3], spectrum})});
   exchange(17, kGet, strings({kGaming, kModels[3]}), {{17, kGet, strings({kGaming, spectrum})}}, {});
   exchange(17, kGet, strings({kGaming, kModels[0]}),
            {{17, kGet, strings({kGaming, factory_.modelDefault[0]})}}, {});

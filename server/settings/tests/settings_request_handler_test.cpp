@@ -204,8 +204,9 @@ const Case kCases[] = {
     {"set current lighting preset, model key second", 17, 2,
      ws(kDefault) + ws(u"VelmoraDask") + ws(kPresetB),
      {{'C', kClient, 17, 2, ws(kDefault) + ws(u"VelmoraDask") + ws(kPresetB)}}},
+    // The desktop program's order; the notice still names the model key second.
     {"set current lighting preset, model key last", 17, 2, ws(kDefault) + ws(kPresetB) + ws(u"VelmoraDask"),
-     {{'C', kClient, 17, 2, ws(kDefault) + ws(kPresetB) + ws(u"VelmoraDask")}}},
+     {{'C', kClient, 17, 2, ws(kDefault) + ws(u"VelmoraDask") + ws(kPresetB)}}},
     {"get current lighting preset", 17, 1, ws(kDefault) + ws(u"VelmoraEvrin"),
      {{'R', kClient, 17, 1, ws(kDefault) + ws(u"DA46DA5F-40CB-488a-8AEE-0DE11182776D")}}},
     {"equalizer list of a profile", 22, 1, ws(kDefault), {{'R', kClient, 22, 1, [] {
