@@ -163,6 +163,12 @@ uint32_t NamedPipesIpcClient::handshake(const std::string& listenerPath, size_t&
   if (n < 0) return errno == EAGAIN ? err::SemTimeout : kwplat::lastErrnoAsWin32();
   if (n == 0) return err::BrokenPipe;
   replyLength = static_cast<size_t>(n);
+  size_t frameLength = 0;
+  IpcFrameHeader header;
+  uint32_t refused = 0;
+  if (parseIpcFrameHeader(frameLength, header, buffer_.get(), replyLength) == err::Success && frameLength &&
+      parseConnectRefusal(buffer_.get() + kIpcFrameHeaderSize, header.payloadSize, refused))
+    return refused;
   return err::Success;
 }
 
@@ -209,6 +215,9 @@ void NamedPipesIpcClient::connectThread() {
     if (r == err::Cancelled) break;
     // Each failure is kept; a missing listener fails every try at once.
     error = r;
+    // Refused by the server, or a server that is not who it should be: asking
+    // again changes nothing.
+    if (r == err::AccessDenied) break;
   }
   if (error == 0 && !haveReply) {
     connectDone_ = true;

@@ -94,6 +94,19 @@ std::string makeConnectReply(const std::string& uuid, int clientId) {
   return "--pipename " + uuid + " --id " + std::to_string(clientId);
 }
 
+std::string makeConnectRefusal(uint32_t error) { return "--error " + std::to_string(error); }
+
+bool parseConnectRefusal(const char* text, size_t size, uint32_t& error) {
+  constexpr std::string_view kKeyword = "--error ";
+  if (!text || size < kKeyword.size() || std::string_view(text, kKeyword.size()) != kKeyword) return false;
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (size_t i = kKeyword.size(); i < size && digits < 10 && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+    value = value * 10 + uint64_t(text[i] - '0');
+  error = digits && value && value <= 0xFFFFFFFFull ? uint32_t(value) : err::AccessDenied;
+  return true;
+}
+
 uint32_t parseConnectReply(std::u16string& uuid, int& clientId, const char* text, size_t size) {
   if (!text || size == 0) return err::InvalidParameter;
   if (size > kIpcMaxFrameSize) return err::InvalidData;

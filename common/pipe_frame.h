@@ -73,4 +73,11 @@ std::string makeConnectReply(const std::string& uuid, int clientId);
 // digits or out of range, or a pipe name that is not an upper-case UUID).
 [[nodiscard]] uint32_t parseConnectReply(std::u16string& uuid, int& clientId, const char* text, size_t size);
 
+// The answer to a handshake request that the server refuses (a peer its policy
+// does not admit): "--error <number>", so that the client reports the reason
+// once instead of retrying.
+std::string makeConnectRefusal(uint32_t error);
+// True for a refusal text; `error` is its number (5 when it has none).
+bool parseConnectRefusal(const char* text, size_t size, uint32_t& error);
+
 }  // namespace KW

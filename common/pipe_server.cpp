@@ -301,7 +301,16 @@ uint32_t NamedPipesIpcServer::acceptClient(kwplat::PipeSocket& connection, uint3
   kwplat::PeerCredentials peer;
   uint32_t r = kwplat::readPeerCredentials(connection.fd(), peer);
   if (r != err::Success) return r;
-  if (!policy_->allows(peer)) return err::AccessDenied;
+  if (!policy_->allows(peer)) {
+    // Told once, the client stops asking; a peer that does not read the
+    // answer loses nothing but its own connection.
+    const std::string refusal = makeConnectRefusal(err::AccessDenied);
+    char frame[64];
+    size_t needed = 0, written = 0;
+    if (buildIpcFrame(needed, frame, sizeof frame, serverId_, refusal.data(), refusal.size()) == err::Success)
+      (void)kwplat::writePipeAll(connection.fd(), frame, needed, {&stopEvent_, nullptr}, 100, written);
+    return err::AccessDenied;
+  }
 
   // A client that connects and stays silent must not hold the only listener.
   r = kwplat::waitPipe(connection.fd(), POLLIN, {&stopEvent_, nullptr}, timeouts_.handshakeReadMs);

@@ -38,6 +38,25 @@ std::string parentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
+uint32_t checkTrustedPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return lastErrnoAsWin32();
+  const uid_t me = ::geteuid();
+  std::string level = resolved;
+  for (bool last = true;; last = false) {
+    struct stat st {};
+    if (::lstat(level.c_str(), &st) != 0) return lastErrnoAsWin32();
+    if (st.st_uid != 0 && st.st_uid != me) return err::AccessDenied;
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+      // Others may add names to a sticky folder but not move ours away.
+      const bool stickyAbove = !last && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == 0;
+      if (!stickyAbove) return err::AccessDenied;
+    }
+    if (level == "/") return err::Success;
+    level = parentFolder(level);
+  }
+}
+
 uint32_t checkWritableFolder(const std::string& folder) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) return lastErrnoAsWin32();

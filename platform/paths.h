@@ -40,6 +40,13 @@ enum class SuiteFolder { Logs, Dumps };
 // writes where a user can plant links. Every level is created and checked.
 [[nodiscard]] uint32_t suiteFolder(SuiteFolder which, std::string& out);
 
+// Whether a file or folder may be trusted to run or be loaded by a privileged
+// process: with links resolved, it and every folder above it belong to root or
+// to this process's account and are writable by nobody else (a root-owned
+// sticky folder such as /tmp may sit above it). 0; AccessDenied when a level
+// fails; the error of the lookup otherwise.
+[[nodiscard]] uint32_t checkTrustedPath(const std::string& path);
+
 // The parent folder of a path ("" for a bare name).
 std::string parentFolder(const std::string& path);
 

@@ -40,6 +40,43 @@ int16_t truncateToInt16(float v) {
   return static_cast<int16_t>(t);
 }
 
+// Data types whose Set a client may send: the service acts on them or only
+// passes them on to the other subscribers. Everything else is the service's
+// own news (device state, records, headset reports) and no client may forge it.
+bool isClientSettable(uint8_t t) {
+  switch (static_cast<DataType>(t)) {
+    case DataType::TextMessage:
+    case DataType::WideTextMessage:
+    case DataType::EqualizerData:
+    case DataType::ApoInstalledState:
+    case DataType::ReservedFlag:
+    case DataType::Adv3dData:
+    case DataType::SpeechAudioCueState:
+    case DataType::Bypass3dSound:
+    case DataType::StopUseDevices:
+    case DataType::HeadTrackerRecenter:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Sets that change the console user's settings or what the user hears.
+bool changesUserSettings(uint8_t t) {
+  switch (static_cast<DataType>(t)) {
+    case DataType::EqualizerData:
+    case DataType::ApoInstalledState:
+    case DataType::Adv3dData:
+    case DataType::Bypass3dSound:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The refusal's detail: the same as the settings store's own refusal.
+constexpr uint32_t kDetailRefused = 203;
+
 }  // namespace
 
 IpcDispatcher::IpcDispatcher(std::unique_ptr<KW::IMsgIpcServer> server)
@@ -249,6 +286,8 @@ void IpcDispatcher::handleMessage(uint32_t clientId, uint8_t dataType, uint8_t o
     return;
   }
   if (dataType == byteOf(DataType::VirtualHidCommand)) {
+    // A virtual input report can reset or restart the headset.
+    if (!actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
     if (deviceManager_) deviceManager_->injectVirtualHidData(clientId, dataType, operation, data, size);
     return;
   }
@@ -264,30 +303,60 @@ void IpcDispatcher::handleMessage(uint32_t clientId, uint8_t dataType, uint8_t o
   }
   if (operation >= KW::toByte(OperationType::ReadFeatureReport) &&
       operation <= KW::toByte(OperationType::WriteOutputReport)) {
+    // Headset commands include the factory reset and the restart of the headset.
+    if (!actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
     if (deviceManager_) deviceManager_->handleHidCommand(clientId, dataType, operation, data, size);
     return;
   }
   if (operation != kSet) return;
 
-  const uint32_t rc = handleSet(clientId, dataType, data, size);
-  // Every Set is relayed, a bad one included: the other subscribers see what was sent.
-  notify(clientId, dataType, kSet, data, size);
+  if (!isClientSettable(dataType)) {
+    KW::LogW(kTag) << "A client may not set this data type. Client ID: " << clientId
+                   << ". Data type: " << int(dataType);
+    return refuse(clientId, dataType, operation);
+  }
+  if (changesUserSettings(dataType) && !actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
+  bool relay = true;
+  const uint32_t rc = handleSet(clientId, dataType, data, size, relay);
+  // Only what parsed goes on: the other subscribers trust what they receive.
+  if (relay && rc == err::Success) notify(clientId, dataType, kSet, data, size);
   if (rc) KW::LogE(kTag) << "Failed to handle IPC data. Error: " << rc;
 }
 
-uint32_t IpcDispatcher::handleSet(uint32_t clientId, uint8_t dataType, const char* data, uint64_t size) {
+bool IpcDispatcher::actsForConsoleUser(uint32_t clientId) {
+  kwplat::PeerCredentials peer;
+  if (!server_ || server_->clientCredentials(clientId, peer) != err::Success) return false;
+  if (consoleUserCheck_) return consoleUserCheck_(static_cast<uid_t>(peer.uid));
+  return peer.uid == 0 || peer.uid == ::geteuid();
+}
+
+void IpcDispatcher::refuse(uint32_t clientId, uint8_t dataType, uint8_t operation) {
+  KW::LogE(kTag) << "The request was refused. Client ID: " << clientId << ". Data type: " << int(dataType)
+                 << ". Operation type: " << int(operation);
+  char bytes[12];
+  const KW::RequestError status{err::AccessDenied, kDetailRefused, dataType, operation, {0, 0}};
+  KW::writeRequestError(status, bytes);
+  send(clientId, byteOf(DataType::RequestError), kSet, bytes, sizeof bytes);
+}
+
+uint32_t IpcDispatcher::handleSet(uint32_t clientId, uint8_t dataType, const char* data, uint64_t size,
+                                  bool& relay) {
+  relay = true;
   switch (static_cast<DataType>(dataType)) {
     case DataType::TextMessage: {
       uint32_t count = 0;
+      relay = false;
       if (size >= 4) {
         std::memcpy(&count, data, 4);
-        if (count <= size - 4) KW::LogI(kTag) << ">>> " << toWideString(std::string_view(data + 4, count));
+        relay = count <= size - 4;
+        if (relay) KW::LogI(kTag) << ">>> " << logSafeText(toWideString(std::string_view(data + 4, count)));
       }
       return err::Success;
     }
     case DataType::WideTextMessage: {
       std::u16string text;
-      if (data && KW::readWideString(text, data, size) == err::Success) KW::LogI(kTag) << ">>> " << text;
+      relay = data && KW::readWideString(text, data, size) == err::Success;
+      if (relay) KW::LogI(kTag) << ">>> " << logSafeText(text);
       return err::Success;
     }
     case DataType::EqualizerData: {

@@ -7,9 +7,12 @@
 // thread; send/notify may be called from any thread and never block on a pipe.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "common/codec.h"
 #include "common/msg_ipc.h"
+#include "platform/process.h"
 #include "server/interfaces.h"
 #include "server/subscriptions.h"
 
@@ -56,6 +60,15 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   // The folder whose programs the external command may run, and the desktop
   // program that alone may ask (its full path).
   void setInstallation(std::string folder, std::string desktopProgram);
+  // Who may act for the console user (change its settings, command its headset,
+  // run the external command). Without one only root and the service's own
+  // account may.
+  void setConsoleUserCheck(std::function<bool(uid_t)> check) { consoleUserCheck_ = std::move(check); }
+  // Starts a listed external command that does not need root, as the console
+  // user. Without one it starts as the service's own account.
+  void setUserProgramStarter(std::function<uint32_t(kwplat::SpawnRequest&)> starter) {
+    userProgramStarter_ = std::move(starter);
+  }
   void setServiceMode(bool on) { serviceMode_ = on; }
   bool serviceMode() const { return serviceMode_; }
 
@@ -97,11 +110,14 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
 
   void enqueue(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size);
   void sendDataThread();
-  uint32_t handleSet(uint32_t clientId, uint8_t dataType, const char* data, uint64_t size);
+  // `relay` tells whether the Set parsed and may go on to the other subscribers.
+  uint32_t handleSet(uint32_t clientId, uint8_t dataType, const char* data, uint64_t size, bool& relay);
   void handleApoInstalledState(uint8_t value);
   void handleExternalCommand(uint32_t clientId, const char* data, uint64_t size);
   bool isDesktopProgram(uint32_t clientId);
-  uint32_t startExternalProgram(const std::string& program, const std::u16string& args);
+  bool actsForConsoleUser(uint32_t clientId);
+  // The failure report of a request that the sender may not make.
+  void refuse(uint32_t clientId, uint8_t dataType, uint8_t operation);
   bool serverReady() const { return server_ && server_->isStarted(); }
 
   std::atomic<bool> stopping_{false};
@@ -113,6 +129,8 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   IAudioManager* audio_ = nullptr;
   IAudioDeviceTuner* tuner_ = nullptr;
   ISystemRestart* restart_ = nullptr;
+  std::function<bool(uid_t)> consoleUserCheck_;
+  std::function<uint32_t(kwplat::SpawnRequest&)> userProgramStarter_;
   std::string installationFolder_;
   std::string desktopProgram_;
 

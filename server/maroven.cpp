@@ -5,6 +5,7 @@
 #include "common/crash_handler_loader.h"
 #include "common/log.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
 #include "server/audio/audio_device_tuner.h"
@@ -88,6 +89,13 @@ Maroven::Maroven(std::unique_ptr<IDeviceManager> deviceManager, kwplat::SessionS
   settingsHandler_.setClientCredentials(this);
   const std::string folder = kwplat::programFolder();
   dispatcher_.setInstallation(folder, folder + "/Sorella");
+  dispatcher_.setConsoleUserCheck([](uid_t uid) { return actsForConsoleUser(uid); });
+  // A listed command runs as the console user; a console run works for the
+  // user who runs it, as its identity does.
+  dispatcher_.setUserProgramStarter([this](kwplat::SpawnRequest& request) {
+    if (!serviceMode()) return kwplat::spawnProcess(request);
+    return spawnAsConsoleUser(sessions_, request, true);
+  });
   setInteractiveUserSource(this);
 }
 
@@ -232,6 +240,12 @@ uint32_t Maroven::onSessionChange(uint32_t eventType, void* eventData) {
 }
 
 void Maroven::loadCrashHandler() {
+  // Nothing is loaded from a folder that another account could change.
+  if (const uint32_t rc = kwplat::checkTrustedPath(kwplat::programFolder())) {
+    KW::LogE("main") << "Failed to create crash handler. Error code: " << rc
+                     << ". The program folder may be changed by another account: " << kwplat::programFolder();
+    return;
+  }
   std::string dumps;
   if (kwplat::suiteFolder(kwplat::SuiteFolder::Dumps, dumps) != err::Success) return;
   KW::LogI("main") << "Dump directory : " << dumps;

@@ -1,5 +1,6 @@
 #include "server/system_helpers.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/log.h"
@@ -64,6 +65,32 @@ uint64_t findText(uint64_t offset, std::u16string_view text, std::u16string_view
   for (size_t at = static_cast<size_t>(offset); at + part.size() <= text.size(); ++at)
     if (matchesAt(text, at, part)) return at;
   return kTextNotFound;
+}
+
+std::u16string logSafeText(std::u16string_view text, size_t maxUnits) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  const size_t shown = std::min(text.size(), maxUnits);
+  std::u16string out;
+  out.reserve(shown + 16);
+  for (size_t i = 0; i < shown; ++i) {
+    const char16_t c = text[i];
+    if (c == u'\\') {
+      out += u"\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += u"\\x";
+      out.push_back(kDigits[c >> 4]);
+      out.push_back(kDigits[c & 0xF]);
+    } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+      // C1 controls and the Unicode line and paragraph separators end a line
+      // for some readers too.
+      out += u"\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (shown < text.size()) out += kwplat::toUtf16("... (" + std::to_string(text.size() - shown) + " more)");
+  return out;
 }
 
 uint32_t startProcess(const std::vector<std::string>& argv, const std::string& workingFolder) {

@@ -32,6 +32,14 @@ bool containsText(std::u16string_view text, std::u16string_view part);
 inline constexpr uint64_t kTextNotFound = ~uint64_t{0};
 uint64_t findText(uint64_t offset, std::u16string_view text, std::u16string_view part);
 
+// Client text made fit for one log line: control characters (line breaks
+// included) and the backslash become escapes (backslash x0A, backslash u2028,
+// two backslashes), and
+// a text longer than `maxUnits` code units is cut with a note of what was left
+// out, so that no client can forge or flood the service's log.
+inline constexpr size_t kLogTextMaxUnits = 512;
+std::u16string logSafeText(std::u16string_view text, size_t maxUnits = kLogTextMaxUnits);
+
 // Starts a program with the service's environment, without a shell: the first
 // element of `argv` is the program file.
 [[nodiscard]] uint32_t startProcess(const std::vector<std::string>& argv, const std::string& workingFolder);

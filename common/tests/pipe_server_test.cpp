@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/pipe_client.h"
+#include "common/pipe_frame.h"
 #include "common/pipe_server.h"
 #include "common/tests/pipe_test_support.h"
 #include "platform/peer_policy.h"
@@ -371,8 +372,11 @@ TEST_F(PipeServerTest, PeerPolicyRefusesAnotherAccount) {
     char buf[128];
     pollfd p{s.fd(), POLLIN, 0};
     ::poll(&p, 1, 3000);
-    // No reply may come: only the end of the connection.
-    ::_exit(::recv(s.fd(), buf, sizeof buf, 0) > 0 ? 1 : 0);
+    // No pipe pair may come: only the refusal, or the end of the connection.
+    const ssize_t n = ::recv(s.fd(), buf, sizeof buf, 0);
+    uint32_t refused = 0;
+    if (n <= 0) ::_exit(0);
+    ::_exit(n > 12 && KW::parseConnectRefusal(buf + 12, size_t(n) - 12, refused) && refused == 5 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

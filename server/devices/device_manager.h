@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/session.h"
 #include "server/audio/sys_audio_device_listener.h"
 #include "server/device_manager.h"
@@ -88,6 +89,13 @@ class DesktopLauncher final : public IDesktopLauncher {
   std::string folder_;
   kwplat::SessionSource* sessions_;
 };
+
+// Starts a program as the user of the session in front of the console (the
+// same session the desktop program is started in), with that user's
+// environment; in the user's home unless `keepWorkingFolder`. NotFound when
+// nobody sits at the console.
+[[nodiscard]] uint32_t spawnAsConsoleUser(kwplat::SessionSource* sessions, kwplat::SpawnRequest& request,
+                                          bool keepWorkingFolder = false);
 
 enum class FirmwareRead { Ok, OpenFailed, ReadFailed };
 

@@ -1,5 +1,6 @@
 #include "server/devices/provider_binding.h"
 
+#include "platform/paths.h"
 #include "platform/win32_error.h"
 
 namespace srv {
@@ -20,8 +21,18 @@ uint32_t bindRecord(Record& record, const char* fileName, const std::string* fol
                     BindAll bindAll) {
   if (!fileName) return err::InvalidParameter;
   if (record.module) return err::Success;
+  const std::string path = libraryPath(fileName, folder);
+  // The service loads the library as root: a file or folder that another
+  // account could change is never loaded.
+  if (path.find('/') != std::string::npos) {
+    if (const uint32_t rc = kwplat::checkTrustedPath(path); rc != err::Success) {
+      if (why) *why = "the library or a folder above it may be changed by another account";
+      record = Record{};
+      return rc == err::AccessDenied ? rc : err::ModNotFound;
+    }
+  }
   auto library = std::make_shared<kwplat::SharedLibrary>();
-  if (const uint32_t rc = library->open(libraryPath(fileName, folder)); rc != err::Success) {
+  if (const uint32_t rc = library->open(path); rc != err::Success) {
     if (why) *why = library->error();
     record = Record{};
     return rc ? rc : err::ModNotFound;

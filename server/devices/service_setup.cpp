@@ -73,15 +73,19 @@ uint32_t DesktopLauncher::start(const std::vector<std::string>& options, bool se
   r.args = options;
   r.detached = true;
   if (!serviceMode && ::geteuid() != 0) return kwplat::spawnProcess(r);
+  return spawnAsConsoleUser(sessions_, r);
+}
+
+uint32_t spawnAsConsoleUser(kwplat::SessionSource* sessions, kwplat::SpawnRequest& r, bool keepWorkingFolder) {
   // The service's own account is never the desktop user: the program runs as
   // the user in front of the console, in that user's environment and home.
-  if (!sessions_) return err::NotFound;
+  if (!sessions) return err::NotFound;
   kwplat::UserSession session;
-  if (const uint32_t rc = kwplat::activeConsoleSession(*sessions_, session)) return rc;
+  if (const uint32_t rc = kwplat::activeConsoleSession(*sessions, session)) return rc;
   if (session.uid == 0) return err::AccessDenied;
   std::vector<std::string> env;
   if (const uint32_t rc = kwplat::userEnvironment(session.uid, session.display, env)) return rc;
-  r.workingFolder = homeFolder(session.uid, env);
+  if (!keepWorkingFolder || r.workingFolder.empty()) r.workingFolder = homeFolder(session.uid, env);
   r.environment = std::move(env);
   r.runAsUser = session.uid;
   return kwplat::spawnProcess(r);

@@ -450,6 +450,14 @@ uint32_t readEqualizerPresetKeys(KW::EqualizerPresets& list, reg::Key parent, bo
 void setInteractiveUserSource(IInteractiveUserSource* source) { gUserSource.store(source); }
 IInteractiveUserSource* interactiveUserSource() { return gUserSource.load(); }
 
+bool actsForConsoleUser(uid_t uid) {
+  if (uid == 0 || uid == ::geteuid()) return true;
+  IInteractiveUserSource* source = interactiveUserSource();
+  if (source == nullptr) return false;
+  const InteractiveUser user = source->interactiveUser();
+  return user.serviceMode && user.known && uid == user.uid;
+}
+
 bool isValidSettingsId(std::u16string_view id) {
   if (!id.empty() && id.back() == u'~') id.remove_suffix(1);
   if (id.size() != 36) return false;

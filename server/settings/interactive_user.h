@@ -32,4 +32,8 @@ class IInteractiveUserSource {
 void setInteractiveUserSource(IInteractiveUserSource* source);
 IInteractiveUserSource* interactiveUserSource();
 
+// Whether a client running as `uid` may act on the console user's behalf:
+// root, the service's own account, or (in service mode) the console user.
+bool actsForConsoleUser(uid_t uid);
+
 }  // namespace srv

@@ -116,12 +116,7 @@ uint32_t SettingsRequestHandler::fail(const Request& r, uint32_t error, uint32_t
 bool SettingsRequestHandler::senderAllowed(uint32_t clientId) {
   if (credentials_ == nullptr) return true;
   const std::optional<uid_t> uid = credentials_->clientUid(clientId);
-  if (!uid) return false;
-  if (*uid == 0 || *uid == ::geteuid()) return true;
-  IInteractiveUserSource* source = interactiveUserSource();
-  if (source == nullptr) return false;
-  const InteractiveUser user = source->interactiveUser();
-  return user.serviceMode && user.known && *uid == user.uid;
+  return uid && actsForConsoleUser(*uid);
 }
 
 // ---- routing -------------------------------------------------------------------------------

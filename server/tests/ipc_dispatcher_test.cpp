@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -282,6 +283,27 @@ TEST_F(DispatcherTest, SetsAreRelayedToTheOtherSubscribersOnly) {
   EXPECT_TRUE(c.drain().empty());
 }
 
+TEST_F(DispatcherTest, SetsOfWhatOnlyTheServicePushesAreRefusedAndNotRelayed) {
+  ClientEnd a, b;
+  for (uint8_t type : {3, 5, 7, 30, 105, 113}) b.send(type, 100);
+  b.drain();
+  a.drain();
+  for (uint8_t type : {3, 5, 7, 30, 105, 113}) {
+    SCOPED_TRACE(int(type));
+    a.send(type, 2, std::string(2841, '\1'));
+    const auto got = a.drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].type, 7);
+    std::string want(12, '\0');
+    want[0] = 5;
+    want[4] = char(203);
+    want[8] = char(type);
+    want[9] = 2;
+    EXPECT_EQ(got[0].data, want);
+  }
+  EXPECT_TRUE(b.drain().empty());
+}
+
 TEST_F(DispatcherTest, InstalledApoStateDrivesTheBypassFlag) {
   ClientEnd a, b;
   b.send(34, 100);
@@ -313,7 +335,7 @@ TEST_F(DispatcherTest, ThreeDValuesAreTruncatedAndAnsweredBack) {
   const int16_t before = store.current().HeadSize;
   a.send(29, 2, adv3d(15.9f, 171.7f).substr(0, 11));
   a.drain();
-  EXPECT_EQ(b.drain().size(), 1u) << "a short Set is still relayed";
+  EXPECT_TRUE(b.drain().empty()) << "a Set that does not parse is not relayed";
   EXPECT_EQ(store.current().HeadSize, before) << "a short Set stores nothing";
 
   a.send(29, 2, adv3d(15.9f, 171.7f));
@@ -413,15 +435,19 @@ std::string status(uint32_t error, uint32_t code) {
   return s;
 }
 
-TEST_F(DispatcherTest, ExternalCommandRunsOnlyProgramsOfTheInstallation) {
+TEST_F(DispatcherTest, ExternalCommandRunsOnlyListedProgramsOfTheInstallationWithoutArguments) {
   const std::string marker = install + "/ran";
   const std::string script = install + "/post-fw-update.bat";
-  {
-    std::ofstream(script) << "#!/bin/sh\necho \"$@\" > " << marker << "\n";
+  const std::string other = install + "/other.sh";
+  for (const std::string& f : {script, other}) {
+    std::ofstream(f) << "#!/bin/sh\necho \"ran $#\" >> " << marker << "\n";
+    std::filesystem::permissions(f, std::filesystem::perms::owner_all);
   }
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   ClientEnd a;
   const std::u16string file(script.begin(), script.end());
+  const std::u16string otherFile(other.begin(), other.end());
+  std::u16string windowsForm = file;
+  windowsForm[windowsForm.rfind(u'/')] = u'\\';
 
   const struct {
     std::string payload;
@@ -432,7 +458,12 @@ TEST_F(DispatcherTest, ExternalCommandRunsOnlyProgramsOfTheInstallation) {
       {externalCmd(u"", u"", 0), status(87, 20)},
       {externalCmd(u"/bin/true", u"", 0), status(5, 20)},
       {externalCmd(file + u"/../../etc/passwd", u"", 0), status(5, 20)},
-      {externalCmd(file, u"-a \"b c\"", 0), ""},
+      // A program of the installation that is not a listed command.
+      {externalCmd(otherFile, u"", 0), status(5, 20)},
+      // A listed command with arguments of the client's.
+      {externalCmd(file, u"-a \"b c\"", 0), status(87, 20)},
+      {externalCmd(file, u"", 0), ""},
+      {externalCmd(u"\"" + windowsForm + u"\"", u"", 0), ""},
   };
   for (const auto& row : table) {
     a.send(50, 2, row.payload);
@@ -445,12 +476,21 @@ TEST_F(DispatcherTest, ExternalCommandRunsOnlyProgramsOfTheInstallation) {
       EXPECT_EQ(got[0].data, row.want);
     }
   }
-  for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
+  std::string text;
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(marker);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (text.size() >= 12) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(marker);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "-a b c");
+  }
+  EXPECT_EQ(text, "ran 0\nran 0\n") << "the listed script twice, without arguments, and nothing else";
+
+  // A listed program that others may change is not run.
+  std::filesystem::permissions(script, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+  a.send(50, 2, externalCmd(file, u"", 0));
+  const auto got = a.drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data, status(5, 20));
 }
 
 TEST_F(DispatcherTest, RestartPathTunesThenRestartsOnlyWhenEndpointsWereFound) {

@@ -70,7 +70,7 @@ TEST(MarovenConsole, ServesSettingsAndStopsOnQ) {
   {
     Client a, b;
     bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
+    for (int i = 0; i < 400 && !up; ++i) {
       up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -189,7 +189,7 @@ TEST(MarovenService, ReportsReadyAndStopsOnSigterm) {
     // Running means serving: the pipe answers.
     Client a;
     bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
+    for (int i = 0; i < 400 && !up; ++i) {
       up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "platform/win32_error.h"
 #include "server/system_helpers.h"
 
@@ -68,3 +69,20 @@ TEST(SystemHelpers, NobodyAtTheConsoleIsNotFound) {
 }
 
 }  // namespace
+
+TEST(SystemHelpers, LogSafeTextEscapesLineBreaksAndCapsTheLength) {
+  const struct {
+    std::u16string_view in;
+    size_t cap;
+    std::u16string_view want;
+  } cases[] = {
+      {u"plain text", 512, u"plain text"},
+      {u"a\r\nb", 512, u"a\\x0D\\x0Ab"},
+      {u"tab\tdel\x7F", 512, u"tab\\x09del\\x7F"},
+      {u"back\\slash", 512, u"back\\\\slash"},
+      {u"sep\u2028par\u2029c1\u0085", 512, u"sep\\u2028par\\u2029c1\\u0085"},
+      {u"abcdef", 4, u"abcd... (2 more)"},
+      {u"", 4, u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(logSafeText(c.in, c.cap), c.want) << kwplat::toUtf8(c.in);
+}
