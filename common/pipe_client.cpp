@@ -157,18 +157,23 @@ uint32_t NamedPipesIpcClient::handshake(const std::string& listenerPath, size_t&
   r = buildIpcFrame(needed, request, sizeof request, 0, nullptr, 0);
   if (r == err::Success)
     r = kwplat::writePipeAll(s.fd(), request, needed, {&stopEvent_, nullptr}, kwplat::msUntil(deadline), written);
+  // A server that refuses this peer may answer and close before the request
+  // went out: its refusal still waits to be read.
+  const uint32_t writeResult = r;
   if (r == err::Success) r = kwplat::waitPipe(s.fd(), POLLIN, {&stopEvent_, nullptr}, kwplat::msUntil(deadline));
-  if (r != err::Success) return r;
+  if (r != err::Success && writeResult == err::Success) return r;
   const ssize_t n = ::recv(s.fd(), buffer_.get(), kIpcMaxFrameSize, MSG_DONTWAIT);
-  if (n < 0) return errno == EAGAIN ? err::SemTimeout : kwplat::lastErrnoAsWin32();
-  if (n == 0) return err::BrokenPipe;
-  replyLength = static_cast<size_t>(n);
   size_t frameLength = 0;
   IpcFrameHeader header;
   uint32_t refused = 0;
-  if (parseIpcFrameHeader(frameLength, header, buffer_.get(), replyLength) == err::Success && frameLength &&
-      parseConnectRefusal(buffer_.get() + kIpcFrameHeaderSize, header.payloadSize, refused))
+  if (n > 0 &&
+      parseIpcFrameHeader(frameLength, header, buffer_.get(), static_cast<size_t>(n)) == err::Success &&
+      frameLength && parseConnectRefusal(buffer_.get() + kIpcFrameHeaderSize, header.payloadSize, refused))
     return refused;
+  if (writeResult != err::Success) return writeResult;
+  if (n < 0) return errno == EAGAIN ? err::SemTimeout : kwplat::lastErrnoAsWin32();
+  if (n == 0) return err::BrokenPipe;
+  replyLength = static_cast<size_t>(n);
   return err::Success;
 }
 

@@ -301,17 +301,6 @@ uint32_t NamedPipesIpcServer::acceptClient(kwplat::PipeSocket& connection, uint3
   kwplat::PeerCredentials peer;
   uint32_t r = kwplat::readPeerCredentials(connection.fd(), peer);
   if (r != err::Success) return r;
-  if (!policy_->allows(peer)) {
-    // Told once, the client stops asking; a peer that does not read the
-    // answer loses nothing but its own connection.
-    const std::string refusal = makeConnectRefusal(err::AccessDenied);
-    char frame[64];
-    size_t needed = 0, written = 0;
-    if (buildIpcFrame(needed, frame, sizeof frame, serverId_, refusal.data(), refusal.size()) == err::Success)
-      (void)kwplat::writePipeAll(connection.fd(), frame, needed, {&stopEvent_, nullptr}, 100, written);
-    return err::AccessDenied;
-  }
-
   // A client that connects and stays silent must not hold the only listener.
   r = kwplat::waitPipe(connection.fd(), POLLIN, {&stopEvent_, nullptr}, timeouts_.handshakeReadMs);
   if (r == err::Cancelled || stopping_) return err::Success;
@@ -328,6 +317,17 @@ uint32_t NamedPipesIpcServer::acceptClient(kwplat::PipeSocket& connection, uint3
   r = parseIpcFrameHeader(frameLength, header, request, sizeof request);
   if (r != err::Success) return r;
   if (header.payloadSize != 0) return err::ReadFault;
+  if (!policy_->allows(peer)) {
+    // Told once, the client stops asking. The request has been read first:
+    // closing on unread data would reset the connection and lose the answer.
+    const std::string refusal = makeConnectRefusal(err::AccessDenied);
+    char frame[64];
+    size_t needed = 0, written = 0;
+    if (buildIpcFrame(needed, frame, sizeof frame, serverId_, refusal.data(), refusal.size()) == err::Success)
+      (void)kwplat::writePipeAll(connection.fd(), frame, needed, {&stopEvent_, nullptr}, 100, written);
+    return err::AccessDenied;
+  }
+
   // A client that queued, asked and gave up before its turn came: no pair
   // and no id for it.
   pollfd hang{connection.fd(), POLLRDHUP, 0};

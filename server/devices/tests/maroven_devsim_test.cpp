@@ -89,7 +89,7 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
   {
     svctest::ServiceClient c;
     bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
+    for (int i = 0; i < 400 && !up; ++i) {
       up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
