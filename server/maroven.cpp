@@ -125,7 +125,7 @@ void Maroven::impersonateInteractiveUser(const std::string& sessionId) {
     } else {
       rc = err::NotFound;
       for (auto& s : sessions_->sessions())
-        if (s.id == sessionId) {
+        if (s.id == sessionId && s.active && !s.seat.empty()) {
           session = s;
           rc = err::Success;
         }
@@ -216,6 +216,16 @@ uint32_t Maroven::onSessionChange(uint32_t eventType, void* eventData) {
   if (!eventData) return err::Success;
   const auto* note = static_cast<const kwplat::SessionNotification*>(eventData);
   if (eventType == service::SessionLogon) {
+    // The identity follows the session in front on its seat, the one the
+    // desktop program is started in: a remote or seatless logon (ssh) changes
+    // neither.
+    kwplat::UserSession front;
+    if (!sessions_ || kwplat::activeConsoleSession(*sessions_, front) != err::Success ||
+        front.id != note->session.id) {
+      KW::LogI("Service") << "[onSessionChange] A logon outside the console was ignored. Session: "
+                          << note->session.id;
+      return err::Success;
+    }
     impersonateInteractiveUser(note->session.id);
     if (const uint32_t rc = store_.createSystemProfiles())
       KW::LogE("Service") << "[onSessionChange] Failed to create system profiles.Error: " << rc;

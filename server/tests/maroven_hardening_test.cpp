@@ -126,6 +126,7 @@ class HardenedService : public ::testing::Test {
     fs::create_directory(folder);
     const fs::path built = fs::path(MAROVEN_PROGRAM).parent_path();
     for (const auto& entry : fs::directory_iterator(built)) {
+      if (entry.path().filename() == "Sorella") continue;  // played by the plain client below
       const fs::path to = fs::path(folder) / entry.path().filename();
       std::error_code ec;
       fs::create_hard_link(entry.path(), to, ec);

@@ -123,6 +123,32 @@ TEST_F(MarovenTest, LogoffForgetsOnlyItsOwnSessionsUser) {
   EXPECT_FALSE(service->interactiveUser().known);
 }
 
+TEST_F(MarovenTest, ARemoteLogonLeavesTheConsoleUsersIdentity) {
+  const uid_t me = ::geteuid();
+  devices->headset = true;
+  auto console = session("5", me);
+  sessions.setSessions({console.session});
+  service->onSessionChange(svc::SessionLogon, &console);
+  ASSERT_EQ(service->identity().sid, srv::sidOfUser(me));
+  ASSERT_EQ(devices->started.size(), 1u);
+
+  // An ssh logon of another user: no seat, and logind calls it active.
+  auto remote = session("c7", 65534);
+  remote.session.seat.clear();
+  sessions.setSessions({remote.session, console.session});
+  EXPECT_EQ(service->onSessionChange(svc::SessionLogon, &remote), 0u);
+  EXPECT_EQ(service->identity().sid, srv::sidOfUser(me));
+  EXPECT_EQ(service->interactiveUser().uid, me);
+  EXPECT_EQ(devices->started.size(), 1u) << "no desktop program for a remote logon";
+
+  // A second seat session that is not in front does not take over either.
+  auto behind = session("7", 65534);
+  behind.session.active = false;
+  sessions.setSessions({behind.session, remote.session, console.session});
+  service->onSessionChange(svc::SessionLogon, &behind);
+  EXPECT_EQ(service->identity().sid, srv::sidOfUser(me));
+}
+
 TEST_F(MarovenTest, ConsoleModeWorksForTheUserRunningIt) {
   service->setServiceMode(false);
   service->impersonateInteractiveUser({});
