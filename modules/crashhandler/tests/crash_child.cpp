@@ -40,15 +40,30 @@ __attribute__((noinline)) void crashByAbort() { std::abort(); }
 
 __attribute__((noinline)) void crashByTerminate() { std::terminate(); }
 
+}  // namespace
+
+// Outside the anonymous namespace, so that the optimiser cannot know every
+// class derived from Base: a call it can prove pure is undefined, and an
+// optimised build would drop it. The pointer is hidden from it for the same reason.
+namespace crash_child {
 struct Base {
   Base() { callRun(); }
   virtual ~Base() = default;
-  __attribute__((noinline)) void callRun() { run(); }
+  __attribute__((noinline)) void callRun() {
+    Base* self = this;
+    asm volatile("" : "+r"(self));
+    self->run();
+  }
   virtual void run() = 0;
 };
 struct Derived : Base {
   void run() override {}
 };
+}  // namespace crash_child
+
+namespace {
+
+using crash_child::Derived;
 
 __attribute__((noinline)) void crashByPureCall() { Derived d; }
 

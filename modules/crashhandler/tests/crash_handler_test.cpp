@@ -428,27 +428,61 @@ TEST_F(NallowLibraryTest, InvalidParametersAreRefusedWith87) {
   EXPECT_EQ(errno, EINVAL);
 }
 
+void programSegvHandler(int, siginfo_t*, void*) {}
+
+// The flags a program chooses. The C library adds SA_RESTORER to every action
+// it installs, and the kernel reports it back: whether the action found first
+// carries it depends on who installed that one (the kernel's default does not,
+// a sanitizer runtime's does), not on what the handler restored.
+int chosenFlags(const struct sigaction& a) {
+  constexpr int kRestorerFlag = 0x04000000;
+  return a.sa_flags & ~kRestorerFlag;
+}
+
 TEST_F(NallowLibraryTest, CloseRestoresTheSignalActionsAndIgnoresUnknownHandles) {
-  struct sigaction before {};
-  sigaction(SIGSEGV, nullptr, &before);
-  const CrashHandlerParams params{u"/tmp", nullptr, nullptr};
-  void* h = create_(&params, 15, 0x4FFFFF);
-  ASSERT_NE(h, nullptr);
-  struct sigaction during {};
-  sigaction(SIGSEGV, nullptr, &during);
-  EXPECT_TRUE(during.sa_flags & SA_ONSTACK);
-  EXPECT_NE(reinterpret_cast<void*>(during.sa_sigaction), reinterpret_cast<void*>(before.sa_sigaction));
+  struct sigaction original {};
+  sigaction(SIGSEGV, nullptr, &original);
+  struct Case {
+    const char* name;
+    bool programHandler;  // else the default action
+  };
+  for (const Case& c : {Case{"default action", false}, Case{"the program's handler", true}}) {
+    SCOPED_TRACE(c.name);
+    struct sigaction set {};
+    sigemptyset(&set.sa_mask);
+    if (c.programHandler) {
+      set.sa_sigaction = programSegvHandler;
+      set.sa_flags = SA_SIGINFO | SA_RESTART;
+    } else {
+      set.sa_handler = SIG_DFL;
+    }
+    ASSERT_EQ(sigaction(SIGSEGV, &set, nullptr), 0);
+    struct sigaction before {};
+    sigaction(SIGSEGV, nullptr, &before);
 
-  close_(h);
-  struct sigaction after {};
-  sigaction(SIGSEGV, nullptr, &after);
-  EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction), reinterpret_cast<void*>(before.sa_sigaction));
-  EXPECT_EQ(after.sa_flags, before.sa_flags);
+    const CrashHandlerParams params{u"/tmp", nullptr, nullptr};
+    void* h = create_(&params, 15, 0x4FFFFF);
+    ASSERT_NE(h, nullptr);
+    struct sigaction during {};
+    sigaction(SIGSEGV, nullptr, &during);
+    EXPECT_TRUE(during.sa_flags & SA_ONSTACK);
+    EXPECT_NE(reinterpret_cast<void*>(during.sa_sigaction),
+              reinterpret_cast<void*>(before.sa_sigaction));
 
-  close_(h);  // twice
-  close_(nullptr);
-  int notAHandle = 0;
-  close_(&notAHandle);
+    close_(h);
+    struct sigaction after {};
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction),
+              reinterpret_cast<void*>(before.sa_sigaction));
+    EXPECT_EQ(chosenFlags(after), chosenFlags(before));
+    EXPECT_EQ(chosenFlags(after), set.sa_flags);
+
+    close_(h);  // twice
+    close_(nullptr);
+    int notAHandle = 0;
+    close_(&notAHandle);
+  }
+  sigaction(SIGSEGV, &original, nullptr);
 }
 
 TEST_F(NallowLibraryTest, HandlerWithoutHooksLeavesTheSignalsAlone) {
