@@ -1,21 +1,19 @@
 #include "platform/dump/exception.h"
 
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
+#include "platform/thread.h"
+
 namespace kwplat::dump {
 namespace {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
 constexpr int kSignalSlots = 65;
-
-// Big enough for the filter and its callers even in a sanitizer build.
-constexpr size_t kAltStackBytes = 256 * 1024;
 
 std::atomic<ExceptionFilter> gFilter{nullptr};
 bool gInstalled = false;
@@ -89,27 +87,11 @@ void restoreSignals() {
   gInstalled = false;
 }
 
-struct AltStack {
-  void* base = nullptr;
-  size_t size = 0;
-  ~AltStack() {
-    if (!base) return;
-    stack_t current{};
-    if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == base) {
-      stack_t off{};
-      off.ss_flags = SS_DISABLE;
-      ::sigaltstack(&off, nullptr);
-    }
-    ::munmap(base, size);
-  }
-};
-thread_local AltStack tAltStack;
-
 }  // namespace
 
 ExceptionFilter setUnhandledExceptionFilter(ExceptionFilter filter) {
   if (filter) {
-    prepareThreadForCrash();
+    kwplat::ensureSignalStack();
     if (!gInstalled) installSignals();
   }
   const ExceptionFilter previous = gFilter.exchange(filter, std::memory_order_acq_rel);
@@ -118,26 +100,6 @@ ExceptionFilter setUnhandledExceptionFilter(ExceptionFilter filter) {
 }
 
 ExceptionFilter unhandledExceptionFilter() { return gFilter.load(std::memory_order_acquire); }
-
-void prepareThreadForCrash() {
-  stack_t current{};
-  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
-      current.ss_size >= kAltStackBytes)
-    return;
-  void* mem = ::mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
-  if (mem == MAP_FAILED) return;
-  stack_t st{};
-  st.ss_sp = mem;
-  st.ss_size = kAltStackBytes;
-  if (::sigaltstack(&st, nullptr) != 0) {
-    ::munmap(mem, kAltStackBytes);
-    return;
-  }
-  if (tAltStack.base) ::munmap(tAltStack.base, tAltStack.size);
-  tAltStack.base = mem;
-  tAltStack.size = kAltStackBytes;
-}
 
 void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, ExceptionRecord& out) {
   out = ExceptionRecord{};

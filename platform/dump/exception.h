@@ -66,17 +66,13 @@ using ExceptionFilter = long (*)(ExceptionPointers*);
 // Makes `filter` the process's unhandled-exception filter and returns the one it
 // replaces (null at first). While a filter is set, SIGSEGV, SIGBUS, SIGILL,
 // SIGFPE and SIGTRAP are caught on an alternate stack; with null the signals'
-// original actions come back. A filter's result: kExecuteHandler ends the
+// original actions come back. The calling thread gets its alternate stack here;
+// every other thread gets one when it starts (kwplat::startThread), so that a
+// stack overflow on any of them can still be handled. A filter's result: kExecuteHandler ends the
 // process by the same signal (the parent sees it killed), kContinueSearch gives
 // the signal's original action, kContinueExecution resumes.
 ExceptionFilter setUnhandledExceptionFilter(ExceptionFilter filter);
 ExceptionFilter unhandledExceptionFilter();
-
-// Gives the calling thread an alternate signal stack, so that a stack overflow
-// can still be handled; a thread that already has one keeps it. The main thread
-// gets one from setUnhandledExceptionFilter; threads that may crash call this
-// when they start.
-void prepareThreadForCrash();
 
 // Builds the exception record of a crashing signal.
 void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, ExceptionRecord& out);

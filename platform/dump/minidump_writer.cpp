@@ -23,6 +23,9 @@ constexpr size_t kOutBytes = 64 * 1024;
 constexpr size_t kText16Units = 4096;
 constexpr size_t kMaxBuildId = 32;
 constexpr uint32_t kRedZone = 128;
+// How far below its stack an overflowed stack pointer may lie: the kernel keeps
+// 256 pages free below a growing stack, and a large frame reaches further.
+constexpr uint64_t kMaxGuardBytes = 2 * 1024 * 1024;
 constexpr uint32_t kStreamCount = 7;
 
 struct Mapping {
@@ -32,6 +35,7 @@ struct Mapping {
   uint32_t nameOffset;  // into the maps text
   uint32_t nameLength;
   bool readable;
+  bool writable;
 };
 
 struct ModuleEntry {
@@ -183,6 +187,7 @@ void readMaps(Ws& ws) {
     m.end = parseHex(p, lineEnd);
     skipSpaces(p, lineEnd);
     m.readable = p < lineEnd && *p == 'r';
+    m.writable = p + 1 < lineEnd && p[1] == 'w';
     skipField(p, lineEnd);  // permissions
     skipSpaces(p, lineEnd);
     m.offset = parseHex(p, lineEnd);
@@ -201,6 +206,20 @@ void readMaps(Ws& ws) {
 const Mapping* mappingAt(const Ws& ws, uint64_t address) {
   for (size_t i = 0; i < ws.mappingCount; ++i)
     if (address >= ws.mappings[i].start && address < ws.mappings[i].end) return &ws.mappings[i];
+  return nullptr;
+}
+
+// A stack pointer that overflowed its stack lies in the guard below it: a
+// thread's inaccessible guard page, or the unmapped gap below the main
+// thread's stack. The stack is then the nearest writable mapping above it.
+const Mapping* overflowedStack(const Ws& ws, uint64_t sp) {
+  for (size_t i = 0; i < ws.mappingCount; ++i) {
+    const Mapping& m = ws.mappings[i];
+    if (m.end <= sp || !m.readable || !m.writable) continue;
+    // The maps are in address order: this is the nearest one above.
+    if (m.start > sp && m.start - sp <= kMaxGuardBytes) return &m;
+    return nullptr;
+  }
   return nullptr;
 }
 
@@ -457,10 +476,16 @@ uint32_t MinidumpWriter::write(int fd, const DumpRequest& request) {
   const uint32_t contextRva = append(ws, &ws.context, sizeof ws.context);
   const md::Location contextLocation{sizeof ws.context, contextRva};
 
-  // The stack from below the red zone up, within the mapping that holds it.
+  // The stack from below the red zone up, within the mapping that holds it;
+  // after an overflow, from the start of the stack that overflowed.
   md::MemoryDescriptor stack{};
-  const uint64_t stackStart = ws.context.rsp - kRedZone;
-  if (const Mapping* m = mappingAt(ws, ws.context.rsp)) {
+  uint64_t stackStart = ws.context.rsp - kRedZone;
+  const Mapping* m = mappingAt(ws, ws.context.rsp);
+  if (!m || !m->readable) m = overflowedStack(ws, ws.context.rsp);
+  // A stack pointer at the very bottom of its stack (a push that faulted on
+  // the guard) has its red zone below the mapping: start at the mapping.
+  if (m && stackStart < m->start) stackStart = m->start;
+  if (m) {
     uint64_t end = m->end;
     if (end - stackStart > kMaxStackBytes) end = stackStart + kMaxStackBytes;
     const size_t got = readMemory(stackStart, ws.stack, static_cast<size_t>(end - stackStart));

@@ -19,6 +19,7 @@
 #include "modules/crashhandler/crash_handler.h"
 #include "platform/dump/crt.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -73,6 +74,21 @@ __attribute__((noinline)) void crashByInvalidParameter() {
 }
 
 __attribute__((noinline)) void crashByBreakpoint() { asm volatile("int3"); }
+
+// Recurses until the stack overflows; each frame stays in use below the next.
+// Kept whole (no clone), so that a debugger names every frame.
+volatile int gNeverDepth = -1;
+__attribute__((noipa)) int overflowStack(int depth, volatile char* caller) {
+  volatile char frame[512];
+  frame[0] = caller ? caller[0] : 0;
+  if (depth == gNeverDepth) return frame[0];
+  return overflowStack(depth + 1, frame) + frame[1];
+}
+
+void announceThread() {
+  std::printf("tid=%ld\n", static_cast<long>(syscall(SYS_gettid)));
+  std::fflush(stdout);
+}
 
 bool declineFilter(void*, kwplat::dump::ExceptionPointers*, KW::crash::AssertionRecord*) {
   return false;
@@ -140,10 +156,20 @@ int main(int argc, char** argv) {
     });
   }
 
-  std::printf("tid=%ld\n", static_cast<long>(syscall(SYS_gettid)));
-  std::fflush(stdout);
+  if (mode == "overflow-worker") {
+    // The failing thread is the one that reports its id.
+    kwplat::startThread([] {
+      announceThread();
+      overflowStack(0, nullptr);
+    }).join();
+    return 7;
+  }
 
-  if (mode == "segv" || mode == "no-handler" || mode == "stacked-decline" || mode == "concurrent")
+  announceThread();
+
+  if (mode == "overflow-main")
+    overflowStack(0, nullptr);
+  else if (mode == "segv" || mode == "no-handler" || mode == "stacked-decline" || mode == "concurrent")
     crashByBadPointer(0x10);
   else if (mode == "abort")
     crashByAbort();

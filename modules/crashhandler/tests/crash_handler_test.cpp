@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -253,6 +255,49 @@ TEST(CrashDumpTest, SecondThreadFailingDuringTheDumpWaits) {
   EXPECT_EQ(dump.exception->parameters, (std::vector<uint64_t>{1, 0x10}));
 }
 
+// The bytes of a dumped stack as return addresses into the program.
+size_t returnAddressesInto(const kwtools::Minidump& dump, const kwtools::DumpThread& t,
+                           const std::string& program) {
+  const kwtools::DumpModule* m = nullptr;
+  for (const auto& mod : dump.modules)
+    if (fs::path(mod.name) == fs::canonical(program)) m = &mod;
+  if (!m) return 0;
+  size_t count = 0;
+  for (size_t i = 0; i + 8 <= t.stack.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, t.stack.data() + i, 8);
+    count += v >= m->base && v < m->base + m->size;
+  }
+  return count;
+}
+
+// A stack overflow leaves the failing thread's stack pointer at or below the
+// bottom of its stack; the dump still holds that stack, from just above the
+// guard, on the main thread and on a thread the suite started alike.
+TEST(CrashDumpTest, StackOverflowIsDumpedWithTheStackOnEveryThread) {
+  for (const char* mode : {"overflow-main", "overflow-worker"}) {
+    SCOPED_TRACE(mode);
+    TempFolder tmp;
+    const ChildResult r = runChild(tmp, mode);
+    EXPECT_EQ(killedBy(r.status), SIGSEGV) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u) << r.err;
+    kwtools::Minidump dump;
+    ASSERT_EQ(kwtools::readMinidumpFile(r.dumps[0].string(), dump), "");
+    ASSERT_TRUE(dump.exception);
+    EXPECT_EQ(dump.exception->signal, static_cast<uint32_t>(SIGSEGV));
+    EXPECT_EQ(dump.exception->code, kwplat::dump::kAccessViolation);
+    EXPECT_EQ(dump.exception->threadId, r.tid);
+    const kwtools::DumpThread* t = dump.thread(r.tid);
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->stack.empty());
+    // At or above the stack pointer (which may lie in the guard below it).
+    EXPECT_GT(t->stackStart + t->stack.size(), t->context.rsp);
+    EXPECT_LT(t->stackStart, t->context.rsp + 2 * 1024 * 1024);
+    // Each recursion's frame holds a return address into the program.
+    EXPECT_GE(returnAddressesInto(dump, *t, CRASH_CHILD_PATH), 16u);
+  }
+}
+
 struct LibraryCase {
   const char* name;
   const char* env;
@@ -325,6 +370,7 @@ struct DebuggerCase {
   const char* mode;
   const char* signal;  // as lldb names it
   const char* frame;   // a function of the program on the failing thread's stack
+  size_t frames;       // how many of its frames lldb must unwind at least
 };
 
 // An independent reader: Debian's lldb opens each kind of dump as a minidump,
@@ -339,10 +385,13 @@ TEST(CrashDumpTest, LldbOpensTheDumpOnTheFailingThread) {
   const std::string pythonPath = lldbPythonPath();
 
   const DebuggerCase cases[] = {
-      {"segv", "SIGSEGV", "crashByBadPointer"},
-      {"abort", "SIGABRT", "crashByAbort"},
-      {"purecall", "SIGABRT", "crashByPureCall"},
-      {"invalid-parameter", "SIGABRT", "crashByInvalidParameter"},
+      {"segv", "SIGSEGV", "crashByBadPointer", 1},
+      {"abort", "SIGABRT", "crashByAbort", 1},
+      {"purecall", "SIGABRT", "crashByPureCall", 1},
+      {"invalid-parameter", "SIGABRT", "crashByInvalidParameter", 1},
+      // Without the stack in the dump only the failing frame would show.
+      {"overflow-main", "SIGSEGV", "overflowStack", 16},
+      {"overflow-worker", "SIGSEGV", "overflowStack", 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -376,7 +425,9 @@ TEST(CrashDumpTest, LldbOpensTheDumpOnTheFailingThread) {
                              ",[^\\n]*stop reason = signal " + c.signal);
     EXPECT_TRUE(std::regex_search(out, stopped)) << out;
     const std::regex frame("frame #[0-9]+: 0x[0-9a-f]+ crash_child`[^\\n]*" + std::string(c.frame));
-    EXPECT_TRUE(std::regex_search(out, frame)) << out;
+    const auto frames = std::distance(std::sregex_iterator(out.begin(), out.end(), frame),
+                                      std::sregex_iterator());
+    EXPECT_GE(static_cast<size_t>(frames), c.frames) << out;
   }
 }
 

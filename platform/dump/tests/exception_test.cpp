@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/thread.h"
+
 namespace kwplat::dump {
 namespace {
 
@@ -94,6 +96,15 @@ void raiseTwoParameters() {
   raiseException(0xE0000001, 0, 2, params);
 }
 
+// Recurses until the stack overflows; each frame stays in use below the next.
+volatile int gNeverDepth = -1;
+__attribute__((noipa)) int overflowStack(int depth, volatile char* caller) {
+  volatile char frame[512];
+  frame[0] = caller ? caller[0] : 0;
+  if (depth == gNeverDepth) return frame[0];
+  return overflowStack(depth + 1, frame) + frame[1];
+}
+
 class ExceptionDeathTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -106,6 +117,24 @@ TEST_F(ExceptionDeathTest, HandledFaultEndsTheProcessByItsSignal) {
         writeThroughNull();
       },
       ::testing::KilledBySignal(SIGSEGV), "filter code=C0000005 p0=1 p1=10\n");
+}
+
+// A fault on an overflowed stack reaches the filter only on an alternate
+// stack: the thread that sets the filter gets one, and so does every thread
+// the suite starts.
+TEST_F(ExceptionDeathTest, StackOverflowReachesTheFilterOnEveryThread) {
+  EXPECT_EXIT(
+      {
+        setUnhandledExceptionFilter(executeFilter);
+        overflowStack(0, nullptr);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "filter code=C0000005 p0=1");
+  EXPECT_EXIT(
+      {
+        setUnhandledExceptionFilter(executeFilter);
+        kwplat::startThread([] { overflowStack(0, nullptr); }).join();
+      },
+      ::testing::KilledBySignal(SIGSEGV), "filter code=C0000005 p0=1");
 }
 
 TEST_F(ExceptionDeathTest, DeclinedFaultTakesTheDefaultAction) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -120,6 +121,78 @@ TEST_F(WriterTest, DumpOfTheCurrentThreadReadsBack) {
     EXPECT_GT(m.base + m.size, reinterpret_cast<uint64_t>(&dumpWithMarker));
   }
   EXPECT_TRUE(selfListed) << self;
+}
+
+// After a stack overflow the stack pointer lies below the stack, in a guard:
+// the dump still carries the stack, from the nearest writable mapping above.
+TEST_F(WriterTest, OverflowedStackPointerStoresTheStackAboveIt) {
+  constexpr size_t kStackBytes = 128 * 1024;
+  constexpr size_t kReserveBytes = 4 * 1024 * 1024;
+  constexpr uint64_t kMarker = 0x0ddba11c0ffee123ull;
+  struct Case {
+    const char* name;
+    long belowStack;  // bytes from the stack pointer up to the stack's start
+    bool unmapGuard;  // the gap below the main thread's stack, not a guard page
+    bool stored;
+  };
+  const Case cases[] = {
+      // A push that faulted on the guard: the red zone lies below the stack.
+      {"at the bottom of its stack", -8, false, true},
+      {"in a thread's guard page", 64, false, true},
+      {"a large frame below the guard", 300 * 1024, false, true},
+      {"in the unmapped gap below the main stack", 8, true, true},
+      {"far below any stack", 3 * 1024 * 1024, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An inaccessible reservation with the stack at its top.
+    char* base = static_cast<char*>(
+        ::mmap(nullptr, kReserveBytes + kStackBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(base, MAP_FAILED);
+    char* stackStart = base + kReserveBytes;
+    ASSERT_EQ(::mprotect(stackStart, kStackBytes, PROT_READ | PROT_WRITE), 0);
+    for (size_t i = 0; i < kStackBytes; i += 8) std::memcpy(stackStart + i, &kMarker, 8);
+    if (c.unmapGuard) {
+      ASSERT_EQ(::munmap(base, kReserveBytes), 0);
+    }
+
+    ucontext_t uc;
+    ::getcontext(&uc);
+    const uint64_t sp = reinterpret_cast<uint64_t>(stackStart) - static_cast<uint64_t>(c.belowStack);
+    uc.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp);
+    ExceptionRecord rec;
+    rec.code = kAccessViolation;
+    rec.signal = SIGSEGV;
+    rec.signalCode = SEGV_ACCERR;
+    rec.faultAddress = sp - 8;
+    ExceptionPointers ep{&rec, &uc};
+    const uint32_t tid = static_cast<uint32_t>(::syscall(SYS_gettid));
+    const auto bytes = writeDump({tid, &ep, 0x4FFFFF});
+    if (c.unmapGuard)
+      ::munmap(stackStart, kStackBytes);
+    else
+      ::munmap(base, kReserveBytes + kStackBytes);
+
+    kwtools::Minidump dump;
+    ASSERT_EQ(kwtools::parseMinidump(bytes, dump), "");
+    const kwtools::DumpThread* t = dump.thread(tid);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->context.rsp, sp);
+    if (!c.stored) {
+      EXPECT_TRUE(t->stack.empty());
+      EXPECT_TRUE(dump.memory.empty());
+      continue;
+    }
+    EXPECT_EQ(t->stackStart, reinterpret_cast<uint64_t>(stackStart));
+    ASSERT_EQ(t->stack.size(), size_t{MinidumpWriter::kMaxStackBytes});
+    uint64_t first = 0, last = 0;
+    std::memcpy(&first, t->stack.data(), 8);
+    std::memcpy(&last, t->stack.data() + t->stack.size() - 8, 8);
+    EXPECT_EQ(first, kMarker);
+    EXPECT_EQ(last, kMarker);
+    ASSERT_EQ(dump.memory.size(), 1u);
+    EXPECT_EQ(dump.memory[0].startOfMemoryRange, t->stackStart);
+  }
 }
 
 TEST(LinuxExceptionRecordTest, SignalsAndRaisedExceptionsFollowTheLinuxConvention) {
