@@ -16,6 +16,7 @@
 #include "platform/ids.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace KW {
@@ -95,7 +96,7 @@ class LogManager {
     ++users_;
     if (writer_.joinable()) return err::Success;
     try {
-      writer_ = std::thread([this] { run(); });
+      writer_ = kwplat::startThread([this] { run(); });
     } catch (const std::system_error&) {
       stopped_ = true;
       --users_;

@@ -10,6 +10,7 @@
 #include "common/pipe_frame.h"
 #include "common/pipe_names.h"
 #include "platform/peer_policy.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace KW {
@@ -98,7 +99,7 @@ uint32_t NamedPipesIpcClient::connect(uint32_t serverId, IIpcCallback* callback)
     bytesBuffered_ = 0;
     try {
       connectDone_ = false;
-      connectThread_ = std::thread([this] { connectThread(); });
+      connectThread_ = kwplat::startThread([this] { connectThread(); });
     } catch (const std::system_error&) {
       connectDone_ = true;
       lk.unlock();
@@ -258,7 +259,7 @@ void NamedPipesIpcClient::connectThread() {
       clientId_ = static_cast<uint32_t>(id);
       try {
         readDone_ = false;
-        readThread_ = std::thread([this] { readThread(); });
+        readThread_ = kwplat::startThread([this] { readThread(); });
       } catch (const std::system_error&) {
         readDone_ = true;
         error = err::InternalError;

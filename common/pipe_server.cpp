@@ -8,6 +8,7 @@
 
 #include "common/pipe_frame.h"
 #include "common/pipe_names.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace KW {
@@ -122,11 +123,11 @@ uint32_t NamedPipesIpcServer::start(uint32_t serverId, IIpcCallback* callback) {
 
   try {
     cleanupDone_ = false;
-    cleanupThread_ = std::thread([this] { cleanupThread(); });
+    cleanupThread_ = kwplat::startThread([this] { cleanupThread(); });
     readDone_ = false;
-    readThread_ = std::thread([this] { readThread(); });
+    readThread_ = kwplat::startThread([this] { readThread(); });
     listenDone_ = false;
-    listenThread_ = std::thread([this] { listenThread(); });
+    listenThread_ = kwplat::startThread([this] { listenThread(); });
   } catch (const std::system_error&) {
     for (std::atomic<bool>* d : {&cleanupDone_, &readDone_, &listenDone_}) d->store(true);
     return fail(err::CreateFailed);

@@ -17,6 +17,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace kwplat {
@@ -117,7 +118,7 @@ uint32_t ServiceDispatcher::run(std::function<void()> serviceMain, ControlHandle
     }
   }
 
-  std::thread mainThread(std::move(serviceMain));
+  std::thread mainThread = startThread(std::move(serviceMain));
   while (!impl_->stopped) {
     pollfd fds[2] = {{sigFd, POLLIN, 0}, {impl_->wakeFd, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace kwplat {
@@ -118,7 +119,7 @@ uint32_t SessionWatcher::start(Callback callback) {
   if (stopFd_ < 0) return lastErrnoAsWin32();
   callback_ = std::move(callback);
   known_ = source_.sessions();
-  thread_ = std::thread([this] { run(); });
+  thread_ = startThread([this] { run(); });
   return err::Success;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/pipe.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 #include "protocol/shared_constants.h"
 
@@ -121,7 +122,7 @@ uint32_t DataDispatcher::startConnection() {
   // The worker runs even when this first attempt could not be made, so a
   // service that was not reachable now is still found later.
   try {
-    worker_ = std::async(std::launch::async, [this] { workerLoop(); });
+    worker_ = kwplat::startTask([this] { workerLoop(); });
   } catch (const std::system_error&) {
     client_->disconnect();
     running_ = false;

@@ -8,6 +8,7 @@
 
 #include "common/log.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 #include "protocol/current_equalizer_data.h"
 #include "protocol/vocabulary.h"
@@ -100,7 +101,7 @@ uint32_t IpcDispatcher::start() {
     if (const uint32_t rc = store_->createSystemProfiles())
       KW::LogE(kTag) << "Failed to create system profiles. Error: " << rc;
   try {
-    sendThread_ = std::thread([this] { sendDataThread(); });
+    sendThread_ = kwplat::startThread([this] { sendDataThread(); });
   } catch (const std::system_error&) {
     KW::LogE(kTag) << "Failed to create thread!";
     return err::CreateFailed;

@@ -1,6 +1,7 @@
 #include "modules/deviceprovider/connection_listener.h"
 
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -29,7 +30,7 @@ uint32_t DeviceConnectionListener::start(const std::vector<kwplat::Guid>& interf
   }
   try {
     std::lock_guard l(lock_);
-    thread = std::thread(&DeviceConnectionListener::run, this, interfaceClasses);
+    thread = kwplat::startThread(&DeviceConnectionListener::run, this, interfaceClasses);
   } catch (...) {
     stop();
     return err::CreateFailed;

@@ -8,6 +8,7 @@
 
 #include "common/log.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -88,7 +89,7 @@ uint32_t DeviceProvider::start(KW::IDeviceConnectionCallback* connection, KW::ID
       std::lock_guard l(readThreadLock_);
       readThreadDone_ = false;
     }
-    readThread = std::thread(&DeviceProvider::readDataThread, this);
+    readThread = kwplat::startThread(&DeviceProvider::readDataThread, this);
   } catch (...) {
     {
       std::lock_guard l(readThreadLock_);

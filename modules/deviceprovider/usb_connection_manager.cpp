@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -63,7 +64,7 @@ uint32_t UsbConnectionManager::start(const std::vector<kwplat::Guid>& guids, ISy
       std::lock_guard l(eventLock);
       threadDone_ = false;
     }
-    thread = std::thread(&UsbConnectionManager::run, this);
+    thread = kwplat::startThread(&UsbConnectionManager::run, this);
   } catch (...) {
     {
       std::lock_guard l(eventLock);

@@ -11,6 +11,7 @@
 
 #include "platform/devices/device_backend.h"
 #include "platform/ids.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -55,7 +56,7 @@ uint32_t DeviceListener::start(Callback callback) {
   }
   running_ = true;
   try {
-    thread_ = std::thread([this, cb = std::move(callback)]() mutable { run(std::move(cb)); });
+    thread_ = kwplat::startThread([this, cb = std::move(callback)]() mutable { run(std::move(cb)); });
   } catch (const std::system_error&) {
     running_ = false;
     stopLocked();

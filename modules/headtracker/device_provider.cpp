@@ -8,6 +8,7 @@
 #include "common/debug_log.h"
 #include "platform/devices/device_backend.h"
 #include "platform/ids.h"
+#include "platform/thread.h"
 #include "platform/usb/guid.h"
 #include "platform/win32_error.h"
 
@@ -217,7 +218,7 @@ uint32_t DeviceProvider::start(KW::IFreespaceDeviceConnectionCallback* connectio
     std::lock_guard lock(readThreadLock_);
     readThreadRunning_ = true;
     try {
-      readThread_ = std::thread([this] { readDataThread(); });
+      readThread_ = kwplat::startThread([this] { readDataThread(); });
     } catch (const std::system_error&) {
       readThreadRunning_ = false;
       listener_.stop();

@@ -13,6 +13,7 @@
 
 #include "platform/audio/wave_format.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/usb/instance_id.h"
 
 namespace kwplat::audio {
@@ -149,7 +150,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     pa_threaded_mainloop_unlock(ml_);
     if (!ok) return E_ServiceNotRunning;
     ready_ = true;
-    dispatcher_ = std::thread([this] { dispatchLoop(); });
+    dispatcher_ = startThread([this] { dispatchLoop(); });
     return S_Ok;
   }
 

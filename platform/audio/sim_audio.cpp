@@ -6,6 +6,7 @@
 #include "platform/devices/device_backend.h"
 #include "platform/registry/registry.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/usb/guid.h"
 
 namespace kwplat::audio {
@@ -230,7 +231,7 @@ std::shared_ptr<SimAudioSystem> SimAudioSystem::create(bool mirror) {
 }
 
 SimAudioSystem::SimAudioSystem(bool mirror) : mirror_(mirror) {
-  dispatcher_ = std::thread([this] { dispatchLoop(); });
+  dispatcher_ = startThread([this] { dispatchLoop(); });
 }
 
 SimAudioSystem::~SimAudioSystem() {

@@ -18,6 +18,7 @@
 #include "platform/devices/device_backend.h"
 #include "platform/devices/sim_protocol.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/usb/snapshot_view.h"
 #include "platform/win32_error.h"
 
@@ -423,7 +424,7 @@ class SimSubscription : public usb::ISubscription {
         folder_(std::move(folder)),
         filter_(std::move(filter)),
         callback_(std::move(cb)) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = startThread([this] { run(); });
   }
   ~SimSubscription() override {
     uint64_t one = 1;

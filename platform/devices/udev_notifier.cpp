@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace kwplat {
@@ -43,7 +44,7 @@ class UdevSubscription : public usb::ISubscription {
  public:
   UdevSubscription(udev* u, udev_monitor* m, int stopFd, std::optional<Guid> filter, usb::DeviceChangeCallback cb)
       : udev_(u), monitor_(m), stopFd_(stopFd), filter_(filter), callback_(std::move(cb)) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = startThread([this] { run(); });
   }
   ~UdevSubscription() override {
     uint64_t one = 1;

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/registry/hive.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace kwplat::reg {
@@ -173,7 +174,7 @@ class Watcher {
     if (!thread_.joinable()) {
       wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       stopping_ = false;
-      thread_ = std::thread([this] { run(); });
+      thread_ = startThread([this] { run(); });
     }
     signalFd(wakeFd_);
   }

@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "platform/audio/audio.h"
 #include "platform/registry/registry.h"
+#include "platform/thread.h"
 #include "server/audio/audio_log.h"
 #include "server/audio/audio_registry.h"
 #include "server/system_helpers.h"
@@ -47,7 +48,7 @@ void EndpointFxMonitor::startFxMonitoring(const std::u16string& path) {
     return;
   }
   try {
-    thread_ = std::thread(&EndpointFxMonitor::monitorThread, run);
+    thread_ = kwplat::startThread(&EndpointFxMonitor::monitorThread, run);
   } catch (const std::system_error&) {
     log(kTag, u"Error: CreateThread()");
     return;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "common/log.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 #include "server/audio/audio_log.h"
 #include "server/system_helpers.h"
@@ -93,7 +94,7 @@ uint32_t SysAudioDeviceListener::start(ISysAudioDevicesCallback* callback) {
     fullRescan_ = false;
   }
   try {
-    rescanTask_ = std::async(std::launch::async, [this] { rescanThread(); });
+    rescanTask_ = kwplat::startTask([this] { rescanThread(); });
   } catch (const std::system_error&) {
     return kwplat::err::CreateFailed;
   }

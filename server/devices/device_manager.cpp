@@ -8,6 +8,7 @@
 #include "common/data_types.h"
 #include "common/log.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/tick_count.h"
 #include "platform/win32_error.h"
 #include "protocol/shared_constants.h"
@@ -146,7 +147,7 @@ uint32_t DeviceManager::start() {
     return rc;
   }
   try {
-    reconnectTask_ = std::async(std::launch::async, [this] { rescanDevices(); });
+    reconnectTask_ = kwplat::startTask([this] { rescanDevices(); });
   } catch (const std::exception&) {
     KW::LogE() << "Failed to create thread to reconnect device!";
     requestStop();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/usb/snapshot_view.h"
 #include "platform/win32_error.h"
 
@@ -167,7 +168,7 @@ InProcessBackend::InProcessBackend(SimBus& bus) : bus_(bus) {
   backend_->hid = std::make_shared<Hid>(*this);
   backend_->notifier = std::make_shared<Notifier>(*this);
   backend_->description = "simulator in process";
-  dispatcher_ = std::thread([this] { dispatch(); });
+  dispatcher_ = kwplat::startThread([this] { dispatch(); });
   bus_.setSink(this);
 }
 

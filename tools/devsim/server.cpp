@@ -14,6 +14,7 @@
 
 #include "platform/devices/sim_protocol.h"
 #include "platform/paths.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -58,7 +59,7 @@ uint32_t SimServer::start(const std::string& folder) {
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stopping_ = false;
   bus_.setSink(this);
-  thread_ = std::thread([this] { run(); });
+  thread_ = kwplat::startThread([this] { run(); });
   return err::Success;
 }
 
