@@ -16,6 +16,7 @@
 
 #include "modules/crashhandler/crash_log.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace KW::crash {
@@ -219,6 +220,7 @@ void UnhandledExceptionHandler::updateDumpPath() {
 
 void* UnhandledExceptionHandler::threadMain(void* self) {
   auto* h = static_cast<UnhandledExceptionHandler*>(self);
+  kwplat::ensureSignalStack();
   pollfd fds[2] = {{h->requestSemaphore_, POLLIN, 0}, {h->shutdownEvent_, POLLIN, 0}};
   for (;;) {
     const int r = ::poll(fds, 2, -1);
