@@ -649,7 +649,7 @@ void DeviceManager::startFirmwareChecks() {
     firmwareJobs_.clear();
     firmwareStop_ = false;
   }
-  if (!firmwareThread_.joinable()) firmwareThread_ = std::thread([this] { firmwareWorker(); });
+  if (!firmwareThread_.joinable()) firmwareThread_ = kwplat::startThread([this] { firmwareWorker(); });
 }
 
 void DeviceManager::stopFirmwareChecks() {
