@@ -10,6 +10,7 @@
 #include "app/service.h"
 #include "app/startup.h"
 #include "common/log.h"
+#include "platform/thread.h"
 
 namespace {
 std::atomic<Sorella*> g_instance{nullptr};
@@ -48,7 +49,7 @@ void Sorella::init() {
   if (sorella::instanceFolder(folder) == 0 &&
       activationEvent_.create(folder, sorella::kActivationEventName) == 0 && stopEvent_.valid()) {
     try {
-      activation_ = std::thread([this] { activationThread(); });
+      activation_ = kwplat::startThread([this] { activationThread(); });
     } catch (...) {
       qDebug() << "Failed to create 'Activation'-thread";
     }
