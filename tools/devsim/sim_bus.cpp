@@ -12,6 +12,7 @@
 #include "platform/usb/sysfs_util.h"
 #include "platform/win32_error.h"
 #include "protocol/vocabulary.h"
+#include "tools/devsim/identity_switch.h"
 
 namespace err = kwplat::err;
 using kwplat::usb::DeviceChange;
@@ -133,6 +134,7 @@ std::vector<std::string> modelNames() {
 }
 
 std::optional<DeviceSpec> modelSpec(const std::string& model) {
+  if (model.rfind("loader-", 0) == 0) return loaderSpec(model, *modelSpec("bootloader-170d"));
   if (model == "headset-1f45") return headset(0x1F45, "Velmora Belk", false);
   if (model == "headset-1f46") return headset(0x1F46, "Velmora Cindra", false);
   if (model == "headset-1f47") return headset(0x1F47, "Velmora Dask", false);
@@ -580,6 +582,16 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
   if (const Fault* f = faultLocked(*d, "setFeature")) return f->code;
   if (featureLengthLocked(*d, h->second.hidIndex) == 0) return err::InvalidFunction;
   notePacingLocked(*d);
+  if (auto next = modelAfterFeatureReport(d->spec.model, report)) {
+    // The device leaves the bus and comes back on the same port as another one.
+    Device other;
+    other.key = d->key;
+    other.spec = *modelSpec(*next);
+    const std::string port = d->name;
+    std::string key, why;
+    (void)unplugLocked(other.key);
+    return plugLocked(std::move(other), port, key, why);
+  }
   if (d->headset) {
     // The updater's reports and ids that are no command of this headset are
     // taken and only logged; a command with a bad value is refused unchanged.

@@ -1,0 +1,513 @@
+// The firmware update end to end: fake-sorella (the desktop program's side,
+// building its request as the bridge does) starts the updater, which talks to
+// the device simulator and to the real service. The updater runs with virtual
+// time and the fake chip engine (pellith-sim); the headsets change their USB
+// identity on the mode reports as the real ones do. Every reply text is
+// compared as the desktop program receives it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/msg_ipc.h"
+#include "fwupdater/fwproto/payload.h"
+#include "fwupdater/fwproto/update_reply.h"
+#include "fwupdater/pellith/tests/image_builder.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using imgtest::buildImage;
+using imgtest::partBytes;
+using Lines = std::vector<std::string>;
+
+std::string readText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+Lines splitLines(const std::string& text) {
+  Lines out;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) out.push_back(line);
+  return out;
+}
+
+// Only the lines that are not progress: progress values depend on the rate limit.
+Lines withoutProgress(const Lines& lines) {
+  Lines out;
+  for (const auto& l : lines)
+    if (l.find("-state 101") == std::string::npos) out.push_back(l);
+  return out;
+}
+
+// Stands in for the service where a test does not need the real one: it
+// records every StopUseDevices message (data type 40) as it arrives.
+class FakeService final : public KW::IMsgIpcCallback {
+ public:
+  FakeService() { started = server.start(1, this) == 0; }
+  ~FakeService() override { server.stop(); }
+  void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
+    std::lock_guard l(m);
+    messages.push_back(std::string(1, char(type)) + std::string(1, char(op)) + std::string(data, size));
+  }
+  void onClientConnected(uint32_t) override {}
+  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
+  void onIpcError(uint32_t, uint32_t, uint32_t) override {}
+  std::vector<std::string> received() {
+    std::lock_guard l(m);
+    return messages;
+  }
+
+  KW::MsgIpcServer server;
+  bool started = false;
+
+ private:
+  std::mutex m;
+  std::vector<std::string> messages;
+};
+
+class UpdaterE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/kwup-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    root = templ;
+    for (const char* d : {"/ipc", "/state", "/tmp"}) fs::create_directory(root + d);
+    fs::permissions(root + "/ipc", fs::perms(01777));
+    fs::permissions(root + "/tmp", fs::perms(0700));
+    fs::permissions(root, fs::perms(0755));
+    sim = root + "/sim";
+    ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
+    ::setenv("KW_TEMP_DIR", (root + "/tmp").c_str(), 1);
+    ::setenv("KW_SERVICE_DIR", (root + "/state").c_str(), 1);
+    ::setenv("KW_DEVSIM_DIR", sim.c_str(), 1);
+    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+    kwplat::SpawnRequest s;
+    s.program = KW_DEVSIM_PATH;
+    s.args = {"--dir", sim, "serve"};
+    s.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(kwplat::spawnProcess(s, &devsim), 0u);
+    ::close(s.stdoutFd);
+    for (int i = 0; i < 200 && !fs::exists(sim + "/devsim.sock"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    fakeService = std::make_unique<FakeService>();
+    ASSERT_TRUE(fakeService->started);
+  }
+
+  void TearDown() override {
+    int code = 0;
+    fakeService.reset();
+    if (maroven > 0) {
+      const ssize_t w = ::write(marovenIn, "q\n", 2);
+      (void)w;
+      ::close(marovenIn);
+      (void)kwplat::waitProcess(maroven, code);
+    }
+    ::kill(devsim, SIGTERM);
+    (void)kwplat::waitProcess(devsim, code);
+    for (const char* v : {"KW_IPC_DIR", "KW_TEMP_DIR", "KW_SERVICE_DIR", "KW_DEVSIM_DIR", "KW_SERVICE_UID"})
+      ::unsetenv(v);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  void startService() {
+    fakeService.reset();
+    int in[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    const int out = ::open((root + "/maroven.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    kwplat::SpawnRequest r;
+    r.program = MAROVEN_PROGRAM;
+    r.environment = std::vector<std::string>{
+        "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/state", "KW_SERVICE_DIR=" + root + "/state",
+        "KW_TEMP_DIR=" + root + "/tmp", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "KW_DEVSIM_DIR=" + sim,
+        "PATH=/usr/bin:/bin"};
+    r.stdinFd = in[0];
+    r.stdoutFd = out;
+    r.stderrFd = out;
+    ASSERT_EQ(kwplat::spawnProcess(r, &maroven), 0u);
+    ::close(in[0]);
+    ::close(out);
+    marovenIn = in[1];
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(up) << "the service did not open its pipe";
+  }
+
+  int devsimCommand(const std::vector<std::string>& args, std::string* output = nullptr) {
+    kwplat::SpawnRequest r;
+    r.program = KW_DEVSIM_PATH;
+    r.args = {"--dir", sim};
+    r.args.insert(r.args.end(), args.begin(), args.end());
+    const std::string file = root + "/devsim-out.txt";
+    r.stdoutFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_t pid = 0;
+    if (kwplat::spawnProcess(r, &pid) != 0) return -1;
+    ::close(r.stdoutFd);
+    int code = -1;
+    (void)kwplat::waitProcess(pid, code);
+    if (output) *output = readText(file);
+    return code;
+  }
+
+  std::string image(const std::string& name, const std::string& product, const std::vector<imgtest::Part>& parts) {
+    const std::string path = root + "/" + name;
+    imgtest::writeFile(path, buildImage(product, parts));
+    return path;
+  }
+
+  pid_t startSorella(const std::vector<std::string>& args, const std::string& out,
+                     const std::string& updater = PELLITH_SIM_PATH) {
+    kwplat::SpawnRequest r;
+    r.program = FAKE_SORELLA_PATH;
+    r.args = {"--updater", updater};
+    r.args.insert(r.args.end(), args.begin(), args.end());
+    r.stdoutFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_t pid = 0;
+    EXPECT_EQ(kwplat::spawnProcess(r, &pid), 0u);
+    ::close(r.stdoutFd);
+    return pid;
+  }
+
+  Lines sorella(const std::vector<std::string>& args, const std::string& updater = PELLITH_SIM_PATH) {
+    const std::string out = root + "/sorella-" + std::to_string(++runs) + ".txt";
+    const pid_t pid = startSorella(args, out, updater);
+    int code = -1;
+    EXPECT_EQ(kwplat::waitProcess(pid, code), 0u);
+    EXPECT_EQ(code, 0);
+    return splitLines(readText(out));
+  }
+
+  std::string updaterLog() {
+    const std::string raw = readText(root + "/state/_KAVVelmorine_/Logs/Pellith.log");
+    std::u16string wide(raw.size() / 2, u'\0');
+    std::memcpy(wide.data(), raw.data(), wide.size() * 2);
+    return kwplat::toUtf8(wide);
+  }
+
+  bool partsLeft() {
+    for (const auto& e : fs::directory_iterator(root + "/tmp"))
+      if (e.path().filename().string().rfind("kav_kw_fw_", 0) == 0) return true;
+    return false;
+  }
+
+  std::string root, sim;
+  std::unique_ptr<FakeService> fakeService;
+  pid_t devsim = 0, maroven = 0;
+  int marovenIn = -1;
+  int runs = 0;
+};
+
+// The identity a chip was written through, from the fake engine's message.
+std::string chipResult(int chip, const char* identity, uint64_t size) {
+  const std::string n = std::to_string(size);
+  return "-chipId " + std::to_string(chip) + " -error 0 -engineError 0 -fileSize " + n +
+         " -isVerified 1 -isRebooted 1 -failedBytes 0 -handledBytes " + n + " -message \"Chip " + std::to_string(chip) +
+         " written through " + identity + ", CRC ";
+}
+
+void expectJob(const Lines& got, const std::vector<std::pair<int, std::string>>& chips, const std::string& final) {
+  const Lines lines = withoutProgress(got);
+  ASSERT_EQ(lines.size(), 2 + 2 * chips.size() + 1) << testing::PrintToString(got);
+  EXPECT_EQ(lines[0], "-state 1");
+  for (size_t i = 0; i < chips.size(); ++i) {
+    EXPECT_EQ(lines[1 + 2 * i], "-chipId " + std::to_string(chips[i].first) + " -state 100");
+    EXPECT_EQ(lines[2 + 2 * i].rfind(chips[i].second, 0), 0u) << lines[2 + 2 * i] << "\nwanted " << chips[i].second;
+    EXPECT_NE(lines[2 + 2 * i].find("-state 102"), std::string::npos);
+  }
+  EXPECT_EQ(lines[lines.size() - 2], final);
+  EXPECT_EQ(lines.back(), "exit 0");
+}
+
+TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
+  startService();
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
+  const auto mcu = partBytes(1, 3000), bes = partBytes(2, 700), avn = partBytes(3, 900);
+  const std::string img = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avn}});
+  const Lines got = sorella({"--product", "800", "--vid", "0x0ECB", "--pid", "0x1F4A", "--file", img, "--chip", "0",
+                             "--chip", "2", "--chip", "3", "--serial", "SIM X -directly", "--path1", "/dev/hidraw0"});
+  expectJob(got, {{2, chipResult(2, "0ecb/1f4a", 3000)}, {3, chipResult(3, "be57/0101", 700)},
+                  {0, chipResult(0, "170d/0101", 900)}},
+            "-successful 3 -faults 0 -state 2");
+  // Progress went out, rate-limited, in the desktop program's number form.
+  EXPECT_NE(std::find(got.begin(), got.end(), "-chipId 2 -progress 0. -state 101"), got.end());
+
+  // Back in its own identity after the loaders rebooted it.
+  std::string list;
+  ASSERT_EQ(devsimCommand({"list"}, &list), 0);
+  EXPECT_NE(list.find("hs1 headset-1f4a"), std::string::npos) << list;
+  EXPECT_FALSE(partsLeft()) << "extracted parts must be removed with the job";
+
+  // The service was told to keep away before the first chip and to come back
+  // only after the last chip ended.
+  const std::string log = updaterLog();
+  const size_t stopAt = log.find("Stop use devices: TRUE");
+  const size_t firstChip = log.find("Preparing chip '2'");
+  const size_t done = log.find("Upgrade complete. Successful: 3. Faults: 0");
+  const size_t resumeAt = log.find("Stop use devices: FALSE");
+  ASSERT_NE(stopAt, std::string::npos);
+  ASSERT_NE(firstChip, std::string::npos);
+  ASSERT_NE(done, std::string::npos);
+  ASSERT_NE(resumeAt, std::string::npos);
+  EXPECT_LT(stopAt, firstChip);
+  EXPECT_LT(done, resumeAt);
+  EXPECT_NE(log.find("Data (HEX): 5303"), std::string::npos);
+  EXPECT_NE(log.find("Data (HEX): 5300"), std::string::npos);
+  EXPECT_NE(log.find("Serial number     : SIM X -directly"), std::string::npos) << "the serial stays one value";
+
+  const std::string service = readText(root + "/maroven.txt");
+  const size_t deactivate = service.find("Deactivate device use");
+  const size_t activate = service.find("Activate device use", deactivate == std::string::npos ? 0 : deactivate + 1);
+  EXPECT_NE(deactivate, std::string::npos) << service;
+  EXPECT_NE(activate, std::string::npos) << service;
+}
+
+TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
+  struct Row {
+    const char* what;
+    const char* model;
+    std::vector<std::string> request;
+    std::string product;
+    std::vector<imgtest::Part> parts;
+    std::vector<std::pair<int, std::string>> chips;
+  };
+  const auto a = partBytes(11, 500), b = partBytes(12, 600), c = partBytes(13, 700);
+  const Row table[] = {
+      {"Belk", "headset-1f45", {"--product", "400", "--vid", "3787", "--pid", "8005", "--chip", "0"}, "velmora belk",
+       {{0, a}}, {{0, chipResult(0, "0ecb/1f45", 500)}}},
+      {"Cindra dongle", "headset-1f46", {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1"},
+       "VELMORA CINDRA", {{1, a}, {0, b}}, {{1, chipResult(1, "0ecb/1f46", 500)}}},
+      {"Dask dongle runs alone", "headset-1f47",
+       {"--product", "800", "--vid", "3787", "--pid", "8007", "--chip", "1", "--chip", "2"}, "VELMORA DASK",
+       {{1, a}, {2, b}}, {{1, chipResult(1, "0ecb/1f47", 500)}}},
+      {"Dask from the Bluetooth loader", "loader-be57-0101@headset-1f4a",
+       {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--chip", "0", "--chip", "2", "--chip", "3"},
+       "VELMORA DASK", {{0, a}, {2, b}, {3, c}},
+       {{3, chipResult(3, "be57/0101", 700)}, {2, chipResult(2, "0ecb/1f4a", 600)}, {0, chipResult(0, "170d/0101", 500)}}},
+      {"Dask from the wireless loader", "loader-170d-0101@headset-1f4a",
+       {"--product", "800", "--vid", "0x170D", "--pid", "0x0101", "--chip", "0", "--chip", "3"}, "VELMORA DASK",
+       {{3, c}, {0, a}}, {{0, chipResult(0, "170d/0101", 500)}, {3, chipResult(3, "be57/0101", 700)}}},
+      {"Evrin", "headset-1f48", {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"},
+       "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, chipResult(2, "0ecb/1f48", 600)}, {0, chipResult(0, "be57/0238", 500)}}},
+      {"Evrin from its loader", "loader-be57-0238@headset-1f48",
+       {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--chip", "2"}, "VELMORA EVRIN",
+       {{0, a}, {2, b}}, {{0, chipResult(0, "be57/0238", 500)}, {2, chipResult(2, "0ecb/1f48", 600)}}},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(devsimCommand({"plug", row.model, "1-2", "dev"}), 0);
+    std::vector<std::string> args = row.request;
+    args.insert(args.end(), {"--file", image("p.img", row.product, row.parts)});
+    expectJob(sorella(args), row.chips,
+              "-successful " + std::to_string(row.chips.size()) + " -faults 0 -state 2");
+    ASSERT_EQ(devsimCommand({"unplug", "dev"}), 0);
+  }
+}
+
+TEST_F(UpdaterE2E, ExitOnErrorSkipsTheRestAndWithoutItEveryChipRuns) {
+  ASSERT_EQ(devsimCommand({"plug", "loader-be57-0101@headset-1f4a", "1-2", "dev"}), 0);
+  std::vector<uint8_t> refused = partBytes(5, 300);
+  std::memcpy(refused.data(), "FAIL", 4);
+  const std::string img = image("d.img", "VELMORA DASK", {{2, partBytes(4, 200)}, {3, refused}, {0, partBytes(6, 100)}});
+  const std::vector<std::string> request = {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--file", img,
+                                            "--chip", "0", "--chip", "2", "--chip", "3"};
+  const std::string failed =
+      "-chipId 3 -error 31 -engineError 7 -fileSize 300 -isVerified 0 -isRebooted 0 -failedBytes 300 -handledBytes 0 "
+      "-message \"The chip refused the image\" -state 102";
+  expectJob(sorella(request), {{3, failed}}, "-successful 0 -faults 1 -state 2");
+  const std::string log = updaterLog();
+  EXPECT_NE(log.find("Trying to upgrade Velmora Dask 'MCU (Headset)': exit because previous operation was failed."),
+            std::string::npos);
+  EXPECT_NE(log.find("Trying to upgrade Velmora Dask 'Avnera (Headset)': exit because previous operation was failed."),
+            std::string::npos);
+
+  // The loader was not rebooted by the failed chip: the next job starts from it again.
+  std::vector<std::string> all = request;
+  all.push_back("--no-exit-on-error");
+  const Lines got = withoutProgress(sorella(all));
+  ASSERT_EQ(got.size(), 9u) << testing::PrintToString(got);
+  EXPECT_EQ(got[2], failed);
+  EXPECT_EQ(got[7], "-successful 0 -faults 3 -state 2") << "MCU and Avnera find no headset while it sits in the loader";
+}
+
+TEST_F(UpdaterE2E, BadImagesAndRequestsAreRefusedAndNothingIsFlashed) {
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
+  const auto mcu = partBytes(1, 3000), bes = partBytes(2, 700);
+  std::vector<uint8_t> truncated = buildImage("VELMORA DASK", {{2, mcu}, {3, bes}});
+  truncated.resize(truncated.size() - 10);
+  imgtest::writeFile(root + "/truncated.img", truncated);
+  const std::string corrupt = image("corrupt.img", "VELMORA DASK", {{2, mcu, true}, {3, bes}});
+  const std::string wrongName = image("belk.img", "VELMORA BELK", {{2, mcu}});
+  const std::string good = image("good.img", "VELMORA DASK", {{2, mcu}});
+  auto dask = [](const std::string& file, const std::string& pid = "8010") {
+    return std::vector<std::string>{"--product", "800", "--vid", "3787", "--pid", pid, "--file", file, "--chip", "2", "--chip", "3"};
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string reply;
+  } table[] = {
+      {"truncated", dask(root + "/truncated.img"), "-error 11 -engineError 0 -message \"Failed to parse image file!\" -state 3"},
+      {"corrupted part", dask(corrupt),
+       "-error 13 -engineError 0 -message \"Failed to check image file for 'VELMORA DASK'. Error: 13. Chip ID: 2\" -state 3"},
+      {"another product's image", dask(wrongName), "-error 13 -engineError 0 -message \"It is not 'VELMORA DASK' image file!\" -state 3"},
+      {"missing file", dask(root + "/none.img"), "-error 11 -engineError 0 -message \"Failed to parse image file!\" -state 3"},
+      {"device of another product", dask(good, "8005"),
+       "-error 87 -engineError 0 -message \"Invalid product for the device to upgrade. VID: 3787. PID: 8005\" -state 3"},
+      {"no chips", {"--product", "800", "--vid", "3787", "--pid", "8010", "--file", good},
+       "-error 13 -engineError 0 -message \"Chip ID not defined!\" -state 3"},
+      {"product 300", {"--raw", "-productType 300 -file x"}, "-error 87 -engineError 0 -message \"Invalid product type: 300\" -state 3"},
+      {"empty text", {"--raw", ""}, "-error 87 -engineError 0 -message \"Invalid product type: 0\" -state 3"},
+      {"data type 5", {"--raw", "-productType 800", "--data-type", "5"}, "-error 87 -engineError 0 -message \"Invalid data type\" -state 3"},
+      {"direct mode in the program", {"--raw", "-productType 800 -directly -file x -deviceVendor 3787 -deviceProduct 8010 -chipId 2"}, ""},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    const Lines got = sorella(row.args, row.reply.empty() ? PELLITH_PATH : PELLITH_SIM_PATH);
+    if (row.reply.empty()) {
+      ASSERT_EQ(got.size(), 2u) << testing::PrintToString(got);
+      EXPECT_EQ(got[0], "-error 50 -engineError 0 -message \"Writing a file directly is not available in this build\" -state 3");
+    } else {
+      ASSERT_EQ(got.size(), 2u) << testing::PrintToString(got);
+      EXPECT_EQ(got[0], row.reply);
+    }
+    EXPECT_EQ(got.back(), "exit 0");
+  }
+  std::string list, writes;
+  ASSERT_EQ(devsimCommand({"list"}, &list), 0);
+  EXPECT_NE(list.find("hs1 headset-1f4a"), std::string::npos) << "no mode report was sent";
+  EXPECT_FALSE(partsLeft());
+
+  // "-exit" ends the updater without a reply.
+  const Lines exitRun = sorella({"--raw", "-EXIT -productType 800", "--linger-ms", "0"});
+  EXPECT_EQ(exitRun, Lines{"exit 0"});
+}
+
+TEST_F(UpdaterE2E, TheProgramWithoutEnginesReportsEachChip) {
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f45", "1-1", "hs1"}), 0);
+  const std::string img = image("b.img", "VELMORA BELK", {{0, partBytes(1, 100)}});
+  const Lines got = sorella({"--product", "400", "--vid", "3787", "--pid", "8005", "--file", img}, PELLITH_PATH);
+  const Lines expected = {"-state 1", "-chipId 0 -state 100",
+                          "-chipId 0 -error 120 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 "
+                          "-handledBytes 0 -message \"The codec chip engine is not part of this build\" -state 102",
+                          "-successful 0 -faults 1 -state 2", "exit 0"};
+  EXPECT_EQ(got, expected);
+  // Stop when the updater connected, use them again when it ended: type 40,
+  // operation 2, the flag and the updater's process id as a u64.
+  const auto told = fakeService->received();
+  ASSERT_EQ(told.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(told[i].size(), 11u);
+    EXPECT_EQ(uint8_t(told[i][0]), 40);
+    EXPECT_EQ(uint8_t(told[i][1]), 2);
+    EXPECT_EQ(uint8_t(told[i][2]), i == 0 ? 1 : 0);
+    EXPECT_EQ(told[i].substr(7), std::string(4, '\0')) << "the upper half of the process id";
+  }
+  EXPECT_EQ(told[0].substr(3), told[1].substr(3)) << "one process id";
+}
+
+TEST_F(UpdaterE2E, ASecondUpdaterAndASecondRequestAreRefused) {
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
+  const std::string img = image("d.img", "VELMORA DASK", {{2, partBytes(1, 300)}});
+  const std::vector<std::string> request = {"--product", "800", "--vid", "3787", "--pid", "8010", "--file", img,
+                                            "--chip", "2"};
+  // The first updater keeps its connection (and its instance lock) a while
+  // after its job.
+  std::vector<std::string> lingering = request;
+  lingering.insert(lingering.end(), {"--linger-ms", "4000"});
+  const std::string firstOut = root + "/first.txt";
+  const pid_t first = startSorella(lingering, firstOut);
+  for (int i = 0; i < 400 && readText(firstOut).find("-state 2") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_NE(readText(firstOut).find("-state 2"), std::string::npos);
+  const Lines second = sorella(request);
+  EXPECT_EQ(second, (Lines{"-error 183 -engineError 600 -message \"Another instance of the firmware update "
+                           "application is already running\" -state 3",
+                           "exit 0"}));
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(first, code), 0u);
+
+  // Two requests back to back: the second finds the first queued or running.
+  std::vector<std::string> twice = request;
+  twice.insert(twice.end(), {"--requests", "2"});
+  const Lines got = withoutProgress(sorella(twice));
+  ASSERT_EQ(got.size(), 6u) << testing::PrintToString(got);
+  EXPECT_NE(std::find(got.begin(), got.end(), "-error 170 -engineError 0 -message \"Update is already in progress\" -state 3"),
+            got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "-successful 1 -faults 0 -state 2"), got.end());
+}
+
+TEST_F(UpdaterE2E, AnotherUsersServerIsNotServed) {
+  // Another account's process serves the pipe id the updater is told to use.
+  const uint32_t id = uint32_t(::getpid()) + 7;
+  int ready[2], report[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    struct Server final : KW::IMsgIpcCallback {
+      KW::MsgIpcServer server;
+      std::atomic<int> connected{0}, replies{0};
+      void onClientConnected(uint32_t c) override {
+        ++connected;
+        const std::string p = fwproto::encodeTextPayload(u"-productType \"800\" -directly -file \"/tmp/x\"");
+        (void)server.send(c, 2, 2, p.data(), p.size());
+      }
+      void onMessageReceived(uint32_t, uint8_t, uint8_t, const char*, size_t) override { ++replies; }
+      void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
+      void onIpcError(uint32_t, uint32_t, uint32_t) override {}
+    } s;
+    const char started = s.server.start(id, &s) == 0 ? 1 : 0;
+    if (::write(ready[1], &started, 1) != 1) ::_exit(11);
+    char go = 0;
+    if (::read(report[0], &go, 1) != 1) ::_exit(12);
+    const char result = char(s.connected * 10 + s.replies);
+    s.server.stop();
+    ::_exit(result);
+  }
+  char started = 0;
+  ASSERT_EQ(::read(ready[0], &started, 1), 1);
+  ASSERT_EQ(started, 1) << "the other user's server did not start";
+  kwplat::SpawnRequest r;
+  r.program = PELLITH_SIM_PATH;
+  r.args = {"-id", std::to_string(id)};
+  pid_t updater = 0;
+  ASSERT_EQ(kwplat::spawnProcess(r, &updater), 0u);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(updater, code), 0u);
+  EXPECT_EQ(code, 0);
+  const char go = 1;
+  ASSERT_EQ(::write(report[1], &go, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) % 10, 0) << "the updater answered another user's request";
+  EXPECT_NE(updaterLog().find("IPC connection with IPC upgrade server failed"), std::string::npos);
+  EXPECT_EQ(updaterLog().find("IPC data:"), std::string::npos);
+}
+
+}  // namespace
