@@ -9,8 +9,12 @@
 //                [--chip N]... [--test-mode] [--no-exit-on-error] [--directly]
 //                [--serial S] [--path1 P] [--path2 P] [--raw TEXT] [--data-type N]
 //                [--linger-ms N] [--requests N]
+//   fake-sorella --serve-id N --serve-ms T
+//                serves pipe id N for T ms without starting an updater (another
+//                account's process in the tests), then prints "connections C".
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -41,6 +45,7 @@ class Bridge final : public KW::IMsgIpcCallback {
   KW::MsgIpcServer server;
 
   void onClientConnected(uint32_t clientId) override {
+    ++connections;
     const std::u16string text = useRaw ? raw : fwproto::buildUpdateRequestText(request);
     std::string payload = fwproto::encodeTextPayload(text);
     if (dataType == fwproto::kTextUtf8) {
@@ -75,9 +80,10 @@ class Bridge final : public KW::IMsgIpcCallback {
   }
   void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
   void onIpcError(uint32_t, uint32_t error, uint32_t extended) override {
-    std::printf("ipc error %u %u\n", error, extended);
+    std::fprintf(stderr, "fake-sorella: ipc error %u %u\n", error, extended);
   }
   int finals_ = 1;
+  std::atomic<int> connections{0};
 };
 
 }  // namespace
@@ -85,6 +91,7 @@ class Bridge final : public KW::IMsgIpcCallback {
 int main(int argc, char** argv) {
   Bridge bridge;
   std::string updater;
+  uint32_t serveId = 0, serveMs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -107,10 +114,26 @@ int main(int argc, char** argv) {
     } else if (a == "--data-type" && more) bridge.dataType = uint8_t(std::stoi(next()));
     else if (a == "--linger-ms" && more) bridge.lingerMs = uint32_t(std::stoul(next()));
     else if (a == "--requests" && more) bridge.finals_ = bridge.requests = std::stoi(next());
+    else if (a == "--serve-id" && more) serveId = uint32_t(std::stoul(next()));
+    else if (a == "--serve-ms" && more) serveMs = uint32_t(std::stoul(next()));
     else {
       std::fprintf(stderr, "fake-sorella: unknown argument %s\n", a.c_str());
       return 2;
     }
+  }
+  if (serveId != 0) {
+    bridge.raw = u"-productType \"800\" -directly -file \"/tmp/x\" -chipId 2";
+    bridge.useRaw = true;
+    if (const uint32_t r = bridge.server.start(serveId, &bridge)) {
+      std::fprintf(stderr, "fake-sorella: server %u not started: %u\n", serveId, r);
+      return 3;
+    }
+    std::printf("serving\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(serveMs));
+    bridge.server.stop();
+    std::printf("connections %d\n", bridge.connections.load());
+    return 0;
   }
   const uint32_t id = uint32_t(::getpid()) + 1;
   if (const uint32_t r = bridge.server.start(id, &bridge)) {

@@ -3,6 +3,8 @@
 // in-process simulated bus in virtual time.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/log.h"
 #include "fwupdater/pellith/dumps.h"
 #include "fwupdater/pellith/program.h"
@@ -189,6 +191,32 @@ TEST_F(Preparation, EvrinBluetoothChipAndTheFakeEngineRebootingIt) {
   EXPECT_EQ(r.error, 0);
   EXPECT_TRUE(r.isRebooted);
   EXPECT_EQ(models(), std::vector<std::string>{std::to_string(0x0ECB) + "/" + std::to_string(0x1F48)});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdaterRun, AWorkerThatCannotStartEndsTheRunWith1631) {
+  char templ[] = "/tmp/kwrun-XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  ::setenv("KW_IPC_DIR", templ, 1);
+  for (int failAt : {1, 2}) {
+    UpdaterEnvironment env;
+    env.clock = std::make_shared<VirtualUpdaterClock>();
+    auto started = std::make_shared<int>(0);
+    env.startTask = [started, failAt](std::function<void()> body, std::thread& out) {
+      if (++*started == failAt) return false;
+      out = std::thread(std::move(body));
+      return true;
+    };
+    UpdateManager manager(env);
+    EXPECT_EQ(manager.run(4242), 1631u) << failAt;
+    EXPECT_EQ(*started, failAt);
+  }
+  ::unsetenv("KW_IPC_DIR");
+  std::error_code ec;
+  std::filesystem::remove_all(templ, ec);
 }
 
 }  // namespace

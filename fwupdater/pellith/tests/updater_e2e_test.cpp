@@ -251,8 +251,13 @@ TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
   expectJob(got, {{2, chipResult(2, "0ecb/1f4a", 3000)}, {3, chipResult(3, "be57/0101", 700)},
                   {0, chipResult(0, "170d/0101", 900)}},
             "-successful 3 -faults 0 -state 2");
-  // Progress went out, rate-limited, in the desktop program's number form.
-  EXPECT_NE(std::find(got.begin(), got.end(), "-chipId 2 -progress 0. -state 101"), got.end());
+  // Progress went out at most once per 100 ms of the updater's (virtual) time:
+  // the engine reports 0, 25, 50, 75 and 100 at 60 ms steps.
+  Lines progress;
+  for (const auto& l : got)
+    if (l.rfind("-chipId 2 -progress", 0) == 0) progress.push_back(l);
+  EXPECT_EQ(progress, (Lines{"-chipId 2 -progress 0. -state 101", "-chipId 2 -progress 50. -state 101",
+                             "-chipId 2 -progress 100. -state 101"}));
 
   // Back in its own identity after the loaders rebooted it.
   std::string list;
@@ -460,38 +465,22 @@ TEST_F(UpdaterE2E, ASecondUpdaterAndASecondRequestAreRefused) {
 }
 
 TEST_F(UpdaterE2E, AnotherUsersServerIsNotServed) {
-  // Another account's process serves the pipe id the updater is told to use.
+  // Another account's process serves the pipe id the updater is told to use,
+  // and asks for a direct write of its own file.
   const uint32_t id = uint32_t(::getpid()) + 7;
-  int ready[2], report[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-    struct Server final : KW::IMsgIpcCallback {
-      KW::MsgIpcServer server;
-      std::atomic<int> connected{0}, replies{0};
-      void onClientConnected(uint32_t c) override {
-        ++connected;
-        const std::string p = fwproto::encodeTextPayload(u"-productType \"800\" -directly -file \"/tmp/x\"");
-        (void)server.send(c, 2, 2, p.data(), p.size());
-      }
-      void onMessageReceived(uint32_t, uint8_t, uint8_t, const char*, size_t) override { ++replies; }
-      void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
-      void onIpcError(uint32_t, uint32_t, uint32_t) override {}
-    } s;
-    const char started = s.server.start(id, &s) == 0 ? 1 : 0;
-    if (::write(ready[1], &started, 1) != 1) ::_exit(11);
-    char go = 0;
-    if (::read(report[0], &go, 1) != 1) ::_exit(12);
-    const char result = char(s.connected * 10 + s.replies);
-    s.server.stop();
-    ::_exit(result);
-  }
-  char started = 0;
-  ASSERT_EQ(::read(ready[0], &started, 1), 1);
-  ASSERT_EQ(started, 1) << "the other user's server did not start";
+  const std::string out = root + "/other.txt";
+  kwplat::SpawnRequest other;
+  other.program = FAKE_SORELLA_PATH;
+  other.args = {"--serve-id", std::to_string(id), "--serve-ms", "4000"};
+  other.runAsUser = 65534;
+  other.stdoutFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t server = 0;
+  ASSERT_EQ(kwplat::spawnProcess(other, &server), 0u);
+  ::close(other.stdoutFd);
+  for (int i = 0; i < 400 && readText(out).find("serving") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(readText(out).find("serving"), std::string::npos) << "the other user's server did not start";
+
   kwplat::SpawnRequest r;
   r.program = PELLITH_SIM_PATH;
   r.args = {"-id", std::to_string(id)};
@@ -500,14 +489,15 @@ TEST_F(UpdaterE2E, AnotherUsersServerIsNotServed) {
   int code = -1;
   ASSERT_EQ(kwplat::waitProcess(updater, code), 0u);
   EXPECT_EQ(code, 0);
-  const char go = 1;
-  ASSERT_EQ(::write(report[1], &go, 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status) % 10, 0) << "the updater answered another user's request";
-  EXPECT_NE(updaterLog().find("IPC connection with IPC upgrade server failed"), std::string::npos);
-  EXPECT_EQ(updaterLog().find("IPC data:"), std::string::npos);
+  ASSERT_EQ(kwplat::waitProcess(server, code), 0u);
+  const Lines told = splitLines(readText(out));
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), "serving");
+  EXPECT_EQ(told.back(), "connections 0") << "the updater must not be that server's client";
+  for (const auto& line : told) EXPECT_NE(line[0], '-') << "a reply reached the other user: " << line;
+  const std::string log = updaterLog();
+  EXPECT_NE(log.find("IPC connection with IPC upgrade server failed"), std::string::npos);
+  EXPECT_EQ(log.find("IPC data:"), std::string::npos);
 }
 
 }  // namespace
