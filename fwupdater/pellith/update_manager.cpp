@@ -107,6 +107,8 @@ std::shared_ptr<kwplat::DeviceBackend> UpdateManager::devicesPtr() {
 
 void UpdateManager::stop() {
   stopped_ = true;
+  { std::lock_guard l(serviceMutex_); }
+  serviceCondition_.notify_all();
   // Taking each lock between the store and the wake-up: a waiter that tested
   // the flag just before cannot miss it.
   { std::lock_guard l(sendMutex_); }
@@ -134,6 +136,7 @@ uint32_t UpdateManager::run(uint32_t serverId) {
     serviceCondition_.wait_for(l, std::chrono::milliseconds(3000), [&] { return serviceConnected_; });
   } else {
     KW::LogE(kTag) << "Failed to connect to the IPC server (for service). Error: " << r;
+    serviceUnreachable();
   }
 
   sendRunning_ = true;
@@ -178,6 +181,7 @@ void UpdateManager::onDisconnected(uint32_t serverId, uint32_t clientId, uint32_
                                                   : "Connection with IPC upgrade server was closed. ID: ")
                  << clientId << ". Error: " << error << ". Extended error: " << extendedError;
   if (serverId != kServiceServerId) stop();
+  else serviceUnreachable();
 }
 
 void UpdateManager::onIpcError(uint32_t serverId, uint32_t clientId, uint32_t error, uint32_t extendedError) {
@@ -185,6 +189,20 @@ void UpdateManager::onIpcError(uint32_t serverId, uint32_t clientId, uint32_t er
                                                   : "IPC connection with IPC upgrade server failed. ID: ")
                  << clientId << ". Error: " << error << ". Extended error: " << extendedError;
   if (serverId != kServiceServerId) stop();
+  else serviceUnreachable();
+}
+
+void UpdateManager::serviceUnreachable() {
+  {
+    std::lock_guard l(serviceMutex_);
+    serviceGone_ = true;
+  }
+  serviceCondition_.notify_all();
+}
+
+void UpdateManager::waitForServiceAnswer() {
+  std::unique_lock l(serviceMutex_);
+  serviceCondition_.wait_for(l, std::chrono::seconds(30), [&] { return serviceConnected_ || serviceGone_ || stopped_; });
 }
 
 void UpdateManager::sendStopUseDevices(bool stopUse) {

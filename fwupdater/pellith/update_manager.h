@@ -152,6 +152,9 @@ class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateMa
   void runMultiChipJob(const UpdateJob& job, int& successful, int& faults);
   // Sets the stop flag and wakes both workers without a lost wake-up.
   void stop();
+  void serviceUnreachable();
+  // Until the service has been told to keep away from the headsets, or cannot be.
+  void waitForServiceAnswer();
   uint32_t queueJob(std::u16string& message, UpdateJob job, bool replaceChips);
   uint32_t prepareUpdate1000Or800(std::u16string& message, KW::DeviceInfo device, const std::u16string& file,
                                   const std::vector<int32_t>& chipIds, bool directly, bool testMode,
@@ -172,6 +175,7 @@ class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateMa
   std::mutex serviceMutex_;
   std::condition_variable serviceCondition_;
   bool serviceConnected_ = false;
+  bool serviceGone_ = false;  // the service cannot be reached (or left)
 
   // The single-instance verdict, made at the first request and kept.
   std::mutex instanceMutex_;

@@ -63,6 +63,9 @@ void UpdateManager::updateWorker() {
       // Marked while the slot is still locked, so no request slips in between.
       updateInProgress_ = true;
     }
+    // A service that is slow to connect is still told to keep away from the
+    // headsets before the first chip.
+    waitForServiceAnswer();
     int successful = 0, faults = 0;
     lastProgressTime_ = 0;
     KW::LogI(kTag) << "Try to update ...";

@@ -28,7 +28,8 @@ ChipUpdateResult FakeChipEngine::update(int32_t, int32_t chipId, const KW::Devic
     for (const auto& d : found)
       if (d.productId == device.productId) target = &d;
     if (target) break;
-    if (clock_->nowMs() - start >= 30000) {
+    // A real engine waits longer; 5 s of virtual time keep the failing tests short.
+    if (clock_->nowMs() - start >= 5000) {
       r.error = 1167;
       r.engineError = 1;
       r.message = u"No device " + kwplat::toUtf16(std::to_string(device.vendorId)) + u"/" +

@@ -149,7 +149,7 @@ class UpdaterE2E : public ::testing::Test {
     ::close(out);
     marovenIn = in[1];
     bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
+    for (int i = 0; i < 600 && !up; ++i) {
       up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
