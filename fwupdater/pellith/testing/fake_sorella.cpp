@@ -8,7 +8,7 @@
 //   fake-sorella --updater PATH --product N --vid N --pid N --file PATH
 //                [--chip N]... [--test-mode] [--no-exit-on-error] [--directly]
 //                [--serial S] [--path1 P] [--path2 P] [--raw TEXT] [--data-type N]
-//                [--linger-ms N] [--requests N]
+//                [--linger-ms N] [--hold-file PATH] [--requests N]
 //   fake-sorella --serve-id N --serve-ms T
 //                serves pipe id N for T ms without starting an updater (another
 //                account's process in the tests), then prints "connections C".
@@ -42,6 +42,7 @@ class Bridge final : public KW::IMsgIpcCallback {
   uint8_t dataType = fwproto::kTextUtf16;
   int requests = 1;
   uint32_t lingerMs = 0;
+  std::string holdFile;  // keeps the connection until this file exists
   KW::MsgIpcServer server;
 
   void onClientConnected(uint32_t clientId) override {
@@ -74,6 +75,8 @@ class Bridge final : public KW::IMsgIpcCallback {
       if (--finals_ > 0) return;
       std::thread([this, clientId] {
         std::this_thread::sleep_for(std::chrono::milliseconds(lingerMs));
+        for (int i = 0; !holdFile.empty() && i < 6000 && ::access(holdFile.c_str(), F_OK) != 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
         server.disconnectClient(clientId);
       }).detach();
     }
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
       bridge.useRaw = true;
     } else if (a == "--data-type" && more) bridge.dataType = uint8_t(std::stoi(next()));
     else if (a == "--linger-ms" && more) bridge.lingerMs = uint32_t(std::stoul(next()));
+    else if (a == "--hold-file" && more) bridge.holdFile = next();
     else if (a == "--requests" && more) bridge.finals_ = bridge.requests = std::stoi(next());
     else if (a == "--serve-id" && more) serveId = uint32_t(std::stoul(next()));
     else if (a == "--serve-ms" && more) serveMs = uint32_t(std::stoul(next()));

@@ -438,10 +438,11 @@ TEST_F(UpdaterE2E, ASecondUpdaterAndASecondRequestAreRefused) {
   const std::string img = image("d.img", "VELMORA DASK", {{2, partBytes(1, 300)}});
   const std::vector<std::string> request = {"--product", "800", "--vid", "3787", "--pid", "8010", "--file", img,
                                             "--chip", "2"};
-  // The first updater keeps its connection (and its instance lock) a while
-  // after its job.
+  // The first updater keeps its connection (and its instance lock) after its
+  // job until the second one has been answered.
+  const std::string release = root + "/release";
   std::vector<std::string> lingering = request;
-  lingering.insert(lingering.end(), {"--linger-ms", "4000"});
+  lingering.insert(lingering.end(), {"--hold-file", release});
   const std::string firstOut = root + "/first.txt";
   const pid_t first = startSorella(lingering, firstOut);
   for (int i = 0; i < 400 && readText(firstOut).find("-state 2") == std::string::npos; ++i)
@@ -451,6 +452,7 @@ TEST_F(UpdaterE2E, ASecondUpdaterAndASecondRequestAreRefused) {
   EXPECT_EQ(second, (Lines{"-error 183 -engineError 600 -message \"Another instance of the firmware update "
                            "application is already running\" -state 3",
                            "exit 0"}));
+  imgtest::writeFile(release, {});
   int code = -1;
   ASSERT_EQ(kwplat::waitProcess(first, code), 0u);
 
