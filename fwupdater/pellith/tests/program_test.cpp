@@ -201,6 +201,15 @@ TEST(UpdaterRun, AWorkerThatCannotStartEndsTheRunWith1631) {
   char templ[] = "/tmp/kwrun-XXXXXX";
   ASSERT_NE(::mkdtemp(templ), nullptr);
   ::setenv("KW_IPC_DIR", templ, 1);
+  // A desktop program's server to connect to, which never asks anything.
+  struct Quiet final : KW::IMsgIpcCallback {
+    void onMessageReceived(uint32_t, uint8_t, uint8_t, const char*, size_t) override {}
+    void onClientConnected(uint32_t) override {}
+    void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
+    void onIpcError(uint32_t, uint32_t, uint32_t) override {}
+  } quiet;
+  KW::MsgIpcServer desktop;
+  ASSERT_EQ(desktop.start(4242, &quiet), 0u);
   for (int failAt : {1, 2}) {
     UpdaterEnvironment env;
     env.clock = std::make_shared<VirtualUpdaterClock>();
@@ -214,6 +223,7 @@ TEST(UpdaterRun, AWorkerThatCannotStartEndsTheRunWith1631) {
     EXPECT_EQ(manager.run(4242), 1631u) << failAt;
     EXPECT_EQ(*started, failAt);
   }
+  desktop.stop();
   ::unsetenv("KW_IPC_DIR");
   std::error_code ec;
   std::filesystem::remove_all(templ, ec);
