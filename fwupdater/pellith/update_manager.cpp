@@ -12,6 +12,7 @@
 #include "fwupdater/pellith/dumps.h"
 #include "platform/peer_policy.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -24,7 +25,7 @@ constexpr uint8_t kStopUseDevices = 40;
 
 bool startThread(std::function<void()> body, std::thread& out) {
   try {
-    out = std::thread(std::move(body));
+    out = kwplat::startThread(std::move(body));
     return true;
   } catch (const std::system_error&) {
     return false;

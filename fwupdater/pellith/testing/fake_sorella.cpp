@@ -31,6 +31,7 @@
 #include "fwupdater/fwproto/update_request.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ class Bridge final : public KW::IMsgIpcCallback {
     if (!fwproto::parseReply(text, p)) return;
     if (p.state == fwproto::kStateCompleted || p.state == fwproto::kStateError) {
       if (--finals_ > 0) return;
-      std::thread([this, clientId] {
+      kwplat::startThread([this, clientId] {
         std::this_thread::sleep_for(std::chrono::milliseconds(lingerMs));
         for (int i = 0; !holdFile.empty() && i < 6000 && ::access(holdFile.c_str(), F_OK) != 0; ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
