@@ -48,6 +48,8 @@ struct SimOpenInfo {
   std::string manufacturer;
   std::string product;
   std::string serial;
+  // HID indexed strings by index (beyond the three above).
+  std::vector<std::pair<uint8_t, std::string>> indexedStrings;
 };
 
 inline void encode(wire::Writer& w, const SimOpenInfo& i) {
@@ -61,6 +63,11 @@ inline void encode(wire::Writer& w, const SimOpenInfo& i) {
   w.str(i.manufacturer);
   w.str(i.product);
   w.str(i.serial);
+  w.u32(static_cast<uint32_t>(i.indexedStrings.size()));
+  for (const auto& [index, text] : i.indexedStrings) {
+    w.u8(index);
+    w.str(text);
+  }
 }
 
 inline bool decode(wire::Reader& r, SimOpenInfo& i) {
@@ -74,6 +81,11 @@ inline bool decode(wire::Reader& r, SimOpenInfo& i) {
   i.manufacturer = r.str();
   i.product = r.str();
   i.serial = r.str();
+  const uint32_t n = r.u32();
+  for (uint32_t k = 0; k < n && r.ok() && k < 256; ++k) {
+    const uint8_t index = r.u8();
+    i.indexedStrings.emplace_back(index, r.str());
+  }
   return r.ok();
 }
 

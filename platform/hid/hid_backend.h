@@ -29,6 +29,13 @@ class IHidDevice {
   [[nodiscard]] virtual uint32_t manufacturer(std::u16string& out) = 0;
   [[nodiscard]] virtual uint32_t product(std::u16string& out) = 0;
   [[nodiscard]] virtual uint32_t serialNumber(std::u16string& out) = 0;
+  // A string descriptor by index (HidD_GetIndexedString). hidraw cannot reach
+  // these; a backend without them answers NotSupported.
+  [[nodiscard]] virtual uint32_t indexedString(uint8_t index, std::u16string& out) {
+    (void)index;
+    out.clear();
+    return 50;  // NotSupported
+  }
 
   // Blocks until an input report arrives; no time-out. The report comes as
   // Windows gives it: the report-id byte first (0 for a device without ids),

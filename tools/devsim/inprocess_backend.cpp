@@ -35,6 +35,12 @@ class Device : public kwplat::hid::IHidDevice {
   uint32_t manufacturer(std::u16string& out) override { return text(info_.manufacturer, out); }
   uint32_t product(std::u16string& out) override { return text(info_.product, out); }
   uint32_t serialNumber(std::u16string& out) override { return text(info_.serial, out); }
+  uint32_t indexedString(uint8_t index, std::u16string& out) override {
+    for (const auto& [i, t] : info_.indexedStrings)
+      if (i == index) return text(t, out);
+    out.clear();
+    return err::InvalidParameter;
+  }
 
   uint32_t read(std::span<uint8_t> out, size_t& count) override {
     count = 0;

@@ -129,8 +129,10 @@ uint8_t DeviceSpec::interfaceCount() const {
 }
 
 std::vector<std::string> modelNames() {
-  return {"headset-1f45", "headset-1f46", "headset-1f47",    "headset-1f48",   "headset-1f4c",
-          "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d", "bootloader-be57"};
+  std::vector<std::string> names = {"headset-1f45", "headset-1f46", "headset-1f47",    "headset-1f48",   "headset-1f4c",
+                                    "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d", "bootloader-be57"};
+  for (auto& c : codecModelNames()) names.push_back(std::move(c));
+  return names;
 }
 
 std::optional<DeviceSpec> modelSpec(const std::string& model) {
@@ -156,6 +158,16 @@ std::optional<DeviceSpec> modelSpec(const std::string& model) {
   if (model == "bootloader-be57")
     return hidOnly("bootloader-be57", Behaviour::Generic, 0xBE57, 0x0001, "Chip Loader", "Boot Loader",
                    bootloaderReportDescriptor());
+  if (auto chip = codecModelSpec(model)) {
+    // Conexant's vendor id; product ids apart from the one the library treats
+    // specially.
+    const uint16_t pid = static_cast<uint16_t>(0x1500 + static_cast<int>(chip->family));
+    DeviceSpec s = hidOnly(model.c_str(), Behaviour::CodecChip, 0x0572, pid, "Conexant", "USB Audio",
+                           codecReportDescriptor(*chip));
+    s.indexedStrings = {{41, chip->signature}, {50, chip->string50}};
+    s.codecChip = chip;
+    return s;
+  }
   return std::nullopt;
 }
 
@@ -351,6 +363,13 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
   if (!d.hub && d.spec.behaviour == Behaviour::Headset && !d.headset)
     d.headset.emplace(d.spec.productId, initialHeadsetState());
   startBehaviourLocked(d);
+  if (!d.hub && d.spec.codecChip && !d.chip) {
+    d.chip = std::make_shared<CodecChip>(*d.spec.codecChip);
+    char serial[24];
+    std::snprintf(serial, sizeof serial, "CX%04X%06u", d.spec.productId, nextSerial_++);
+    d.chip->formatEeprom(d.spec.vendorId, d.spec.productId, serial);
+    if (d.spec.serial.empty()) d.spec.serial = serial;
+  }
   std::set<std::string> rawUsed;
   std::set<uint32_t> cardsUsed;
   for (const auto& x : devices_) {
@@ -498,6 +517,7 @@ uint32_t SimBus::openHid(const std::string& path, bool readWrite, kwplat::sim::S
       info.manufacturer = d.spec.manufacturer;
       info.product = d.spec.product;
       info.serial = d.spec.serial;
+      info.indexedStrings.assign(d.spec.indexedStrings.begin(), d.spec.indexedStrings.end());
       handle = nextHandle_++;
       handles_[handle] = {d.key, h, readWrite};
       return err::Success;
@@ -541,6 +561,14 @@ WriteResult SimBus::write(uint64_t handle, const std::vector<uint8_t>& report) {
   if (faultLocked(*d, "writeHang")) r.hang = true;
   if (d->spec.behaviour == Behaviour::Tracker && report[0] == kTrackerModeId && report.size() > 8)
     d->trackingOn = report[8] == 0x40;
+  if (d->chip && sink_ && !faultLocked(*d, "readBlock")) {
+    const Fault* readFault = faultLocked(*d, "read");
+    for (const auto& in : d->chip->onOutput(report))
+      for (uint64_t other : handlesOfLocked(d->key, h->second.hidIndex)) {
+        if (readFault) sink_->onReadError(other, readFault->code);
+        else sink_->onReport(other, in);
+      }
+  }
   return r;
 }
 
@@ -621,6 +649,14 @@ uint32_t SimBus::withHeadset(const std::string& key, const std::function<void(KW
   Device* d = findLocked(key);
   if (!d || !d->headset) return err::FileNotFound;
   f(*d->headset);
+  return err::Success;
+}
+
+uint32_t SimBus::withCodecChip(const std::string& key, const std::function<void(CodecChip&)>& f) {
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d || !d->chip) return err::FileNotFound;
+  f(*d->chip);
   return err::Success;
 }
 
@@ -830,6 +866,29 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     rc = setMotion(a[1], poses);
     if (rc == err::InvalidParameter) reply = "pose out of range";
     else if (rc) reply = "no tracker " + a[1];
+  } else if (cmd == "chip" && a.size() >= 3) {
+    // chip NAME dump eeprom|memory|region5 | cut N | stuck ADDR MASK VALUE | drop N | power
+    uint32_t x = 0, y = 0, z = 0;
+    const std::string& what = a[2];
+    rc = withCodecChip(a[1], [&](CodecChip& c) {
+      if (what == "dump" && a.size() == 4 && (a[3] == "eeprom" || a[3] == "memory" || a[3] == "region5")) {
+        reply = hex(a[3] == "eeprom" ? c.eeprom() : a[3] == "memory" ? c.memory() : c.region5());
+      } else if (what == "cut" && a.size() == 4 && number(a[3], x) && x > 0) {
+        c.cutPowerAtWrite(x);
+      } else if (what == "stuck" && a.size() == 6 && number(a[3], x) && number(a[4], y) && number(a[5], z) &&
+                 y <= 0xFF && z <= 0xFF) {
+        c.stickBits(x, static_cast<uint8_t>(y), static_cast<uint8_t>(z));
+      } else if (what == "drop" && a.size() == 4 && number(a[3], x) && x > 0) {
+        c.dropAnswer(x);
+      } else if (what == "power" && a.size() == 3) {
+        c.powerOn();
+      } else {
+        reply = "usage: chip NAME dump eeprom|memory|region5 | cut N | stuck ADDR MASK VALUE | drop N | power";
+        x = 0xFFFFFFFF;
+      }
+    });
+    if (rc) reply = "no codec chip " + a[1];
+    else if (x == 0xFFFFFFFF) rc = err::InvalidParameter;
   } else if (cmd == "writes" && a.size() == 2) {
     for (const auto& w : writeLog(a[1])) reply += hex(w) + "\n";
   } else if (cmd == "list") {

@@ -20,6 +20,7 @@
 #include "platform/usb/device_notifier.h"
 #include "platform/usb/usb_snapshot.h"
 #include "protocol/simulated_headset.h"
+#include "tools/devsim/codec_chip.h"
 
 namespace kwsim {
 
@@ -34,7 +35,7 @@ struct AudioFunction {
   bool capture = false;
 };
 
-enum class Behaviour { Generic, Headset, Tracker };
+enum class Behaviour { Generic, Headset, Tracker, CodecChip };
 
 // A plain description of one device model.
 struct DeviceSpec {
@@ -48,6 +49,10 @@ struct DeviceSpec {
   std::string serial;
   std::vector<AudioFunction> audio;
   std::vector<HidFunction> hid;
+  // HID indexed strings beyond the three USB ones (the codec chips' 41 and 50).
+  std::map<uint8_t, std::string> indexedStrings;
+  // The chip behind a codec-chip model.
+  std::optional<CodecChipSpec> codecChip;
   uint8_t interfaceCount() const;
 };
 
@@ -121,6 +126,9 @@ class SimBus {
   // Runs f on a headset's state under the bus lock; FileNotFound for a key
   // that is not a plugged headset.
   uint32_t withHeadset(const std::string& key, const std::function<void(KW::SimulatedHeadset&)>& f);
+  // Runs f on a codec chip's state under the bus lock; FileNotFound for a key
+  // that is not a plugged codec chip.
+  uint32_t withCodecChip(const std::string& key, const std::function<void(CodecChip&)>& f);
   // The head tracker's orientation (w, x, y, z).
   uint32_t setOrientation(const std::string& key, float w, float x, float y, float z);
   // A scripted motion: from the next tick on, each report takes the next pose
@@ -199,6 +207,7 @@ class SimBus {
     bool paced = false;  // needs kPacingGap between host transfers
     std::chrono::steady_clock::time_point lastTransfer{};
     Pacing pacing;
+    std::shared_ptr<CodecChip> chip;
   };
   struct Handle {
     std::string key;

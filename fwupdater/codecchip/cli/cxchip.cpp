@@ -1,0 +1,184 @@
+// cxchip: finds the codec chips, prints their versions and strings, reads and
+// writes their memory, and applies an S37 patch to their EEPROM.
+//
+//   cxchip [--sim FOLDER] list
+//   cxchip [--sim FOLDER] read  INDEX REGION ADDRESS LENGTH
+//   cxchip [--sim FOLDER] write INDEX REGION ADDRESS HEXBYTES
+//   cxchip [--sim FOLDER] patch INDEX FILE     (write, read back, verify)
+//   cxchip [--sim FOLDER] verify INDEX FILE
+//   cxchip [--sim FOLDER] save|restore INDEX FILE
+//   cxchip check-image FILE                     (SFS image check, no device)
+//
+// Exit status: 0 on success, 1 for a usage error, 2 when the chip or the file
+// failed (the library's code and its meaning are printed).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fwupdater/codecchip/cx_discovery.h"
+#include "fwupdater/codecchip/sfs.h"
+#include "platform/devices/device_backend.h"
+#include "platform/text.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: cxchip [--sim FOLDER] list | read INDEX REGION ADDRESS LENGTH |\n"
+               "       write INDEX REGION ADDRESS HEXBYTES | patch INDEX FILE | verify INDEX FILE |\n"
+               "       save INDEX FILE | restore INDEX FILE | check-image FILE\n");
+  return 1;
+}
+
+bool number(const char* s, uint32_t& out) {
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(s, &end, 0);
+  if (!*s || *end || v > 0xFFFFFFFFul) return false;
+  out = static_cast<uint32_t>(v);
+  return true;
+}
+
+int fail(int code, const std::string& what, const cxhid::CxAudioHidDevice* d = nullptr) {
+  std::fprintf(stderr, "cxchip: %s: %s (%d)%s%s\n", what.c_str(), cxhid::describe(code), code,
+               d && !d->lastError().empty() ? ": " : "", d ? d->lastError().c_str() : "");
+  return 2;
+}
+
+std::string text(const std::u16string& s) { return kwplat::toUtf8(s); }
+
+void printDevice(unsigned index, cxhid::CxAudioHidDevice& d) {
+  const auto& info = d.GetDeviceInfo();
+  std::string code = "?", fw = "?", patch = "?", ver = "?";
+  (void)d.DeviceGetChipCodeString(code);
+  (void)d.DeviceGetFirmwareVersionString(fw);
+  (void)d.DeviceGetPatchVersionString(patch);
+  (void)d.DeviceGetChipVersionString(ver);
+  std::u16string maker, product, serial, eepromSerial;
+  (void)d.GetManufacturerString(maker);
+  (void)d.GetProductString(product);
+  (void)d.GetSerialNumberString(serial);
+  (void)d.GetEepromSerialNumber(eepromSerial);
+  std::printf("%u %s %04x:%04x %s\n", index, cxhid::kChipTypes[static_cast<size_t>(d.chipType())].family,
+              info.vendorId, info.productId, text(info.devicePath).c_str());
+  std::printf("  chip:             %s version %s\n", code.c_str(), ver.c_str());
+  std::printf("  firmware:         %s\n", fw.c_str());
+  std::printf("  patch:            %s\n", patch.c_str());
+  std::printf("  eeprom bytes:     %lld\n", static_cast<long long>(d.GetEepromSize()));
+  std::printf("  manufacturer:     %s\n", text(maker).c_str());
+  std::printf("  product:          %s\n", text(product).c_str());
+  std::printf("  serial:           %s\n", text(serial).c_str());
+  std::printf("  eeprom serial:    %s\n", text(eepromSerial).c_str());
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), {});
+  return !f.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  if (a.size() >= 2 && a[0] == "--sim") {
+    if (uint32_t r = kwplat::useSimulatedDevices(a[1])) {
+      std::fprintf(stderr, "cxchip: no simulator in %s (%u)\n", a[1].c_str(), r);
+      return 2;
+    }
+    a.erase(a.begin(), a.begin() + 2);
+  }
+  if (a.empty()) return usage();
+  const std::string cmd = a[0];
+
+  if (cmd == "check-image") {
+    if (a.size() != 2) return usage();
+    std::vector<uint8_t> image;
+    if (!readFile(a[1], image)) return fail(cxhid::rc::FileOpen, a[1]);
+    cxhid::SfsImageInfo info;
+    std::string why;
+    if (int r = cxhid::parseSfsImage(image, info, why)) return fail(r, a[1] + ": " + why);
+    std::printf("version 0x%X, %u blocks, %u partition(s) of %u blocks\n", info.version, info.sfsSize,
+                info.partitions, info.partitionSize);
+    return 0;
+  }
+
+  unsigned count = 0;
+  int r = cxhid::EnumerateDevices(&count);
+  if (r) return fail(r, "looking for codec chips");
+  struct Releaser {
+    ~Releaser() { cxhid::DisconnectAllDevices(); }
+  } releaser;
+
+  if (cmd == "list") {
+    if (a.size() != 1) return usage();
+    for (unsigned i = 0; i < count; ++i) printDevice(i, *cxhid::GetDevice(static_cast<int>(i)));
+    return 0;
+  }
+  uint32_t index = 0;
+  if (a.size() < 2 || !number(a[1].c_str(), index)) return usage();
+  cxhid::CxAudioHidDevice* d = cxhid::GetDevice(static_cast<int>(index));
+  if (!d) {
+    std::fprintf(stderr, "cxchip: no chip %u (found %u)\n", index, count);
+    return 2;
+  }
+  if (cmd == "read" || cmd == "write") {
+    uint32_t region = 0, address = 0, length = 0;
+    if (a.size() != 5 || !number(a[2].c_str(), region) || !number(a[3].c_str(), address)) return usage();
+    std::vector<uint8_t> bytes;
+    if (cmd == "read") {
+      if (!number(a[4].c_str(), length) || length == 0 || length > (1u << 20)) return usage();
+      bytes.resize(length);
+      if ((r = d->RegionRead(region, 0, address, length, bytes.data(), length))) return fail(r, "read", d);
+      for (uint32_t i = 0; i < length; ++i) std::printf("%02x%s", bytes[i], (i % 16 == 15 || i + 1 == length) ? "\n" : " ");
+      return 0;
+    }
+    const std::string& hex = a[4];
+    if (hex.empty() || hex.size() % 2) return usage();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+      uint32_t v = 0;
+      if (!number(("0x" + hex.substr(i, 2)).c_str(), v)) return usage();
+      bytes.push_back(static_cast<uint8_t>(v));
+    }
+    cxhid::TransferStatus st{};
+    st.size = sizeof st;
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    if ((r = d->RegionWrite(region, 0x10, address, n, bytes.data(), n, &st))) return fail(r, "write", d);
+    if (st.errorCount) return fail(cxhid::rc::Differences, "write read back", d);
+    std::printf("wrote %u bytes\n", n);
+    return 0;
+  }
+  if (cmd == "patch" || cmd == "verify") {
+    if (a.size() != 3) return usage();
+    d->SetProgressCallback(1, [](uintptr_t, uint32_t done, const cxhid::TransferStatus*) {
+      if (done % 4096 < 32) std::fprintf(stderr, "\r%u bytes", done);
+      return 0;
+    });
+    cxhid::TransferStatus st{};
+    st.size = sizeof st;
+    if (cmd == "patch" && (r = d->EepromPatch(1, a[2], &st))) return fail(r, "patch " + a[2], d);
+    // Whatever the write said, the EEPROM is compared with the file again.
+    st = {};
+    st.size = sizeof st;
+    if ((r = d->EepromPatch(2, a[2], &st))) return fail(r, "verify " + a[2], d);
+    std::fprintf(stderr, "\n");
+    if (st.errorCount) {
+      for (uint32_t i = 0; i < st.errorCount && i < 60; ++i)
+        std::printf("  0x%05X: expected %02x, read %02x\n", st.differences[i].address, st.differences[i].expected,
+                    st.differences[i].read);
+      return fail(cxhid::rc::Differences, std::to_string(st.errorCount) + " bytes differ from " + a[2]);
+    }
+    std::printf("%s: %u bytes %s\n", a[2].c_str(), st.done, cmd == "patch" ? "written and verified" : "verified");
+    return 0;
+  }
+  if (cmd == "save" || cmd == "restore") {
+    if (a.size() != 3) return usage();
+    if ((r = d->EepromContentsOperation(cmd == "save" ? 1 : 2, a[2]))) return fail(r, cmd + " " + a[2], d);
+    std::printf("%s: done\n", cmd.c_str());
+    return 0;
+  }
+  return usage();
+}

@@ -1,0 +1,227 @@
+// The device objects of the codec-chip library: one per recognised chip, with
+// the report I/O, the memory access every EEPROM and memory operation goes
+// through, the auto-configuration, versions and strings, S37 patching and the
+// EEPROM flows. Results are the library's codes (cx_formats.h, rc::).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fwupdater/codecchip/cx_formats.h"
+#include "fwupdater/codecchip/s37.h"
+#include "platform/hid/hid_backend.h"
+
+namespace cxhid {
+
+// What discovery learnt of one HID interface of a chip.
+struct CxHidInterface {
+  int chipType = -1;
+  uint32_t flags = 0;
+  std::u16string devicePath;
+  uint16_t vendorId = 0, productId = 0, versionNumber = 0;
+  uint16_t usagePage = 0, usage = 0, featureLength = 0, inputLength = 0, outputLength = 0;
+};
+
+// Transfer settings of a device.
+struct TransferSettings {
+  uint32_t unexpectedReports = 1000;
+  std::chrono::milliseconds readWait{100};
+  std::chrono::milliseconds writeWait{100};
+  uint32_t writeAttempts = 5;
+  std::chrono::milliseconds attemptPause{1};
+  std::chrono::milliseconds mutexWait{5000};
+};
+
+// One opened HID interface: writes go straight to the device; a reader thread
+// keeps the input reports in a bounded queue (the class driver's ring), so a
+// read can wait with a time-out and the thread ends when the link closes.
+class HidLink {
+ public:
+  explicit HidLink(std::unique_ptr<kwplat::hid::IHidDevice> device);
+  ~HidLink();
+  HidLink(const HidLink&) = delete;
+  HidLink& operator=(const HidLink&) = delete;
+
+  kwplat::hid::IHidDevice& device() { return *device_; }
+  // rc::Ok or rc::OutputNotSent; a general failure is tried again up to
+  // `attempts` times, `pause` apart.
+  [[nodiscard]] int write(std::span<const uint8_t> report, const TransferSettings& s);
+  // Waits for an input report with id `id` (id byte first in `out`); reports
+  // with another id are skipped, up to `s.unexpectedReports`. rc::NoInputReport
+  // on time-out, too many foreign reports or a device that is gone.
+  [[nodiscard]] int read(uint8_t id, std::span<uint8_t> out, size_t& count, const TransferSettings& s);
+  // Forgets reports that arrived before a new request.
+  void flush();
+  uint64_t foreignReports() const { return foreign_; }
+
+  static constexpr size_t kQueueLimit = 64;
+
+ private:
+  void pump();
+
+  std::unique_ptr<kwplat::hid::IHidDevice> device_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::vector<uint8_t>> queue_;
+  bool ended_ = false;
+  std::atomic<uint64_t> foreign_{0};
+  std::thread reader_;
+};
+
+// The progress and transfer callbacks: (user value, bytes done, status block
+// or null); a non-zero answer stops the operation with rc::Stopped.
+using ProgressCallback = std::function<int(uintptr_t user, uint32_t done, const TransferStatus* status)>;
+
+struct FirmwareVersion {
+  uint32_t v[4] = {0, 0, 0, 0};
+};
+
+class CxAudioHidDevice {
+ public:
+  // Takes over the main interface; the constructor runs the chip's own
+  // start-up (auto-configuration) and reports nothing.
+  CxAudioHidDevice(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link);
+  virtual ~CxAudioHidDevice();
+  CxAudioHidDevice(const CxAudioHidDevice&) = delete;
+  CxAudioHidDevice& operator=(const CxAudioHidDevice&) = delete;
+
+  // Reference counting; the last Release destroys the object.
+  uint32_t AddRef();
+  uint32_t Release();
+
+  const CxHidInterface& GetDeviceInfo() const { return record_; }
+  int chipType() const { return chipType_; }
+  const RegionDesc& region(int r) const { return regions_[static_cast<size_t>(r)]; }
+  TransferSettings& settings() { return settings_; }
+  void Start();  // runs the start-up; called once by the factory
+
+  uintptr_t SetProgressCallback(uintptr_t user, ProgressCallback cb);
+  void SetTransferCallback(uintptr_t user, ProgressCallback cb);
+
+  // Report I/O and memory access.
+  [[nodiscard]] int WriteReport(std::span<const uint8_t> report);
+  [[nodiscard]] int ReadMainInputReport(uint8_t id, std::span<uint8_t> out, size_t& count);
+  [[nodiscard]] int MemoryAccess(uint32_t direction, uint32_t region, uint32_t options, uint32_t address,
+                                 uint32_t length, uint8_t* buffer, uint32_t bufferLength, TransferStatus* status);
+  [[nodiscard]] int RegionRead(uint32_t region, uint32_t options, uint32_t address, uint32_t length, uint8_t* buffer,
+                               uint32_t bufferLength, TransferStatus* status = nullptr) {
+    return MemoryAccess(0, region, options, address, length, buffer, bufferLength, status);
+  }
+  [[nodiscard]] int RegionWrite(uint32_t region, uint32_t options, uint32_t address, uint32_t length,
+                                const uint8_t* buffer, uint32_t bufferLength, TransferStatus* status = nullptr) {
+    return MemoryAccess(1, region, options, address, length, const_cast<uint8_t*>(buffer), bufferLength, status);
+  }
+  [[nodiscard]] int EepromRead(uint32_t address, uint32_t length, uint8_t* buffer, uint32_t bufferLength,
+                               TransferStatus* status = nullptr) {
+    return RegionRead(0, 0, address, length, buffer, bufferLength, status);
+  }
+  [[nodiscard]] int EepromWrite(uint32_t address, uint32_t length, const uint8_t* buffer, uint32_t bufferLength,
+                                TransferStatus* status = nullptr) {
+    return RegionWrite(0, 0, address, length, buffer, bufferLength, status);
+  }
+  [[nodiscard]] int MemoryReadByte(uint32_t address, uint8_t& out);
+  [[nodiscard]] int MemoryWriteByte(uint32_t address, uint8_t value);
+  [[nodiscard]] int RegionFill(uint32_t region, uint32_t address, uint32_t count, uint8_t value);
+
+  // Identity, versions and strings.
+  int64_t GetEepromSize() const { return eepromSize_; }
+  int32_t GetParameter(int index);
+  int32_t SetParameter(int index, int32_t value);
+  [[nodiscard]] virtual int GetChipCode(int& out);
+  [[nodiscard]] virtual int GetChipVersion(uint8_t& out);
+  [[nodiscard]] virtual int GetFirmwareVersion(FirmwareVersion& out);
+  [[nodiscard]] int GetPatchVersion(FirmwareVersion& out);
+  [[nodiscard]] virtual int DeviceGetChipCodeString(std::string& out);
+  [[nodiscard]] virtual int DeviceGetFirmwareVersionString(std::string& out);
+  [[nodiscard]] int DeviceGetPatchVersionString(std::string& out);
+  [[nodiscard]] int DeviceGetChipVersionString(std::string& out);
+  [[nodiscard]] int GetManufacturerString(std::u16string& out);
+  [[nodiscard]] int GetProductString(std::u16string& out);
+  [[nodiscard]] int GetSerialNumberString(std::u16string& out);
+  [[nodiscard]] int GetIndexedString(uint8_t index, std::u16string& out);
+  [[nodiscard]] int EepromReadUsbString(uint32_t address, std::u16string& out);
+  [[nodiscard]] int GetEepromSerialNumber(std::u16string& out);
+  bool IsResetEnabled() const { return resetEnabled_; }
+  const std::array<uint8_t, 26>& GetLayoutHeader() const { return header_; }
+
+  // S37 patching. `file` has been parsed whole before anything is written.
+  // Options: 0x01 write, 0x02 verify, none: analysis; 0x08/0x10 clear the image
+  // and the ignore list first; 0x10 adds the standard ignore ranges after an
+  // analysis; 0x20 honours the ignore list. `status` receives the patch status
+  // block (write/verify) — for an analysis use AnalysePatch.
+  [[nodiscard]] int ApplyPatch(uint32_t region, uint32_t options, const S37File& file, TransferStatus* status);
+  PatchFileInfo AnalysePatch(const S37File& file, uint32_t options);
+  // Reads and analyses a patch file; an ".XPTC" partition file is filtered
+  // into a private temporary copy first, whose path goes to `resolved` (the
+  // caller removes it with RemoveResolvedCopy). `error` tells what was wrong
+  // with the file.
+  [[nodiscard]] int GetPatchFileInfo(const std::string& path, PatchFileInfo& info, uint32_t options,
+                                     std::string* resolved, S37File* parsed = nullptr);
+  [[nodiscard]] virtual int EepromPrepareForPatch() { return rc::Ok; }
+  // Mode 0 analyses (info → PatchFileInfo in `info` when not null), 1 writes,
+  // 2 verifies; `status` the 1316-byte block for modes 1 and 2.
+  [[nodiscard]] virtual int EepromPatch(uint32_t mode, const std::string& path, TransferStatus* status,
+                                        PatchFileInfo* info = nullptr);
+  // 1 save to, 2 restore from, 3 blank (file unused).
+  [[nodiscard]] int EepromContentsOperation(int operation, const std::string& path);
+
+  const std::string& lastError() const { return lastError_; }
+  uint64_t reportsSent() const { return reportsSent_; }
+
+  struct IgnoreRange {
+    uint32_t first, last, tag;
+  };
+  void IgnoreRangeAdd(uint32_t first, uint32_t length, uint32_t tag);
+  void IgnoreRangeRemove(uint32_t first, uint32_t length, uint32_t tag);
+
+ protected:
+  virtual int AutoConfigure();
+  int BaseAutoConfigure();
+  int EepromPatchTableA(uint32_t mode, const std::string& path, TransferStatus* status, PatchFileInfo* info,
+                        uint32_t expectedChip);
+  int EepromPatchFamily2070x(uint32_t mode, const std::string& path, TransferStatus* status, PatchFileInfo* info);
+  int ReadHeader();
+  bool ignored(uint32_t address) const;
+
+  int chipType_;
+  uint32_t flags_;
+  CxHidInterface record_;
+  std::unique_ptr<HidLink> link_;
+  ChipRow row_;
+  RegionTable regions_{};
+  std::array<int32_t, kParameterCount> params_{};
+  TransferSettings settings_;
+  std::recursive_timed_mutex transferMutex_;
+  std::atomic<uint32_t> refs_{1};
+  int64_t eepromSize_ = -1;
+  int64_t storageSize_ = -1;
+  int64_t storageAddress_ = -1;
+  uint8_t magic_ = 0, sizeCode_ = 0;
+  std::array<uint8_t, 26> header_{};
+  bool resetEnabled_ = false;
+  bool newGeneration_ = false, olderGeneration_ = false;
+  ProgressCallback progress_, transfer_;
+  uintptr_t user_ = 0;
+  std::array<uint8_t, 8192> image_{};
+  std::vector<IgnoreRange> ignores_;
+  std::string lastError_;
+  uint64_t reportsSent_ = 0;
+};
+
+// Creates the device object of a chip type's class and runs its start-up.
+CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link);
+
+// A text for a library code ("patch file made for another chip").
+const char* describe(int code);
+
+}  // namespace cxhid

@@ -1,0 +1,174 @@
+#include "fwupdater/codecchip/cx_discovery.h"
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/usb/guid.h"
+#include "platform/win32_error.h"
+
+namespace err = kwplat::err;
+
+namespace cxhid {
+
+namespace {
+
+struct Table {
+  std::array<CxAudioHidDevice*, kMaxDevices> slots{};
+  std::vector<std::string> paths;  // recorded by mode 9, at most kMaxDevices
+  unsigned count = 0;
+  std::shared_ptr<kwplat::DeviceBackend> backend;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+std::shared_ptr<kwplat::DeviceBackend> backendNow() {
+  auto& t = table();
+  return t.backend ? t.backend : kwplat::deviceBackend();
+}
+
+// The row of the chip-type table this interface matches, or -1.
+int matchRow(const kwplat::hid::HidCaps& caps, bool haveSignature, const std::u16string& signature, int from) {
+  for (int i = from; i < kChipTypeCount; ++i) {
+    const ChipRow& row = kChipTypes[static_cast<size_t>(i)];
+    if (caps.usagePage != row.usagePage && caps.usagePage != 0x000C) continue;
+    if (caps.usage != row.usage || caps.featureReportLength != row.featureLength ||
+        caps.inputReportLength != row.inputLength || caps.outputReportLength != row.outputLength)
+      continue;
+    if (haveSignature) {
+      if (signature.compare(0, row.signature.size(), row.signature) != 0) continue;
+    } else if (row.signatureRequired) {
+      continue;
+    }
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void setDiscoveryBackend(std::shared_ptr<kwplat::DeviceBackend> backend) { table().backend = std::move(backend); }
+
+CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, int* error) {
+  auto set = [&](int e) {
+    if (error) *error = e;
+  };
+  set(rc::Ok);
+  auto backend = backendNow();
+  if (!backend || !backend->nodes || !backend->hid) {
+    set(rc::SystemCall);
+    return nullptr;
+  }
+  std::vector<kwplat::usb::DeviceInterface> interfaces;
+  if (backend->nodes->interfacesOf(kwplat::devclass::Hid, interfaces) != err::Success) {
+    set(rc::SystemCall);
+    return nullptr;
+  }
+  auto& t = table();
+  CxAudioHidDevice* found = nullptr;
+  int result = rc::Ok;
+  for (const auto& itf : interfaces) {
+    if (itf.path.empty()) continue;
+    std::unique_ptr<kwplat::hid::IHidDevice> query;
+    if (backend->hid->open(itf.path, false, query) != err::Success || !query) continue;
+    kwplat::hid::HidAttributes attr;
+    kwplat::hid::HidCaps caps;
+    if (query->attributes(attr) != err::Success || query->caps(caps) != err::Success) continue;
+    if (found) continue;  // further interfaces of a found chip: not used by this library's flows
+    std::u16string sig;
+    const bool haveSignature = query->indexedString(41, sig) == err::Success;
+    int chip = -1;
+    uint32_t flags = 0;
+    for (int from = 0; from < kChipTypeCount;) {
+      const int row = matchRow(caps, haveSignature, sig, from);
+      if (row < 0) break;
+      from = row + 1;
+      if (chipType == kEveryChipOnce) {
+        bool seen = false;
+        for (const auto& p : t.paths) seen = seen || p == itf.path;
+        if (seen) continue;
+      }
+      int type = row;
+      uint32_t f = 0;
+      if (row == 0 && attr.vendorId == 0x0572 && attr.productId == 0x1410) {
+        type = 1;
+        f = kFlagForced2070x;
+      }
+      const bool vendorOk = vendorId == 0 || vendorId == attr.vendorId;
+      const bool productOk = productId == 0 || productId == attr.productId;
+      const bool typeOk = chipType == kAnyChip || chipType == kEveryChipOnce || chipType == type;
+      if (vendorOk && productOk && typeOk) {
+        chip = type;
+        flags = f;
+        break;
+      }
+    }
+    if (chip < 0) continue;
+    if (chipType == kEveryChipOnce && t.paths.size() >= static_cast<size_t>(kMaxDevices)) break;
+    std::unique_ptr<kwplat::hid::IHidDevice> io;
+    if (backend->hid->open(itf.path, true, io) != err::Success || !io) continue;
+    CxHidInterface rec;
+    rec.chipType = chip;
+    rec.flags = flags;
+    rec.devicePath = kwplat::toUtf16(itf.path);
+    rec.vendorId = attr.vendorId;
+    rec.productId = attr.productId;
+    rec.versionNumber = attr.versionNumber;
+    rec.usagePage = caps.usagePage;
+    rec.usage = caps.usage;
+    rec.featureLength = caps.featureReportLength;
+    rec.inputLength = caps.inputReportLength;
+    rec.outputLength = caps.outputReportLength;
+    found = createDevice(chip, flags, std::move(rec), std::make_unique<HidLink>(std::move(io)));
+    found->AddRef();
+    if (chipType == kEveryChipOnce) t.paths.push_back(itf.path);
+  }
+  if (!found && result == rc::Ok) result = rc::NotFound;
+  set(result);
+  return found;
+}
+
+int EnumerateDevices(unsigned* count) {
+  auto& t = table();
+  if (count) *count = 0;
+  int error = rc::NotFound;
+  unsigned n = 0;
+  // Slots filled by an earlier enumeration stay until DisconnectAllDevices.
+  while (t.count + n < static_cast<unsigned>(kMaxDevices)) {
+    int e = rc::Ok;
+    CxAudioHidDevice* d = Connect(kEveryChipOnce, 0, 0, &e);
+    if (!d) {
+      error = e;
+      break;
+    }
+    t.slots[t.count + n] = d;
+    ++n;
+  }
+  t.count += n;
+  if (count) *count = n;
+  return n > 0 ? rc::Ok : error;
+}
+
+CxAudioHidDevice* GetDevice(int index) {
+  auto& t = table();
+  if (index < 0 || static_cast<unsigned>(index) >= t.count || !t.slots[static_cast<size_t>(index)]) return nullptr;
+  return t.slots[static_cast<size_t>(index)];
+}
+
+int DisconnectAllDevices() {
+  auto& t = table();
+  t.paths.clear();
+  for (auto& s : t.slots) {
+    if (s) s->Release();
+    s = nullptr;
+  }
+  t.count = 0;
+  return rc::Ok;
+}
+
+}  // namespace cxhid

@@ -1,0 +1,418 @@
+#include "fwupdater/codecchip/sfs.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "fwupdater/codecchip/cx_formats.h"
+
+namespace cxhid {
+
+namespace {
+
+uint16_t le16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t le32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+std::span<const uint8_t> blockOf(std::span<const uint8_t> image, uint32_t n) {
+  return image.subspan(size_t{n} * kSfsBlock, kSfsBlock);
+}
+
+// Reno when the words at 28 and 32 are not both all-ones, else Hudson when
+// those at 16 and 20 are not; 0 for neither.
+uint32_t headerLayout(std::span<const uint8_t> header, uint32_t& version) {
+  if (le32(header, 28) != 0xFFFFFFFF || le32(header, 32) != 0xFFFFFFFF) {
+    version = le32(header, 28);
+    return 0x10;
+  }
+  if (le32(header, 16) != 0xFFFFFFFF || le32(header, 20) != 0xFFFFFFFF) {
+    version = le32(header, 16);
+    return 0x08;
+  }
+  return 0;
+}
+
+bool isHeaderMagic(uint8_t kind) {
+  return kind == sfskind::Header || kind == sfskind::Invalidated || kind == sfskind::InvalidatedReno;
+}
+
+std::string blockText(uint32_t b) { return "block " + std::to_string(b) + ": "; }
+
+}  // namespace
+
+uint32_t sfsCrc(uint32_t state, std::span<const uint8_t> bytes) {
+  // zlib keeps the register inverted on both ends.
+  uLong c = ~state & 0xFFFFFFFFu;
+  while (!bytes.empty()) {
+    const size_t n = std::min<size_t>(bytes.size(), 1u << 30);
+    c = ::crc32(c, bytes.data(), static_cast<uInt>(n));
+    bytes = bytes.subspan(n);
+  }
+  return ~static_cast<uint32_t>(c);
+}
+
+uint8_t sfsKind(std::span<const uint8_t> block) {
+  if (block.size() < 8 || block[0] != 'S' || block[1] != 'F' || block[2] != 'S') return 0;
+  return block[3];
+}
+
+uint16_t sfsLength(std::span<const uint8_t> block) { return block.size() < 6 ? 0 : le16(block, 4); }
+
+int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string& error) {
+  out = {};
+  error.clear();
+  if (image.empty() || image.size() % kSfsBlock != 0 || image.size() / kSfsBlock > kSfsMaxBlocks) {
+    error = "image size " + std::to_string(image.size()) + " is not a multiple of 4096 up to 16 MiB";
+    return rc::DoesNotFit;
+  }
+  out.blocks = static_cast<uint32_t>(image.size() / kSfsBlock);
+  const auto h0 = blockOf(image, 0);
+  if (sfsKind(h0) != sfskind::Header) {
+    error = blockText(0) + "no SFS header";
+    return rc::SfsInvalid;
+  }
+  out.kindFlags = headerLayout(h0, out.version);
+  if (!out.kindFlags) {
+    error = blockText(0) + "header of neither the Reno nor the Hudson layout";
+    return rc::SfsInvalid;
+  }
+  const bool second = out.blocks > 1 && sfsKind(blockOf(image, 1)) == sfskind::Header;
+  out.partitions = second ? 2 : 1;
+  out.sfsSize = le16(h0, 6);
+  out.areaFirst = le16(h0, 44);
+  out.areaLast = le16(h0, 46);
+  if (out.version >= 0x30000) {
+    if (out.areaLast < out.areaFirst || out.areaFirst < out.partitions) {
+      error = blockText(0) + "partition area " + std::to_string(out.areaFirst) + ".." + std::to_string(out.areaLast) +
+              " is empty or overlaps the headers";
+      return rc::SfsInvalid;
+    }
+    out.partitionSize = (out.areaLast - out.areaFirst + 1) / out.partitions;
+  } else {
+    out.partitionSize = out.sfsSize;
+  }
+  if (out.sfsSize == out.blocks) out.kindFlags |= 0x04;
+  else out.kindFlags |= out.version <= 0x2FFFF ? 0x01 : 0x02;
+  const bool partial = (out.kindFlags & 0x02) != 0;
+
+  // The check value of each header over the partition's data, which ends 8
+  // bytes into the first PADDING block.
+  std::vector<std::span<const uint8_t>> data;
+  bool paddingMet = false;
+  for (uint32_t b = out.areaFirst; b < out.areaFirst + out.partitionSize && !paddingMet; ++b) {
+    if (b >= out.blocks) {
+      error = blockText(b) + "the partition's data run past the end of the image";
+      return rc::SfsInvalid;
+    }
+    auto blk = blockOf(image, b);
+    if (sfsKind(blk) == sfskind::Padding) {
+      data.push_back(blk.first(8));
+      paddingMet = true;
+    } else {
+      data.push_back(blk);
+    }
+  }
+  for (uint32_t h = 0; h < out.partitions; ++h) {
+    uint32_t crc = sfsCrc(kSfsCrcInit, blockOf(image, h));
+    for (auto d : data) crc = sfsCrc(crc, d);
+    if (crc != kSfsCrcGood) {
+      error = blockText(h) + "check value does not match";
+      return rc::SfsInvalid;
+    }
+  }
+
+  // The structures behind the headers; each must lie inside the file.
+  uint32_t p = 0;
+  for (uint32_t b = 2; b < out.blocks;) {
+    auto blk = blockOf(image, b);
+    const uint8_t kind = sfsKind(blk);
+    const uint32_t len = sfsLength(blk);
+    uint32_t advance = 1;
+    switch (kind) {
+      case sfskind::Encapsulation:
+        if (out.part[p].encapsulation < 0) out.part[p].encapsulation = static_cast<int32_t>(b);
+        break;
+      case sfskind::End:
+        if (out.part[p].end < 0) out.part[p].end = static_cast<int32_t>(b);
+        break;
+      case sfskind::Padding:
+        if (out.part[p].padding < 0) out.part[p].padding = static_cast<int32_t>(b);
+        advance = partial ? 1 : len;
+        p = std::min<uint32_t>(p + 1, 1);
+        break;
+      case sfskind::File:
+      case sfskind::Chunk:
+      case sfskind::Image:
+      case sfskind::Boot:
+      case sfskind::Header:
+      case sfskind::Invalidated:
+      case sfskind::InvalidatedReno:
+      case 'G':
+      case 'N':
+        advance = len;
+        break;
+      default:
+        break;
+    }
+    if (advance == 0) {
+      error = blockText(b) + "structure of length 0";
+      return rc::SfsInvalid;
+    }
+    if (kind != sfskind::Padding && uint64_t{b} + advance > out.blocks) {
+      error = blockText(b) + "structure of " + std::to_string(advance) + " blocks runs past the end of the image";
+      return rc::SfsInvalid;
+    }
+    b += advance;
+  }
+  // A full image ends both partitions with one END block.
+  if (out.part[0].end < 0) out.part[0].end = out.part[1].end;
+  if (out.partitions == 2 && !(out.kindFlags & 0x04)) {
+    auto shift = [&](int32_t v) { return v < 0 ? v : v + static_cast<int32_t>(out.partitionSize); };
+    out.part[1].encapsulation = shift(out.part[0].encapsulation);
+    out.part[1].padding = shift(out.part[0].padding);
+    out.part[1].end = shift(out.part[0].end);
+  }
+  return rc::Ok;
+}
+
+int readSfsDeviceInfo(ISpiFlash& flash, SfsDeviceInfo& out) {
+  out = {};
+  std::vector<uint8_t> b0(64), b1(64);
+  if (int r = flash.read(0, b0)) return r;
+  if (int r = flash.read(kSfsBlock, b1)) return r;
+  const uint8_t k0 = sfsKind(b0), k1 = sfsKind(b1);
+  const std::vector<uint8_t>* header = nullptr;
+  if (k0 == sfskind::Header) {
+    header = &b0;
+    out.activePartition = 0;
+  } else if (k1 == sfskind::Header) {
+    header = &b1;
+    out.activePartition = 1;
+  } else {
+    return rc::SfsNoHeader;
+  }
+  if (!headerLayout(*header, out.version)) return rc::SfsNoHeader;
+  out.sfsSize = le16(*header, 6);
+  const uint32_t first = le16(*header, 44), last = le16(*header, 46);
+  if (out.version < 0x30000) {
+    out.partitions = 0;
+    out.partitionSize = out.sfsSize;
+    return rc::Ok;
+  }
+  // A partition whose header is being replaced still counts.
+  out.partitions = (isHeaderMagic(k0) ? 1u : 0u) + (isHeaderMagic(k1) ? 1u : 0u);
+  if (out.activePartition == 1) out.partitions = 2;
+  out.partitionSize = last >= first ? (last - first + 1) / out.partitions : 0;
+  return rc::Ok;
+}
+
+int planSfsUpgrade(const SfsImageInfo& image, const SfsDeviceInfo& device, unsigned mode, int64_t flashBytes,
+                   SfsPlan& out) {
+  out = {};
+  const uint32_t imageKind = image.version < 0x30000 ? 0 : image.partitions;
+  const uint32_t deviceKind = device.version < 0x30000 ? 0 : device.partitions;
+  if (imageKind > 2 || deviceKind > 2) return rc::SfsNoUpgrade;
+  int type = static_cast<int>(imageKind + 3 * deviceKind + 1);
+  if (type == 9 && image.partitionSize != device.partitionSize) type = 10;
+  out.type = type;
+  const auto& p1 = image.part[0];
+  const int32_t E = p1.encapsulation, P = p1.padding, N = p1.end;
+  const int32_t E2 = image.part[1].encapsulation;
+  const uint32_t tail = image.partitions * image.partitionSize + 2 + p1.protectedFileBlocks;
+  auto need = [](std::initializer_list<int32_t> v) {
+    return std::all_of(v.begin(), v.end(), [](int32_t x) { return x >= 0; });
+  };
+  auto range = [](uint32_t first, uint32_t count, int set, uint32_t dest) {
+    SfsRange r;
+    r.imageFirst = first;
+    r.count = count;
+    r.dest[set] = dest;
+    r.destCount[set] = count;
+    return r;
+  };
+  const bool writing = mode & kSfsWrite;
+  switch (type) {
+    case 1:
+    case 4:
+    case 7:
+      if (!need({N})) return rc::SfsInvalid;
+      out.steps = {0x400, 0x220, 0x120, 0x300};
+      out.ranges = {range(0, static_cast<uint32_t>(N) + 1, 0, 0)};
+      break;
+    case 2:
+    case 5:
+    case 8:
+      if (!need({P, N})) return rc::SfsInvalid;
+      out.steps = {0x400, 0x200, 0x100, 0x300};
+      out.ranges = {range(0, static_cast<uint32_t>(P) + 1, 0, 0), range(static_cast<uint32_t>(N), 1, 0, tail)};
+      break;
+    case 3:
+    case 6:
+    case 10:
+      if (!need({E, P, N, E2}) || P < E) return rc::SfsInvalid;
+      out.steps = {0x410, 0x210, 0x110, 0x310, 0x400, 0x200, 0x100, 0x300};
+      out.ranges = {range(1, 1, 1, 1), range(static_cast<uint32_t>(E), static_cast<uint32_t>(P - E + 1), 1, static_cast<uint32_t>(E2)),
+                    range(0, 1, 0, 0), range(static_cast<uint32_t>(E), static_cast<uint32_t>(P - E + 1), 0, static_cast<uint32_t>(E)),
+                    range(static_cast<uint32_t>(N), 1, 0, tail)};
+      break;
+    case 9: {
+      if (!need({E, P, E2}) || P < E) return rc::SfsInvalid;
+      const bool verifyOnly = !writing;
+      if ((writing && device.activePartition == 0) || (verifyOnly && device.activePartition == 1)) {
+        out.steps = {0x410, 0x210, 0x110, 0x310};
+        if (writing) out.steps.push_back(0x400);
+        out.ranges = {range(1, 1, 1, 1), range(static_cast<uint32_t>(E), static_cast<uint32_t>(P - E + 1), 1, static_cast<uint32_t>(E2))};
+      } else if ((writing && device.activePartition == 1) || (verifyOnly && device.activePartition == 0)) {
+        out.steps = {0x400, 0x200, 0x100, 0x300};
+        if (writing) out.steps.push_back(0x410);
+        out.ranges = {range(0, 1, 0, 0), range(static_cast<uint32_t>(E), static_cast<uint32_t>(P - E + 1), 0, static_cast<uint32_t>(E))};
+      }
+      break;
+    }
+    default:
+      return rc::SfsNoUpgrade;
+  }
+  // Only the steps of the requested mode run.
+  std::erase_if(out.steps, [&](uint16_t s) {
+    return (s & 0xF00) == 0x100 ? !(mode & kSfsVerify) : !(mode & kSfsWrite);
+  });
+  const int64_t flashBlocks = flashBytes / kSfsBlock;
+  for (const auto& r : out.ranges) {
+    for (int set = 0; set < 2; ++set)
+      if (r.destCount[set] && int64_t{r.dest[set]} + r.destCount[set] > flashBlocks) return rc::DoesNotFit;
+    if (uint64_t{r.imageFirst} + r.count > image.blocks) return rc::DoesNotFit;
+    out.totalBlocks += r.count;
+  }
+  if ((mode & kSfsWrite) && (mode & kSfsVerify)) out.totalBlocks *= 2;
+  return rc::Ok;
+}
+
+namespace {
+
+class PlanRunner {
+ public:
+  PlanRunner(ISpiFlash& flash, std::span<const uint8_t> image, const SfsImageInfo& info, unsigned mode,
+             SfsResult& result, const std::function<int(uint32_t)>& progress)
+      : flash_(flash), image_(image), info_(info), mode_(mode), result_(result), progress_(progress) {}
+
+  int invalidate(uint32_t h) {
+    std::vector<uint8_t> other(4);
+    if (int r = flash_.read((1 - h) * kSfsBlock, other)) return r;
+    if (other[0] != 'S' || other[1] != 'F' || other[2] != 'S' || other[3] != sfskind::Header)
+      return rc::SfsOtherHeaderInvalid;
+    std::vector<uint8_t> block(blockOf(image_, h).begin(), blockOf(image_, h).end());
+    block[3] = invalidMagic();
+    if (int r = writeBlock(h, block)) return r == rc::Differences ? rc::SfsInvalidateFailed : r;
+    return rc::Ok;
+  }
+
+  int validate(uint32_t h) {
+    auto src = blockOf(image_, h);
+    if (int r = writeBlock(h, src)) return r == rc::Differences ? rc::SfsValidateFailed : r;
+    return rc::Ok;
+  }
+
+  int ranges(const std::vector<SfsRange>& list, int set, bool verify) {
+    for (const auto& r : list) {
+      if (!r.destCount[set]) continue;
+      const uint32_t n = std::min(r.count, r.destCount[set]);
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t src = r.imageFirst + i, dest = r.dest[set] + i;
+        std::vector<uint8_t> block(blockOf(image_, src).begin(), blockOf(image_, src).end());
+        if ((mode_ & kSfsWrite) && src < 2 && sfsKind(block) == sfskind::Header) block[3] = invalidMagic();
+        if (verify) {
+          std::vector<uint8_t> got(kSfsBlock);
+          if (int rr = flash_.read(dest * kSfsBlock, got)) return rr;
+          if (got != block) {
+            ++result_.differingBlocks;
+            if (mode_ & kSfsWrite) return rc::Differences;
+            continue;
+          }
+        } else if (int rr = writeBlock(dest, block)) {
+          return rr;
+        }
+        result_.bytesDone += kSfsBlock;
+        if (progress_ && progress_(result_.bytesDone)) return rc::Stopped;
+      }
+    }
+    return rc::Ok;
+  }
+
+ private:
+  uint8_t invalidMagic() const { return (info_.kindFlags & 0x10) ? sfskind::InvalidatedReno : sfskind::Invalidated; }
+
+  // Erase, program and read back: a block that does not hold what was
+  // written fails with 35 before anything relies on it.
+  int writeBlock(uint32_t dest, std::span<const uint8_t> data) {
+    if (int r = flash_.eraseBlock(dest)) return r;
+    if (int r = flash_.write(dest * kSfsBlock, data)) return r;
+    std::vector<uint8_t> back(kSfsBlock);
+    if (int r = flash_.read(dest * kSfsBlock, back)) return r;
+    if (!std::equal(back.begin(), back.end(), data.begin(), data.end())) return rc::Differences;
+    return rc::Ok;
+  }
+
+  ISpiFlash& flash_;
+  std::span<const uint8_t> image_;
+  const SfsImageInfo& info_;
+  unsigned mode_;
+  SfsResult& result_;
+  const std::function<int(uint32_t)>& progress_;
+};
+
+}  // namespace
+
+int runSfsPlan(ISpiFlash& flash, std::span<const uint8_t> image, const SfsImageInfo& info, const SfsPlan& plan,
+               unsigned mode, SfsResult& result, const std::function<int(uint32_t)>& progress) {
+  result = {};
+  PlanRunner run(flash, image, info, mode, result, progress);
+  for (uint16_t step : plan.steps) {
+    const uint32_t h = (step & 0x0F0) == 0x010 ? 1 : 0;
+    int r = rc::Ok;
+    switch (step & 0xF00) {
+      case 0x400: r = run.invalidate(h); break;
+      case 0x300: r = run.validate(h); break;
+      case 0x200: r = run.ranges(plan.ranges, step == 0x210 ? 1 : 0, false); break;
+      case 0x100: r = run.ranges(plan.ranges, step == 0x110 ? 1 : 0, true); break;
+      default: break;
+    }
+    if (r) return r;
+  }
+  return rc::Ok;
+}
+
+int sfsUpgrade(ISpiFlash& flash, std::span<const uint8_t> image, unsigned mode, SfsResult& result,
+               std::string& error, const std::function<int(uint32_t)>& progress) {
+  result = {};
+  SfsImageInfo info;
+  if (int r = parseSfsImage(image, info, error)) return r;
+  SfsDeviceInfo device;
+  if (int r = readSfsDeviceInfo(flash, device)) {
+    error = "no SFS header in the flash";
+    return r;
+  }
+  const int64_t size = flash.size();
+  if (size < 0) {
+    error = "unknown flash size";
+    return rc::DoesNotFit;
+  }
+  SfsPlan plan;
+  if (int r = planSfsUpgrade(info, device, mode, size, plan)) {
+    error = r == rc::DoesNotFit ? "the image does not fit the flash" : "no upgrade plan for this image on this flash";
+    return r;
+  }
+  const bool writing = mode & kSfsWrite;
+  if (writing)
+    if (int r = flash.protect(false)) return r;
+  int r = runSfsPlan(flash, image, info, plan, mode, result, progress);
+  if (writing) {
+    const int p = flash.protect(true);
+    if (!r) r = p;
+  }
+  if (r == rc::Differences) error = "a block read back differs from the image";
+  return r;
+}
+
+}  // namespace cxhid

@@ -1,0 +1,48 @@
+// Test SFS images: two-partition Reno images whose check values are forced to
+// "CRCS", a bit-by-bit reference of the check value, and a flash over the
+// simulator's NOR model.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "fwupdater/codecchip/sfs.h"
+#include "tools/devsim/codec_chip.h"
+
+namespace cxtest {
+
+struct SfsImageSpec {
+  uint32_t version = 0x30000;
+  uint32_t partitionBlocks = 6;  // encapsulation, chunk, padding
+  uint32_t chunkBlocks = 3;
+  uint8_t fill = 0x11;
+};
+
+// Blocks: 0 and 1 headers, then each partition (ENCAPSULATION, CHUNK,
+// PADDING), then END; the SFS size is the file's block count.
+std::vector<uint8_t> buildSfsImage(const SfsImageSpec& spec);
+
+// The check value computed as the chip's engine does it: 32-bit little-endian
+// words, each bit from the least significant, polynomial 0xEDB88320.
+uint32_t referenceCrc(uint32_t state, std::span<const uint8_t> bytes);
+
+// Whether header block h of `flash` is an 'E' header whose check value over
+// its partition's data (from the partition area, ending 8 bytes into the
+// first PADDING block) is "CRCS".
+bool headerValid(std::span<const uint8_t> flash, uint32_t h);
+
+class NorFlashAdapter : public cxhid::ISpiFlash {
+ public:
+  explicit NorFlashAdapter(kwsim::NorFlash& f) : f_(f) {}
+  int read(uint32_t address, std::span<uint8_t> out) override;
+  int write(uint32_t address, std::span<const uint8_t> data) override;
+  int eraseBlock(uint32_t block) override;
+  int protect(bool on) override;
+  int64_t size() override { return f_.size(); }
+
+ private:
+  kwsim::NorFlash& f_;
+};
+
+}  // namespace cxtest
