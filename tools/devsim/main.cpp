@@ -11,6 +11,8 @@
 //                                          motion NAME turn x|y|z DEGREES TICKS | motion NAME W,X,Y,Z...
 //                                          every NAME ID MS | press NAME BUTTON | pacing NAME
 //                                          list | writes NAME | models
+//                                          chip NAME dump eeprom|memory|region5 | chip NAME cut N
+//                                          chip NAME stuck ADDR MASK VALUE | chip NAME drop N | chip NAME power
 //
 // FOLDER defaults to $KW_DEVSIM_DIR, else $XDG_RUNTIME_DIR/kw-devsim, else
 // /tmp/kw-devsim-<uid>.

@@ -109,18 +109,24 @@ int main(int argc, char** argv) {
   unsigned count = 0;
   int r = cxhid::EnumerateDevices(&count);
   if (r) return fail(r, "looking for codec chips");
-  struct Releaser {
-    ~Releaser() { cxhid::DisconnectAllDevices(); }
-  } releaser;
+  // Each device comes with a reference for us beside the table's.
+  struct Devices {
+    std::vector<cxhid::CxAudioHidDevice*> list;
+    ~Devices() {
+      for (auto* d : list) d->Release();
+      cxhid::DisconnectAllDevices();
+    }
+  } devices;
+  for (unsigned i = 0; i < count; ++i) devices.list.push_back(cxhid::GetDevice(static_cast<int>(i)));
 
   if (cmd == "list") {
     if (a.size() != 1) return usage();
-    for (unsigned i = 0; i < count; ++i) printDevice(i, *cxhid::GetDevice(static_cast<int>(i)));
+    for (unsigned i = 0; i < count; ++i) printDevice(i, *devices.list[i]);
     return 0;
   }
   uint32_t index = 0;
   if (a.size() < 2 || !number(a[1].c_str(), index)) return usage();
-  cxhid::CxAudioHidDevice* d = cxhid::GetDevice(static_cast<int>(index));
+  cxhid::CxAudioHidDevice* d = index < count ? devices.list[index] : nullptr;
   if (!d) {
     std::fprintf(stderr, "cxchip: no chip %u (found %u)\n", index, count);
     return 2;
@@ -153,8 +159,9 @@ int main(int argc, char** argv) {
   }
   if (cmd == "patch" || cmd == "verify") {
     if (a.size() != 3) return usage();
-    d->SetProgressCallback(1, [](uintptr_t, uint32_t done, const cxhid::TransferStatus*) {
-      if (done % 4096 < 32) std::fprintf(stderr, "\r%u bytes", done);
+    d->SetProgressCallback(1, [last = 0u](uintptr_t, uint32_t done, const cxhid::TransferStatus*) mutable {
+      if (done / 1024 != last / 1024) std::fprintf(stderr, "\r%u KiB", done / 1024);
+      last = done;
       return 0;
     });
     cxhid::TransferStatus st{};
