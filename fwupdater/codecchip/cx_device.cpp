@@ -18,6 +18,11 @@ namespace err = kwplat::err;
 
 namespace cxhid {
 
+TransferSettings& defaultTransferSettings() {
+  static TransferSettings settings;
+  return settings;
+}
+
 // ---------------------------------------------------------------- HidLink
 
 HidLink::HidLink(std::unique_ptr<kwplat::hid::IHidDevice> device) : device_(std::move(device)) {
@@ -84,6 +89,7 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
 
 CxAudioHidDevice::CxAudioHidDevice(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link)
     : chipType_(chipType), flags_(flags), record_(std::move(record)), link_(std::move(link)) {
+  settings_ = defaultTransferSettings();
   row_ = kChipTypes[static_cast<size_t>(std::clamp(chipType, 0, kChipTypeCount - 1))];
   if (row_.regions) regions_ = *row_.regions;
   for (int i = 0; i < kParameterCount; ++i) params_[static_cast<size_t>(i)] = layoutParameter(chipType, i);

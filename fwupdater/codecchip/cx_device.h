@@ -42,6 +42,10 @@ struct TransferSettings {
   std::chrono::milliseconds mutexWait{5000};
 };
 
+// The settings new device objects start with (the Part's values unless a
+// program changes them, e.g. a slower simulated chip in a loaded test).
+TransferSettings& defaultTransferSettings();
+
 // One opened HID interface: writes go straight to the device; a reader thread
 // keeps the input reports in a bounded queue (the class driver's ring), so a
 // read can wait with a time-out and the thread ends when the link closes.

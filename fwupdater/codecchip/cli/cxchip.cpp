@@ -1,6 +1,9 @@
 // cxchip: finds the codec chips, prints their versions and strings, reads and
 // writes their memory, and applies an S37 patch to their EEPROM.
 //
+// --wait MS sets how long a read waits for the chip's answer (100 ms unless
+// given; a simulator on a loaded machine may need longer).
+//
 //   cxchip [--sim FOLDER] list
 //   cxchip [--sim FOLDER] read  INDEX REGION ADDRESS LENGTH
 //   cxchip [--sim FOLDER] write INDEX REGION ADDRESS HEXBYTES
@@ -27,7 +30,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: cxchip [--sim FOLDER] list | read INDEX REGION ADDRESS LENGTH |\n"
+               "usage: cxchip [--sim FOLDER] [--wait MS] list | read INDEX REGION ADDRESS LENGTH |\n"
                "       write INDEX REGION ADDRESS HEXBYTES | patch INDEX FILE | verify INDEX FILE |\n"
                "       save INDEX FILE | restore INDEX FILE | check-image FILE\n");
   return 1;
@@ -89,6 +92,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cxchip: no simulator in %s (%u)\n", a[1].c_str(), r);
       return 2;
     }
+    a.erase(a.begin(), a.begin() + 2);
+  }
+  if (a.size() >= 2 && a[0] == "--wait") {
+    uint32_t ms = 0;
+    if (!number(a[1].c_str(), ms) || ms == 0 || ms > 60000) return usage();
+    cxhid::defaultTransferSettings().readWait = std::chrono::milliseconds(ms);
     a.erase(a.begin(), a.begin() + 2);
   }
   if (a.empty()) return usage();

@@ -56,7 +56,9 @@ class CxchipCli : public ::testing::Test {
   }
   // Runs cxchip; its exit status and standard output.
   int cxchip(std::vector<std::string> args, std::string& out) {
-    args.insert(args.begin(), {KW_CXCHIP_PATH, "--sim", folder_});
+    // The simulator answers from another process; on a loaded machine that can
+    // take longer than a chip's 100 ms.
+    args.insert(args.begin(), {KW_CXCHIP_PATH, "--sim", folder_, "--wait", "5000"});
     const std::string file = base_ + "/out.txt";
     pid_t pid = spawn(args, file);
     int status = 0;
