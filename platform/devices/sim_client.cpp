@@ -332,6 +332,12 @@ class SnapshotHidDevice : public hid::IHidDevice {
   uint32_t manufacturer(std::u16string& out) override { return meta_.manufacturer(out); }
   uint32_t product(std::u16string& out) override { return meta_.product(out); }
   uint32_t serialNumber(std::u16string& out) override { return meta_.serialNumber(out); }
+  // The snapshot does not carry a device's indexed strings; only an open has them.
+  uint32_t indexedString(uint8_t index, std::u16string& out) override {
+    out.clear();
+    if (uint32_t rc = remote()) return rc;
+    return device_->indexedString(index, out);
+  }
   uint32_t read(std::span<uint8_t> out, size_t& count) override {
     count = 0;
     if (uint32_t rc = remote()) return rc;
