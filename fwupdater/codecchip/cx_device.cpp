@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/thread.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -26,7 +27,7 @@ TransferSettings& defaultTransferSettings() {
 // ---------------------------------------------------------------- HidLink
 
 HidLink::HidLink(std::unique_ptr<kwplat::hid::IHidDevice> device) : device_(std::move(device)) {
-  reader_ = std::thread([this] { pump(); });
+  reader_ = kwplat::startThread([this] { pump(); });
 }
 
 HidLink::~HidLink() {
