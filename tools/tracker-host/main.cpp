@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -149,6 +150,17 @@ class Host : public KW::IFreespaceDeviceConnectionCallback,
     if (samples_.size() < from + n) return {};
     return {samples_.begin() + long(from), samples_.begin() + long(from + n)};
   }
+  // Waits for the first new sample that satisfies `pred`: under load several
+  // samples of the old pose may still be queued behind a change.
+  bool waitForSample(const std::function<bool(const KW::HeadTrackingSample&)>& pred) {
+    std::unique_lock l(m_);
+    size_t seen = samples_.size();
+    return cv_.wait_for(l, std::chrono::seconds(5), [&] {
+      for (; seen < samples_.size(); ++seen)
+        if (pred(samples_[seen])) return true;
+      return false;
+    });
+  }
   std::string sampleThread() {
     std::lock_guard l(m_);
     return sampleThread_;
@@ -240,14 +252,14 @@ int run() {
 
   std::printf("head held turned 30 degrees:\n");
   command("orient tr 0.9659258 0 0 0.2588190");
-  (void)host.next(1);  // one in flight may still show the old pose
-  auto turned = host.next(2);
+  const bool sawTurn = host.waitForSample([](const KW::HeadTrackingSample& s) { return !near(s, 1, 0, 0, 0, 1e-2f); });
+  auto turned = sawTurn ? host.next(2) : std::vector<KW::HeadTrackingSample>{};
   for (const auto& s : turned) print("raw", s);
   check(turned.size() == 2 && !near(turned.back(), 1, 0, 0, 0, 1e-2f), "raw samples show the turn");
 
   check(api.headTrackingRecenter(true) == 0, "recenter on");
-  (void)host.next(1);  // the sample in flight when the recenter came
-  auto centred = host.next(3);
+  const bool sawCentre = host.waitForSample([](const KW::HeadTrackingSample& s) { return near(s, 1, 0, 0, 0, 2e-4f); });
+  auto centred = sawCentre ? host.next(3) : std::vector<KW::HeadTrackingSample>{};
   for (const auto& s : centred) print("recentred", s);
   bool straight = centred.size() == 3;
   for (const auto& s : centred) straight = straight && near(s, 1, 0, 0, 0, 2e-4f);
