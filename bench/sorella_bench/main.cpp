@@ -107,9 +107,9 @@ void bindingLatency(int argc, char** argv) {
   std::vector<double> samples;
   Clock::time_point sent;
   int expected = 0;
-  QObject::connect(text.get(), SIGNAL(textChanged()), &app, SLOT(quit()));
+  QObject::connect(text.get(), SIGNAL(textChanged(QString)), &app, SLOT(quit()));
   for (int i = 1; i <= 1000; ++i) {
-    expected = i;  // a new level every time, so every event changes the text
+    expected = 40 + i % 2;  // alternate between two levels, so every event changes the text
     std::thread reader([&] {
       sent = Clock::now();
       application.callbacks().onBatteryLevelReceived(expected);
