@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "platform/thread.h"
@@ -18,6 +21,22 @@
 namespace err = kwplat::err;
 
 namespace cxhid {
+
+namespace {
+
+// The transfer lock taken within `wait`. Polled with try_lock rather than a
+// timed mutex: ThreadSanitizer does not see the clock-based lock a timed mutex
+// takes, and then reports every unlock of it as a fault.
+bool lockWithin(std::recursive_mutex& m, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!m.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
 
 TransferSettings& defaultTransferSettings() {
   static TransferSettings settings;
@@ -182,8 +201,8 @@ int CxAudioHidDevice::MemoryAccess(uint32_t direction, uint32_t regionNo, uint32
   if (bufferLength == 0) return rc::ZeroBuffer;
   if (reg.payload == 0) return rc::AccessOrLength;
 
-  std::unique_lock lock(transferMutex_, std::defer_lock);
-  if (!lock.try_lock_for(settings_.mutexWait)) return rc::SystemCall;
+  if (!lockWithin(transferMutex_, settings_.mutexWait)) return rc::SystemCall;
+  std::unique_lock lock(transferMutex_, std::adopt_lock);
 
   if (direction == 0) length = std::min(length, bufferLength);
   TransferStatus st{};

@@ -205,7 +205,7 @@ class CxAudioHidDevice {
   RegionTable regions_{};
   std::array<int32_t, kParameterCount> params_{};
   TransferSettings settings_;
-  std::recursive_timed_mutex transferMutex_;
+  std::recursive_mutex transferMutex_;
   std::atomic<uint32_t> refs_{1};
   int64_t eepromSize_ = -1;
   int64_t storageSize_ = -1;

@@ -45,6 +45,10 @@ class ProtocolAgainstMaroven : public ::testing::Test {
     r.environment = std::vector<std::string>{
         "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/reg", "KW_SERVICE_DIR=" + root_ + "/state",
         "KW_TEMP_DIR=" + root_ + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "PATH=/usr/bin:/bin"};
+    // The service is checked by the same sanitizer options as the test,
+    // suppressions of uninstrumented libraries included.
+    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* v = ::getenv(name)) r.environment->push_back(std::string(name) + "=" + v);
     r.stdinFd = in[0];
     r.stdoutFd = out;
     r.stderrFd = out;
