@@ -1,0 +1,385 @@
+#include "modules/sftplib/sftplib.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <libssh2.h>
+#include <libssh2_sftp.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "common/log.h"
+#include "modules/sftplib/watchdog_timer.h"
+
+namespace {
+
+std::atomic<bool> sftpInitialized{false};
+std::atomic<uint64_t> stepLimitMs{sftp::kStepTimeoutMs};
+
+// Longest single wait on the socket: the step looks at its watchdog and the stop
+// flag between waits.
+constexpr int kSocketWaitSliceMs = 100;
+// Closing a remote file or the channel waits at most this many slices: a server
+// that stopped answering must not hold the downloading thread.
+constexpr int kCloseTries = 50;
+
+std::u16string wide(const std::string& text) {
+  std::u16string out;
+  KW::utf8ToWide(out, text.c_str());
+  return out;
+}
+
+bool stopRequested(const FtpInterface* ftp) {
+  return ftp->stopFlag && ftp->stopFlag->load(std::memory_order_relaxed);
+}
+
+// Waits until the socket is ready in the directions the session is blocked on.
+void waitSocket(const FtpInterface* ftp) {
+  pollfd p{ftp->socket, 0, 0};
+  const int dir = libssh2_session_block_directions(ftp->session);
+  if (dir & LIBSSH2_SESSION_BLOCK_INBOUND) p.events |= POLLIN;
+  if (dir & LIBSSH2_SESSION_BLOCK_OUTBOUND) p.events |= POLLOUT;
+  if (p.events == 0) p.events = POLLIN;
+  ::poll(&p, 1, kSocketWaitSliceMs);
+}
+
+enum class StepEnd { Done, Expired, Stopped };
+
+// Repeats `call` while libssh2 answers EAGAIN, waiting on the socket between
+// tries, until it answers, the watchdog expires or a stop is asked for.
+// `again(result)` says whether the result means EAGAIN.
+template <class Call, class Again>
+StepEnd retryStep(const FtpInterface* ftp, sftp::WatchdogTimer& timer, Call&& call, Again&& again) {
+  return sftp::runWithWatchdog(timer, sftp::stepTimeoutMs(), [&] {
+    for (;;) {
+      if (!again(call())) return StepEnd::Done;
+      if (timer.isExpired()) return StepEnd::Expired;
+      if (stopRequested(ftp)) return StepEnd::Stopped;
+      waitSocket(ftp);
+    }
+  });
+}
+
+void closeSocket(FtpInterface* ftp) {
+  if (ftp->socket >= 0) ::close(ftp->socket);
+  ftp->socket = -1;
+}
+
+void freeHandle(FtpInterface* ftp) {
+  if (ftp->session) libssh2_session_free(ftp->session);
+  closeSocket(ftp);
+  delete ftp;
+}
+
+bool splitHost(const std::string& host, std::string& name, uint16_t& port) {
+  name = host;
+  port = 22;
+  const size_t colon = host.rfind(':');
+  if (colon == std::string::npos || host.find(':') != colon) return true;
+  name = host.substr(0, colon);
+  const std::string digits = host.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long value = std::stoul(digits);
+  if (value == 0 || value > 65535) return false;
+  port = static_cast<uint16_t>(value);
+  return true;
+}
+
+int knownHostKeyType(int hostKeyType) {
+  switch (hostKeyType) {
+    case LIBSSH2_HOSTKEY_TYPE_RSA: return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
+    case LIBSSH2_HOSTKEY_TYPE_DSS: return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_256: return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_384: return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
+    case LIBSSH2_HOSTKEY_TYPE_ED25519: return LIBSSH2_KNOWNHOST_KEY_ED25519;
+    default: return 0;
+  }
+}
+
+// Whether the session's host key is the one listed for this host. Anything but
+// an exact match (no entry, another key, unreadable list) fails closed.
+bool hostKeyKnown(const FtpInterface* ftp, const std::string& name, const std::string& knownHosts) {
+  size_t keyLength = 0;
+  int keyType = 0;
+  const char* key = libssh2_session_hostkey(ftp->session, &keyLength, &keyType);
+  const int keyBits = knownHostKeyType(keyType);
+  if (!key || keyLength == 0 || keyBits == 0) return false;
+  std::unique_ptr<LIBSSH2_KNOWNHOSTS, decltype(&libssh2_knownhost_free)> hosts(
+      libssh2_knownhost_init(ftp->session), libssh2_knownhost_free);
+  if (!hosts) return false;
+  size_t start = 0;
+  while (start < knownHosts.size()) {
+    size_t end = knownHosts.find('\n', start);
+    if (end == std::string::npos) end = knownHosts.size();
+    std::string line = knownHosts.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
+    // A line libssh2 cannot read is skipped: it names no key we could trust.
+    (void)libssh2_knownhost_readline(hosts.get(), line.data(), line.size(), LIBSSH2_KNOWNHOST_FILE_OPENSSH);
+  }
+  libssh2_knownhost* found = nullptr;
+  const int check = libssh2_knownhost_checkp(hosts.get(), name.c_str(), ftp->port == 22 ? -1 : ftp->port, key,
+                                             keyLength,
+                                             LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | keyBits,
+                                             &found);
+  return check == LIBSSH2_KNOWNHOST_CHECK_MATCH;
+}
+
+}  // namespace
+
+namespace sftp {
+void setStepTimeoutMs(uint64_t ms) { stepLimitMs = ms; }
+uint64_t stepTimeoutMs() { return stepLimitMs.load(); }
+}  // namespace sftp
+
+int initializeSftp() {
+  assert(!sftpInitialized && "!sftpInitialized");
+  const int rc = libssh2_init(0);
+  if (rc != 0) {
+    KW::LogE() << "libssh2_init failed, err " << rc;
+    return sftp::kInitFailed;
+  }
+  sftpInitialized = true;
+  KW::LogI() << "sftp has been initialized";
+  return sftp::kOk;
+}
+
+void finalizeSftp() {
+  if (!sftpInitialized.exchange(false)) {
+    KW::LogE() << "sftp not initialized";
+    return;
+  }
+  libssh2_exit();
+  KW::LogI() << "sftp has been finalized";
+}
+
+int connectSftp(FtpInterface** out, const std::string& host, const std::string& userName,
+                const std::string& password, const std::string& publicKey, const std::string& privateKey,
+                const std::string& passPhrase, std::atomic<bool>* stopFlag, const std::string& knownHosts) {
+  if (!sftpInitialized || !out) {
+    KW::LogE() << "sftp not initialized or incorrect ssh interface";
+    return sftp::kNotReady;
+  }
+  auto* ftp = new FtpInterface;
+  ftp->stopFlag = stopFlag;
+  ftp->host = host;
+  ftp->socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (ftp->socket < 0) {
+    KW::LogE() << "could not create sftp socket";
+    freeHandle(ftp);
+    return sftp::kNotReady;
+  }
+  auto fail = [&](int code) {
+    freeHandle(ftp);
+    return code;
+  };
+
+  std::string name;
+  if (!splitHost(host, name, ftp->port)) {
+    KW::LogE() << "Couldn't get server's address for " << wide(host);
+    return fail(sftp::kNoAddress);
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* answer = nullptr;
+  if (::getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0 || !answer) {
+    KW::LogE() << "Couldn't get server's address for " << wide(host);
+    return fail(sftp::kNoAddress);
+  }
+  sockaddr_in address = *reinterpret_cast<sockaddr_in*>(answer->ai_addr);
+  ::freeaddrinfo(answer);
+  address.sin_port = htons(ftp->port);
+  int rc;
+  do {
+    rc = ::connect(ftp->socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    KW::LogE() << "connect failed: " << rc << " for server " << wide(host);
+    return fail(sftp::kConnectFailed);
+  }
+
+  ftp->session = libssh2_session_init();
+  if (!ftp->session) {
+    KW::LogE() << "libssh2_session_init failed";
+    return fail(sftp::kSessionFailed);
+  }
+  libssh2_session_set_blocking(ftp->session, 0);
+
+  sftp::WatchdogTimer timer;
+  auto eagain = [](int r) { return r == LIBSSH2_ERROR_EAGAIN; };
+  const StepEnd handshake =
+      retryStep(ftp, timer, [&] { return rc = libssh2_session_handshake(ftp->session, ftp->socket); }, eagain);
+  if (handshake == StepEnd::Stopped) return fail(sftp::kStopped);
+  if (handshake == StepEnd::Expired || rc != 0) {
+    KW::LogE() << "ssh handshake failed with " << wide(host) << ", error " << rc;
+    return fail(sftp::kSshFailed);
+  }
+  if (!hostKeyKnown(ftp, name, knownHosts)) {
+    KW::LogE() << "host key of " << wide(host) << " is not the known one";
+    return fail(sftp::kSshFailed);
+  }
+  const StepEnd login = retryStep(
+      ftp, timer,
+      [&] {
+        if (!password.empty())
+          return rc = libssh2_userauth_password_ex(ftp->session, userName.data(),
+                                                   static_cast<unsigned>(userName.size()), password.data(),
+                                                   static_cast<unsigned>(password.size()), nullptr);
+        return rc = libssh2_userauth_publickey_frommemory(ftp->session, userName.data(), userName.size(),
+                                                         publicKey.data(), publicKey.size(), privateKey.data(),
+                                                         privateKey.size(), passPhrase.c_str());
+      },
+      eagain);
+  if (login == StepEnd::Stopped) return fail(sftp::kStopped);
+  if (login == StepEnd::Expired || rc != 0) {
+    KW::LogE() << "ssh login failed on " << wide(host) << ", error " << rc;
+    return fail(sftp::kSshFailed);
+  }
+  *out = ftp;
+  return sftp::kOk;
+}
+
+void disconnectSftp(FtpInterface* ftp) {
+  if (!sftpInitialized) {
+    KW::LogE() << "sftp not initialized";
+    return;
+  }
+  if (!ftp) return;
+  if (ftp->session) {
+    // Non-blocking: the goodbye is sent when the socket takes it, never waited for.
+    libssh2_session_disconnect_ex(ftp->session, SSH_DISCONNECT_BY_APPLICATION, "Normal Shutdown", "");
+  }
+  freeHandle(ftp);
+}
+
+int stopSftpDownload(FtpInterface* ftp) {
+  if (!sftpInitialized) {
+    KW::LogE() << "sftp not initialized";
+    return sftp::kNotReady;
+  }
+  if (!ftp) {
+    KW::LogE() << "stopSftpDownload: pFtpInterface is null";
+    return sftp::kNotReady;
+  }
+  if (ftp->stopFlag) ftp->stopFlag->store(true);
+  return sftp::kOk;
+}
+
+void setSftpProgressCallbacks(FtpInterface* ftp, DownloadProgressCallbacks* progress) {
+  if (ftp) ftp->progress = progress;
+}
+
+int downloadSftpFile(FtpInterface* ftp, const std::string& remotePath, const std::string& localPath) {
+  if (!sftpInitialized) {
+    KW::LogE() << "sftp not initialized";
+    return sftp::kNotReady;
+  }
+  if (!ftp) return sftp::kNotReady;
+
+  sftp::WatchdogTimer timer;
+  const auto lastErrorIsEagain = [ftp](const void* r) {
+    return r == nullptr && libssh2_session_last_errno(ftp->session) == LIBSSH2_ERROR_EAGAIN;
+  };
+  LIBSSH2_SFTP* channel = nullptr;
+  StepEnd end = retryStep(ftp, timer, [&] { return channel = libssh2_sftp_init(ftp->session); }, lastErrorIsEagain);
+  if (end == StepEnd::Stopped) return sftp::kStopped;
+  if (!channel) {
+    KW::LogE() << "libssh2_sftp_init failed, last error: " << libssh2_session_last_errno(ftp->session);
+    return sftp::kNotReady;
+  }
+  struct ChannelGuard {
+    LIBSSH2_SFTP* channel;
+    FtpInterface* ftp;
+    ~ChannelGuard() {
+      for (int tries = 0; tries < kCloseTries && libssh2_sftp_shutdown(channel) == LIBSSH2_ERROR_EAGAIN; ++tries)
+        waitSocket(ftp);
+    }
+  } channelGuard{channel, ftp};
+
+  LIBSSH2_SFTP_HANDLE* remote = nullptr;
+  end = retryStep(
+      ftp, timer,
+      [&] {
+        return remote = libssh2_sftp_open_ex(channel, remotePath.data(), static_cast<unsigned>(remotePath.size()),
+                                             LIBSSH2_FXF_READ, 0, LIBSSH2_SFTP_OPENFILE);
+      },
+      lastErrorIsEagain);
+  if (end == StepEnd::Stopped) return sftp::kStopped;
+  if (!remote) {
+    KW::LogE() << "libssh2_sftp_open failed";
+    return sftp::kTransferFailed;
+  }
+  struct RemoteGuard {
+    LIBSSH2_SFTP_HANDLE* handle;
+    FtpInterface* ftp;
+    ~RemoteGuard() {
+      for (int tries = 0; tries < kCloseTries && libssh2_sftp_close_handle(handle) == LIBSSH2_ERROR_EAGAIN; ++tries)
+        waitSocket(ftp);
+    }
+  } remoteGuard{remote, ftp};
+
+  LIBSSH2_SFTP_ATTRIBUTES attrs{};
+  int rc = 0;
+  end = retryStep(
+      ftp, timer, [&] { return rc = libssh2_sftp_fstat_ex(remote, &attrs, 0); },
+      [](int r) { return r == LIBSSH2_ERROR_EAGAIN; });
+  if (end == StepEnd::Stopped) return sftp::kStopped;
+  if (end == StepEnd::Expired || rc != 0 || attrs.filesize == 0) {
+    KW::LogE() << "libssh2_sftp_fstat_ex failed, last error: " << static_cast<uint64_t>(libssh2_sftp_last_error(channel))
+               << ", attrs.filesize: " << static_cast<uint64_t>(attrs.filesize);
+    return sftp::kNotReady;
+  }
+  const int64_t size = static_cast<int64_t>(attrs.filesize);
+
+  FILE* local = std::fopen(localPath.c_str(), "wbe");
+  if (!local) {
+    KW::LogE() << "could not create the local file " << wide(localPath);
+    return sftp::kTransferFailed;
+  }
+  std::vector<char> block(sftp::kReadBlockBytes);
+  int64_t done = 0;
+  bool expired = false;
+  bool stopped = false;
+  bool writeFailed = false;
+  for (;;) {
+    if (ftp->progress) ftp->progress->onProgress(done, size);
+    ssize_t got = 0;
+    const StepEnd read = retryStep(
+        ftp, timer, [&] { return got = libssh2_sftp_read(remote, block.data(), block.size()); },
+        [](ssize_t r) { return r == LIBSSH2_ERROR_EAGAIN; });
+    if (read == StepEnd::Expired) {
+      expired = true;
+      break;
+    }
+    if (read == StepEnd::Stopped || stopRequested(ftp)) {
+      stopped = true;
+      break;
+    }
+    if (got < 1) break;
+    if (std::fwrite(block.data(), 1, static_cast<size_t>(got), local) != static_cast<size_t>(got)) {
+      writeFailed = true;
+      break;
+    }
+    done += got;
+  }
+  if (std::fclose(local) != 0) writeFailed = true;
+  if (expired) return sftp::kConnectFailed;
+  if (stopped) return sftp::kStopped;
+  if (writeFailed) {
+    KW::LogE() << "could not write the local file " << wide(localPath);
+    return sftp::kTransferFailed;
+  }
+  return done == size ? sftp::kOk : sftp::kTransferFailed;
+}

@@ -1,0 +1,260 @@
+// sftplib against real OpenSSH servers on loopback addresses.
+#include "modules/sftplib/sftplib.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "modules/sftplib/tests/sftp_test_server.h"
+#include "platform/thread.h"
+
+namespace {
+
+using kwtest::SftpClientKey;
+using kwtest::SftpTestServer;
+
+struct RecordedProgress : DownloadProgressCallbacks {
+  std::vector<std::pair<int64_t, int64_t>> calls;
+  std::atomic<bool>* stopAfterFirst = nullptr;
+  void onProgress(int64_t done, int64_t total) override {
+    calls.emplace_back(done, total);
+    if (stopAfterFirst) stopAfterFirst->store(true);
+  }
+};
+
+class SftpLibTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(initializeSftp(), sftp::kOk);
+    sftp::setStepTimeoutMs(sftp::kStepTimeoutMs);
+  }
+  void TearDown() override {
+    finalizeSftp();
+    sftp::setStepTimeoutMs(sftp::kStepTimeoutMs);
+  }
+
+  struct Login {
+    std::string user, password, publicKey, privateKey, passPhrase, knownHosts;
+  };
+  Login goodLogin(const SftpTestServer& server) const {
+    const SftpClientKey& key = SftpClientKey::get();
+    return {server.userName(), "", key.publicKey, key.privateKey, key.passPhrase, server.knownHosts()};
+  }
+  Login keyLogin() const {
+    const SftpClientKey& key = SftpClientKey::get();
+    return {"root", "", key.publicKey, key.privateKey, key.passPhrase, ""};
+  }
+  int connect(const std::string& host, const Login& l, FtpInterface** out, std::atomic<bool>* stop = nullptr) {
+    return connectSftp(out, host, l.user, l.password, l.publicKey, l.privateKey, l.passPhrase, stop ? stop : &stop_,
+                       l.knownHosts);
+  }
+  // Connects, downloads and disconnects; the connect result when it fails.
+  int fetch(const SftpTestServer& server, const std::string& remote, const std::string& local,
+            DownloadProgressCallbacks* progress = nullptr, std::atomic<bool>* stop = nullptr) {
+    FtpInterface* ftp = nullptr;
+    const int rc = connect(server.host(), goodLogin(server), &ftp, stop);
+    if (rc != sftp::kOk) return 1000 + rc;
+    setSftpProgressCallbacks(ftp, progress);
+    const int result = downloadSftpFile(ftp, remote, local);
+    disconnectSftp(ftp);
+    return result;
+  }
+
+  kwtest::ScratchFolder local_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(SftpLibTest, DownloadsAFileWithProgressFromZeroToTheSizeOncePerBlock) {
+  SftpTestServer server;
+  const size_t size = 5 * sftp::kReadBlockBytes + 123;
+  server.putFile("upload/package.bin", size, 7);
+  RecordedProgress progress;
+  const std::string target = local_.path() + "/package.bin";
+  ASSERT_EQ(fetch(server, "upload/package.bin", target, &progress), sftp::kOk) << server.log();
+  EXPECT_EQ(kwtest::readFile(target), kwtest::patternBytes(size, 7));
+  ASSERT_GE(progress.calls.size(), 2u);
+  EXPECT_EQ(progress.calls.front(), std::make_pair(int64_t{0}, int64_t(size)));
+  EXPECT_EQ(progress.calls.back(), std::make_pair(int64_t(size), int64_t(size)));
+  for (size_t i = 1; i < progress.calls.size(); ++i) {
+    EXPECT_GT(progress.calls[i].first, progress.calls[i - 1].first);
+    EXPECT_LE(progress.calls[i].first - progress.calls[i - 1].first, int64_t(sftp::kReadBlockBytes));
+  }
+}
+
+TEST_F(SftpLibTest, ReplacesAnOlderLocalFile) {
+  SftpTestServer server;
+  server.putFile("upload/a.xml", "<new/>");
+  const std::string target = local_.path() + "/a.xml";
+  {
+    std::ofstream old(target);
+    old << "an older and much longer file";
+  }
+  ASSERT_EQ(fetch(server, "upload/a.xml", target), sftp::kOk);
+  EXPECT_EQ(kwtest::readFile(target), "<new/>");
+}
+
+// Every way a connection can be refused, each with its code; nothing is left
+// behind in the handle.
+TEST_F(SftpLibTest, RefusedConnectionsEndWithTheirCodes) {
+  SftpTestServer server;
+  kwtest::SilentListener silent("127.0.0.6");
+  const Login good = goodLogin(server);
+  struct Case {
+    const char* name;
+    std::string host;
+    Login login;
+    int expected;
+  };
+  Login wrongKey = good;
+  wrongKey.knownHosts = server.otherKnownHosts();
+  Login noEntry = good;
+  noEntry.knownHosts = "";
+  Login otherHostsEntry = good;  // the right key, but listed for another name
+  otherHostsEntry.knownHosts = "127.0.0.9 " + server.knownHosts().substr(server.knownHosts().find(' ') + 1);
+  Login wrongPassPhrase = good;
+  wrongPassPhrase.passPhrase = "gfedcba";
+  Login wrongUser = good;
+  wrongUser.user = "nobodyhere01";
+  Login wrongPassword = good;
+  wrongPassword.password = "not-the-password";
+  const std::vector<Case> cases = {
+      {"host key of another server", server.host(), wrongKey, sftp::kSshFailed},
+      {"no known-hosts entry", server.host(), noEntry, sftp::kSshFailed},
+      {"key listed for another host", server.host(), otherHostsEntry, sftp::kSshFailed},
+      {"wrong pass phrase", server.host(), wrongPassPhrase, sftp::kSshFailed},
+      {"unknown user", server.host(), wrongUser, sftp::kSshFailed},
+      {"wrong password", server.host(), wrongPassword, sftp::kSshFailed},
+      {"nothing listening", "127.0.0.5:" + std::to_string(kwtest::freePort("127.0.0.5")), good,
+       sftp::kConnectFailed},
+      {"name that does not resolve", "updates.x.invalid", good, sftp::kNoAddress},
+      {"name with IPv6 addresses only", "ip6-localhost", good, sftp::kNoAddress},
+      {"bad port", "127.0.0.2:99999", good, sftp::kNoAddress},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FtpInterface* ftp = reinterpret_cast<FtpInterface*>(0x1);
+    EXPECT_EQ(connect(c.host, c.login, &ftp), c.expected);
+    EXPECT_EQ(ftp, reinterpret_cast<FtpInterface*>(0x1));
+  }
+  // And the right settings do log in.
+  FtpInterface* ftp = nullptr;
+  ASSERT_EQ(connect(server.host(), good, &ftp), sftp::kOk) << server.log();
+  disconnectSftp(ftp);
+}
+
+TEST_F(SftpLibTest, ASilentServerEndsTheHandshakeAtTheWatchdogWithoutSpinning) {
+  kwtest::SilentListener silent("127.0.0.6");
+  sftp::setStepTimeoutMs(1000);
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_THREAD, &before);
+  FtpInterface* ftp = nullptr;
+  EXPECT_EQ(connect(silent.host(), keyLogin(), &ftp), sftp::kSshFailed);
+  ::getrusage(RUSAGE_THREAD, &after);
+  const auto cpuUs = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1'000'000LL + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+  };
+  // Waiting a second on the socket costs next to nothing; retrying EAGAIN at
+  // once would burn the whole second.
+  EXPECT_LT(cpuUs(after) - cpuUs(before), 300'000);
+}
+
+TEST_F(SftpLibTest, AStopWhileConnectingEndsTheConnectionAsStopped) {
+  kwtest::SilentListener silent("127.0.0.6");
+  std::atomic<bool> stop{false};
+  auto stopper = kwplat::startTask([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  FtpInterface* ftp = nullptr;
+  // The watchdog keeps its full limit: only the stop can end this in time.
+  EXPECT_EQ(connect(silent.host(), keyLogin(), &ftp, &stop), sftp::kStopped);
+  stopper.get();
+}
+
+TEST_F(SftpLibTest, DownloadFailuresEndWithTheirCodes) {
+  SftpTestServer server;
+  server.putFile("upload/empty.bin", "");
+  server.putFile("upload/some.bin", 1000, 3);
+  struct Case {
+    const char* name;
+    std::string remote;
+    std::string local;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"missing remote file", "upload/missing.bin", local_.path() + "/a", sftp::kTransferFailed},
+      {"empty remote file", "upload/empty.bin", local_.path() + "/b", sftp::kNotReady},
+      {"local folder missing", "upload/some.bin", local_.path() + "/no/such/folder/c", sftp::kTransferFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fetch(server, c.remote, c.local), c.expected);
+  }
+  EXPECT_FALSE(std::filesystem::exists(local_.path() + "/b"));
+}
+
+TEST_F(SftpLibTest, AStopAfterTheFirstBlockEndsStoppedWithAShortFile) {
+  SftpTestServer server;
+  const size_t size = 8u << 20;
+  server.putFile("upload/big.bin", size, 11);
+  std::atomic<bool> stop{false};
+  RecordedProgress progress;
+  progress.stopAfterFirst = &stop;
+  const std::string target = local_.path() + "/big.bin";
+  EXPECT_EQ(fetch(server, "upload/big.bin", target, &progress, &stop), sftp::kStopped);
+  EXPECT_LT(std::filesystem::file_size(target), size);
+  EXPECT_LE(progress.calls.size(), 2u);
+}
+
+TEST_F(SftpLibTest, ALinkCutMidFileEndsAsAShortTransfer) {
+  SftpTestServer server;
+  const size_t size = 4u << 20;
+  server.putFile("upload/big.bin", size, 5);
+  const auto colon = server.host().rfind(':');
+  kwtest::TcpRelay relay("127.0.0.4", "127.0.0.2", static_cast<uint16_t>(std::stoi(server.host().substr(colon + 1))),
+                         {0, 1u << 20});
+  Login login = goodLogin(server);
+  // The relay's address must carry the server's key in the known hosts.
+  login.knownHosts = "[127.0.0.4]:" + std::to_string(relay.port()) + server.knownHosts().substr(
+                                                                          server.knownHosts().find(' '));
+  sftp::setStepTimeoutMs(2000);
+  FtpInterface* ftp = nullptr;
+  ASSERT_EQ(connect(relay.host(), login, &ftp), sftp::kOk);
+  const int rc = downloadSftpFile(ftp, "upload/big.bin", local_.path() + "/big.bin");
+  disconnectSftp(ftp);
+  EXPECT_EQ(rc, sftp::kTransferFailed);
+  EXPECT_LT(std::filesystem::file_size(local_.path() + "/big.bin"), size);
+}
+
+TEST_F(SftpLibTest, CallsWithoutAHandleOrBeforeInitialisationAreRefused) {
+  EXPECT_EQ(stopSftpDownload(nullptr), sftp::kNotReady);
+  EXPECT_EQ(downloadSftpFile(nullptr, "upload/x", local_.path() + "/x"), sftp::kNotReady);
+  EXPECT_EQ(connectSftp(nullptr, "127.0.0.2", "u", "", "", "", "", &stop_, ""), sftp::kNotReady);
+  finalizeSftp();
+  FtpInterface* ftp = nullptr;
+  EXPECT_EQ(connectSftp(&ftp, "127.0.0.2", "u", "", "", "", "", &stop_, ""), sftp::kNotReady);
+  EXPECT_EQ(downloadSftpFile(reinterpret_cast<FtpInterface*>(&stop_), "upload/x", local_.path() + "/x"),
+            sftp::kNotReady);
+  EXPECT_EQ(stopSftpDownload(nullptr), sftp::kNotReady);
+  ASSERT_EQ(initializeSftp(), sftp::kOk);
+}
+
+TEST_F(SftpLibTest, TwoDownloadsRunAtOnceOnTwoThreads) {
+  SftpTestServer a("127.0.0.2"), b("127.0.0.3");
+  a.putFile("upload/f.bin", 300000, 1);
+  b.putFile("upload/f.bin", 300000, 2);
+  auto fa = kwplat::startTask([&] { return fetch(a, "upload/f.bin", local_.path() + "/a.bin"); });
+  auto fb = kwplat::startTask([&] { return fetch(b, "upload/f.bin", local_.path() + "/b.bin"); });
+  EXPECT_EQ(fa.get(), sftp::kOk);
+  EXPECT_EQ(fb.get(), sftp::kOk);
+  EXPECT_EQ(kwtest::readFile(local_.path() + "/a.bin"), kwtest::patternBytes(300000, 1));
+  EXPECT_EQ(kwtest::readFile(local_.path() + "/b.bin"), kwtest::patternBytes(300000, 2));
+}
+
+}  // namespace
