@@ -1,0 +1,52 @@
+// One SFTP download as a worker object: moved to a QThread of its own, started
+// by the thread's started() signal, reporting by exactly one of
+// downloadCompleted, downloadStopped or downloadError. stopDownload is meant to
+// be called through a direct connection from the owner's thread: it only sets
+// an atomic flag that the transfer looks at between its waits.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <string>
+
+#include "modules/sftplib/sftplib.h"
+
+// The program's settings for the update servers. The account and its key are
+// read at run time from the settings, never built in, logged or shown.
+struct UpdateLogin {
+  std::string userName;
+  std::string password;
+  std::string publicKey;
+  std::string privateKey;
+  std::string passPhrase;
+  std::string knownHosts;  // OpenSSH known_hosts lines for the update servers
+};
+
+class UpdateDownloader : public QObject, public DownloadProgressCallbacks {
+  Q_OBJECT
+ public:
+  UpdateDownloader(std::string host, UpdateLogin login, std::string remotePath, std::string localPath,
+                   QObject* parent = nullptr);
+
+ signals:
+  void downloadCompleted(double elapsedTime);
+  void downloadStopped();
+  void downloadError(QString errorStr);
+  void downloadProgress(qlonglong bytesDone, qlonglong percent);
+
+ public slots:
+  void startDownload();
+  void stopDownload();
+  void onProgressChanged(qlonglong bytesUploaded, qlonglong bytesSize);
+
+ private:
+  void onProgress(int64_t bytesDone, int64_t bytesTotal) override;
+
+  std::string host_;
+  UpdateLogin login_;
+  std::string remotePath_;
+  std::string localPath_;
+  std::atomic<bool> stopFlag_{false};
+};
