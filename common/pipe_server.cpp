@@ -215,10 +215,13 @@ uint32_t NamedPipesIpcServer::disconnectClient(uint32_t clientId) {
     table_.erase(it);
     changed_ = true;
     changeEvent_.set();
-    // Ids start again at 1 once nobody holds one, a handshake in flight included.
-    if (table_.empty() && inFlightId_ == 0) idCounter_ = 0;
   }
   if (IIpcCallback* cb = activeCallback()) cb->onClientDisconnected(clientId, error, extendedError);
+  // Ids start again at 1 once nobody holds one, a handshake in flight included;
+  // only once the departure has been told, so that the owner can never take a
+  // new client for the one that left.
+  std::lock_guard tl(tableLock_);
+  if (table_.empty() && inFlightId_ == 0) idCounter_ = 0;
   return err::Success;
 }
 

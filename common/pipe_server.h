@@ -5,6 +5,8 @@
 //   read thread    - one for all clients; onDataReceived
 //   cleanup thread - frees closed clients; onClientDisconnected
 // disconnectClient may raise onClientDisconnected on its caller's thread.
+// Within one start, a client id is given again only after its
+// onClientDisconnected has returned.
 // stop may be called from any callback: it then skips joining the calling
 // thread, which finishes on its own once the callback returns.
 //

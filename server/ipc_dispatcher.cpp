@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <system_error>
 
 #include "common/log.h"
 #include "platform/text.h"
@@ -92,7 +92,7 @@ void IpcDispatcher::setInstallation(std::string folder, std::string desktopProgr
 
 uint32_t IpcDispatcher::start() {
   if (!server_ || !deviceManager_ || !dataProvider_) return err::BadEnvironment;
-  if (sendThread_.joinable()) {
+  if (!sendThreads_.empty()) {
     KW::LogW(kTag) << "Engine already started";
     return err::AlreadyExists;
   }
@@ -100,17 +100,25 @@ uint32_t IpcDispatcher::start() {
   if (store_)
     if (const uint32_t rc = store_->createSystemProfiles())
       KW::LogE(kTag) << "Failed to create system profiles. Error: " << rc;
+  const auto endSenders = [this] {
+    {
+      std::lock_guard lock(queueLock_);
+      stopping_ = true;
+    }
+    queueSignal_.notify_all();
+    for (auto& t : sendThreads_) t.join();
+    sendThreads_.clear();
+  };
   try {
-    sendThread_ = kwplat::startThread([this] { sendDataThread(); });
+    for (size_t i = 0; i < kSendThreads; ++i) sendThreads_.push_back(kwplat::startThread([this] { sendDataThread(); }));
   } catch (const std::system_error&) {
     KW::LogE(kTag) << "Failed to create thread!";
+    endSenders();
     return err::CreateFailed;
   }
   if (const uint32_t rc = server_->start(kServiceServerId, this)) {
     KW::LogE(kTag) << "Failed to start IPC server! Error: " << rc;
-    stopping_ = true;
-    queueSignal_.notify_all();
-    sendThread_.join();
+    endSenders();
     return rc;
   }
   return err::Success;
@@ -120,7 +128,12 @@ void IpcDispatcher::stopSending() {
   {
     std::lock_guard lock(queueLock_);
     stopping_ = true;
-    queue_.clear();
+    for (auto& [id, q] : queues_) {
+      q->gone = true;
+      q->messages.clear();
+    }
+    queues_.clear();
+    ready_.clear();
   }
   queueSignal_.notify_all();
   subscriptions_.clear();
@@ -128,14 +141,35 @@ void IpcDispatcher::stopSending() {
 
 void IpcDispatcher::stop() {
   stopSending();
-  if (sendThread_.joinable()) {
-    sendThread_.join();
+  if (!sendThreads_.empty()) {
+    for (auto& t : sendThreads_) t.join();
+    sendThreads_.clear();
     KW::LogD() << "[stop] 'Send data' thread was stopped";
   }
   if (server_ && server_->isStarted()) {
     server_->stop();
     KW::LogD() << "[stop] IPC dispatcher was stopped";
   }
+}
+
+void IpcDispatcher::purgeLocked(ClientQueue& q) {
+  q.gone = true;
+  q.messages.clear();
+  q.bytes = 0;
+  const auto it = queues_.find(q.clientId);
+  if (it != queues_.end() && it->second.get() == &q) queues_.erase(it);
+}
+
+void IpcDispatcher::listLocked(const QueuePtr& q) {
+  if (q->listed || q->busy) return;
+  q->listed = true;
+  ready_.push_back(q);
+}
+
+size_t IpcDispatcher::queuedMessages(uint32_t clientId) {
+  std::lock_guard lock(queueLock_);
+  const auto it = queues_.find(clientId);
+  return it == queues_.end() ? 0 : it->second->messages.size();
 }
 
 void IpcDispatcher::enqueue(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
@@ -145,11 +179,39 @@ void IpcDispatcher::enqueue(uint32_t clientId, uint8_t dataType, uint8_t operati
   {
     std::lock_guard lock(queueLock_);
     if (stopping_) return;
-    queue_.push_back(std::move(m));
+    auto it = queues_.find(clientId);
+    if (it == queues_.end()) {
+      // Only a client the server holds gets a queue: one that has left must not
+      // leave messages behind for whoever is given its id next.
+      if (!server_->isClientConnected(clientId)) return;
+      it = queues_.emplace(clientId, std::make_shared<ClientQueue>(clientId)).first;
+    }
+    const QueuePtr& q = it->second;
+    if (q->drop) return;
+    if (dataType == byteOf(DataType::HeadTrackingData)) {
+      // A sample nobody has read yet is stale once a newer one exists.
+      for (auto old = q->messages.begin(); old != q->messages.end();) {
+        if (old->dataType == dataType && old->operation == operation) {
+          q->bytes -= old->payload.size();
+          old = q->messages.erase(old);
+        } else {
+          ++old;
+        }
+      }
+    }
+    if (q->messages.size() >= kMaxQueuedMessages || q->bytes + m.payload.size() > kMaxQueuedBytes) {
+      KW::LogE(kTag) << "Too much data is waiting for the client; it is disconnected. Client ID: " << clientId;
+      q->messages.clear();
+      q->bytes = 0;
+      q->drop = true;
+    } else {
+      q->bytes += m.payload.size();
+      q->messages.push_back(std::move(m));
+    }
+    listLocked(q);
   }
   queueSignal_.notify_one();
 }
-
 void IpcDispatcher::send(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size) {
   if (stopping_ || !serverReady() || clientId == 0) return;
   enqueue(clientId, dataType, operation, data, size);
@@ -195,37 +257,65 @@ uint32_t IpcDispatcher::sendDeviceStatus(uint32_t clientId, bool asConnectionSta
 }
 
 void IpcDispatcher::sendDataThread() {
-  std::vector<OutgoingMessage> batch;
+  std::unique_lock lock(queueLock_);
   for (;;) {
-    {
-      std::unique_lock lock(queueLock_);
-      queueSignal_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      batch.swap(queue_);
-    }
+    queueSignal_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
     if (stopping_) return;
-    if (!serverReady()) {
-      batch.clear();
+    const QueuePtr q = std::move(ready_.front());
+    ready_.pop_front();
+    q->listed = false;
+    if (q->gone) continue;
+    const uint32_t id = q->clientId;
+    if (q->drop) {
+      // Disconnected here, never by a producer: the departure is told on the
+      // caller's thread and producers may hold locks of their own.
+      purgeLocked(*q);
+      lock.unlock();
+      if (serverReady()) (void)server_->disconnectClient(id);
+      lock.lock();
       continue;
     }
-    // A client whose send failed in this batch gets nothing more from it: each
-    // further message would wait out its own time-out while every other client
-    // waits behind it.
-    std::set<uint32_t> failed;
-    for (const auto& m : batch) {
-      if (stopping_) break;
-      if (failed.count(m.clientId) || !server_->isClientConnected(m.clientId)) continue;
-      const uint32_t rc =
-          server_->send(m.clientId, m.dataType, m.operation, m.payload.data(), m.payload.size(), kSendTimeoutMs);
-      if (rc == err::Success) {
-        if (m.dataType != byteOf(DataType::HeadTrackingData))
-          KW::LogT(kTag) << "Data has been sent. IPC client ID: " << m.clientId << ". Data type: " << int(m.dataType)
-                         << ". Operation type: " << int(m.operation) << ". Data size: " << m.payload.size();
-      } else {
-        failed.insert(m.clientId);
+    if (q->messages.empty()) continue;
+    const OutgoingMessage m = std::move(q->messages.front());
+    q->messages.pop_front();
+    q->bytes -= m.payload.size();
+    q->busy = true;
+    lock.unlock();
+
+    const uint32_t rc = serverReady() ? server_->send(m.clientId, m.dataType, m.operation, m.payload.data(),
+                                                      m.payload.size(), kSendTimeoutMs)
+                                      : err::NotFound;
+    if (rc == err::Success) {
+      if (m.dataType != byteOf(DataType::HeadTrackingData))
+        KW::LogT(kTag) << "Data has been sent. IPC client ID: " << m.clientId << ". Data type: " << int(m.dataType)
+                       << ". Operation type: " << int(m.operation) << ". Data size: " << m.payload.size();
+    }
+
+    lock.lock();
+    q->busy = false;
+    if (rc == err::Success) {
+      q->failing = false;
+      q->timeouts = 0;
+    } else if (!q->gone) {
+      if (!q->failing)
         KW::LogE(kTag) << "Failed to send data to client. Client ID: " << m.clientId << ". Error: " << rc;
+      q->failing = true;
+      if (rc == err::Timeout && ++q->timeouts >= kMaxSendTimeouts) {
+        KW::LogE(kTag) << "The client does not read; it is disconnected. Client ID: " << m.clientId;
+        q->messages.clear();
+        q->bytes = 0;
+        q->drop = true;
+      } else if (rc == err::NotFound) {
+        // Gone from the server: its departure purges the rest.
+        q->messages.clear();
+        q->bytes = 0;
       }
     }
-    batch.clear();
+    if (!q->gone && (q->drop || !q->messages.empty())) {
+      listLocked(q);
+      queueSignal_.notify_one();
+    }
+    idleSignal_.notify_all();
   }
 }
 
@@ -243,6 +333,17 @@ void IpcDispatcher::onClientConnected(uint32_t clientId) {
 void IpcDispatcher::onClientDisconnected(uint32_t clientId, uint32_t error, uint32_t extendedError) {
   KW::LogI(kTag) << "Client was disconnected. Client ID: " << clientId << ". Error: " << error
                  << ". Extended error: " << extendedError;
+  {
+    // A send thread between taking a message and writing it would write to
+    // whoever holds the id next: the id is given again only after this returns.
+    std::unique_lock lock(queueLock_);
+    const auto it = queues_.find(clientId);
+    if (it != queues_.end()) {
+      const QueuePtr q = it->second;
+      purgeLocked(*q);
+      idleSignal_.wait(lock, [&] { return !q->busy; });
+    }
+  }
   const bool tracking = subscriptions_.isSubscribed(clientId, byteOf(DataType::HeadTrackingData));
   if (tracking && deviceManager_) deviceManager_->removeHeadTrackingClient(clientId);
   subscriptions_.unsubscribeAll(clientId);

@@ -5,6 +5,13 @@
 //
 // Requests, client events and the external command run on the pipe server's read
 // thread; send/notify may be called from any thread and never block on a pipe.
+//
+// Outgoing messages wait in one bounded queue per client, served by a few send
+// threads that each take one client at a time, so a client that stops reading
+// holds up nobody but itself. Only the newest head-tracking sample waits for a
+// client; a client that keeps timing out or lets its queue overflow is
+// disconnected, and a departed client's queue goes with it, so a later client
+// given the same id never receives what was meant for the old one.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +19,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +45,13 @@ inline constexpr uint32_t kStatusParseFailed = 302;
 inline constexpr uint64_t kRebootGuard = 0x4B41565265626F6Full;
 inline constexpr uint32_t kServiceServerId = 1;
 inline constexpr uint32_t kSendTimeoutMs = 500;
+// Sends in a row that time out before a client is disconnected.
+inline constexpr uint32_t kMaxSendTimeouts = 3;
+// What may wait for one client; more means it has stopped reading.
+inline constexpr size_t kMaxQueuedMessages = 1024;
+inline constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+// Threads writing to the pipes: a stalled client ties up one at most.
+inline constexpr size_t kSendThreads = 4;
 
 class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
  public:
@@ -88,6 +104,8 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   uint32_t runExternalCommand(const KW::ExternalCmd& command);
 
   const SubscriptionRegistry& subscriptions() const { return subscriptions_; }
+  // Messages waiting for a client (the one being written not counted).
+  size_t queuedMessages(uint32_t clientId);
   // Who a connected client is: 0, or 1168.
   uint32_t clientCredentials(uint32_t clientId, kwplat::PeerCredentials& out) {
     return server_->clientCredentials(clientId, out);
@@ -107,9 +125,27 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
     uint8_t operation;
     std::string payload;
   };
+  // One client's waiting messages. At most one send thread holds it at a time
+  // (busy), which keeps the client's messages in order.
+  struct ClientQueue {
+    explicit ClientQueue(uint32_t id) : clientId(id) {}
+    const uint32_t clientId;
+    std::deque<OutgoingMessage> messages;
+    size_t bytes = 0;
+    bool listed = false;   // in ready_
+    bool busy = false;     // a send thread is writing one of its messages
+    bool gone = false;     // purged: the client left or is being dropped
+    bool drop = false;     // to be disconnected by the next send thread
+    bool failing = false;  // the last send failed (logged once per run)
+    uint32_t timeouts = 0;  // sends in a row that timed out
+  };
+  using QueuePtr = std::shared_ptr<ClientQueue>;
 
   void enqueue(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size);
   void sendDataThread();
+  // Under queueLock_: the queue leaves the map and its messages are dropped.
+  void purgeLocked(ClientQueue& q);
+  void listLocked(const QueuePtr& q);
   // `relay` tells whether the Set parsed and may go on to the other subscribers.
   uint32_t handleSet(uint32_t clientId, uint8_t dataType, const char* data, uint64_t size, bool& relay);
   void handleApoInstalledState(uint8_t value);
@@ -139,8 +175,12 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
 
   std::mutex queueLock_;
   std::condition_variable queueSignal_;
-  std::vector<OutgoingMessage> queue_;
-  std::thread sendThread_;
+  // A send thread let go of a client.
+  std::condition_variable idleSignal_;
+  std::map<uint32_t, QueuePtr> queues_;
+  // Clients with messages waiting and no send thread on them, in turn.
+  std::deque<QueuePtr> ready_;
+  std::vector<std::thread> sendThreads_;
 };
 
 }  // namespace srv

@@ -1,7 +1,8 @@
 // The service dispatcher pushing to its subscribers: deliveries per second and
 // the subscribers' latency (p50, p99, worst), first with every client reading,
-// then with one client that has stopped reading (its messages wait out the
-// per-message send time-out on the one send thread).
+// then with one client that has stopped reading. The stalled client ties up one
+// send thread with its time-outs until it is dropped; the reading clients' p99
+// should stay under 50 ms (before per-client queues it was some 800 ms).
 //
 //   dispatcher_bench [seconds-per-phase] [clients]    (default 3 s, 8 clients)
 #include <unistd.h>
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
   stalled.client.send(kPushType, 100, nullptr, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   phase("one more client stopped reading:", dispatcher, readers, seconds);
+  std::printf("target: the reading clients' p99 under 50000 us while one client stalls\n");
   stalled.release();
   dispatcher.stop();
   std::filesystem::remove_all(dir);

@@ -2,6 +2,7 @@
 // the settings store stood in by recording fakes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,11 +43,41 @@ class ClientEnd : public KW::IMsgIpcCallback {
     std::unique_lock lock(m_);
     cv_.wait_for(lock, std::chrono::seconds(10), [&] { return connected_; });
   }
-  ~ClientEnd() override { client.disconnect(); }
+  ~ClientEnd() override {
+    release();
+    client.disconnect();
+  }
   void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
-    std::lock_guard lock(m_);
+    std::unique_lock lock(m_);
     messages_.push_back({type, op, std::string(data, size)});
     cv_.notify_all();
+    // A client that stops reading: its read thread waits here, and what the
+    // service writes piles up in the pipe until the pipe is full.
+    cv_.wait(lock, [&] { return !stalls_; });
+  }
+  void stallOnNextMessage() {
+    std::lock_guard lock(m_);
+    stalls_ = true;
+  }
+  void release() {
+    std::lock_guard lock(m_);
+    stalls_ = false;
+    cv_.notify_all();
+  }
+  // Waits for a message of the type; true when one came.
+  bool waitFor(uint8_t type) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const auto& m : messages_)
+        if (m.type == type) return true;
+      return false;
+    });
+  }
+  std::vector<Msg> taken() {
+    std::lock_guard lock(m_);
+    std::vector<Msg> out(messages_.begin(), messages_.end());
+    messages_.clear();
+    return out;
   }
   void onClientConnected(uint32_t id) override {
     std::lock_guard lock(m_);
@@ -80,6 +112,7 @@ class ClientEnd : public KW::IMsgIpcCallback {
   std::condition_variable cv_;
   std::deque<Msg> messages_;
   bool connected_ = false;
+  bool stalls_ = false;
   uint32_t id_ = 0;
 };
 
@@ -98,6 +131,10 @@ class FakeDevices : public srv::IDeviceManagerCallback, public srv::IDeviceDataP
   size_t count() {
     std::lock_guard lock(m);
     return calls.size();
+  }
+  bool seen(const std::string& c) {
+    std::lock_guard lock(m);
+    return std::find(calls.begin(), calls.end(), c) != calls.end();
   }
   void addHeadTrackingClient(uint32_t id) override { record("addHT " + std::to_string(id)); }
   void removeHeadTrackingClient(uint32_t id) override { record("removeHT " + std::to_string(id)); }
@@ -412,6 +449,188 @@ TEST_F(DispatcherTest, DisconnectDropsTheClientEverywhere) {
             (std::vector<std::string>{"removeHT " + std::to_string(id), "removeUse " + std::to_string(id)}));
   EXPECT_FALSE(dispatcher.subscriptions().hasEntry(5));
   EXPECT_FALSE(dispatcher.subscriptions().hasEntry(113));
+}
+
+uint32_t sampleNumber(const Msg& m) {
+  uint32_t n = 0;
+  if (m.data.size() >= 4) std::memcpy(&n, m.data.data(), 4);
+  return n;
+}
+
+// Keeps pushing until the dispatcher has let the client go (its departure
+// reaches the device manager); false when that never happens.
+template <class Push>
+bool pushUntilDropped(FakeDevices& devices, uint32_t clientId, Push push) {
+  const std::string gone = "removeUse " + std::to_string(clientId);
+  for (int i = 0; i < 1000; ++i) {
+    if (devices.seen(gone)) return true;
+    push();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return devices.seen(gone);
+}
+
+// One client stops reading while another reads: the reader gets every sample
+// in order up to the newest, only the newest sample ever waits for the stalled
+// one, and the stalled one is disconnected after its sends keep timing out.
+TEST_F(DispatcherTest, AClientThatStopsReadingHoldsUpNobodyAndIsDropped) {
+  ClientEnd reader, stalled;
+  reader.send(113, 100);
+  stalled.send(113, 100);
+  reader.drain();
+  stalled.drain();
+  const uint32_t stalledId = stalled.id();
+  stalled.stallOnNextMessage();
+  // A few fill the stalled client's pipe; small enough to go out whole, so
+  // the sends time out rather than cut the stream.
+  std::string sample(16000, 's');
+  uint32_t n = 0;
+  size_t mostWaiting = 0;
+  const auto push = [&] {
+    ++n;
+    std::memcpy(sample.data(), &n, 4);
+    dispatcher.notify(0, 113, 2, sample.data(), sample.size());
+    mostWaiting = std::max(mostWaiting, dispatcher.queuedMessages(stalledId));
+  };
+  for (int i = 0; i < 50; ++i) push();
+  auto got = reader.drain();
+  ASSERT_FALSE(got.empty());
+  for (size_t i = 1; i < got.size(); ++i) EXPECT_LT(sampleNumber(got[i - 1]), sampleNumber(got[i]));
+  EXPECT_EQ(sampleNumber(got.back()), n) << "the newest sample reaches the reader";
+  EXPECT_TRUE(stalled.waitFor(113));
+
+  ASSERT_TRUE(pushUntilDropped(devices, stalledId, push));
+  EXPECT_EQ(mostWaiting, 1u) << "a stalled client gets the newest sample, not a backlog";
+  EXPECT_EQ(dispatcher.subscriptions().snapshot(113), std::vector<uint32_t>{reader.id()});
+  EXPECT_EQ(dispatcher.queuedMessages(stalledId), 0u);
+  push();
+  got = reader.drain();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(sampleNumber(got.back()), n);
+  stalled.release();
+}
+
+// Messages that must not be merged pile up for a client that does not read:
+// past the bound the client is disconnected rather than the service growing.
+TEST_F(DispatcherTest, AClientWhoseQueueOverflowsIsDropped) {
+  ClientEnd stalled;
+  stalled.send(31, 100);
+  stalled.drain();
+  const uint32_t id = stalled.id();
+  stalled.stallOnNextMessage();
+  const std::string notice(1000, 'n');
+  size_t mostWaiting = 0;
+  ASSERT_TRUE(pushUntilDropped(devices, id, [&] {
+    for (int i = 0; i < 200; ++i) {
+      dispatcher.notify(0, 31, 2, notice.data(), notice.size());
+      mostWaiting = std::max(mostWaiting, dispatcher.queuedMessages(id));
+    }
+  }));
+  EXPECT_LE(mostWaiting, srv::kMaxQueuedMessages);
+  EXPECT_TRUE(dispatcher.subscriptions().snapshot(31).empty());
+  EXPECT_EQ(dispatcher.queuedMessages(id), 0u);
+  stalled.release();
+}
+
+// The real server, with its client ids given out as eagerly as they may be: the
+// lowest free one, free again as soon as its departure has been told. (The
+// real server gives an id again only in a narrow window, which a test cannot
+// hit on purpose.)
+class ReusedIdsServer : public KW::IMsgIpcServer, public KW::IMsgIpcCallback {
+ public:
+  uint32_t id() override { return real_.id(); }
+  uint32_t start(uint32_t serverId, KW::IMsgIpcCallback* callback) override {
+    owner_ = callback;
+    return real_.start(serverId, this);
+  }
+  bool isStarted() override { return real_.isStarted(); }
+  void stop() override { real_.stop(); }
+  uint32_t send(uint32_t clientId, uint8_t type, uint8_t op, const char* data, size_t size,
+                uint32_t timeoutMs) override {
+    return real_.send(realId(clientId), type, op, data, size, timeoutMs);
+  }
+  uint32_t send(uint32_t clientId, uint8_t type, uint8_t op, const char* data, size_t size) override {
+    return real_.send(realId(clientId), type, op, data, size);
+  }
+  uint32_t clientCount() override { return real_.clientCount(); }
+  uint32_t clientIdAt(uint32_t*, uint32_t) override { return err::NotSupported; }
+  bool isClientConnected(uint32_t clientId) override { return real_.isClientConnected(realId(clientId)); }
+  uint32_t disconnectClient(uint32_t clientId) override { return real_.disconnectClient(realId(clientId)); }
+  uint32_t disconnectAllClients() override { return real_.disconnectAllClients(); }
+  uint32_t clientCredentials(uint32_t clientId, kwplat::PeerCredentials& out) override {
+    return real_.clientCredentials(realId(clientId), out);
+  }
+
+  void onMessageReceived(uint32_t clientId, uint8_t type, uint8_t op, const char* data, size_t size) override {
+    owner_->onMessageReceived(givenId(clientId), type, op, data, size);
+  }
+  void onClientConnected(uint32_t clientId) override { owner_->onClientConnected(givenId(clientId)); }
+  void onClientDisconnected(uint32_t clientId, uint32_t error, uint32_t extendedError) override {
+    const uint32_t given = givenId(clientId);
+    owner_->onClientDisconnected(given, error, extendedError);
+    std::lock_guard lock(m_);
+    realOf_.erase(given);
+  }
+  void onIpcError(uint32_t clientId, uint32_t error, uint32_t extendedError) override {
+    owner_->onIpcError(clientId, error, extendedError);
+  }
+
+ private:
+  uint32_t givenId(uint32_t real) {
+    std::lock_guard lock(m_);
+    for (const auto& [given, r] : realOf_)
+      if (r == real) return given;
+    uint32_t given = 1;
+    while (realOf_.count(given)) ++given;
+    realOf_[given] = real;
+    return given;
+  }
+  uint32_t realId(uint32_t given) {
+    std::lock_guard lock(m_);
+    const auto it = realOf_.find(given);
+    return it == realOf_.end() ? 0 : it->second;
+  }
+
+  KW::MsgIpcServer real_;
+  KW::IMsgIpcCallback* owner_ = nullptr;
+  std::mutex m_;
+  std::map<uint32_t, uint32_t> realOf_;  // given id -> the real server's id
+};
+
+// A queues a large answer it never reads and leaves; B is given A's id and
+// receives nothing that was meant for A.
+TEST(DispatcherIds, AReusedIdGetsNothingOfTheClientThatLeft) {
+  pipetest::IpcDir dir;
+  FakeDevices devices;
+  auto server = std::make_unique<ReusedIdsServer>();
+  srv::IpcDispatcher dispatcher(std::move(server));
+  dispatcher.setDeviceManager(&devices);
+  dispatcher.setDataProvider(&devices);
+  ASSERT_EQ(dispatcher.start(), 0u);
+  // The first client is given id 1.
+  {
+    ClientEnd a;
+    a.send(31, 100);
+    a.drain();
+    a.stallOnNextMessage();
+    const std::string part(60000, 'A');
+    for (int i = 0; i < 40; ++i) dispatcher.notify(0, 31, 2, part.data(), part.size());
+    ASSERT_TRUE(a.waitFor(31));
+    ASSERT_GT(dispatcher.queuedMessages(1), 0u) << "part of the answer is still waiting";
+  }
+  for (int i = 0; i < 500 && !devices.seen("removeUse 1"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(devices.seen("removeUse 1"));
+  ClientEnd b;
+  b.send(5, 100);  // B's own traffic under the same id
+  const auto got = b.drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, 5);
+  EXPECT_EQ(dispatcher.queuedMessages(1), 0u);
+  // The id is B's: the answers above went to it.
+  kwplat::PeerCredentials who;
+  EXPECT_EQ(dispatcher.clientCredentials(1, who), 0u);
+  dispatcher.stop();
 }
 
 std::string externalCmd(const std::u16string& file, const std::u16string& args, uint64_t param) {
