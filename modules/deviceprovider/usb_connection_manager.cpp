@@ -193,30 +193,36 @@ void UsbConnectionManager::run() {
   threadDone_ = true;
 }
 
+uint32_t UsbConnectionManager::readTree(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes,
+                                       UsbDeviceTree& tree, WalkOutcome& walk) {
+  auto& b = *backend_;
+  const kwplat::usb::ScanScope oneTree(*b.topology);
+  walk = enumerateUsbHostControllers(b, tree, acceptedVendorIds);
+  if (walk.status) return walk.status;
+  if (event) {
+    uint32_t pass = collectHidDeviceRecords(b, tree, acceptedVendorIds, event->interfaceClass, &event->path);
+    uint32_t nodes = collectInterfaceEntries(b, tree, event->interfaceClass);
+    return pass ? pass : nodes;
+  }
+  // 1168 and 259 are routine outcomes of a pass; they must not hide a real
+  // error of a later class.
+  uint32_t status = 0;
+  for (const auto& cls : classes) {
+    uint32_t pass = collectHidDeviceRecords(b, tree, acceptedVendorIds, cls);
+    uint32_t nodes = collectInterfaceEntries(b, tree, cls);
+    for (uint32_t s : {pass, nodes})
+      if (!countsAsSuccess(s) && countsAsSuccess(status)) status = s;
+  }
+  return status;
+}
+
 bool UsbConnectionManager::scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes,
                                 uint32_t reason) {
   const uint64_t generation = pauseGeneration;
   if (paused) return false;
-  auto& b = *backend_;
   UsbDeviceTree tree;
-  WalkOutcome walk = enumerateUsbHostControllers(b, tree, acceptedVendorIds);
-  uint32_t status = walk.status;
-  if (status == 0) {
-    if (event) {
-      uint32_t pass = collectHidDeviceRecords(b, tree, acceptedVendorIds, event->interfaceClass, &event->path);
-      uint32_t nodes = collectInterfaceEntries(b, tree, event->interfaceClass);
-      status = pass ? pass : nodes;
-    } else {
-      // 1168 and 259 are routine outcomes of a pass; they must not hide a real
-      // error of a later class.
-      for (const auto& cls : classes) {
-        uint32_t pass = collectHidDeviceRecords(b, tree, acceptedVendorIds, cls);
-        uint32_t nodes = collectInterfaceEntries(b, tree, cls);
-        for (uint32_t s : {pass, nodes})
-          if (!countsAsSuccess(s) && countsAsSuccess(status)) status = s;
-      }
-    }
-  }
+  WalkOutcome walk;
+  const uint32_t status = readTree(event, classes, tree, walk);
   if (!countsAsSuccess(status)) {
     KW::LogE(u"Device Provider") << (event ? u"Failed to enumerate devices. Error: "
                                            : u"Failed to enumerate devices (by request). Error: ")

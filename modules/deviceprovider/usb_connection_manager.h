@@ -74,6 +74,9 @@ class UsbConnectionManager {
   void run();
   // One scan; false when it failed (the list is left alone).
   bool scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, uint32_t reason);
+  // The walk and the interface passes of one scan, over one reading of the tree.
+  uint32_t readTree(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, UsbDeviceTree& tree,
+                    WalkOutcome& walk);
   void dispatch(const DiffResult& diff, uint32_t reason);
 
   std::shared_ptr<kwplat::DeviceBackend> backend_;

@@ -142,20 +142,20 @@ void addDevice(DeviceView& v, const Snapshot& s, const SnapDevice& d) {
 }  // namespace
 
 const ViewNode* DeviceView::find(const std::string& id) const {
-  for (const auto& n : nodes)
-    if (n.id == id) return &n;
-  return nullptr;
+  auto it = byId.find(id);
+  return it == byId.end() ? nullptr : &nodes[it->second];
 }
 
 DeviceView buildDeviceView(const Snapshot& snapshot) {
   DeviceView v;
   for (const auto& d : snapshot.devices) addDevice(v, snapshot, d);
-  for (auto& n : v.nodes)
-    for (const auto& m : v.nodes)
-      if (m.parent == n.id) {
-        n.hasChild = true;
-        break;
-      }
+  v.byId.reserve(v.nodes.size());
+  // The first node of an id answers, as the search through the list did.
+  for (size_t i = 0; i < v.nodes.size(); ++i) v.byId.emplace(v.nodes[i].id, i);
+  for (const auto& m : v.nodes) {
+    auto parent = v.byId.find(m.parent);
+    if (parent != v.byId.end()) v.nodes[parent->second].hasChild = true;
+  }
   return v;
 }
 
@@ -190,6 +190,23 @@ uint32_t SnapshotView::refreshLocked() {
 
 uint32_t SnapshotView::ensureLocked() { return have_ ? err::Success : refreshLocked(); }
 
+uint32_t SnapshotView::beginPassLocked() {
+  if (scanDepth_ > 0 && scanHasSnapshot_ && have_) return err::Success;
+  uint32_t rc = refreshLocked();
+  if (rc == err::Success && scanDepth_ > 0) scanHasSnapshot_ = true;
+  return rc;
+}
+
+void SnapshotView::beginScan() {
+  std::lock_guard lock(mutex_);
+  if (scanDepth_++ == 0) scanHasSnapshot_ = false;
+}
+
+void SnapshotView::endScan() {
+  std::lock_guard lock(mutex_);
+  if (scanDepth_ > 0 && --scanDepth_ == 0) scanHasSnapshot_ = false;
+}
+
 uint32_t SnapshotView::withCurrent(const std::function<void(const Snapshot&)>& f) {
   std::lock_guard lock(mutex_);
   if (uint32_t rc = ensureLocked()) return rc;
@@ -219,7 +236,7 @@ const SnapDevice* SnapshotView::portDevice(const std::string& hub, uint32_t port
 uint32_t SnapshotView::hostControllers(std::vector<HostController>& out) {
   std::lock_guard lock(mutex_);
   out.clear();
-  if (uint32_t rc = refreshLocked()) return rc;
+  if (uint32_t rc = beginPassLocked()) return rc;
   for (const auto& d : snapshot_.devices)
     if (d.isRootHub()) out.push_back({"usbhc:" + d.name, "hcd:" + d.name, d.name});
   return err::Success;
@@ -340,7 +357,7 @@ uint32_t SnapshotView::descriptor(const std::string& hub, uint32_t port, uint16_
 uint32_t SnapshotView::interfacesOf(const Guid& interfaceClass, std::vector<DeviceInterface>& out) {
   std::lock_guard lock(mutex_);
   out.clear();
-  if (uint32_t rc = refreshLocked()) return rc;
+  if (uint32_t rc = beginPassLocked()) return rc;
   for (const auto& i : view_.interfaces)
     if (i.interfaceClass == interfaceClass) out.push_back({i.path, i.node});
   return err::Success;
@@ -349,7 +366,7 @@ uint32_t SnapshotView::interfacesOf(const Guid& interfaceClass, std::vector<Devi
 uint32_t SnapshotView::allNodes(std::vector<DevNode>& out) {
   std::lock_guard lock(mutex_);
   out.clear();
-  if (uint32_t rc = refreshLocked()) return rc;
+  if (uint32_t rc = beginPassLocked()) return rc;
   for (const auto& n : view_.nodes) out.push_back(n.id);
   return err::Success;
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/usb/device_nodes.h"
 #include "platform/usb/usb_snapshot.h"
@@ -42,6 +43,9 @@ struct ViewInterface {
 struct DeviceView {
   std::vector<ViewNode> nodes;
   std::vector<ViewInterface> interfaces;
+  // Every property read of a scan looks a node up; a tree of a few hundred
+  // nodes makes a linear search the larger part of the scan.
+  std::unordered_map<std::string, size_t> byId;
   const ViewNode* find(const std::string& id) const;
 };
 DeviceView buildDeviceView(const Snapshot& snapshot);
@@ -54,7 +58,8 @@ class SnapshotView : public IUsbTopology, public IDeviceNodes {
  public:
   // `source` fills a fresh snapshot or returns a Win32 error. A new snapshot is
   // taken when a walk or a pass begins (hostControllers, interfacesOf, allNodes);
-  // the calls in between answer from it, as one walk sees one tree.
+  // the calls in between answer from it, as one walk sees one tree. Inside a
+  // scan (beginScan/endScan) only the first walk or pass takes one.
   using Source = std::function<uint32_t(Snapshot&)>;
   explicit SnapshotView(Source source);
 
@@ -65,6 +70,8 @@ class SnapshotView : public IUsbTopology, public IDeviceNodes {
   uint32_t portHubName(const std::string& hub, uint32_t port, std::string& out) override;
   uint32_t descriptor(const std::string& hub, uint32_t port, uint16_t wValue, uint16_t wIndex, uint16_t wLength,
                       std::vector<uint8_t>& out) override;
+  void beginScan() override;
+  void endScan() override;
 
   uint32_t interfacesOf(const Guid& interfaceClass, std::vector<DeviceInterface>& out) override;
   uint32_t allNodes(std::vector<DevNode>& out) override;
@@ -81,6 +88,9 @@ class SnapshotView : public IUsbTopology, public IDeviceNodes {
  private:
   uint32_t refreshLocked();
   uint32_t ensureLocked();
+  // The start of a walk or a pass: a fresh snapshot, unless the scan around it
+  // has one already.
+  uint32_t beginPassLocked();
   // The device on a port, or null with `error` set.
   const SnapDevice* portDevice(const std::string& hub, uint32_t port, uint32_t& error) const;
   uint32_t fault(const SnapDevice& d, const char* op) const;
@@ -88,6 +98,8 @@ class SnapshotView : public IUsbTopology, public IDeviceNodes {
   Source source_;
   std::mutex mutex_;
   bool have_ = false;
+  int scanDepth_ = 0;
+  bool scanHasSnapshot_ = false;
   Snapshot snapshot_;
   DeviceView view_;
 };

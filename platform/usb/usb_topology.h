@@ -37,6 +37,25 @@ class IUsbTopology {
   // most wLength bytes.
   [[nodiscard]] virtual uint32_t descriptor(const std::string& hub, uint32_t port, uint16_t wValue,
                                             uint16_t wIndex, uint16_t wLength, std::vector<uint8_t>& out) = 0;
+
+  // One scan of the tree, from the walk of the hubs to the last pass over the
+  // device nodes: between the two calls the source is read once, so a scan sees
+  // one consistent tree and does not pay for reading it again and again. Calls
+  // nest; a topology that reads live ignores them.
+  virtual void beginScan() {}
+  virtual void endScan() {}
+};
+
+// beginScan/endScan for a block.
+class ScanScope {
+ public:
+  explicit ScanScope(IUsbTopology& topology) : topology_(topology) { topology_.beginScan(); }
+  ~ScanScope() { topology_.endScan(); }
+  ScanScope(const ScanScope&) = delete;
+  ScanScope& operator=(const ScanScope&) = delete;
+
+ private:
+  IUsbTopology& topology_;
 };
 
 }  // namespace kwplat::usb

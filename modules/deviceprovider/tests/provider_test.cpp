@@ -3,12 +3,14 @@
 // with its thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "modules/deviceprovider/device_provider.h"
+#include "platform/usb/snapshot_view.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/inprocess_backend.h"
 
@@ -487,4 +489,54 @@ TEST_F(Engine, ListenerAndMonitorStartCodes) {
   // The engine passes the monitor's code on.
   DeviceProvider refusedEngine(backend);
   EXPECT_EQ(refusedEngine.start(&rec, &rec, &rec), err::ServiceNotActive);
+}
+
+// The walk and every interface pass of a scan answer from one reading of the
+// tree: a device plugged in the middle of a scan cannot be half seen, and a
+// scan costs one trip to the source.
+TEST_F(Engine, AScanReadsTheTreeOnce) {
+  plug("headset-1f47", "1-1");
+  plug("headset-1f52", "1-2");
+  // Shared with the engine's threads, which may still scan after the body ends.
+  struct Counts {
+    std::atomic<int> reads{0};
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<int> readsAtScanEnd;
+  };
+  auto c = std::make_shared<Counts>();
+  auto view = std::make_shared<kwplat::usb::SnapshotView>([c, &bus = bus](kwplat::usb::Snapshot& s) {
+    ++c->reads;
+    s = bus.snapshot();
+    return err::Success;
+  });
+  auto counted = std::make_shared<kwplat::DeviceBackend>(*sim.backend());
+  counted->topology = view;
+  counted->nodes = view;
+  engine->stop();
+  engine = std::make_unique<DeviceProvider>(counted);
+  engine->monitorForTests().setScanHook([c] {
+    std::lock_guard l(c->m);
+    c->readsAtScanEnd.push_back(c->reads.load());
+    c->cv.notify_all();
+  });
+  ASSERT_EQ(engine->start(&rec, &rec, &rec), 0u);
+  for (int i = 0; i < 2000 && connectedCount() < 2; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(connectedCount(), 2u);
+  for (int i = 0; i < 3; ++i) {
+    std::unique_lock l(c->m);
+    const size_t before = c->readsAtScanEnd.size();
+    l.unlock();
+    engine->rescan();
+    l.lock();
+    ASSERT_TRUE(c->cv.wait_for(l, 10s, [&] { return c->readsAtScanEnd.size() > before; }));
+  }
+  std::lock_guard l(c->m);
+  const auto& ends = c->readsAtScanEnd;
+  ASSERT_GE(ends.size(), 4u);
+  // Between the ends of two scans in a row, with no other reader of this view
+  // but the engine, the tree was read exactly once.
+  const size_t n = ends.size();
+  EXPECT_EQ(ends[n - 1] - ends[n - 2], 1);
+  EXPECT_EQ(ends[n - 2] - ends[n - 3], 1);
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/usb/instance_id.h"
+#include "platform/usb/snapshot_view.h"
 #include "platform/usb/sysfs_tree.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/inprocess_backend.h"
@@ -145,6 +146,50 @@ TEST(DeviceView, SysfsTreeRoundTripsTheSnapshot) {
     EXPECT_EQ(back.devices[i].serial, expected.devices[i].serial);
     EXPECT_EQ(back.devices[i].interfaces.size(), expected.devices[i].interfaces.size());
   }
+}
+
+// A walk or a pass reads the tree anew; inside a scan only the first does, so
+// the whole scan sees one tree and reads it once.
+TEST(DeviceView, AScanReadsTheTreeOnce) {
+  kwsim::SimBus bus;
+  std::string reply;
+  ASSERT_EQ(bus.command("plug headset-1f47 1-1", reply), 0u);
+  int reads = 0;
+  usb::SnapshotView view([&](usb::Snapshot& s) {
+    ++reads;
+    s = bus.snapshot();
+    return err::Success;
+  });
+  auto hidNodes = [&] {
+    std::vector<usb::DeviceInterface> list;
+    EXPECT_EQ(view.interfacesOf(devclass::Hid, list), 0u);
+    return list.size();
+  };
+  std::vector<usb::HostController> hcs;
+  std::vector<usb::DevNode> nodes;
+  const size_t oneHeadset = hidNodes();
+  ASSERT_GT(oneHeadset, 0u);
+  ASSERT_EQ(view.hostControllers(hcs), 0u);
+  EXPECT_EQ(reads, 2);
+
+  {
+    usb::ScanScope scan(view);
+    ASSERT_EQ(view.hostControllers(hcs), 0u);
+    EXPECT_EQ(reads, 3) << "the scan's first walk reads the tree";
+    ASSERT_EQ(bus.command("plug headset-1f47 1-2", reply), 0u);
+    {
+      usb::ScanScope nested(view);
+      EXPECT_EQ(hidNodes(), oneHeadset) << "a scan sees the tree its walk saw";
+    }
+    ASSERT_EQ(view.allNodes(nodes), 0u);
+    EXPECT_EQ(hidNodes(), oneHeadset);
+    EXPECT_EQ(reads, 3);
+  }
+  EXPECT_EQ(hidNodes(), 2 * oneHeadset) << "the next pass reads the tree again";
+  EXPECT_EQ(reads, 4);
+  usb::ScanScope next(view);
+  EXPECT_EQ(hidNodes(), 2 * oneHeadset);
+  EXPECT_EQ(reads, 5) << "a new scan takes its own reading";
 }
 
 TEST(InstanceIds, OneHelperForBothSides) {
