@@ -214,6 +214,9 @@ void MicVolumeProperty::resetMicSettings() {
 // ---- GameChatBalanceProperty --------------------------------------------------
 
 void GameChatBalanceProperty::setGcLevel(int gcLevel) {
+  // The level is a byte from the headset; one outside the scale would put the
+  // indicator off the view, so it is held at the scale's ends.
+  gcLevel = std::clamp(gcLevel, gcDevMinValue(), gcDevMaxValue());
   if (gcLevel == gcLevel_) return;
   gcLevel_ = gcLevel;
   emit gcLevelChanged();

@@ -16,7 +16,7 @@ namespace KW {
 
 struct SimulatedHeadsetState {
   int batteryLevel = 80;  // 0 to 255 as reported
-  int gameChatBalance = 128;
+  int gameChatBalance = 8;  // 0 (chat) to 16 (game), 8 the middle
   AncState anc = AncState::Off;
   BlueToothState bluetooth = BlueToothState::Disconnected;
   std::string pairedDeviceName;  // at most 255 bytes travel

@@ -131,7 +131,7 @@ TEST_F(PushedEvents, EachHeadsetReportChangesItsPropertyOnce) {
        [&] { return bt->bluetoothState() == BluetoothStateProperty::BtOn; }, 1},
       {"noise cancelling", [](auto& s) { s.anc = KW::AncState::TalkThrough; }, 0x02,
        [&] { return anc->ancState() == AncStateProperty::AncCv; }, 2},
-      {"chat balance", [](auto& s) { s.gameChatBalance = 250; }, 0x10,
+      {"chat balance", [](auto& s) { s.gameChatBalance = 13; }, 0x10,
        [&] { return balance->gcLevel() == expectedBalance; }, 3},
       {"microphone", [&](auto& s) { s.micOn = mic->micVolMuted(); }, 0x06, [&] { return micSpy.count() > 0; }, 4},
       {"wireless down", [](auto& s) { s.wirelessConnected = false; }, 0x09,

@@ -246,6 +246,10 @@ TEST(Levels, BalanceAndSideToneAndMicSources) {
   balance.devDisconnected();
   EXPECT_EQ(balance.gcLevel(), 8);
   EXPECT_EQ(gc.count(), 4);
+  for (const auto& [in, out] : {std::pair{250, 16}, {-3, 0}, {16, 16}, {0, 0}}) {
+    balance.setGcLevel(in);
+    EXPECT_EQ(balance.gcLevel(), out) << in;
+  }
 
   FakeContext context;
   MicVolumeProperty mic(&context);
@@ -347,7 +351,7 @@ TEST_F(BridgeRequests, DeviceConnectionQueriesPerProduct) {
     // On a worker thread, as the service client's read thread calls it.
     std::thread([&] { cb.onDeviceConnected(d); }).join();
     std::vector<uint8_t> expected = common;
-    expected.insert(expected.end(), extra.begin(), extra.end());
+    for (uint8_t type : extra) expected.push_back(type);
     ASSERT_TRUE(waitUntil([&] { return received().size() >= from + expected.size(); })) << pid;
     auto got = typesAfter(from);
     got.resize(expected.size());

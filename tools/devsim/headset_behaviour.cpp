@@ -132,7 +132,7 @@ uint32_t SimBus::pressButton(const std::string& key, const std::string& button) 
     ++s.recenterCount;
     report = 0x04;
   } else if (button == "balance") {
-    s.gameChatBalance = (s.gameChatBalance + 16) % 256;
+    s.gameChatBalance = (s.gameChatBalance + 1) % 17;  // the wheel's 17 steps
     report = 0x10;
   } else {
     return err::InvalidParameter;
