@@ -4,6 +4,7 @@
 
 #include "app/audio_library.h"
 #include "app/level_properties.h"
+#include "app/name_validator.h"
 
 namespace sorella {
 
@@ -27,6 +28,7 @@ void registerMetaTypes() {
   qRegisterMetaType<KW::AncState>("KW::AncState");
   qRegisterMetaType<QQuaternion>("QQuaternion");
   qRegisterMetaType<CallbackStore*>("CallbackStore*");
+  qRegisterMetaType<NameValidator*>("NameValidator*");
 }
 
 }  // namespace sorella

@@ -14,6 +14,7 @@
 #include "app/level_properties.h"
 #include "app/localization_model.h"
 #include "app/spatial_properties.h"
+#include "app/profiles_model.h"
 #include "app/stand_ins.h"
 #include "app/window_helpers.h"
 

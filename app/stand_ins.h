@@ -1,5 +1,5 @@
-// Stand-ins for the objects of the profiles and presets models and of the
-// update front end, with the signals, slots, properties and enumerations the
+// Stand-ins for the objects of the lighting presets models and of the update
+// front end, with the signals, slots, properties and enumerations the
 // application object, the QML registrations and the shell use. Their own work
 // (lists, downloads, the firmware wizard) is not here: each keeps its initial
 // state and answers as "nothing known yet". The update manager also sets the
@@ -28,16 +28,6 @@ class EmptyListModel : public QAbstractListModel {
   QHash<int, QByteArray> roleNames() const override;
 };
 
-class EqualizerPreset : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QString name READ name NOTIFY presetChanged)
- public:
-  using QObject::QObject;
-  QString name() const { return {}; }
- signals:
-  void presetChanged();
-};
-
 class LightingPreset : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString name READ name NOTIFY presetChanged)
@@ -54,43 +44,17 @@ class LightinEffectsProvider : public QObject {
   using QObject::QObject;
 };
 
-class UserProfile : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QString name READ name NOTIFY profileChanged)
- public:
-  using QObject::QObject;
-  QString name() const { return {}; }
- signals:
-  void profileChanged();
-};
-
-class EqualizerPresetsModel : public EmptyListModel {
-  Q_OBJECT
- public:
-  explicit EqualizerPresetsModel(QObject* parent = nullptr);
-  EqualizerPreset* currentPreset() { return &current_; }
-
- public slots:
-  void onEqualizerPresetsReceived(std::u16string profileId, KW::EqualizerPresets presets);
-  void onCurrentEqualizerPresetIdReceived(std::u16string profileId, std::u16string presetId);
-  void onEqualizerPresetReceived(std::u16string profileId, KW::EqualizerPreset preset);
-  void onCurrentEqualizerPresetChanged(std::u16string profileId, std::u16string presetId);
-  void onEqualizerPresetChanged(std::u16string profileId, std::u16string presetId);
-  void onEqualizerPresetAdded(std::u16string profileId, std::u16string presetId);
-  void onEqualizerPresetCloned(std::u16string profileId, std::u16string presetId);
-  void onEqualizerPresetRenamed(std::u16string profileId, std::u16string presetId);
-  void onEqualizerPresetRemoved(std::u16string profileId, std::u16string presetId);
-
- private:
-  EqualizerPreset current_;
-};
-
 class LightingPresetModel : public EmptyListModel {
   Q_OBJECT
  public:
   enum Zone { Logo = 0, Ring = 1, Notch = 2 };
   Q_ENUM(Zone)
   explicit LightingPresetModel(QObject* parent = nullptr);
+  // The profile whose presets are shown; asks the service for them.
+  void setProfileId(const std::u16string& profileId);
+  void activateLighting() {}
+  void deactivateLighting() {}
+  void resetPendingUpdates() {}
 
  public slots:
   void onLightingPresetsReceived(std::u16string profileId, KW::LightingPresets presets);
@@ -102,33 +66,9 @@ class LightingPresetModel : public EmptyListModel {
   void onLightingPresetCloned(std::u16string profileId, std::u16string presetId);
   void onLightingPresetRenamed(std::u16string profileId, std::u16string presetId);
   void onLightingPresetRemoved(std::u16string profileId, std::u16string presetId);
-};
-
-class UserProfilesModel : public EmptyListModel {
-  Q_OBJECT
- public:
-  explicit UserProfilesModel(QObject* parent = nullptr);
-  LightingPresetModel* lightingPresetModel() { return &lighting_; }
-  EqualizerPresetsModel* equalizerPresetsModel() { return &equalizer_; }
-  LightingPreset* currentLightingPreset() { return &currentLighting_; }
-  LightinEffectsProvider* lightingEffectsProvider() { return &effects_; }
-
- public slots:
-  void onUserProfilesReceived(KW::LiteUserProfiles profiles);
-  void onCurrentUserProfileIdReceived(std::u16string profileId);
-  void onCurrentUserProfileChanged(std::u16string profileId);
-  void onUserProfileCloned(std::u16string profileId);
-  void onUserProfileRenamed(std::u16string profileId);
-  void onUserProfileRemoved(std::u16string profileId);
-  void onUserProfileLightingStateReceived(bool state);
-  void onDeviceLightingStateReceived(bool state);
-  void onDeviceDisconnected();
 
  private:
-  EqualizerPresetsModel equalizer_;
-  LightingPresetModel lighting_;
-  LightingPreset currentLighting_;
-  LightinEffectsProvider effects_;
+  std::u16string profileId_;
 };
 
 class LightingFramesModel : public EmptyListModel {

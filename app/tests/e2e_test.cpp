@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/tests/app_fixture.h"
+#include "common/fixed_text.h"
 #include "platform/process.h"
 #include "protocol/report_codecs.h"
 #include "protocol/simulated_headset.h"
@@ -61,6 +62,16 @@ class RealService : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim_, "plug", "headset-1f47", "1-1", "hs1"}), 0);
 
+    ASSERT_NO_FATAL_FAILURE(startMaroven());
+
+    KW::DataDispatcherOptions options;
+    options.reconnectPeriod = std::chrono::milliseconds(250);
+    dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
+    sorella::setServiceForTesting(dispatcher_.get());
+    app_ = std::make_unique<Sorella>();
+  }
+
+  void startMaroven() {
     int in[2];
     ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
     const int out = ::open((root_ + "/maroven.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -77,24 +88,25 @@ class RealService : public ::testing::Test {
     ::close(in[0]);
     ::close(out);
     console_ = in[1];
+  }
 
-    KW::DataDispatcherOptions options;
-    options.reconnectPeriod = std::chrono::milliseconds(250);
-    dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
-    sorella::setServiceForTesting(dispatcher_.get());
-    app_ = std::make_unique<Sorella>();
+  void stopMaroven() {
+    if (console_ >= 0) {
+      (void)!::write(console_, "q\n", 2);
+      ::close(console_);
+      console_ = -1;
+    }
+    int code = 0;
+    if (maroven_ > 0) (void)kwplat::waitProcess(maroven_, code);
+    maroven_ = -1;
   }
 
   void TearDown() override {
     app_.reset();
     dispatcher_.reset();
     sorella::setServiceForTesting(nullptr);
-    if (console_ >= 0) {
-      (void)!::write(console_, "q\n", 2);
-      ::close(console_);
-    }
+    stopMaroven();
     int code = 0;
-    if (maroven_ > 0) (void)kwplat::waitProcess(maroven_, code);
     if (devsim_ > 0) {
       ::kill(devsim_, SIGTERM);
       (void)kwplat::waitProcess(devsim_, code);
@@ -144,6 +156,116 @@ TEST_F(RealService, PropertiesShowTheSimulatedHeadsetAndFollowIt) {
 
   ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim_, "unplug", "hs1"}), 0);
   EXPECT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }, 30000));
+}
+
+// Profiles and an equalizer preset changed through the models, the program
+// and the service stopped and started again: everything reads back from the
+// service's store as it was left.
+TEST_F(RealService, ProfilesAndPresetsReadBackAfterARestart) {
+  app_->init();
+  auto profiles = app_->userProfilesModel();
+  auto eq = profiles->equalizerPresetsModel();
+  auto ready = [&] { return profiles->valid() && eq->valid() && eq->profileId() == dispatcher_->currentUserProfileId(); };
+  ASSERT_TRUE(waitUntil(ready, 60000)) << "no profiles from the service";
+  const int start = profiles->count();
+  auto rowOf = [&](const QString& name) {
+    for (int i = 0; i < profiles->count(); ++i)
+      if (profiles->get(i)->name() == name) return i;
+    return -1;
+  };
+
+  profiles->cloneItem(QStringLiteral("ROAD"));
+  ASSERT_TRUE(waitUntil([&] { return profiles->count() == start + 1 && profiles->name() == QStringLiteral("ROAD"); },
+                        20000));
+  profiles->setName(QStringLiteral("TRAVEL"));
+  ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("TRAVEL")) >= 0 && rowOf(QStringLiteral("ROAD")) < 0; },
+                        20000));
+  profiles->cloneItem(QStringLiteral("SPARE"));
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("SPARE"); }, 20000));
+  ASSERT_TRUE(profiles->setCurrentItemIndex(rowOf(QStringLiteral("TRAVEL"))));
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("TRAVEL") && ready(); }, 20000));
+  profiles->removeItem(rowOf(QStringLiteral("SPARE")));
+  ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("SPARE")) < 0; }, 20000));
+  EXPECT_EQ(profiles->count(), start + 1);
+  const std::u16string travel = dispatcher_->currentUserProfileId();
+
+  // A copy of the current factory preset, edited and saved.
+  ASSERT_TRUE(waitUntil([&] { return eq->readOnly() && eq->count() >= 1; }, 20000));
+  eq->cloneItem(QStringLiteral("MY EQ"));
+  ASSERT_TRUE(waitUntil([&] { return eq->name() == QStringLiteral("MY EQ") && !eq->readOnly(); }, 20000));
+  sorellatest::waitUntil([] { return false; }, 300);  // the reloaded list settles
+  ASSERT_EQ(eq->name(), QStringLiteral("MY EQ"));
+  eq->currentPreset()->setSliderValue(0, 7);
+  eq->currentPreset()->setSliderValue(9, -5);
+  ASSERT_TRUE(eq->modified());
+  eq->setModified(false);
+  eq->saveItem();
+  const QList<int> saved = eq->currentValues();
+  EXPECT_EQ(saved[0], 7);
+  EXPECT_EQ(saved[9], -5);
+
+  // Another program stores a band of the same preset: this one shows it, and
+  // its next edit keeps it.
+  std::u16string presetId;
+  {
+    KW::DataDispatcherOptions options;
+    KW::DataDispatcher other(std::make_unique<KW::MsgIpcClient>(), options);
+    struct Quiet : KW::IVelmoraCallbacks {
+      std::atomic<int> presets{0};
+      KW::EqualizerPresets list;
+      std::mutex lock;
+      void onEqualizerPresetsReceived(const std::u16string&, const KW::EqualizerPresets& l) override {
+        std::lock_guard g(lock);
+        list = l;
+        ++presets;
+      }
+    } quiet;
+    ASSERT_EQ(other.addCallbacks(&quiet), 0u);
+    ASSERT_TRUE(waitUntil([&] { return other.connected(); }, 20000));
+    other.setCurrentUserProfileId(travel);
+    other.requestEqualizerPresets();
+    ASSERT_TRUE(waitUntil([&] { return quiet.presets.load() > 0; }, 20000));
+    KW::EqualizerPreset theirs;
+    {
+      std::lock_guard g(quiet.lock);
+      for (const auto& r : quiet.list)
+        if (KW::fieldText(r.Name) == u"MY EQ") theirs = r;
+    }
+    presetId = std::u16string(KW::fieldText(theirs.id));
+    ASSERT_FALSE(presetId.empty());
+    theirs.setBand(4, 3);
+    other.updateEqualizerPreset(presetId, theirs);
+    EXPECT_TRUE(waitUntil([&] { return eq->currentValues()[4] == 3; }, 20000)) << "the other program's band is not shown";
+    other.detachCallbacks(&quiet);
+  }
+  EXPECT_EQ(eq->currentValues()[0], 7);
+  eq->currentPreset()->setSliderValue(1, 1);
+  eq->setModified(false);
+  eq->saveItem();
+  sorellatest::waitUntil([] { return false; }, 300);
+
+  // Quit, stop the service, start both again.
+  app_.reset();
+  dispatcher_.reset();
+  stopMaroven();
+  ASSERT_NO_FATAL_FAILURE(startMaroven());
+  KW::DataDispatcherOptions options;
+  options.reconnectPeriod = std::chrono::milliseconds(250);
+  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
+  sorella::setServiceForTesting(dispatcher_.get());
+  app_ = std::make_unique<Sorella>();
+  app_->init();
+  profiles = app_->userProfilesModel();
+  eq = profiles->equalizerPresetsModel();
+  ASSERT_TRUE(waitUntil([&] { return ready() && profiles->name() == QStringLiteral("TRAVEL"); }, 60000))
+      << profiles->name().toStdString();
+  EXPECT_EQ(profiles->count(), start + 1);
+  EXPECT_LT(rowOf(QStringLiteral("SPARE")), 0);
+  EXPECT_EQ(dispatcher_->currentUserProfileId(), travel);
+  ASSERT_TRUE(waitUntil([&] { return eq->name() == QStringLiteral("MY EQ"); }, 20000)) << eq->name().toStdString();
+  EXPECT_FALSE(eq->modified());
+  EXPECT_FALSE(eq->readOnly());
+  EXPECT_EQ(eq->currentValues(), QList<int>({7, 1, 0, 0, 3, 0, 0, 0, 0, -5}));
 }
 
 }  // namespace

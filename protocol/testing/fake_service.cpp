@@ -117,7 +117,9 @@ void FakeService::resetStoreLocked() {
     p.lighting.push_back(l);
     p.currentLighting[std::u16string(d.modelKey)] = std::u16string(d.presetId) + u"~";
   }
-  p.currentEqualizer = u"EQ-FLAT~";
+  // As the real service does, the current preset names the preset, not its
+  // reference copy.
+  p.currentEqualizer = u"EQ-FLAT";
   profiles_.push_back(p);
   currentProfile_ = p.id;
 }

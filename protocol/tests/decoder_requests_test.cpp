@@ -88,7 +88,7 @@ TEST(Decoder, EveryRow) {
       {20, 4, wide(u"P") + wide(u"E"), {"onEqualizerPresetCloned(P, E)"}},
       {20, 5, wide(u"P") + wide(u"E"), {"onEqualizerPresetRenamed(P, E)"}},
       {20, 6, wide(u"P") + wide(u"E"), {"onEqualizerPresetRemoved(P, E)"}},
-      {20, 2, wide(u"P") + wide(u"E"), {}},
+      {20, 2, wide(u"P") + wide(u"E"), {"onEqualizerPresetChanged(P, E)"}},
       {21, 1, wide(u"P") + wide(u"E"), {"onCurrentEqualizerPresetIdReceived(P, E)"}},
       {21, 2, wide(u"P") + wide(u"E"), {"onCurrentEqualizerPresetChanged(P, E)"}},
       {22, 1, wide(u"P") + eqRaw + eqRaw, {"onEqualizerPresetsReceived(P, 2"}},
