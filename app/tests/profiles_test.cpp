@@ -152,6 +152,12 @@ class ProfilesModels : public AppFixture {
     return out;
   }
   size_t mark() { return service_.received().size(); }
+  // The first message of these types since the mark, once it has arrived.
+  SentMessage first(size_t mark, std::initializer_list<uint8_t> types) {
+    std::vector<SentMessage> got;
+    EXPECT_TRUE(waitUntil([&] { return !(got = since(mark, types)).empty(); })) << "nothing arrived";
+    return got.empty() ? SentMessage{} : got.front();
+  }
 
   UserProfilesModel* profiles_ = nullptr;
   EqualizerPresetsModel* eq_ = nullptr;
@@ -268,7 +274,7 @@ TEST_F(ProfilesModels, ProfileActionsGoToTheServiceAndRowsFollowItsAnswers) {
   QSignalSpy profileChanged(profiles_, &UserProfilesModel::profileChanged);
   EXPECT_TRUE(profiles_->setCurrentItemIndex(1));
   EXPECT_EQ(profiles_->currentItemIndex(), 0);
-  EXPECT_EQ(since(m, {13}).front(), (SentMessage{13, kSet, strings({def})}));
+  EXPECT_EQ(first(m, {13}), (SentMessage{13, kSet, strings({def})}));
   ASSERT_TRUE(waitUntil([&] { return profiles_->currentItemIndex() == 1 && profileChanged.size() >= 1; }));
   ASSERT_TRUE(waitUntil([&] { return eq_->profileId() == def && eq_->valid(); }));
 
@@ -280,7 +286,7 @@ TEST_F(ProfilesModels, ProfileActionsGoToTheServiceAndRowsFollowItsAnswers) {
   EXPECT_TRUE(since(m, {11}).empty());
   profiles_->removeItem(0);
   ASSERT_TRUE(waitUntil([&] { return profiles_->count() == 1; }));
-  EXPECT_EQ(since(m, {11}).front(), (SentMessage{11, kRemove, strings({mine})}));
+  EXPECT_EQ(first(m, {11}), (SentMessage{11, kRemove, strings({mine})}));
   EXPECT_EQ(names(*profiles_), QStringList({"DEFAULT"}));
   EXPECT_EQ(profiles_->currentItemIndex(), 0);
 
@@ -325,13 +331,13 @@ TEST_F(ProfilesModels, LightingSwitchFollowsTheService) {
   EXPECT_FALSE(profiles_->lightingOn());
   EXPECT_EQ(changed.size(), 1);
   ASSERT_TRUE(waitUntil([&] { return since(m, {24}).size() == 1; }));
-  EXPECT_EQ(since(m, {24}).front(), (SentMessage{24, kSet, std::string(1, '\0')}));
+  EXPECT_EQ(first(m, {24}), (SentMessage{24, kSet, std::string(1, '\0')}));
   // The headset reporting its lighting on asks the service; nothing local.
   m = mark();
   profiles_->onDeviceLightingStateReceived(true);
   EXPECT_FALSE(profiles_->lightingOn());
   ASSERT_TRUE(waitUntil([&] { return profiles_->lightingOn(); }));
-  EXPECT_EQ(since(m, {24}).front(), (SentMessage{24, kSet, std::string(1, '\1')}));
+  EXPECT_EQ(first(m, {24}), (SentMessage{24, kSet, std::string(1, '\1')}));
 }
 
 // The first change of an untouched factory preset makes its edited copy; save
@@ -434,7 +440,7 @@ TEST_F(ProfilesModels, UserPresetCopyEditSaveRevertRenameRemove) {
   eq_->setModified(false);
   eq_->saveItem();
   ASSERT_TRUE(waitUntil([&] { return !since(m, {19}).empty(); }));
-  EXPECT_EQ(since(m, {19}).front(), (SentMessage{19, kRemove, strings({p, y + u"~"})}));
+  EXPECT_EQ(first(m, {19}), (SentMessage{19, kRemove, strings({p, y + u"~"})}));
   EXPECT_FALSE(eq_->modified());
 
   // Edit again and revert: the saved values come back under Y.
@@ -458,7 +464,7 @@ TEST_F(ProfilesModels, UserPresetCopyEditSaveRevertRenameRemove) {
   m = mark();
   eq_->setName(QStringLiteral("DEEP"));
   ASSERT_TRUE(waitUntil([&] { return names(*eq_).contains(QStringLiteral("DEEP")); }));
-  EXPECT_EQ(since(m, {19}).front(), (SentMessage{19, kRename, strings({p, y, u"DEEP"})}));
+  EXPECT_EQ(first(m, {19}), (SentMessage{19, kRename, strings({p, y, u"DEEP"})}));
   settle();
   m = mark();
   eq_->removeItem(0);  // factory: refused
@@ -466,8 +472,8 @@ TEST_F(ProfilesModels, UserPresetCopyEditSaveRevertRenameRemove) {
   EXPECT_TRUE(since(m, {19}).empty());
   eq_->removeItem(2);
   ASSERT_TRUE(waitUntil([&] { return since(m, {21}).size() == 1; }));
-  EXPECT_EQ(since(m, {19}).front(), (SentMessage{19, kRemove, strings({p, y})}));
-  EXPECT_EQ(since(m, {21}).front(), (SentMessage{21, kSet, strings({p, u"EQ-FLAT"})}));
+  EXPECT_EQ(first(m, {19}), (SentMessage{19, kRemove, strings({p, y})}));
+  EXPECT_EQ(first(m, {21}), (SentMessage{21, kSet, strings({p, u"EQ-FLAT"})}));
   EXPECT_EQ(eq_->count(), 2);
   EXPECT_EQ(eq_->name(), QStringLiteral("FLAT"));
 }
