@@ -11,7 +11,7 @@
 
 // Qt keeps a few objects of its platform plugin until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libQt5Qml.so\n";
+  return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libQt5Qml.so\nleak:libQt5Quick.so\n";
 }
 
 int main(int argc, char** argv) {
