@@ -9,6 +9,12 @@
 #include <iomanip>
 #include <sstream>
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "app/qml_types.h"
 #include "app/tests/app_fixture.h"
 #include "common/fixed_text.h"
 #include "platform/process.h"
@@ -266,6 +272,171 @@ TEST_F(RealService, ProfilesAndPresetsReadBackAfterARestart) {
   EXPECT_FALSE(eq->modified());
   EXPECT_FALSE(eq->readOnly());
   EXPECT_EQ(eq->currentValues(), QList<int>({7, 1, 0, 0, 3, 0, 0, 0, 0, -5}));
+}
+
+// The same round trip through the views: the profile selector and the
+// equalizer page do every step, and after a restart they show what was stored.
+class RealServiceViews : public RealService {
+ protected:
+  void SetUp() override {
+    RealService::SetUp();
+    static bool registered = false;
+    if (!registered) {
+      sorella::registerQmlTypes();
+      registered = true;
+    }
+  }
+  void TearDown() override {
+    closeViews();
+    RealService::TearDown();
+  }
+
+  // The page over the application object's models, in a window.
+  void openViews() {
+    auto profiles = app_->userProfilesModel().get();
+    engine_ = std::make_unique<QQmlEngine>();
+    QQmlContext* c = engine_->rootContext();
+    c->setContextProperty(QStringLiteral("userProfilesModel"), profiles);
+    c->setContextProperty(QStringLiteral("equalizerPresetsModel"), profiles->equalizerPresetsModel());
+    c->setContextProperty(QStringLiteral("currentEqualizerPreset"), profiles->equalizerPresetsModel()->currentPreset());
+    c->setContextProperty(QStringLiteral("deviceModelProperty"), app_->deviceModelProperty().get());
+    window_ = std::make_unique<QQuickWindow>();
+    window_->resize(820, 480);
+    window_->setColor(QColor(0x10, 0x14, 0x18));
+    window_->show();
+    QQmlComponent component(engine_.get());
+    component.setData(R"(
+        import QtQuick 2.12
+        Item {
+            width: 820; height: 480
+            UserPresetSelector { objectName: "profiles"; x: 40; y: 4; width: 540; model: userProfilesModel }
+            EqualizerView { objectName: "page"; y: 40 }
+        })",
+                      QUrl(QStringLiteral("qrc:/qml/E2ePage.qml")));
+    page_ = qobject_cast<QQuickItem*>(component.create(c));
+    ASSERT_TRUE(page_) << component.errorString().toStdString();
+    page_->setParentItem(window_->contentItem());
+  }
+  void closeViews() {
+    delete page_;
+    page_ = nullptr;
+    window_.reset();
+    engine_.reset();
+  }
+  static QQuickItem* item(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+      if (QQuickItem* found = item(child, name)) return found;
+    return nullptr;
+  }
+  QQuickItem* profileSelector() { return item(page_, QStringLiteral("profiles")); }
+  QQuickItem* presetSelector() { return item(page_, QStringLiteral("equalizerSelector")); }
+  static QString shownName(QQuickItem* selector) {
+    return item(selector, QStringLiteral("selectionText"))->property("text").toString();
+  }
+  // Types a name into the selector's field and confirms it (rename or copy).
+  static void typeAndConfirm(QQuickItem* selector, const QString& text) {
+    item(selector, QStringLiteral("nameField"))->setProperty("text", text);
+    QMetaObject::invokeMethod(selector, "finishEditing", Q_ARG(QVariant, true));
+  }
+  int profileRow(const QString& name) {
+    auto profiles = app_->userProfilesModel();
+    for (int i = 0; i < profiles->count(); ++i)
+      if (profiles->get(i)->name() == name) return i;
+    return -1;
+  }
+
+  std::unique_ptr<QQmlEngine> engine_;
+  std::unique_ptr<QQuickWindow> window_;
+  QQuickItem* page_ = nullptr;
+};
+
+TEST_F(RealServiceViews, EveryStepThroughTheViewsAndTheyShowItAfterARestart) {
+  app_->init();
+  auto profiles = app_->userProfilesModel();
+  auto eq = profiles->equalizerPresetsModel();
+  auto ready = [&] { return profiles->valid() && eq->valid() && eq->profileId() == dispatcher_->currentUserProfileId(); };
+  ASSERT_TRUE(waitUntil(ready, 60000)) << "no profiles from the service";
+  ASSERT_NO_FATAL_FAILURE(openViews());
+  QQuickItem* ps = profileSelector();
+  QQuickItem* es = presetSelector();
+  ASSERT_TRUE(ps && es);
+  const int start = profiles->count();
+
+  // Copy the current profile under a typed (lower-case) name, then rename it.
+  QMetaObject::invokeMethod(ps, "duplicateItem", Q_ARG(QVariant, 0));
+  typeAndConfirm(ps, QStringLiteral("stage"));
+  // The selector shows the typed name at once; the copy is there when the
+  // service has made it the current profile.
+  EXPECT_EQ(shownName(ps), QStringLiteral("STAGE"));
+  ASSERT_TRUE(waitUntil([&] { return profiles->count() == start + 1 && profiles->name() == QStringLiteral("STAGE") && ready(); },
+                        20000));
+  QMetaObject::invokeMethod(ps, "forceEditMode");
+  typeAndConfirm(ps, QStringLiteral("LIVE"));
+  ASSERT_TRUE(waitUntil([&] { return profileRow(QStringLiteral("LIVE")) >= 0; }, 20000));
+  QMetaObject::invokeMethod(ps, "duplicateItem", Q_ARG(QVariant, 0));
+  typeAndConfirm(ps, QStringLiteral("TEMP"));
+  ASSERT_TRUE(waitUntil([&] { return profiles->count() == start + 2 && profiles->name() == QStringLiteral("TEMP") && ready(); },
+                        20000));
+  // Pick LIVE from the list, then remove TEMP through the selector.
+  QMetaObject::invokeMethod(ps, "pickRow", Q_ARG(QVariant, profileRow(QStringLiteral("LIVE"))));
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("LIVE") && ready(); }, 20000));
+  QMetaObject::invokeMethod(ps, "removeItem", Q_ARG(QVariant, profileRow(QStringLiteral("TEMP"))));
+  ASSERT_TRUE(waitUntil([&] { return profileRow(QStringLiteral("TEMP")) < 0; }, 20000));
+  EXPECT_EQ(profiles->count(), start + 1);
+  ASSERT_TRUE(waitUntil([&] { return shownName(ps) == QStringLiteral("LIVE"); }, 20000));
+
+  // Copy the current preset, move two bands with their sliders, save.
+  QMetaObject::invokeMethod(es, "duplicateItem", Q_ARG(QVariant, 0));
+  typeAndConfirm(es, QStringLiteral("CLUB"));
+  ASSERT_TRUE(waitUntil([&] { return eq->name() == QStringLiteral("CLUB") && !eq->readOnly(); }, 20000));
+  waitUntil([] { return false; }, 300);  // the reloaded list settles
+  ASSERT_EQ(shownName(es), QStringLiteral("CLUB"));
+  QQuickItem* band0 = item(page_, QStringLiteral("band0"));
+  QQuickItem* band7 = item(page_, QStringLiteral("band7"));
+  ASSERT_TRUE(band0 && band7);
+  const QList<int> before = eq->currentValues();
+  for (int i = 0; i < 4; ++i) QMetaObject::invokeMethod(band0, "increase");
+  for (int i = 0; i < 2; ++i) QMetaObject::invokeMethod(band7, "decrease");
+  ASSERT_TRUE(waitUntil([&] { return shownName(es) == QStringLiteral("CLUB *"); }, 20000));
+  QQuickItem* save = item(es, QStringLiteral("saveButton"));
+  ASSERT_TRUE(save && save->isVisible());
+  QMetaObject::invokeMethod(save, "clicked");
+  ASSERT_TRUE(waitUntil([&] { return shownName(es) == QStringLiteral("CLUB"); }, 20000));
+  const QList<int> stored = eq->currentValues();
+  EXPECT_EQ(stored[0], before[0] + 4);
+  EXPECT_EQ(stored[7], before[7] - 2);
+  waitUntil([] { return false; }, 300);
+
+  // Quit, stop the service, start both again: the views show the stored state.
+  closeViews();
+  app_.reset();
+  dispatcher_.reset();
+  stopMaroven();
+  ASSERT_NO_FATAL_FAILURE(startMaroven());
+  KW::DataDispatcherOptions options;
+  options.reconnectPeriod = std::chrono::milliseconds(250);
+  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
+  sorella::setServiceForTesting(dispatcher_.get());
+  app_ = std::make_unique<Sorella>();
+  app_->init();
+  profiles = app_->userProfilesModel();
+  eq = profiles->equalizerPresetsModel();
+  ASSERT_NO_FATAL_FAILURE(openViews());
+  ps = profileSelector();
+  es = presetSelector();
+  ASSERT_TRUE(waitUntil([&] { return ready() && shownName(ps) == QStringLiteral("LIVE"); }, 60000))
+      << shownName(ps).toStdString();
+  ASSERT_TRUE(waitUntil([&] { return shownName(es) == QStringLiteral("CLUB"); }, 20000)) << shownName(es).toStdString();
+  EXPECT_EQ(profiles->count(), start + 1);
+  EXPECT_LT(profileRow(QStringLiteral("TEMP")), 0);
+  EXPECT_EQ(item(page_, QStringLiteral("band0"))->property("value").toInt(), stored[0]);
+  EXPECT_EQ(item(page_, QStringLiteral("band7"))->property("value").toInt(), stored[7]);
+  EXPECT_FALSE(eq->modified());
+  if (const char* dir = std::getenv("KW_SCREENSHOT_DIR")) {
+    waitUntil([] { return false; }, 400);
+    window_->grabWindow().save(QString::fromUtf8(dir) + QStringLiteral("/after-restart.png"));
+  }
 }
 
 }  // namespace
