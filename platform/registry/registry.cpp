@@ -1135,4 +1135,6 @@ FaultHook failNthCall(uint64_t n, uint32_t code, std::optional<Call> only) {
 
 void resetForTests() { registry().reset(); }
 
+void closeForUnload() { registry().reset(); }
+
 }  // namespace kwplat::reg

@@ -308,4 +308,9 @@ class ScopedFaultHook {
 // $KW_REGISTRY_ROOT again). Only for tests, with no other registry call running.
 void resetForTests();
 
+// The same for a shared library that carries its own copy of the registry and
+// is being unloaded: its hives are closed and its watcher thread stopped, so
+// that neither outlives the code that owns them.
+void closeForUnload();
+
 }  // namespace kwplat::reg
