@@ -1,0 +1,45 @@
+// The four exports of libBrandle.so and its load and unload lines.
+#include <dlfcn.h>
+
+#include "apo/src/brandle.h"
+#include "apo/src/brandle_module.h"
+#include "platform/registry/registry.h"
+#include "platform/text.h"
+
+using namespace kwcom;
+
+namespace {
+
+__attribute__((constructor)) void moduleAttach() { Velmora::DebugLog(u"Brandle") << "->DllMain(DLL_PROCESS_ATTACH)"; }
+__attribute__((destructor)) void moduleDetach() {
+  Velmora::DebugLog(u"Brandle") << "->DllMain(DLL_PROCESS_DETACH)";
+  kwplat::reg::closeForUnload();
+}
+
+std::u16string modulePath() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&moduleAttach), &info) == 0 || info.dli_fname == nullptr) return {};
+  char resolved[4096];
+  if (::realpath(info.dli_fname, resolved) == nullptr) return kwplat::toUtf16(info.dli_fname);
+  return kwplat::toUtf16(resolved);
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid, const IID& riid, void** ppv) {
+  return brandle::getClassObject(clsid, riid, ppv);
+}
+
+__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return brandle::canUnloadNow(); }
+
+__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
+  const std::u16string path = modulePath();
+  if (path.empty()) return E_UNEXPECTED;
+  return brandle::registerServer(path);
+}
+
+__attribute__((visibility("default"))) HRESULT DllUnregisterServer() { return brandle::unregisterServer(); }
+
+}  // extern "C"

@@ -1,0 +1,402 @@
+// The APO object: initialisation, format locking, the per-buffer work, the
+// routing by the service's values and the fault guard, against a recording
+// engine.
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "apo/src/brandle_diagnostics.h"
+#include "apo/src/brandle_module.h"
+#include "platform/registry/registry.h"
+#include "apo/src/tests/brandle_support.h"
+
+namespace {
+
+using namespace brandletest;
+namespace fs = std::filesystem;
+
+using Apo = PluginWorld;
+
+TEST_F(Apo, InitializeTable) {
+  const HRESULT notFound = hr(0x80070490);
+  struct Row {
+    const char* what;
+    uint32_t size;
+    GUID mode;
+    DeviceCollectionFaults faults;
+    const char16_t* name;
+    HRESULT result;
+    uint32_t headphoneType;
+  } rows[] = {
+      {"88 bytes", 88, AUDIO_SIGNALPROCESSINGMODE_DEFAULT, {}, u"KAV Velmora Belk Headset", S_OK, 2},
+      {"56 bytes", 56, AUDIO_SIGNALPROCESSINGMODE_NOTIFICATION, {}, u"KAV Velmora Belk Headset", S_OK, 2},
+      {"64 bytes", 64, AUDIO_SIGNALPROCESSINGMODE_DEFAULT, {}, u"KAV Velmora Belk Headset", E_INVALIDARG, 2},
+      {"notification mode", 88, AUDIO_SIGNALPROCESSINGMODE_NOTIFICATION, {}, u"x", E_INVALIDARG, 2},
+      {"movie mode", 88, AUDIO_SIGNALPROCESSINGMODE_MOVIE, {}, u"x", S_OK, 2},
+      {"no device", 88, AUDIO_SIGNALPROCESSINGMODE_RAW, {notFound, S_OK, S_OK}, u"x", notFound, 2},
+      {"no topology", 88, AUDIO_SIGNALPROCESSINGMODE_RAW, {S_OK, E_NOINTERFACE, S_OK}, u"x", E_NOINTERFACE, 2},
+      {"no connector", 88, AUDIO_SIGNALPROCESSINGMODE_RAW, {S_OK, S_OK, E_INVALIDARG}, u"x", E_INVALIDARG, 2},
+      {"Cindra after other words", 88, AUDIO_SIGNALPROCESSINGMODE_MEDIA, {}, u"Speakers (x KAV Velmora Cindra)", S_OK,
+       3},
+      {"capitals match nothing", 88, AUDIO_SIGNALPROCESSINGMODE_MEDIA, {}, u"KAV VELMORA CINDRA", S_OK, 2},
+      {"Arvo", 88, AUDIO_SIGNALPROCESSINGMODE_SPEECH, {}, u"KAV Velmora Arvo", S_OK, 1},
+      {"Dask", 88, AUDIO_SIGNALPROCESSINGMODE_COMMUNICATIONS, {}, u"KAV Velmora Dask", S_OK, 4},
+      {"Evrin", 88, AUDIO_SIGNALPROCESSINGMODE_DEFAULT, {}, u"KAV Velmora Evrin Headset", S_OK, 5},
+  };
+  for (const Row& r : rows) {
+    Brandle* apo = newApo();
+    EXPECT_EQ(initialize(apo, r.name, r.faults, r.mode, r.size), r.result) << r.what;
+    EXPECT_EQ(apo->initialized(), r.result == S_OK) << r.what;
+    EXPECT_EQ(apo->headphoneType(), r.headphoneType) << r.what;
+    if (r.result == S_OK) {
+      EXPECT_EQ(initialize(apo), APOERR_ALREADY_INITIALIZED) << r.what;
+    }
+    release(apo);
+  }
+  EXPECT_EQ(liveEndpointObjects(), 0) << "device, topology and connector are released";
+
+  Brandle* apo = newApo();
+  uint8_t byte = 0;
+  EXPECT_EQ(apo->Initialize(4, nullptr), E_POINTER);
+  EXPECT_EQ(apo->Initialize(0, &byte), E_INVALIDARG);
+  EXPECT_EQ(apo->Initialize(0, nullptr), E_INVALIDARG);
+  release(apo);
+}
+
+TEST_F(Apo, FailedInitializeKeepsNoExtraReferences) {
+  MemoryPropertyStore* store = MemoryPropertyStore::create();
+  store->failWith(E_FAIL);  // the endpoint guid cannot be read
+  Brandle* apo = newApo();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(initialize(apo, {}, {}, AUDIO_SIGNALPROCESSINGMODE_DEFAULT, 88, store), E_FAIL);
+  // Two holders in the object (endpoint and effects stores) at most, not two per try.
+  EXPECT_EQ(store->references(), 3u);
+  release(apo);
+  EXPECT_EQ(store->references(), 1u);
+  store->Release();
+}
+
+TEST_F(Apo, LockTableAndEngineSetUp) {
+  struct Row {
+    uint32_t channels;
+    HRESULT result;
+    uint32_t layout;
+    float gain;
+  } rows[] = {
+      {1, S_OK, kLayoutStereo, 1.0f}, {2, S_OK, kLayoutStereo, 1.0f}, {4, E_FAIL, kLayoutNone, 1.0f},
+      {6, S_OK, kLayout51, 0.9f},     {8, S_OK, kLayout71, 0.9f},
+  };
+  for (const Row& r : rows) {
+    Brandle* apo = newApo();
+    ASSERT_EQ(initialize(apo), S_OK);
+    HNSTIME latency = 0;
+    EXPECT_EQ(apo->GetLatency(&latency), APOERR_ALREADY_UNLOCKED);
+    engineLog_.take();
+    EXPECT_EQ(lock(apo, r.channels), r.result) << r.channels;
+    EXPECT_EQ(apo->layout(), r.layout) << r.channels;
+    EXPECT_EQ(apo->inputGain(), r.gain) << r.channels;
+    EXPECT_EQ(apo->isLocked(), r.result == S_OK) << "a refused layout leaves the object unlocked";
+    if (r.result == S_OK) {
+      EXPECT_EQ(apo->GetLatency(&latency), S_OK);
+      EXPECT_EQ(latency, 200000);
+      const std::vector<std::string> want = {"init 48000 480 2 " + std::to_string(r.layout), "setHeadphoneType 2",
+                                             "setHeadOrientation 1.00 0.00 0.00 0.00"};
+      EXPECT_EQ(engineLog_.take(), want);
+      EXPECT_EQ(apo->UnlockForProcess(), S_OK);
+      EXPECT_EQ(apo->UnlockForProcess(), S_OK) << "always S_OK";
+    }
+    EXPECT_EQ(apo->GetLatency(nullptr), E_POINTER);
+    release(apo);
+  }
+  Brandle* apo = newApo();
+  ASSERT_EQ(initialize(apo), S_OK);
+  EXPECT_EQ(lock(apo, 2, 2, 441, 44100.0f), APOERR_FORMAT_NOT_SUPPORTED) << "the engine is built for 48 kHz";
+  release(apo);
+}
+
+class Processing : public Apo {
+ protected:
+  Brandle* start(uint32_t channels) {
+    Brandle* apo = newApo();
+    EXPECT_EQ(initialize(apo), S_OK);
+    EXPECT_EQ(lock(apo, channels), S_OK);
+    engineLog_.take();
+    return apo;
+  }
+};
+
+TEST_F(Processing, MonoIsSpreadInPlaceAndSeparately) {
+  for (bool inPlace : {false, true}) {
+    Brandle* apo = start(1);
+    std::vector<float> warm(480 * 2, 0.0f), warmOut(480 * 2);
+    process(apo, warm.data(), warmOut.data(), 480);  // takes the fade
+    std::vector<float> buffer(480 * 2, -1.0f), out(480 * 2, -1.0f);
+    for (uint32_t i = 0; i < 480; ++i) buffer[i] = i % 2 ? 0.5f : -0.25f;
+    process(apo, buffer.data(), inPlace ? buffer.data() : out.data(), 480);
+    std::lock_guard l(engineLog_.lock);
+    ASSERT_EQ(engineLog_.channels, 2u);
+    for (uint32_t i = 0; i < 480; ++i) {
+      const float want = 0.707f * (i % 2 ? 0.5f : -0.25f);
+      ASSERT_EQ(engineLog_.lastInput[2 * i], want) << i << (inPlace ? " in place" : "");
+      ASSERT_EQ(engineLog_.lastInput[2 * i + 1], want) << i << (inPlace ? " in place" : "");
+    }
+    release(apo);
+  }
+}
+
+TEST_F(Processing, GainAndFadeOfTheFirstBufferOnly) {
+  Brandle* apo = start(8);
+  std::vector<float> in(480 * 8, 1.0f), out(480 * 2);
+  process(apo, in.data(), out.data(), 480);
+  {
+    std::lock_guard l(engineLog_.lock);
+    EXPECT_EQ(engineLog_.lastInput[0], 0.0f);
+    for (uint32_t i = 0; i < 480; ++i)
+      ASSERT_FLOAT_EQ(engineLog_.lastInput[8 * i + 7], static_cast<float>(i) / 480.0f * 0.9f) << i;
+    EXPECT_NEAR(engineLog_.lastInput[8 * 479], 0.9f * 479.0f / 480.0f, 1e-6);
+  }
+  std::fill(in.begin(), in.end(), 1.0f);
+  process(apo, in.data(), out.data(), 480);
+  {
+    std::lock_guard l(engineLog_.lock);
+    for (float v : engineLog_.lastInput) ASSERT_EQ(v, 0.9f);
+  }
+  release(apo);
+}
+
+TEST_F(Processing, FrameCountChangesAndUnusableBuffers) {
+  Brandle* apo = start(2);
+  std::vector<float> in(480 * 2, 0.25f), out(480 * 2, 7.0f);
+  APO_CONNECTION_PROPERTY prop{};
+  process(apo, in.data(), out.data(), 441, BUFFER_VALID, &prop);
+  EXPECT_EQ(engineLog_.take(), (std::vector<std::string>{"uninit", "init 48000 441 2 1", "process bypass"}));
+  EXPECT_EQ(Brandle::buffersPerSecond(), 108);
+  EXPECT_EQ(prop.u32ValidFrameCount, 441u);
+
+  struct Row {
+    const char* what;
+    uint32_t frames, flags;
+  } rows[] = {
+      {"silent flags", 441, BUFFER_SILENT},
+      {"invalid flags", 441, BUFFER_INVALID},
+      {"no frames", 0, BUFFER_VALID},
+      {"more than locked for", 481, BUFFER_VALID},
+  };
+  for (const Row& r : rows) {
+    std::fill(out.begin(), out.end(), 7.0f);
+    std::fill(in.begin(), in.end(), 0.25f);
+    prop = {};
+    process(apo, in.data(), out.data(), r.frames, r.flags, &prop);
+    EXPECT_TRUE(engineLog_.take().empty()) << r.what;
+    EXPECT_EQ(prop.u32ValidFrameCount, r.frames) << r.what;
+    EXPECT_EQ(prop.u32BufferFlags, r.flags) << r.what;
+    EXPECT_EQ(out[0], 7.0f) << r.what;
+    EXPECT_EQ(in[0], 0.25f) << r.what << ": not even scaled";
+  }
+  EXPECT_EQ(apo->framesPerBuffer(), 441u) << "never re-initialised to 0 or past the lock";
+  release(apo);
+}
+
+TEST_F(Processing, RoutingByServiceValues) {
+  // bypass3d x apoType x proxy ready (no vendor APO here: never ready).
+  struct Row {
+    bool bypass;
+    KW::ApoTypeInfo type;
+    const char* call;
+  } rows[] = {
+      {false, KW::ApoTypeInfo{0}, "process bypass"}, {false, KW::ApoTypeInfo{1}, "process bypass"},
+      {false, KW::ApoTypeInfo{2}, "process 3d"},     {false, KW::ApoTypeInfo{3}, "process bypass"},
+      {true, KW::ApoTypeInfo{0}, "process bypass"},  {true, KW::ApoTypeInfo{1}, "process bypass"},
+      {true, KW::ApoTypeInfo{2}, "process bypass"},  {true, KW::ApoTypeInfo{3}, "process bypass"},
+  };
+  Brandle* apo = start(2);
+  ASSERT_NE(Brandle::callbacks(), nullptr);
+  std::vector<float> in(480 * 2, 0.0f), out(480 * 2);
+  for (const Row& r : rows) {
+    Brandle::callbacks()->onBypass3dSoundReceived(r.bypass);
+    Brandle::callbacks()->onApoInstalledStateReceived(r.type);
+    std::fill(out.begin(), out.end(), 7.0f);
+    process(apo, in.data(), out.data(), 480);
+    EXPECT_EQ(engineLog_.take(), std::vector<std::string>{r.call}) << r.bypass << " " << int(r.type);
+    EXPECT_EQ(out[0], 0.0f) << "the output is always written";
+  }
+  release(apo);
+}
+
+TEST_F(Processing, HeadSizeAndOrientationReachTheEngine) {
+  Brandle* apo = start(2);
+  auto* c = Brandle::callbacks();
+  std::vector<float> in(480 * 2, 0.0f), out(480 * 2);
+  struct Row {
+    uint8_t advMode;
+    int16_t group;
+    float headSize;
+    const char* call;
+  } rows[] = {
+      {1, 0, 160.0f, "setHeadSize 0.160000"},
+      {0, 2, 160.0f, "setHeadSizePreset 2"},
+      {0, 0, 160.0f, "setHeadSizePreset 0"},
+      {0, 7, 140.0f, "setHeadSize 0.140000"},
+      // A head size a local client stored far out of range is clamped.
+      {1, 0, 32000.0f, "setHeadSize 0.250000"},
+      {1, 0, -500.0f, "setHeadSize 0.080000"},
+      {1, 0, std::nanf(""), nullptr},  // no number is no change
+  };
+  for (const Row& r : rows) {
+    KW::Adv3dData d;
+    d.AdvBodyMode = r.advMode;
+    d.HeadSizeGroup = r.group;
+    d.HeadSize = r.headSize;
+    d.BodyHeight = 180.0f + r.headSize;  // always a change
+    c->onAdv3dDataReceived(d);
+    process(apo, in.data(), out.data(), 480);
+    const std::vector<std::string> want =
+        r.call ? std::vector<std::string>{r.call, "process bypass"} : std::vector<std::string>{"process bypass"};
+    EXPECT_EQ(engineLog_.take(), want) << (r.call ? r.call : "NaN");
+  }
+  KW::HeadTrackingSample s;
+  s.w = 1.0f;
+  s.y = 0.2f;
+  c->onHeadTrackingDataReceived(s);
+  process(apo, in.data(), out.data(), 480);
+  EXPECT_EQ(engineLog_.take(),
+            (std::vector<std::string>{"setHeadOrientation 1.00 0.00 0.00 -0.20", "process bypass"}));
+  process(apo, in.data(), out.data(), 480);
+  EXPECT_EQ(engineLog_.take(), std::vector<std::string>{"process bypass"}) << "no change, no call";
+  release(apo);
+}
+
+TEST_F(Apo, HandOverTable) {
+  Brandle* apo = newApo();
+  auto* c = Brandle::callbacks();
+  ASSERT_NE(c, nullptr);
+  ApoParameters p;
+  ASSERT_TRUE(Brandle::pullParameters(p));
+  EXPECT_EQ(p.changes, 0u) << "the initial values equal the audio side's";
+
+  // The dead band, after the axis mapping (w, x, z, -y).
+  struct Sample {
+    float w, x, y, z;
+    float want[4];
+  } samples[] = {
+      {1, 0, 0.2f, 0, {1, 0, 0, -0.2f}},
+      {1, 0.005f, 0.205f, 0.009f, {1, 0, 0, -0.2f}},    // within 0.01: dropped
+      {1, 0, 0.2f, 0.02f, {1, 0, 0.02f, -0.2f}},        // z moved by 0.02
+      {std::nanf(""), 0, 0, 0, {1, 0, 0.02f, -0.2f}},   // NaN: dropped
+      {0.7071f, 0, 0, 0.7071f, {0.7071f, 0, 0.7071f, 0}},
+  };
+  for (const auto& s : samples) {
+    KW::HeadTrackingSample h;
+    h.w = s.w, h.x = s.x, h.y = s.y, h.z = s.z;
+    c->onHeadTrackingDataReceived(h);
+    ASSERT_TRUE(Brandle::pullParameters(p));
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(p.orientation[i], s.want[i]) << s.w << s.x << s.y << s.z;
+  }
+  ASSERT_TRUE(Brandle::pullParameters(p));
+  EXPECT_EQ(p.changes, 0u);
+
+  KW::Adv3dData d;  // 15 / 170 as the audio side starts
+  d.AdvBodyMode = 0;
+  c->onAdv3dDataReceived(d);
+  ASSERT_TRUE(Brandle::pullParameters(p));
+  EXPECT_EQ(p.changes, 0u) << "an equal record is no change";
+  d.BodyHeight = 171.0f;
+  c->onAdv3dDataReceived(d);
+  ASSERT_TRUE(Brandle::pullParameters(p));
+  EXPECT_EQ(p.changes, APOSD_ADVDATA_CHANGED);
+  c->onApoInstalledStateReceived(KW::ApoTypeInfo{2});
+  c->onBypass3dSoundReceived(true);
+  ASSERT_TRUE(Brandle::pullParameters(p));
+  EXPECT_EQ(p.changes, APOSD_APOTYPE_CHANGED);
+  EXPECT_EQ(p.apoType, 2);
+  EXPECT_EQ(p.bypass3d, 1);
+
+  // While a service message holds the lock the audio side goes on without waiting.
+  c->onApoInstalledStateReceived(KW::ApoTypeInfo{1});
+  {
+    std::lock_guard held(c->lockForTests());
+    ApoParameters before = p;
+    bool pulled = true;
+    std::thread rt([&] { pulled = Brandle::pullParameters(p); });
+    rt.join();
+    EXPECT_FALSE(pulled);
+    EXPECT_EQ(p.apoType, before.apoType);
+    EXPECT_EQ(p.changes, before.changes);
+  }
+  ASSERT_TRUE(Brandle::pullParameters(p));
+  EXPECT_EQ(p.apoType, 1);
+  release(apo);
+  EXPECT_EQ(Brandle::callbacks(), nullptr);
+}
+
+TEST_F(Apo, LogAndDumpFolders) {
+  Brandle* apo = newApo();
+  const std::string logs = root_ + "/tmp/_KAVVelmorine_/Logs";
+  EXPECT_EQ(brandle::logFilePath(), logs + "/Brandle.log");
+  EXPECT_TRUE(fs::is_directory(logs));
+  EXPECT_TRUE(fs::is_directory(root_ + "/tmp/_KAVVelmorine_/Dumps"));
+  const std::regex id("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  const std::string a = brandle::newDumpId(), b = brandle::newDumpId();
+  EXPECT_TRUE(std::regex_match(a, id)) << a;
+  EXPECT_NE(a, b);
+  release(apo);
+}
+
+TEST_F(Apo, FaultInsideAMethodWritesADumpAndAudioPassesTheEngineBy) {
+  Brandle* apo = newApo();
+  ASSERT_EQ(initialize(apo), S_OK);
+  Brandle::setFaultHook([](const char* method) {
+    if (std::string(method) == "LockForProcess") throw std::runtime_error("injected");
+  });
+  EXPECT_EQ(lock(apo, 2), E_UNEXPECTED);
+  Brandle::setFaultHook(nullptr);
+  const std::string dumps = root_ + "/tmp/_KAVVelmorine_/Dumps";
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dumps)) files.push_back(e.path().filename().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(std::regex_match(files[0], std::regex("Brandle_[0-9a-f-]{36}\\.dmp"))) << files[0];
+  EXPECT_TRUE(apo->faulted());
+
+  // The engine may be half set up: it is not touched again, audio still plays.
+  engineLog_.take();
+  ASSERT_EQ(apo->UnlockForProcess(), S_OK);
+  ASSERT_EQ(lock(apo, 2), S_OK);
+  std::vector<float> in(480 * 2, 0.5f), out(480 * 2, 7.0f);
+  process(apo, in.data(), out.data(), 480);
+  EXPECT_TRUE(engineLog_.take().empty());
+  EXPECT_EQ(out[0], 0.5f);
+  EXPECT_EQ(out[1], 0.5f);
+  release(apo);
+}
+
+TEST_F(Apo, FailedRegistryWriteIsReportedAndUndone) {
+  namespace reg = kwplat::reg;
+  auto present = [](const std::u16string& key) {
+    reg::Key k = reg::NullKey;
+    const bool open = reg::openKey(reg::LocalMachine, key, reg::KeyRead, &k) == 0;
+    if (open) reg::closeKey(k);
+    return open;
+  };
+  // Each value write in turn fails: the result says so and nothing is left.
+  uint64_t n = 1;
+  for (;; ++n) {
+    HRESULT h;
+    {
+      reg::ScopedFaultHook hook(reg::failNthCall(n, 5, reg::Call::SetValue));
+      h = brandle::registerServer(u"/opt/kav/libBrandle.so");
+    }
+    if (h == S_OK) break;
+    EXPECT_EQ(h, hresultFromWin32(5)) << n;
+    EXPECT_FALSE(present(apoRegistrationKeyPath(CLSID_Brandle))) << n;
+    EXPECT_FALSE(present(classKeyPath(CLSID_Brandle))) << n;
+  }
+  EXPECT_EQ(n, 16u) << "12 values of the APO's registration, 3 of its class";
+  std::u16string path;
+  ASSERT_EQ(inprocServerPath(CLSID_Brandle, path), 0u);
+  EXPECT_EQ(path, u"/opt/kav/libBrandle.so");
+  EXPECT_EQ(brandle::unregisterServer(), S_OK);
+  EXPECT_FALSE(present(classKeyPath(CLSID_Brandle)));
+}
+
+}  // namespace
