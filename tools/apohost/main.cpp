@@ -1,0 +1,85 @@
+// apohost: the audio plug-in outside an audio engine.
+//
+//   apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime] IN.wav OUT.wav
+//   apohost register FILE | unregister FILE
+//
+// Without --plugin the library is the one the registry names for the
+// plug-in's class. The plug-in follows the service of this machine (or of
+// $KW_IPC_DIR) as it does inside an audio engine: give it --settle so that
+// the service's values arrive before the file starts.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/library.h"
+#include "platform/text.h"
+#include "tools/apohost/host.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime] "
+               "IN.wav OUT.wav\n"
+               "       apohost register FILE | apohost unregister FILE\n");
+  return 2;
+}
+
+int registration(const char* file, bool add) {
+  kwplat::SharedLibrary lib;
+  if (lib.open(file)) return std::fprintf(stderr, "apohost: cannot load %s: %s\n", file, lib.error().c_str()), 1;
+  kwcom::DllRegisterServerFn fn = nullptr;
+  if (!lib.bind(add ? "DllRegisterServer" : "DllUnregisterServer", fn))
+    return std::fprintf(stderr, "apohost: %s has no registration entry\n", file), 1;
+  const kwcom::HRESULT h = fn();
+  if (kwcom::failed(h)) return std::fprintf(stderr, "apohost: registration failed: 0x%08X\n", uint32_t(h)), 1;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  if ((command == "register" || command == "unregister") && argc == 3) return registration(argv[2], command == "register");
+  if (command != "render") return usage();
+  apohost::RenderOptions o;
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--plugin") {
+      const char* v = value();
+      if (!v) return usage();
+      o.plugin = v;
+    } else if (a == "--name") {
+      const char* v = value();
+      if (!v) return usage();
+      o.endpointName = kwplat::toUtf16(v);
+    } else if (a == "--settle") {
+      const char* v = value();
+      char* end = nullptr;
+      const unsigned long ms = v ? std::strtoul(v, &end, 10) : 0;
+      if (!v || *end || ms > 600000) return usage();
+      o.settleMs = static_cast<uint32_t>(ms);
+    } else if (a == "--inplace") {
+      o.inPlace = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage();
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2) return usage();
+  o.input = files[0];
+  o.output = files[1];
+  std::string error;
+  if (!apohost::renderFile(o, error)) {
+    std::fprintf(stderr, "apohost: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
