@@ -1,12 +1,20 @@
 // apohost: the audio plug-in outside an audio engine.
 //
 //   apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime] IN.wav OUT.wav
+//   apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S]
 //   apohost register FILE | unregister FILE
+//
+// live: a 7.1 sink "<headset sink>.velmora3d" appears on the sound server for
+// as long as it runs (until SIGINT or SIGTERM, or for S seconds); what plays
+// into it is heard binaurally on the headset's sink.
 //
 // Without --plugin the library is the one the registry names for the
 // plug-in's class. The plug-in follows the service of this machine (or of
 // $KW_IPC_DIR) as it does inside an audio engine: give it --settle so that
 // the service's values arrive before the file starts.
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +23,7 @@
 #include "platform/library.h"
 #include "platform/text.h"
 #include "tools/apohost/host.h"
+#include "tools/apohost/live.h"
 
 namespace {
 
@@ -22,6 +31,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime] "
                "IN.wav OUT.wav\n"
+               "       apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S]\n"
                "       apohost register FILE | apohost unregister FILE\n");
   return 2;
 }
@@ -37,12 +47,45 @@ int registration(const char* file, bool add) {
   return 0;
 }
 
+std::atomic<bool> gStop{false};
+
+int live(int argc, char** argv) {
+  apohost::LiveOptions o;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!v) return usage();
+    ++i;
+    if (a == "--plugin") o.plugin = v;
+    else if (a == "--sink") o.headsetSink = v;
+    else if (a == "--name") o.endpointName = v;
+    else if (a == "--seconds") {
+      char* end = nullptr;
+      o.seconds = std::strtod(v, &end);
+      if (*end || !(o.seconds > 0 && o.seconds < 1e7)) return usage();
+    } else {
+      return usage();
+    }
+  }
+  struct sigaction sa {};
+  sa.sa_handler = [](int) { gStop.store(true); };
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  std::string error;
+  if (!apohost::runLive(o, gStop, error)) {
+    std::fprintf(stderr, "apohost: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   if ((command == "register" || command == "unregister") && argc == 3) return registration(argv[2], command == "register");
+  if (command == "live") return live(argc, argv);
   if (command != "render") return usage();
   apohost::RenderOptions o;
   std::vector<std::string> files;

@@ -15,6 +15,7 @@
 
 #include "platform/audio/pulse_audio.h"
 #include "platform/audio/tests/audio_test_support.h"
+#include "platform/audio/tests/private_pulse.h"
 #include "platform/text.h"
 
 namespace {
@@ -29,78 +30,17 @@ const char* kMicProps =
     "device.bus=usb device.vendor.id=0ecb device.product.id=1f45 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 "
     "device.description=Headset-Mic";
 
-// Runs a program with the private daemon's environment; its standard output.
-std::string run(const std::vector<std::string>& argv, const std::string& dir, pid_t* background = nullptr) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    int devnull = ::open((dir + "/daemon.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (devnull >= 0) dup2(devnull, 2);
-    close(out[0]);
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (dir + "/run").c_str(), 1);
-    setenv("PULSE_STATE_PATH", (dir + "/state").c_str(), 1);
-    setenv("PULSE_SERVER", ("unix:" + dir + "/native").c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  if (background != nullptr) {
-    *background = pid;
-    close(out[0]);
-    return {};
-  }
-  std::string text;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return text;
-}
-
-class PrivatePulse : public ::testing::Test {
+class PrivatePulse : public kwtest::PrivatePulseDaemon {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "kwpulse-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
-    run({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-         std::string("--load=module-null-sink sink_name=kw_hs sink_properties='") + kHeadsetProps + "'",
-         // A capture endpoint of its own (monitors are not endpoints).
-         std::string("--load=module-remap-source source_name=kw_mic master=kw_hs.monitor source_properties='") +
-             kMicProps + "'",
-         // Last, so that the socket appears once the devices are there.
-         "--load=module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1"},
-        dir_, &daemon_);
-    for (int i = 0; i < 100 && !fs::exists(dir_ + "/native"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(dir_ + "/native")) {
-      std::ifstream log(dir_ + "/daemon.log");
-      std::string why((std::istreambuf_iterator<char>(log)), {});
-      GTEST_SKIP() << "no private PulseAudio daemon could start here (is the pulseaudio package installed?): "
-                   << why.substr(0, 400);
-    }
+  std::vector<std::string> devices() const override {
+    return {std::string("module-null-sink sink_name=kw_hs sink_properties='") + kHeadsetProps + "'",
+            // A capture endpoint of its own (monitors are not endpoints).
+            std::string("module-remap-source source_name=kw_mic master=kw_hs.monitor source_properties='") +
+                kMicProps + "'"};
   }
-  void TearDown() override {
-    if (daemon_ > 0) {
-      kill(daemon_, SIGTERM);
-      int status = 0;
-      waitpid(daemon_, &status, 0);
-    }
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-  std::string server() const { return "unix:" + dir_ + "/native"; }
-
-  std::string dir_;
-  pid_t daemon_ = -1;
 };
+
+std::string run(const std::vector<std::string>& argv, const std::string& dir) { return kwtest::runWithPulse(argv, dir); }
 
 TEST_F(PrivatePulse, HeadsetSinksAndSourcesAreEndpointsWithUsbInstanceIds) {
   auto sys = au::makePulseAudioSystem(server());

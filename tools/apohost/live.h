@@ -1,0 +1,31 @@
+// The live path on a desktop's sound server (PulseAudio, or PipeWire through
+// its PulseAudio service): a 7.1 virtual sink named for the headset takes
+// what applications play, the plug-in renders it block by block, and the
+// binaural result plays on the headset's own sink.
+//
+// Blocks are exactly 480 frames (the sound server's chunks are collected into
+// them), so the plug-in never sees a frame-count change; the result is queued
+// for at most two blocks on the headset's sink.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace apohost {
+
+struct LiveOptions {
+  std::string plugin;        // empty: from the registry
+  std::string headsetSink;   // empty: the server's default sink
+  std::string endpointName;  // empty: the headset sink's description
+  double seconds = 0;        // 0: until stopped
+};
+
+// Runs until `stop` is set (or for `seconds`); the virtual sink exists from
+// the start of the run to its end. False with the reason.
+[[nodiscard]] bool runLive(const LiveOptions& options, const std::atomic<bool>& stop, std::string& error);
+
+// The virtual sink's name for a headset sink.
+std::string virtualSinkName(const std::string& headsetSink);
+
+}  // namespace apohost
