@@ -80,7 +80,7 @@ class UserProfilesModel : public QAbstractListModel {
 
   EqualizerPresetsModel* equalizerPresetsModel() { return &equalizer_; }
   LightingPresetModel* lightingPresetModel() { return &lighting_; }
-  LightingPreset* currentLightingPreset() { return &currentLighting_; }
+  LightingPreset* currentLightingPreset() { return lighting_.current(); }
   LightinEffectsProvider* lightingEffectsProvider() { return &effects_; }
 
   Q_INVOKABLE int currentItemIndex() const;
@@ -136,7 +136,6 @@ class UserProfilesModel : public QAbstractListModel {
   int currentIndex_ = -1;
   EqualizerPresetsModel equalizer_;
   LightingPresetModel lighting_;
-  LightingPreset currentLighting_;
   LightinEffectsProvider effects_;
   std::unique_ptr<NameValidator> validator_;
 };

@@ -81,6 +81,8 @@ void Sorella::init() {
   connect(cb, &VelmoraCallbacksImpl::signalGameChatBalanceReceived, balance, &GameChatBalanceProperty::setGcLevel, Q);
   connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, balance, &GameChatBalanceProperty::devDisconnected, Q);
   connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, deviceModel, &DeviceModelProperty::devDisconnected, Q);
+  // The lighting list shows the presets of the connected headset model only.
+  connect(deviceModel, &DeviceModelProperty::devModelChanged, lighting, &LightingPresetModel::onDevModelChanged);
   connect(cb, &VelmoraCallbacksImpl::signalWirelessConnectionStateReceived, deviceModel,
           &DeviceModelProperty::onWirelessConnectedChanged, Q);
   connect(cb, &VelmoraCallbacksImpl::signalWirelessConnectionStateReceived, update,

@@ -9,21 +9,6 @@ QHash<int, QByteArray> EmptyListModel::roleNames() const {
   return roles;
 }
 
-LightingPresetModel::LightingPresetModel(QObject* parent) : EmptyListModel(parent) {}
-void LightingPresetModel::setProfileId(const std::u16string& profileId) {
-  profileId_ = profileId;
-  sorella::service().requestLightingPresets();
-}
-void LightingPresetModel::onLightingPresetsReceived(std::u16string, KW::LightingPresets) {}
-void LightingPresetModel::onCurrentLightingPresetIdReceived(std::u16string, std::u16string) {}
-void LightingPresetModel::onLightingPresetReceived(std::u16string, KW::LightingPreset) {}
-void LightingPresetModel::onCurrentLightingPresetChanged(std::u16string, std::u16string) {}
-void LightingPresetModel::onLightingPresetChanged(std::u16string, std::u16string) {}
-void LightingPresetModel::onLightingPresetAdded(std::u16string, std::u16string) {}
-void LightingPresetModel::onLightingPresetCloned(std::u16string, std::u16string) {}
-void LightingPresetModel::onLightingPresetRenamed(std::u16string, std::u16string) {}
-void LightingPresetModel::onLightingPresetRemoved(std::u16string, std::u16string) {}
-
 UpdateManagerProperty::UpdateManagerProperty(QObject* parent) : QObject(parent) { sorella::setProgramLogFile(); }
 
 void UpdateManagerProperty::restoreFactorySettings(bool hardwareReset) {

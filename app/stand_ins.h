@@ -16,6 +16,7 @@
 
 #include "app/application_context.h"
 #include "app/audio_library.h"
+#include "app/lighting_model.h"
 #include "app/meta_types.h"
 
 // An empty list model with the "name" role.
@@ -28,53 +29,10 @@ class EmptyListModel : public QAbstractListModel {
   QHash<int, QByteArray> roleNames() const override;
 };
 
-class LightingPreset : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QString name READ name NOTIFY presetChanged)
- public:
-  using QObject::QObject;
-  QString name() const { return {}; }
- signals:
-  void presetChanged();
-};
-
 class LightinEffectsProvider : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
-};
-
-class LightingPresetModel : public EmptyListModel {
-  Q_OBJECT
- public:
-  enum Zone { Logo = 0, Ring = 1, Notch = 2 };
-  Q_ENUM(Zone)
-  explicit LightingPresetModel(QObject* parent = nullptr);
-  // The profile whose presets are shown; asks the service for them.
-  void setProfileId(const std::u16string& profileId);
-  void activateLighting() {}
-  void deactivateLighting() {}
-  void resetPendingUpdates() {}
-
- public slots:
-  void onLightingPresetsReceived(std::u16string profileId, KW::LightingPresets presets);
-  void onCurrentLightingPresetIdReceived(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetReceived(std::u16string profileId, KW::LightingPreset preset);
-  void onCurrentLightingPresetChanged(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetChanged(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetAdded(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetCloned(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetRenamed(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetRemoved(std::u16string profileId, std::u16string presetId);
-
- private:
-  std::u16string profileId_;
-};
-
-class LightingFramesModel : public EmptyListModel {
-  Q_OBJECT
- public:
-  using EmptyListModel::EmptyListModel;
 };
 
 class LightingEffectsModel : public EmptyListModel {

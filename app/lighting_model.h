@@ -1,0 +1,114 @@
+// The lighting presets the shown profile holds for the connected headset
+// model: the list the preset selectors show and the edit copy the lighting
+// view binds to. Factory presets are kept by the service under their id
+// followed by "~"; a user preset with unsaved changes has its saved content
+// under that id as well.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/device_properties.h"
+#include "app/lighting_preset.h"
+#include "app/meta_types.h"
+#include "app/name_validator.h"
+
+class LightingPresetModel : public QAbstractListModel {
+  Q_OBJECT
+  Q_PROPERTY(bool valid READ valid NOTIFY validChanged)
+  Q_PROPERTY(bool readOnly READ readOnly CONSTANT)
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+  Q_PROPERTY(int maxCount READ maxCount CONSTANT)
+  Q_PROPERTY(int currentItemIndex READ currentItemIndex WRITE setCurrentItemIndex NOTIFY currentItemIndexChanged)
+  Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+  Q_PROPERTY(bool modified READ modified NOTIFY modifiedChanged)
+  Q_PROPERTY(QVariant selectorValidator READ selectorValidator CONSTANT)
+ public:
+  enum Zone { Logo = 0, Ring = 1, Notch = 2 };
+  Q_ENUM(Zone)
+  enum Roles {
+    NameRole = Qt::UserRole + 1,
+    IdRole,
+    ReadOnlyRole,
+    ModifiedRole,
+    SyncAllLightsRole,
+    LogoTempoRole,
+    RingTempoRole,
+    NotchTempoRole,
+    LogoFramesModelRole,
+    RingFramesModelRole,
+    NotchFramesModelRole,
+  };
+  static constexpr int kMaxUserPresets = 5;
+
+  explicit LightingPresetModel(QObject* parent = nullptr);
+  ~LightingPresetModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  bool valid() const { return valid_; }
+  bool readOnly() const { return readOnly_; }
+  int count() const { return static_cast<int>(presets_.size()); }
+  int maxCount() const;
+  QVariant selectorValidator() const { return QVariant::fromValue(validator_.get()); }
+
+  // The edit copy ("currentLightingProfile").
+  LightingPreset* current() { return &current_; }
+  const std::u16string& modelKey() const { return modelKey_; }
+  // The profile whose presets are shown; asks the service for them.
+  void setProfileId(const std::u16string& profileId);
+  void resetPendingUpdates() {}
+  bool nameExists(const QString& text) const;
+
+  Q_INVOKABLE bool isLightingActivated() const { return lightingActivated_; }
+  Q_INVOKABLE void activateLighting();
+  Q_INVOKABLE void deactivateLighting();
+  Q_INVOKABLE int currentItemIndex() const;
+  Q_INVOKABLE bool setCurrentItemIndex(int row);
+  Q_INVOKABLE QString name() const { return current_.name(); }
+  Q_INVOKABLE bool modified() const { return current_.modified(); }
+  Q_INVOKABLE void currentItemAboutToChange() {}
+
+ signals:
+  void validChanged();
+  void countChanged();
+  void currentItemIndexChanged();
+  void nameChanged();
+  void modifiedChanged(bool modified);
+  void lightingStateChanged();
+
+ public slots:
+  void onLightingPresetsReceived(std::u16string profileId, KW::LightingPresets presets);
+  void onCurrentLightingPresetIdReceived(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetReceived(std::u16string profileId, KW::LightingPreset preset);
+  void onCurrentLightingPresetChanged(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetChanged(std::u16string, std::u16string) {}
+  void onLightingPresetAdded(std::u16string, std::u16string) {}
+  void onLightingPresetCloned(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetRenamed(std::u16string, std::u16string) {}
+  void onLightingPresetRemoved(std::u16string, std::u16string) {}
+  void onDevModelChanged(DeviceModelProperty::DeviceModel model);
+
+ private:
+  bool sameProfile(const std::u16string& profileId) const;
+  void setInitialEditCopy();
+
+  bool valid_ = false;
+  bool readOnly_ = false;
+  bool applying_ = false;
+  std::vector<std::unique_ptr<LightingPreset>> presets_;
+  LightingPreset current_{nullptr, true};
+  int currentItemIndex_ = -1;
+  bool lightingActivated_ = false;
+  std::u16string profileId_;
+  QString currentPresetId_;
+  std::unique_ptr<NameValidator> validator_;
+  std::u16string modelKey_;
+};
