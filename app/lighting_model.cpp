@@ -11,10 +11,6 @@
 #include "protocol/shared_constants.h"
 
 namespace {
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-std::u16string toU16(const QString& text) { return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
 
 bool endsWithMark(std::u16string_view id) { return !id.empty() && id.back() == u'~'; }
 std::u16string backupId(std::u16string id) {
@@ -105,7 +101,7 @@ bool LightingPresetModel::nameExists(const QString& text) const {
 }
 
 bool LightingPresetModel::sameProfile(const std::u16string& profileId) const {
-  return toQString(profileId).compare(toQString(profileId_), Qt::CaseInsensitive) == 0;
+  return qtText(profileId).compare(qtText(profileId_), Qt::CaseInsensitive) == 0;
 }
 
 void LightingPresetModel::setProfileId(const std::u16string& profileId) {
@@ -174,7 +170,7 @@ void LightingPresetModel::onLightingPresetsReceived(std::u16string profileId, KW
     }
     auto p = std::make_unique<LightingPreset>();
     p->fromRecord(*r);
-    p->setId(toQString(shownId));
+    p->setId(qtText(shownId));
     p->setModified(modified);
     taken.push_back(std::move(p));
   }
@@ -202,7 +198,7 @@ void LightingPresetModel::onLightingPresetsReceived(std::u16string profileId, KW
 
 void LightingPresetModel::onCurrentLightingPresetIdReceived(std::u16string profileId, std::u16string presetId) {
   if (!sameProfile(profileId)) return;
-  const QString wanted = toQString(presetId);
+  const QString wanted = qtText(presetId);
   int row = -1;
   for (int i = 0; i < count(); ++i) {
     if (presets_[static_cast<size_t>(i)]->id().compare(wanted, Qt::CaseInsensitive) == 0) {
@@ -212,8 +208,8 @@ void LightingPresetModel::onCurrentLightingPresetIdReceived(std::u16string profi
   }
   if (row < 0) {
     qDebug().noquote() << "ERROR: current preset does not exists: " + currentPresetId_;
-    qDebug().noquote() << "(in profile ID: " + toQString(profileId) + ")";
-    if (!presets_.empty()) sorella::service().setCurrentLightingPreset(toU16(presets_[0]->id()), modelKey_);
+    qDebug().noquote() << "(in profile ID: " + qtText(profileId) + ")";
+    if (!presets_.empty()) sorella::service().setCurrentLightingPreset(presets_[0]->id().toStdU16String(), modelKey_);
   } else {
     const LightingPreset& stored = *presets_[static_cast<size_t>(row)];
     currentItemIndex_ = row;
@@ -236,10 +232,10 @@ void LightingPresetModel::onCurrentLightingPresetChanged(std::u16string profileI
 
 void LightingPresetModel::onLightingPresetReceived(std::u16string profileId, KW::LightingPreset preset) {
   if (!sameProfile(profileId)) return;
-  if (toQString(KW::fieldText(preset.id)) != current_.id() + QLatin1Char('~')) return;
+  if (qtText(KW::fieldText(preset.id)) != current_.id() + QLatin1Char('~')) return;
   applying_ = true;
   current_.fromRecord(preset);
-  current_.setId(toQString(stripped(std::u16string(KW::fieldText(preset.id)))));
+  current_.setId(qtText(stripped(std::u16string(KW::fieldText(preset.id)))));
   applying_ = false;
   if (currentItemIndex_ >= 0 && currentItemIndex_ < count())
     presets_[static_cast<size_t>(currentItemIndex_)]->assignFrom(current_, true);
@@ -259,7 +255,7 @@ bool LightingPresetModel::setCurrentItemIndex(int row) {
     currentItemIndex_ = row;
   }
   if (!currentPresetId_.isEmpty())
-    sorella::service().setCurrentLightingPreset(toU16(presets_[static_cast<size_t>(row)]->id()), modelKey_);
+    sorella::service().setCurrentLightingPreset(presets_[static_cast<size_t>(row)]->id().toStdU16String(), modelKey_);
   return true;
 }
 

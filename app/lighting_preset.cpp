@@ -12,10 +12,6 @@ constexpr float kFullLength = 10.0f;
 constexpr int kEvrinMaxFrames = 10;
 constexpr int kMaxFrames = 5;
 
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-std::u16string toU16(const QString& text) { return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
 }  // namespace
 
 void FrameLengthNormalizer::normalize(float total, uint32_t grain) {
@@ -320,9 +316,9 @@ void LightingPreset::fromRecord(const KW::LightingPreset& record) {
   const bool preloaded = record.Preloaded != 0;
   setReadOnly(preloaded);
   setPreloaded(preloaded);
-  id_ = toQString(KW::fieldText(record.id));
-  name_ = toQString(KW::fieldText(record.Name));
-  setProductName(toQString(KW::fieldText(record.ProductName)));
+  id_ = qtText(KW::fieldText(record.id));
+  name_ = qtText(KW::fieldText(record.Name));
+  setProductName(qtText(KW::fieldText(record.ProductName)));
   setSyncAllLights(record.SyncAllLights != 0);
   const int maxFrames = KW::fieldText(record.ProductName) == u"VelmoraEvrin" ? kEvrinMaxFrames : kMaxFrames;
   for (const KW::LightingGroup& g : record.groups) {
@@ -336,9 +332,9 @@ void LightingPreset::fromRecord(const KW::LightingPreset& record) {
 
 void LightingPreset::toRecord(KW::LightingPreset& record) const {
   // setFieldText cuts each text to its field less the terminator (38, 24, 15).
-  record.setId(toU16(id_));
-  record.setName(toU16(name_));
-  record.setProductName(toU16(productName_));
+  record.setId(id_.toStdU16String());
+  record.setName(name_.toStdU16String());
+  record.setProductName(productName_.toStdU16String());
   record.Preloaded = preloaded_ ? 1 : 0;
   record.SyncAllLights = syncAllLights_ ? 1 : 0;
   record.groups.clear();

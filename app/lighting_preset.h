@@ -10,9 +10,15 @@
 #include <QVector>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/meta_types.h"
+
+// A text of a record or of the service (not necessarily terminated) as a QString.
+inline QString qtText(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
+}
 
 // Turns relative lengths into whole grains that add up to a total.
 class FrameLengthNormalizer {

@@ -9,11 +9,13 @@
 #include <iomanip>
 #include <sstream>
 
+#include <QAbstractItemModelTester>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/lighting_model.h"
 #include "app/qml_types.h"
 #include "app/tests/app_fixture.h"
 #include "common/fixed_text.h"
@@ -440,3 +442,51 @@ TEST_F(RealServiceViews, EveryStepThroughTheViewsAndTheyShowItAfterARestart) {
 }
 
 }  // namespace
+
+// The lighting list of the simulated headset's model, and a selection made in
+// the model: the real service takes [profile, preset, model key], announces
+// [profile, model key, preset], and keeps the choice over a restart.
+TEST_F(RealService, LightingSelectionFollowsTheServiceAndSurvivesARestart) {
+  app_->init();
+  auto lighting = app_->userProfilesModel()->lightingPresetModel();
+  QAbstractItemModelTester tester(lighting, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  auto selected = [&] { return lighting->valid() && lighting->currentItemIndex() >= 0 && lighting->readOnly(); };
+  ASSERT_TRUE(waitUntil(selected, 60000)) << "no lighting presets from the service";
+  EXPECT_EQ(lighting->modelKey(), u"VelmoraDask");
+  const QString factoryName = lighting->name();
+  const int factoryRows = lighting->count();
+
+  // A user copy of the factory preset, made by the service.
+  std::u16string newId;
+  dispatcher_->cloneLightingPreset(newId, lighting->current()->id().toStdU16String() + u"~", u"MY LIGHTS");
+  ASSERT_FALSE(newId.empty());
+  dispatcher_->requestLightingPresets();
+  auto rowOf = [&](const QString& name) {
+    for (int i = 0; i < lighting->count(); ++i)
+      if (lighting->data(lighting->index(i), LightingPresetModel::NameRole).toString() == name) return i;
+    return -1;
+  };
+  ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("MY LIGHTS")) >= 0; }, 20000));
+  EXPECT_EQ(lighting->count(), factoryRows + 1);
+  ASSERT_TRUE(lighting->setCurrentItemIndex(rowOf(QStringLiteral("MY LIGHTS"))));
+  ASSERT_TRUE(waitUntil([&] { return lighting->name() == QStringLiteral("MY LIGHTS"); }, 20000))
+      << "the service's announcement did not select the preset";
+  EXPECT_FALSE(lighting->readOnly());
+  EXPECT_EQ(lighting->current()->id(), QString::fromStdU16String(newId));
+
+  app_.reset();
+  dispatcher_.reset();
+  stopMaroven();
+  ASSERT_NO_FATAL_FAILURE(startMaroven());
+  KW::DataDispatcherOptions options;
+  options.reconnectPeriod = std::chrono::milliseconds(250);
+  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
+  sorella::setServiceForTesting(dispatcher_.get());
+  app_ = std::make_unique<Sorella>();
+  app_->init();
+  lighting = app_->userProfilesModel()->lightingPresetModel();
+  ASSERT_TRUE(waitUntil([&] { return lighting->valid() && lighting->name() == QStringLiteral("MY LIGHTS"); }, 60000))
+      << lighting->name().toStdString();
+  EXPECT_EQ(lighting->count(), factoryRows + 1);
+  EXPECT_GE(rowOf(factoryName), 0);
+}
