@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 
 #include <memory>
+#include <vector>
 
 #include "app/qml_types.h"
 #include "app/sorella.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
       QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Sorella::onQuit, Qt::QueuedConnection);
       QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/velmora-app-icon.ico")));
 
+      // The header scene reads its shaders from the resources with a QML
+      // request; every QML file of the program comes from the resources too.
+      qputenv("QML_XHR_ALLOW_FILE_READ", "1");
       sorella::registerMetaTypes();
       sorella::registerQmlTypes();
       auto engine = std::make_unique<QQmlApplicationEngine>();
@@ -82,14 +86,16 @@ int main(int argc, char** argv) {
       } else {
         if (KW::isDebugLogEnabled()) KW::LogD() << "QML engine loaded successfully";
         application.localizationModel()->setEngine(engine.get());
-        // One line when the first window has shown its first picture.
-        if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().front())) {
-          auto once = std::make_shared<QMetaObject::Connection>();
-          *once = QObject::connect(window, &QQuickWindow::frameSwapped, [once] {
-            QObject::disconnect(*once);
+        // One line when the first of the shell's windows has shown its first picture.
+        QObject* root = engine->rootObjects().front();
+        auto windows = root->findChildren<QQuickWindow*>();
+        if (auto* window = qobject_cast<QQuickWindow*>(root)) windows.prepend(window);
+        auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+        for (QQuickWindow* window : windows)
+          connections->push_back(QObject::connect(window, &QQuickWindow::frameSwapped, [connections] {
+            for (const auto& c : *connections) QObject::disconnect(c);
             if (KW::isDebugLogEnabled()) KW::LogD() << "First frame shown";
-          });
-        }
+          }));
         QObject::connect(engine.get(), &QQmlEngine::quit, &QCoreApplication::quit);
         if (KW::isDebugLogEnabled()) KW::LogD() << "Starting QApplication...";
         exitCode = QApplication::exec();

@@ -1,0 +1,76 @@
+import QtQuick 2.12
+import QtMultimedia 5.12
+
+// One speaker of the channel identification: a test sound and its animation.
+Image {
+    id: speaker
+    property string channel: "ID_Center"
+    property string tip: ""
+    property bool tipRight: false
+    property bool tipBig: false
+    property var preview: null
+    readonly property bool playing: sound !== null && sound.playing
+    readonly property string animation: "qrc:/res/channels_id/" + channel + ".gif"
+    signal clicked()
+
+    source: area.containsMouse ? "qrc:/res/speaker_active.png" : "qrc:/res/speaker_not_active.png"
+
+    // The sound is made on first use: a sound effect opens the sound server.
+    property var sound: null
+    function ensureSound() {
+        if (!sound)
+            sound = soundComponent.createObject(speaker)
+        return sound
+    }
+
+    function playSoundEffect(play) {
+        if (!play) {
+            if (sound)
+                sound.stop()
+            return
+        }
+        var s = ensureSound()
+        // Without a sound device the effect reports an error and never plays:
+        // the chain then moves on as if the sound had ended.
+        if (s.status === SoundEffect.Error) {
+            speaker.report(true)
+            speaker.report(false)
+            return
+        }
+        waiting = true
+        s.play()
+    }
+    function report(started) {
+        if (preview)
+            preview.playPauseAnimation(speaker, started)
+    }
+
+    Component {
+        id: soundComponent
+        SoundEffect {
+            source: "qrc:/res/channels_id/" + speaker.channel + ".wav"
+            onPlayingChanged: {
+                if (playing)
+                    speaker.waiting = false
+                speaker.report(playing)
+            }
+            onStatusChanged: if (status === SoundEffect.Error && speaker.waiting) { speaker.waiting = false; speaker.report(true); speaker.report(false) }
+        }
+    }
+    property bool waiting: false
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: speaker.clicked()
+    }
+    HorizontalToolTip {
+        visible: area.containsMouse
+        txt: speaker.tip
+        isRight: speaker.tipRight
+        isBig: speaker.tipBig
+        x: speaker.tipRight ? speaker.width : -width
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick 2.12
+import QtQuick.Scene3D 2.0
+
+// The header's 3D headset, drawn as glowing edges with an occasional glitch.
+Item {
+    id: root
+    width: 500
+    height: 500
+    property int glitchVal: 5
+    property int flickerVal: 0
+    property int flickerPasses: 0
+    property alias glitchTimer: glitchTimer
+    property alias flickerTimer: flickerTimer
+    property alias headset: headset
+
+    Scene3D {
+        id: scene
+        width: 500
+        height: 500
+        aspects: ["input", "logic"]
+        multisample: false
+        HeadsetEntity { id: headset }
+    }
+    ShaderEffectSource {
+        id: rendered
+        sourceItem: scene
+        hideSource: true
+        visible: false
+    }
+    ShaderEffect {
+        id: edges
+        width: 500
+        height: 500
+        visible: false
+        property variant source: rendered
+        fragmentShader: root.shaderSource("qrc:shaders/sobel.frag")
+    }
+    ShaderEffectSource {
+        id: edgeImage
+        sourceItem: edges
+        hideSource: true
+        visible: false
+    }
+    ShaderEffect {
+        objectName: "glitch"
+        width: 500
+        height: 500
+        property variant source: edgeImage
+        property real glitchVal: root.glitchVal
+        property real flickerVal: root.flickerVal
+        fragmentShader: root.shaderSource("qrc:shaders/glitch.frag")
+    }
+
+    // The OpenGL scene graph takes shader source, not a file: read it from the resources.
+    function shaderSource(url) {
+        var request = new XMLHttpRequest()
+        request.open("GET", url, false)
+        request.send()
+        if (request.responseText === "")
+            console.warn("Shader not found: " + url)
+        return request.responseText
+    }
+
+    function randomInterval(from, to) { return from + Math.floor(Math.random() * (to - from + 1)) }
+
+    // A glitch every one to two minutes: five 50 ms steps from 0 back to calm.
+    SpyTimer {
+        id: glitchTimer
+        interval: root.randomInterval(60000, 120000)
+        repeat: true
+        running: true
+        onTriggered: {
+            glitchTimer.stop()
+            root.glitchVal = 0
+            glitchStep.start()
+        }
+    }
+    SpyTimer {
+        id: glitchStep
+        interval: 50
+        repeat: true
+        onTriggered: {
+            root.glitchVal += 1
+            if (root.glitchVal >= 5) {
+                glitchStep.stop()
+                glitchTimer.restart()
+            }
+        }
+    }
+    // A flicker every 8 to 15 s: the blanked rows sweep once from 5 to 20.
+    SpyTimer {
+        id: flickerTimer
+        interval: root.randomInterval(8000, 15000)
+        running: true
+        onTriggered: {
+            root.flickerVal = 5
+            root.flickerPasses = 0
+            flickerStep.start()
+        }
+    }
+    SpyTimer {
+        id: flickerStep
+        interval: 100
+        repeat: true
+        onTriggered: {
+            root.flickerVal += 1
+            if (root.flickerVal >= 20) {
+                root.flickerVal = 5
+                root.flickerPasses += 1
+            }
+            if (root.flickerPasses >= 1) {
+                root.flickerVal = 0
+                flickerStep.stop()
+                flickerTimer.start()
+            }
+        }
+    }
+}

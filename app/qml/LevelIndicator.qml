@@ -1,0 +1,44 @@
+import QtQuick 2.12
+
+// A labelled level: a dimmed base line with a 2 px bar of value % on it.
+Item {
+    id: root
+    property real value: 0
+    property string text: ""
+    property color levelColor: basicElementColor
+    property string imageSource: ""
+    property bool imageVisible: false
+    width: 160
+    height: 25
+
+    Rectangle {
+        id: base
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: basicElementColor
+        opacity: dimmed
+    }
+    Rectangle {
+        objectName: "levelBar"
+        anchors.bottom: parent.bottom
+        height: 2
+        width: parent.width * Math.max(0, Math.min(100, root.value)) / 100
+        color: root.levelColor
+    }
+    BasicText {
+        anchors.left: parent.left
+        anchors.leftMargin: 6
+        anchors.bottom: base.top
+        anchors.bottomMargin: 4
+        text: root.text
+    }
+    Image {
+        visible: root.imageVisible
+        source: root.imageSource
+        anchors.right: parent.right
+        anchors.rightMargin: 3
+        anchors.bottom: base.top
+        anchors.bottomMargin: 3
+    }
+}

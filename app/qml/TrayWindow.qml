@@ -1,0 +1,160 @@
+import QtQuick 2.12
+import QtQuick.Window 2.12
+import "shell.js" as Shell
+
+// The pop-up the tray icon opens while no main window is visible.
+Window {
+    id: trayWindow
+    objectName: "trayWindow"
+    width: 180
+    height: layout.height
+    flags: Qt.Popup | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: applicationBackground
+    property int model: deviceModelProperty.devModel
+    property bool wirelessDown: deviceModelProperty.wirelessDisconnected
+    readonly property var layout: Shell.trayLayout(model, wirelessDown)
+    property bool keepAudio: false
+
+    function prepareView() {
+        model = deviceModelProperty.devModel
+        wirelessDown = deviceModelProperty.wirelessDisconnected
+    }
+
+    function showWindow() {
+        if (entryPoint.mainWindowVisible())
+            return
+        systemTrayIconProperty.setMenuActive(false)
+        prepareView()
+        entryPoint.setTrayWindowLayout()
+        raise()
+        requestActivate()
+        show()
+    }
+
+    function openFrom(action) {
+        keepAudio = true
+        action()
+        systemTrayIconProperty.setMenuActive(false)
+    }
+
+    onActiveChanged: {
+        if (active) {
+            linkPicture.resume()
+            currentApp.activateAudioUI(true)
+        } else {
+            linkPicture.pause()
+            if (!keepAudio)
+                currentApp.activateAudioUI(false)
+            keepAudio = false
+        }
+    }
+
+    Connections {
+        target: deviceModelProperty
+        function onDevModelChanged() { trayWindow.replace() }
+        function onWirelessDisconnectedChanged() { trayWindow.replace() }
+    }
+    function replace() {
+        prepareView()
+        if (visible)
+            entryPoint.setTrayWindowLayout()
+    }
+
+    Component.onCompleted: systemTrayViewProperty.setHwndProcedure(trayWindow)
+
+    Rectangle { anchors.fill: parent; color: "transparent"; border.color: "#25252d" }
+
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.topMargin: 20
+        anchors.bottomMargin: 20
+
+        BreathingButton {
+            objectName: "trayOpenButton"
+            width: 74
+            height: 24
+            text: qsTr("OPEN")
+            onClicked: trayWindow.openFrom(function () { entryPoint.showCurrentWindow() })
+        }
+        BreathingButton {
+            objectName: "trayHelpButton"
+            x: parent.width - 24
+            width: 24
+            height: 24
+            text: "?"
+            onClicked: trayWindow.openFrom(function () { entryPoint.showFullWindowWithHelp() })
+        }
+
+        Column {
+            objectName: "trayLevels"
+            y: 40
+            spacing: 6
+            visible: !trayWindow.layout.noConnection
+            VolumeIndicator { width: 132 }
+            MicrophoneIndicator { width: 132 }
+            BatteryIndicator { objectName: "trayBattery"; width: 132; visible: trayWindow.layout.battery }
+            GameChatBalanceItem { objectName: "trayGameChat"; width: 132; visible: trayWindow.layout.gameChat }
+        }
+
+        Column {
+            objectName: "trayNoConnection"
+            y: 40
+            spacing: 6
+            visible: trayWindow.layout.noConnection
+            BasicText { text: qsTr("NO\nCONNECTION"); inverted: true; bold: true; color: basicElementColor
+                        Rectangle { anchors.fill: parent; z: -1; color: accentColor } }
+            BasicText { text: qsTr("BETWEEN HEADPHONES\nAND DONGLE") }
+            SpyAnimatedImage {
+                id: linkPicture
+                source: "qrc:/res/unavailable-link.gif"
+                width: 132
+                height: 60
+                fillMode: Image.PreserveAspectFit
+                pauseOnDisconnect: true
+            }
+            Rectangle { width: 132; height: 1; color: accentColor }
+        }
+
+        Item {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 22
+            visible: !trayWindow.layout.noConnection
+            VelmoraModelLogo {
+                full: false
+                model: trayWindow.model
+                anchors.bottom: parent.bottom
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 4
+                Image {
+                    objectName: "trayRecenterIcon"
+                    visible: trayWindow.layout.recenter
+                    source: "qrc:/res/btn-recenter.png"
+                    opacity: headTrackingDataProperty.headTrackingState ? 1 : 0.3
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: if (headTrackingDataProperty.headTrackingState) headTrackingDataProperty.recenter()
+                    }
+                }
+                StateIcons {
+                    bluetoothVisible: trayWindow.layout.bluetooth
+                    ancVisible: trayWindow.layout.anc
+                    showPairedName: false
+                }
+            }
+        }
+    }
+
+    DebugShortcuts {
+        kind: "tray"
+        onModelStepped: function () {
+            trayWindow.prepareView()
+            trayWindow.showWindow()
+        }
+    }
+}
