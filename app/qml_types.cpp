@@ -36,7 +36,7 @@ void registerQmlTypes() {
                                                   QStringLiteral("Used to expose LightingPresetModel.Zone only"));
 }
 
-void publishToQml(QQmlApplicationEngine& engine, Sorella& a, QApplication* app) {
+void publishToQml(QQmlEngine& engine, Sorella& a, QApplication* app) {
   QQmlContext* c = engine.rootContext();
   // Goes with the engine: nothing reads it once the engine is gone.
   c->setContextProperty(QStringLiteral("cursorShapeController"), new CursorShapeController(app, &engine));

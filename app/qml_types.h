@@ -3,7 +3,7 @@
 #pragma once
 
 class QApplication;
-class QQmlApplicationEngine;
+class QQmlEngine;
 class Sorella;
 
 namespace sorella {
@@ -12,6 +12,6 @@ namespace sorella {
 void registerQmlTypes();
 // The registration that follows the engine, then every context property, from
 // the application object's store.
-void publishToQml(QQmlApplicationEngine& engine, Sorella& application, QApplication* app);
+void publishToQml(QQmlEngine& engine, Sorella& application, QApplication* app);
 
 }  // namespace sorella

@@ -29,6 +29,7 @@ Window {
     readonly property int change_sound_anim_on_kav_chan_id: 3
     property alias fullWindowMouseArea: clickSpy
     property int selectedSetting: 0
+    property bool wirelessWasDown: false
     property bool chanIdPreviewVisible: false
     property alias chanIdPreview: preview
     property alias sectionLoader: section
@@ -81,7 +82,11 @@ Window {
     function adjustModelButtons() {
         var arvo = entryPoint.velmoraDeviceModel === DevModel.ModelVelmoraArvo
         menu.selectedButtonIndex = arvo ? 1 : 0
+        var switches = menu.switchCount
         menu.model = menuModel()
+        // A rebuild always returns to the equalizer, even when the buttons were reused.
+        if (menu.switchCount === switches)
+            menu.switchToButton(menu.selectedButtonIndex)
     }
 
     function selectSection(index) {
@@ -113,12 +118,12 @@ Window {
     function showFactoryResettingDialog(show) {
         statusDialog.text = qsTr("RESTORING FACTORY SETTINGS...")
         statusDialog.wide = false
-        statusDialog.visible = show
+        statusDialog.requested = show
     }
     function showSoftwarePreparingDialog(show) {
         statusDialog.text = qsTr("PREPARING THE SOFTWARE...")
-        statusDialog.wide = true
-        statusDialog.visible = show
+        statusDialog.wide = show
+        statusDialog.requested = show
     }
     function showUpdateDownloadError(show) {
         downloadError.visible = show
@@ -144,9 +149,13 @@ Window {
             entryPoint.setReconnecting(false)
             fullWindow.adjustModelButtons()
         }
+        // Only a link that was down and came back ends the wait: the property
+        // also reports an unchanged state.
         function onWirelessDisconnectedChanged() {
-            if (!deviceModelProperty.wirelessDisconnected && entryPoint.isReconnecting)
+            var down = deviceModelProperty.wirelessDisconnected
+            if (fullWindow.wirelessWasDown && !down && entryPoint.isReconnecting)
                 entryPoint.setReconnecting(false)
+            fullWindow.wirelessWasDown = down
         }
     }
     Connections {
@@ -175,6 +184,7 @@ Window {
     }
 
     Component.onCompleted: {
+        wirelessWasDown = deviceModelProperty.wirelessDisconnected
         entryPoint.velmoraDeviceModel = deviceModelProperty.devModel
         fullWindowProperty.setHwndProcedure(fullWindow)
         adjustModelButtons()
@@ -198,11 +208,17 @@ Window {
 
         MainGrid { id: grid; mainWindowId: fullWindow; debugMode: entryPoint.gridDebug; debugOpacity: 0.2 }
 
-        HeaderScene {
+        Loader {
+            // A hidden 3D scene stalls the window's frames: it is made only
+            // while it can be seen.
             id: headerScene
-            visible: !fullWindow.chanIdPreviewVisible
+            objectName: "headerScene"
+            active: !fullWindow.chanIdPreviewVisible
+            width: 500
+            height: 500
             x: parent.width - width
             y: parent.height - height
+            source: "HeaderScene.qml"
         }
 
         // Status area (below the window bar, 196 px).
@@ -330,7 +346,8 @@ Window {
         id: statusDialog
         objectName: "statusDialog"
         property bool wide: false
-        visible: entryPoint.isReconnecting && entryPoint.isFactoryResetting
+        property bool requested: false
+        visible: entryPoint.isReconnecting || requested
         text: qsTr("RESTORING FACTORY SETTINGS...")
         dialogX: wide ? grid.column2_left : grid.column3_left
         dialogWidth: wide ? grid.column5_right - grid.column2_left : grid.column4_right - grid.column3_left

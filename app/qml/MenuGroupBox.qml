@@ -16,8 +16,8 @@ Column {
     property color invTextColor: invertedTextColor
     property var switchToButtonImpl: function (index) {}
     readonly property int count: buttons.count
-    readonly property bool complete: buttons.count > 0 && created === buttons.count
-    property int created: 0
+    // True once every button of the current model exists.
+    property bool complete: false
 
     spacing: 15
 
@@ -44,7 +44,9 @@ Column {
         return true
     }
 
+    property int switchCount: 0
     function switchToButton(index) {
+        switchCount++
         selectButton(index)
         switchToButtonImpl(index)
     }
@@ -52,6 +54,8 @@ Column {
     Repeater {
         id: buttons
         model: box.model
+        onItemAdded: box.refresh()
+        onItemRemoved: box.refresh()
         delegate: MenuButton {
             buttonIndex: index
             width: box.buttonWidth
@@ -66,13 +70,17 @@ Column {
             invTextColor: box.invTextColor
             isActive: !selected && enabled && box.isActive
             onReleased: if (isActive) box.switchToButton(buttonIndex)
-            Component.onCompleted: box.created++
-            Component.onDestruction: box.created--
         }
     }
 
-    onCompleteChanged: {
-        if (!complete)
+    function refresh() {
+        var all = buttons.count > 0
+        for (var i = 0; all && i < buttons.count; ++i)
+            all = buttons.itemAt(i) !== null
+        if (all === complete)
+            return
+        complete = all
+        if (!all)
             return
         if (notSwitchOnCreation)
             selectButton(selectedButtonIndex)

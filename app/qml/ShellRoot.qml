@@ -230,6 +230,8 @@ Item {
     }
 
     function restoreLayout() {
+        if (!fullWindow)
+            return
         currentWindow = windowLayoutProperty.windowType === 0 ? fullWindow : compactWindow
         var p = Shell.restorePosition(windowLayoutProperty.windowPosition,
                                       { x: currentWindow.x, y: currentWindow.y }, screensProvider())
@@ -383,6 +385,8 @@ Item {
     Connections {
         target: deviceModelProperty
         function onDevModelChanged() {
+            if (!trayWindow)
+                return
             if (deviceModelProperty.devModel === DevModel.ModelVelmoraDisconnected) {
                 if (!entryPoint.mainWindowVisible()) {
                     if (trayWindow.visible)

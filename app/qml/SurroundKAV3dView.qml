@@ -30,14 +30,23 @@ Item {
         adv3dProperty.bodyHeight = cm
         console.log("Body height is set to " + cm + " cm")
     }
+    // Shows the stored sizes; in basic mode the head slider stands on the
+    // nearest of its three positions. Nothing is written: the service answers
+    // every record with all three signals, so writing here would never end.
     function adjust() {
         headFromProperty()
         bodyFromProperty()
-        if (!adv3dProperty.advMode) {
+        if (!adv3dProperty.advMode)
+            head.value = Shell.snapHead(head.value, units.headFrom, units.headTo)
+    }
+    // The user switched the mode: leaving advanced mode takes the nearest basic size.
+    function toggleAdvanced(on) {
+        adv3dProperty.advMode = on
+        headFromProperty()
+        if (!on) {
             var snapped = Shell.snapHead(head.value, units.headFrom, units.headTo)
             head.value = snapped
-            if (Math.abs(snapped * units.factorHead - adv3dProperty.headSize) > 0.01)
-                writeHead(snapped)
+            writeHead(snapped)
         }
     }
     function reset() {
@@ -59,7 +68,7 @@ Item {
     Connections {
         target: adv3dProperty
         function onAdvModeChanged() { view.adjust() }
-        function onHeadSizeChanged() { view.headFromProperty() }
+        function onHeadSizeChanged() { view.adjust() }
         function onBodyHeightChanged() { view.bodyFromProperty() }
     }
 
@@ -79,7 +88,7 @@ Item {
             width: 216
             text: qsTr("ADVANCED MODE")
             checked: adv3dProperty.advMode
-            onToggled: adv3dProperty.advMode = checked
+            onToggled: view.toggleAdvanced(checked)
         }
         BasicText {
             x: 12

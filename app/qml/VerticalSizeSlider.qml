@@ -1,4 +1,4 @@
-import QtQuick 2.12
+import QtQuick 2.14
 import QtQuick.Controls 2.12
 
 // A vertical size slider with tick marks; positionChanged only for the user's moves.

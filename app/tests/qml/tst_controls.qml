@@ -1,0 +1,241 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Sorella 1.0
+import "../../qml"
+
+// The common controls inside the shell's root, whose colours and sizes they read.
+ShellRoot {
+    id: entryPoint
+    visible: true
+    width: 900
+    height: 600
+
+    Item {
+        id: area
+        anchors.fill: parent
+
+        Item {
+            id: offset
+            x: 100
+            y: 40
+            width: 600
+            height: 200
+            MainGrid { id: nestedGrid }
+        }
+        SpyAnimatedImage { id: anim; source: "qrc:/res/loading.gif" }
+        SpyTimer { id: spyTimer; interval: 60000; repeat: true }
+        RoundMouseArea {
+            id: round
+            x: 300
+            y: 300
+            width: 100
+            height: 100
+            property int clicks: 0
+            onClicked: clicks++
+        }
+        DashedLine { id: dash; dashLength: 4; dashSpace: 4 }
+        LevelIndicator { id: level; x: 10; y: 500; value: 50 }
+        CustomSwitch { id: sw; x: 500; y: 300 }
+        SystemButton { id: sysButton; x: 600; y: 400 }
+        VelmoraModelLogo { id: logo; x: 10; y: 550 }
+        GameChatBalanceItem { id: balance; x: 300; y: 550 }
+    }
+
+    Component {
+        id: groupComponent
+        MenuGroupBox {
+            property var calls: []
+            switchToButtonImpl: function (i) { calls.push(i) }
+        }
+    }
+
+    TestCase {
+        name: "Controls"
+        when: windowShown
+
+        function cleanup() {
+            currentApp.doActivateBackTasks(true)
+            deviceModelProperty.devModel = DevModel.ModelVelmoraDask
+            deviceModelProperty.wirelessDisconnected = false
+        }
+
+        function test_grid_lines_up_with_the_window_when_nested() {
+            // The grid's parent sits 100 px in: its columns are still the window's.
+            for (var k = 1; k <= 6; ++k) {
+                var left = nestedGrid["column" + k + "_left"]
+                compare(offset.mapToItem(area, left, 0).x, 48 + (k - 1) * 184, "column " + k)
+                compare(nestedGrid["column" + k + "_right"] - left, 160)
+            }
+            compare(nestedGrid.column6_rightMargin, 600 - nestedGrid.column6_right)
+        }
+
+        function test_animated_image_pauses_nest() {
+            deviceModelProperty.devModel = DevModel.ModelVelmoraDask
+            compare(anim.paused, false)
+            currentApp.doActivateBackTasks(false)
+            deviceModelProperty.devModel = DevModel.ModelVelmoraDisconnected
+            compare(anim.stopped, 2)
+            currentApp.doActivateBackTasks(true)
+            verify(anim.paused, "one pause is still in force")
+            deviceModelProperty.devModel = DevModel.ModelVelmoraEvrin
+            compare(anim.stopped, 0)
+            compare(anim.paused, false)
+        }
+
+        function test_timer_pause_and_resume() {
+            spyTimer.start()
+            currentApp.doActivateBackTasks(false)
+            verify(!spyTimer.running)
+            verify(spyTimer.paused)
+            currentApp.doActivateBackTasks(true)
+            verify(spyTimer.running)
+            // A timer that had stopped is not started by the background tasks.
+            spyTimer.stop()
+            currentApp.doActivateBackTasks(false)
+            currentApp.doActivateBackTasks(true)
+            verify(!spyTimer.running)
+        }
+
+        function test_round_area_counts_only_the_circle_data() {
+            return [
+                { tag: "corner", x: 2, y: 2, inside: false },
+                { tag: "centre", x: 50, y: 50, inside: true },
+                { tag: "edge inside", x: 50, y: 2, inside: true },
+                { tag: "diagonal outside", x: 12, y: 12, inside: false }
+            ]
+        }
+        function test_round_area_counts_only_the_circle(data) {
+            compare(round.contains(Qt.point(data.x, data.y)), data.inside)
+            var before = round.clicks
+            mouseClick(round, data.x, data.y)
+            compare(round.clicks - before, data.inside ? 1 : 0)
+        }
+
+        function test_menu_group_selects_only_when_complete() {
+            var empty = createTemporaryObject(groupComponent, area, { model: [] })
+            verify(!empty.selectButton(1), "no buttons yet")
+            empty.switchToButton(1)
+            compare(empty.calls, [1])
+
+            var box = createTemporaryObject(groupComponent, area, { model: ["A", "B", "C"], y: 250 })
+            tryVerify(function () { return box.complete })
+            compare(box.calls, [0], "switched to the first button on creation")
+            verify(box.buttonAt(0).selected)
+            mouseClick(box.buttonAt(2))
+            compare(box.selectedButtonIndex, 2)
+            verify(box.buttonAt(2).selected && !box.buttonAt(0).selected)
+            compare(box.calls, [0, 2])
+            // A selected button is not active: clicking it again does nothing.
+            mouseClick(box.buttonAt(2))
+            compare(box.calls, [0, 2])
+
+            var quiet = createTemporaryObject(groupComponent, area,
+                                              { model: ["A", "B"], selectedButtonIndex: 1, notSwitchOnCreation: true })
+            tryVerify(function () { return quiet.complete })
+            compare(quiet.calls, [])
+            verify(quiet.buttonAt(1).selected)
+        }
+
+        function test_dashed_line_data() {
+            return [
+                { tag: "shorter than one period", endX: 5, dashes: 1 },
+                { tag: "100 px", endX: 100, dashes: 12 },
+                { tag: "exactly two periods", endX: 16, dashes: 2 }
+            ]
+        }
+        function test_dashed_line(data) {
+            dash.startX = 0
+            dash.startY = 0
+            dash.endY = 0
+            dash.endX = data.endX
+            var d = dash.dashes()
+            compare(d.length, data.dashes)
+            // Each dash is half of its segment (4 of 4 + 4).
+            fuzzyCompare(d[0][2] - d[0][0], data.endX / data.dashes / 2, 0.001)
+        }
+
+        function test_dashed_line_lead_in_and_zero_period() {
+            dash.horizontal = true
+            dash.startX = 10
+            dash.endX = 50
+            var l = dash.leadIn()
+            compare([l.w, l.h], [11, 2])
+            compare(dash.dashes()[0][0], 15, "drawing starts past the lead-in")
+            dash.horizontal = false
+            dash.dashLength = 0
+            dash.dashSpace = 0
+            dash.startX = 0
+            dash.endX = 64
+            compare(dash.dashes().length, 4, "a period of 16")
+            dash.dashLength = 4
+            dash.dashSpace = 4
+        }
+
+        function test_level_indicator_bar() {
+            var bar = findChild(level, "levelBar")
+            compare(bar.width, 80)
+            level.value = 150
+            compare(bar.width, 160)
+        }
+
+        function test_switch_toggles_on_click() {
+            var was = sw.checked
+            mouseClick(sw)
+            compare(sw.checked, !was)
+        }
+
+        function test_system_button_states_data() {
+            return [
+                { tag: "no update", f: "setNoUpdateState", text: "LATEST VERSION", active: false, bg: 0, cancel: false },
+                { tag: "check", f: "setCheckUpdateState", text: "CHECK FOR UPDATE", active: true, bg: 1, cancel: false },
+                { tag: "checking", f: "setCheckingUpdateState", text: "CHECKING FOR UPDATE", active: false, bg: 0, cancel: false },
+                { tag: "network", f: "setNetworkErrorState", text: "NETWORK ERROR", active: false, bg: 0, cancel: false },
+                { tag: "normal", f: "setNormalState", text: "INSTALL UPDATE", active: true, bg: 1, cancel: false },
+                { tag: "download", f: "setDownloadState", text: "DOWNLOADING... ", active: true, bg: 0.3, cancel: true },
+                { tag: "cancelled", f: "setDownloadCancelState", text: "DOWNLOAD CANCELLED", active: false, bg: 0.3, cancel: false },
+                { tag: "install", f: "setInstallState", text: "INSTALL UPDATE", active: true, bg: 1, cancel: false }
+            ]
+        }
+        function test_system_button_states(data) {
+            sysButton[data.f]()
+            compare(sysButton.text, data.text)
+            compare(sysButton.isActive, data.active)
+            fuzzyCompare(sysButton.backgroundOpacity, data.bg, 0.001)
+            compare(sysButton.cancelVisible, data.cancel)
+        }
+
+        function test_system_button_disabled_keeps_the_latest_state() {
+            sysButton.setCheckUpdateState()
+            sysButton.setDisabledState()
+            verify(!sysButton.isActive)
+            sysButton.setDownloadState()
+            compare(sysButton.text, "CHECK FOR UPDATE", "a disabled button only saves the state")
+            sysButton.restoreActiveState()
+            compare(sysButton.text, "DOWNLOADING... ")
+            verify(sysButton.cancelVisible)
+        }
+
+        function test_model_logo_follows_the_model() {
+            var m = findChild(logo, "modelLogo")
+            logo.model = DevModel.ModelVelmoraDask
+            verify(m.visible)
+            verify(String(m.source).indexOf("logo-dask.png") > 0)
+            logo.model = DevModel.ModelVelmoraDisconnected
+            verify(!m.visible)
+            logo.full = false
+            logo.model = DevModel.ModelVelmoraArvo
+            verify(String(m.source).indexOf("logo-arvo-tray.png") > 0)
+        }
+
+        function test_balance_is_reversed_for_the_evrin() {
+            var indicator = findChild(balance, "balanceIndicator")
+            deviceModelProperty.devModel = DevModel.ModelVelmoraDask
+            compare(balance.leftLabelText, "CHAT")
+            var x = indicator.x
+            deviceModelProperty.devModel = DevModel.ModelVelmoraEvrin
+            compare(balance.leftLabelText, "GAME")
+            compare(balance.shownValue, balance.range - Math.max(0, Math.min(balance.range, gameChatBalanceProperty.gcLevel)))
+            fuzzyCompare(indicator.x, balance.shownValue * (160 - 29) / balance.range, 0.001)
+        }
+    }
+}

@@ -1,0 +1,124 @@
+// Qt Quick Test over the program's views: the application object and its
+// property objects talk to the scripted fake service, and the views are the
+// ones of the program's resources. Runs on a real display (Xvfb with Mesa):
+// the header scene and the shader effects need OpenGL.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/meta_types.h"
+#include "app/qml_types.h"
+#include "app/service.h"
+#include "app/sorella.h"
+#include "common/msg_ipc.h"
+#include "protocol/testing/fake_service.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libQt5Qml.so\nleak:libQt5Quick.so\nleak:libGLX\n"
+         "leak:libGL\nleak:swrast_dri\nleak:libLLVM\nleak:libQt53D\nleak:libxcb\nleak:libX11\nleak:libfontconfig\n"
+         "leak:libQt5XcbQpa\nleak:libdbus\nleak:libQt5DBus\nleak:libQt5Multimedia\nleak:libpulse\n";
+}
+
+namespace {
+
+// What the views' tests may ask of the fake service.
+class ServiceProbe : public QObject {
+  Q_OBJECT
+ public:
+  explicit ServiceProbe(KW::testing::FakeService& service) : service_(service) {}
+
+  // The payloads (hex) the service received for (dataType, op), in order.
+  Q_INVOKABLE QStringList received(int dataType, int op) const {
+    QStringList out;
+    for (const auto& m : service_.received())
+      if (m.dataType == dataType && m.op == op)
+        out << QString::fromLatin1(QByteArray(m.payload.data(), int(m.payload.size())).toHex());
+    return out;
+  }
+  Q_INVOKABLE int count(int dataType, int op) const { return received(dataType, op).size(); }
+
+ private:
+  KW::testing::FakeService& service_;
+};
+
+class Setup : public QObject {
+  Q_OBJECT
+ public:
+  Setup() : service_(7, 0x1F48) {}
+
+ public slots:
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    if (!app_) {
+      service_.setDeviceConnected(true);
+      if (service_.start() != 0) qFatal("the fake service did not start");
+      KW::DataDispatcherOptions options;
+      options.serverId = 7;
+      options.reconnectPeriod = std::chrono::milliseconds(200);
+      dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
+      sorella::setServiceForTesting(dispatcher_.get());
+      app_ = std::make_unique<Sorella>();
+      app_->init();
+      // The greeting ends with the language query; wait until it was answered.
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < 5000) {
+        bool asked = false;
+        for (const auto& m : service_.received()) asked |= m.dataType == 27 && m.op == 1;
+        if (asked) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+      sorella::registerMetaTypes();
+      sorella::registerQmlTypes();
+      probe_ = std::make_unique<ServiceProbe>(service_);
+    }
+    sorella::publishToQml(*engine, *app_, qApp);
+    engine->rootContext()->setContextProperty(QStringLiteral("serviceProbe"), probe_.get());
+    app_->localizationModel()->setEngine(engine);
+  }
+
+  void cleanupTestCase() {
+    app_.reset();
+    dispatcher_.reset();
+    sorella::setServiceForTesting(nullptr);
+    service_.stop();
+  }
+
+ private:
+  KW::testing::FakeService service_;
+  std::unique_ptr<KW::DataDispatcher> dispatcher_;
+  std::unique_ptr<Sorella> app_;
+  std::unique_ptr<ServiceProbe> probe_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("KW_UI_LANGUAGE", "en-US", 1);
+  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  std::string dir = (std::filesystem::temp_directory_path() / "sorella-qml-XXXXXX").string();
+  const std::string tmp = ::mkdtemp(dir.data());
+  ::setenv("KW_IPC_DIR", tmp.c_str(), 1);
+  ::setenv("KW_TEMP_DIR", tmp.c_str(), 1);
+  ::setenv("KW_SERVICE_DIR", tmp.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", tmp.c_str(), 1);
+  qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+  int rc = 0;
+  {
+    QApplication app(argc, argv);
+    Setup setup;
+    rc = quick_test_main_with_setup(argc, argv, "sorella_qml", SORELLA_QML_TESTS, &setup);
+  }
+  std::filesystem::remove_all(tmp);
+  return rc;
+}
+
+#include "qml_test_main.moc"

@@ -1,0 +1,110 @@
+// The program's resources against what its views and code ask for, and a
+// start of the whole scene that must not log a single QML warning.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+#include <mutex>
+
+#include "app/meta_types.h"
+#include "app/qml_types.h"
+#include "app/tests/app_fixture.h"
+
+namespace {
+
+QString readText(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+// Every "qrc:" address and ":/" resource path named in the given files.
+QStringList resourcePathsIn(const QStringList& files) {
+  static const QRegularExpression re(QStringLiteral(R"re("(?:qrc:/?|:/)([^"]+)")re"));
+  QStringList out;
+  for (const QString& file : files) {
+    auto it = re.globalMatch(readText(file));
+    while (it.hasNext()) {
+      const QString path = it.next().captured(1);
+      // Addresses built at run time end at the first '+'.
+      if (!path.contains(QLatin1Char('"'))) out << path;
+    }
+  }
+  return out;
+}
+
+QStringList sourcesOf(const QString& dir, const QStringList& patterns) {
+  QStringList out;
+  QDirIterator it(dir, patterns, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << it.next();
+  return out;
+}
+
+}  // namespace
+
+TEST(Resources, EveryNamedPathExists) {
+  const QString app = QStringLiteral(SORELLA_SOURCE_DIR);
+  QStringList files = sourcesOf(app + QStringLiteral("/qml"), {QStringLiteral("*.qml"), QStringLiteral("*.js")});
+  files += sourcesOf(app, {QStringLiteral("*.cpp")}).filter(QRegularExpression(QStringLiteral("^((?!/tests/).)*$")));
+  ASSERT_GT(files.size(), 40);
+  const QStringList paths = resourcePathsIn(files);
+  ASSERT_GT(paths.size(), 50);
+  for (const QString& p : paths) {
+    // A path that continues at run time ("ID_" + name + ".gif") is checked by its fixed part.
+    if (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('_')) || p.endsWith(QLatin1Char('-'))) continue;
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/") + p)) << p.toStdString();
+  }
+}
+
+TEST(Resources, EveryPictureOfTheTreeIsServed) {
+  const QString res = QStringLiteral(SORELLA_SOURCE_DIR "/res");
+  for (const QString& f : sourcesOf(res, {QStringLiteral("*.png"), QStringLiteral("*.gif"), QStringLiteral("*.wav"),
+                                          QStringLiteral("*.obj"), QStringLiteral("*.otf"), QStringLiteral("*.ico")})) {
+    const QString rel = QDir(QStringLiteral(SORELLA_SOURCE_DIR)).relativeFilePath(f);
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/") + rel)) << rel.toStdString() << " is not in the resources";
+  }
+  // The channel identification plays one sound and one animation per speaker.
+  for (const char* c : {"Center", "Right", "AuxRight", "Back_Right", "Back_Left", "AuxLeft", "Left"}) {
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/channels_id/ID_%1.wav").arg(QLatin1String(c)))) << c;
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/channels_id/ID_%1.gif").arg(QLatin1String(c)))) << c;
+  }
+}
+
+namespace {
+std::mutex gWarningsMutex;
+QStringList gWarnings;
+void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  std::lock_guard<std::mutex> lock(gWarningsMutex);
+  gWarnings << text;
+}
+}  // namespace
+
+class SceneStart : public sorellatest::AppFixture {};
+
+TEST_F(SceneStart, ShowsTheFullWindowWithoutAWarning) {
+  sorella::registerMetaTypes();
+  sorella::registerQmlTypes();
+  {
+    QQmlApplicationEngine engine;
+    sorella::publishToQml(engine, *app_, qApp);
+    gWarnings.clear();
+    const auto previous = qInstallMessageHandler(collect);
+    engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    app_->localizationModel()->setEngine(&engine);
+    // As the program does: the service's answers are handled once the scene is there.
+    app_->init();
+    QQuickWindow* full = engine.rootObjects().front()->findChild<QQuickWindow*>(QStringLiteral("fullWindow"));
+    ASSERT_NE(full, nullptr);
+    // The splash waits a second and for the language; the service answers it.
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return full->isVisible(); }, 15000));
+    settle(1500);
+    qInstallMessageHandler(previous);
+    std::lock_guard<std::mutex> lock(gWarningsMutex);
+    EXPECT_TRUE(gWarnings.isEmpty()) << gWarnings.join(QLatin1Char('\n')).toStdString();
+  }
+}

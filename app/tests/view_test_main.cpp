@@ -1,0 +1,34 @@
+// GoogleTest over a Qt application on the display (Xvfb), with a private pipe
+// folder for the fake services the tests start.
+#include <stdlib.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Qt keeps a few objects of its platform plugin until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libQt5Qml.so\n";
+}
+
+int main(int argc, char** argv) {
+  ::setenv("QML_XHR_ALLOW_FILE_READ", "1", 1);
+  ::setenv("KW_UI_LANGUAGE", "en-US", 1);
+  std::string templ = (std::filesystem::temp_directory_path() / "sorella-ipc-XXXXXX").string();
+  const std::string ipc = ::mkdtemp(templ.data());
+  ::setenv("KW_IPC_DIR", ipc.c_str(), 1);
+  std::string tmpl2 = (std::filesystem::temp_directory_path() / "sorella-tmp-XXXXXX").string();
+  const std::string tmp = ::mkdtemp(tmpl2.data());
+  ::setenv("KW_TEMP_DIR", tmp.c_str(), 1);
+  ::setenv("KW_SERVICE_DIR", tmp.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", tmp.c_str(), 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  const int rc = RUN_ALL_TESTS();
+  std::filesystem::remove_all(ipc);
+  std::filesystem::remove_all(tmp);
+  return rc;
+}
