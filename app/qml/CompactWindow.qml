@@ -109,7 +109,7 @@ Window {
                 x: 12
                 y: 12
                 width: 321
-                sourceComponent: entryPoint.viewComponent("CompactProfileSelector.qml")
+                sourceComponent: entryPoint.viewComponent("CompactProfileSelector.qml", true)
             }
             LabeledSwitch {
                 id: lighting

@@ -213,7 +213,8 @@ Window {
             // while it can be seen.
             id: headerScene
             objectName: "headerScene"
-            active: !fullWindow.chanIdPreviewVisible
+            active: !fullWindow.chanIdPreviewVisible && content.visible && fullWindow.visible
+                    && fullWindow.visibility !== Window.Minimized
             width: 500
             height: 500
             x: parent.width - width
@@ -243,8 +244,7 @@ Window {
                 x: grid.column6_left
                 y: 26
                 width: 160
-                sourceComponent: entryPoint.viewComponent("UserProfileSelector.qml")
-                visible: item && item.objectName !== ""
+                sourceComponent: entryPoint.viewComponent("UserProfileSelector.qml", true)
             }
 
             VolumeIndicator { x: grid.column1_left; y: 100 }

@@ -102,10 +102,11 @@ Item {
     }
 
     // A view file of the program, or the placeholder while it is not part of it.
-    function viewComponent(file) {
+    // With `optional` a missing view leaves its place empty.
+    function viewComponent(file, optional) {
         var c = Qt.createComponent(Qt.resolvedUrl(file))
         if (c.status === Component.Error)
-            return Qt.createComponent(Qt.resolvedUrl("SectionPlaceholder.qml"))
+            return optional ? null : Qt.createComponent(Qt.resolvedUrl("SectionPlaceholder.qml"))
         return c
     }
 

@@ -89,18 +89,18 @@ Window {
 
         Column {
             objectName: "trayLevels"
-            y: 40
+            y: 34
             spacing: 6
             visible: !trayWindow.layout.noConnection
-            VolumeIndicator { width: 132 }
-            MicrophoneIndicator { width: 132 }
-            BatteryIndicator { objectName: "trayBattery"; width: 132; visible: trayWindow.layout.battery }
-            GameChatBalanceItem { objectName: "trayGameChat"; width: 132; visible: trayWindow.layout.gameChat }
+            VolumeIndicator { width: 132; height: 22 }
+            MicrophoneIndicator { width: 132; height: 22 }
+            BatteryIndicator { objectName: "trayBattery"; width: 132; height: 22; visible: trayWindow.layout.battery }
+            GameChatBalanceItem { objectName: "trayGameChat"; width: 132; height: 22; visible: trayWindow.layout.gameChat }
         }
 
         Column {
             objectName: "trayNoConnection"
-            y: 40
+            y: 34
             spacing: 6
             visible: trayWindow.layout.noConnection
             BasicText { text: qsTr("NO\nCONNECTION"); inverted: true; bold: true; color: basicElementColor

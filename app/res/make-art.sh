@@ -29,11 +29,11 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf "$FONT"
 # Family logo and one logo per model, in full (window) and tray size.
 convert -size 150x34 xc:none -font "$FONT" -pointsize 30 -fill "$W" -annotate +0+28 'VELMORA' \
   -fill "$A" -draw 'rectangle 0,31 150,33' logo-family.png
-convert logo-family.png -resize 94x22 logo-family-tray.png
+convert logo-family.png -resize 64x15 logo-family-tray.png
 for m in arvo belk cindra dask evrin; do
   name=$(echo "$m" | tr a-z A-Z)
   convert -size 110x24 xc:none -font "$FONT" -pointsize 22 -fill "$A" -annotate +0+20 "$name" -trim +repage "logo-$m.png"
-  convert "logo-$m.png" -resize x14 "logo-$m-tray.png"
+  convert "logo-$m.png" -resize x11 "logo-$m-tray.png"
 done
 
 # Window controls, 19 x 19: close, maximize, slim-down, minimize.

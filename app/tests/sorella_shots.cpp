@@ -1,0 +1,189 @@
+// Screenshots of the program's windows against the real service on the device
+// simulator: run by scripts/sorella-shots, which starts the simulator with one
+// headset and the service. The program's own scene is loaded and driven
+// through its shell functions; each window is grabbed into a PNG.
+// Usage: sorella_shots OUT_DIR NAME DEVSIM_PATH [wireless] [sections] [recenter] [reset] [unplug]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QVariant>
+
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/meta_types.h"
+#include "app/qml_types.h"
+#include "app/sorella.h"
+#include "common/head_tracking_sample.h"
+#include "platform/process.h"
+#include "protocol/report_codecs.h"
+#include "protocol/simulated_headset.h"
+
+namespace {
+
+std::string gDevsim;
+QString gOut, gName;
+
+int devsim(const std::vector<std::string>& args) {
+  kwplat::SpawnRequest r;
+  r.program = gDevsim;
+  r.args = args;
+  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t pid = -1;
+  const uint32_t rc = kwplat::spawnProcess(r, &pid);
+  ::close(r.stdoutFd);
+  if (rc != 0) return -1;
+  int code = -1;
+  return kwplat::waitProcess(pid, code) == 0 ? code : -1;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+  std::ostringstream out;
+  for (uint8_t b : bytes) out << std::hex << std::setw(2) << std::setfill('0') << int(b);
+  return out.str();
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(50);
+  }
+  return true;
+}
+
+QQuickWindow* window(QObject* root, const char* name) {
+  return qobject_cast<QQuickWindow*>(root->property(name).value<QObject*>());
+}
+
+void shot(QQuickWindow* w, const QString& what) {
+  QTest::qWait(2500);  // animations, the 3D scene and the GIFs take their first frames
+  const QString file = gOut + QLatin1Char('/') + gName + QLatin1Char('-') + what + QStringLiteral(".png");
+  const QImage image = w->grabWindow();
+  if (image.isNull() || !image.save(file))
+    std::printf("could not grab %s\n", qPrintable(file));
+  else
+    std::printf("screenshot: %s (%dx%d)\n", qPrintable(file), image.width(), image.height());
+}
+
+void call(QObject* o, const char* method, QVariant arg = {}) {
+  if (arg.isValid())
+    QMetaObject::invokeMethod(o, method, Q_ARG(QVariant, arg));
+  else
+    QMetaObject::invokeMethod(o, method);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: sorella_shots OUT_DIR NAME DEVSIM_PATH [wireless] [recenter] [reset] [unplug]\n");
+    return 2;
+  }
+  qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+  QApplication app(argc, argv);
+  gOut = QString::fromLocal8Bit(argv[1]);
+  gName = QString::fromLocal8Bit(argv[2]);
+  gDevsim = argv[3];
+  const QStringList extra = app.arguments().mid(4);
+  const std::string sim = qEnvironmentVariable("KW_DEVSIM_DIR").toStdString();
+
+  Sorella application;
+  application.init();
+  sorella::registerMetaTypes();
+  sorella::registerQmlTypes();
+  QQmlApplicationEngine engine;
+  sorella::publishToQml(engine, application, &app);
+  engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+  if (engine.rootObjects().isEmpty()) return 3;
+  application.localizationModel()->setEngine(&engine);
+  QObject* root = engine.rootObjects().front();
+  root->setProperty("quitProgram", QVariant());  // the shots end the program themselves
+
+  auto model = application.deviceModelProperty();
+  QQuickWindow* full = window(root, "fullWindow");
+  QQuickWindow* compact = window(root, "compactWindow");
+  QQuickWindow* tray = window(root, "trayWindow");
+  if (!waitUntil([&] { return model->devModel() < DeviceModelProperty::ModelVelmoraDisconnected; }, 60000))
+    std::printf("the service reported no headset\n");
+  if (!waitUntil([&] { return full->isVisible() || compact->isVisible(); }, 30000)) std::printf("no window shown\n");
+  call(root, "showCurrentWindow");
+  if (compact->isVisible()) call(root, "switchWindow");
+  shot(full, QStringLiteral("full"));
+  call(root, "switchWindow");
+  shot(compact, QStringLiteral("compact"));
+  call(root, "switchWindow");
+  call(root, "closeWindow");
+  call(tray, "showWindow");
+  shot(tray, QStringLiteral("tray"));
+  tray->hide();
+  call(full, "showWindow");
+
+  const uint16_t pid = uint16_t(model->productId());
+  if (extra.contains(QStringLiteral("wireless"))) {
+    KW::SimulatedHeadsetState down;
+    down.wirelessConnected = false;
+    devsim({"--dir", sim, "push", "hs1", hex(KW::SimulatedHeadset(pid, down).inputReport(0x09))});
+    waitUntil([&] { return model->wirelessDisconnected(); }, 10000);
+    shot(full, QStringLiteral("wireless-down-full"));
+    call(root, "closeWindow");
+    call(tray, "showWindow");
+    shot(tray, QStringLiteral("wireless-down-tray"));
+    tray->hide();
+    devsim({"--dir", sim, "push", "hs1", hex(KW::SimulatedHeadset(pid).inputReport(0x09))});
+    waitUntil([&] { return !model->wirelessDisconnected(); }, 10000);
+    call(full, "showWindow");
+  }
+  if (extra.contains(QStringLiteral("sections"))) {
+    QObject* menu = full->property("menu").value<QObject*>();
+    const char* names[] = {"equalizer", "lighting", "surround", "microphone", "system", "help"};
+    for (int i : {2, 3, 5}) {
+      QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, i));
+      shot(full, QString::fromLatin1(names[i]));
+    }
+    QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, 0));
+  }
+  if (extra.contains(QStringLiteral("recenter"))) {
+    // A head turned 30 degrees about the view axis, as the headset reports it.
+    KW::HeadTrackingSample sample;
+    sample.w = float(std::cos(M_PI / 12));
+    sample.z = float(std::sin(M_PI / 12));
+    std::vector<uint8_t> report(64);
+    size_t needed = 0;
+    if (KW::buildHeadTrackingReport(needed, reinterpret_cast<char*>(report.data()), report.size(), sample) == 0) {
+      report.resize(needed);
+      call(root, "startRecenterMode");
+      for (int i = 0; i < 20; ++i) {
+        devsim({"--dir", sim, "push", "hs1", hex(report)});
+        QTest::qWait(20);
+      }
+      shot(window(root, "recenterModeWindow"), QStringLiteral("recenter"));
+      call(root, "finishRecenterMode");
+    }
+  }
+  if (extra.contains(QStringLiteral("reset"))) {
+    call(root, "setFactoryResetting");
+    QMetaObject::invokeMethod(full, "showFactoryResettingDialog", Q_ARG(QVariant, true));
+    shot(full, QStringLiteral("factory-reset"));
+    call(root, "setReconnecting", false);
+  }
+  if (extra.contains(QStringLiteral("unplug"))) {
+    devsim({"--dir", sim, "unplug", "hs1"});
+    waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }, 20000);
+    shot(full, QStringLiteral("disconnected"));
+  }
+  full->hide();
+  compact->hide();
+  return 0;
+}
