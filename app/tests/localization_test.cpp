@@ -61,23 +61,23 @@ TEST_F(Translations, QmlTextsFollowTheLanguageLive) {
 
   QQmlComponent c(&engine);
   c.setData("import QtQuick 2.12\nimport Sorella 1.0\n"
-            "QtObject { property string battery: qsTr(\"BATTERY\"); property bool debug: DEBUG_BUILD;"
+            "QtObject { property string battery: qsTr(\"BATTERY LOW\"); property bool debug: DEBUG_BUILD;"
             " property bool tray: currentApp.isTraySrartup; property int ring: LightingPresetModel.Ring;"
             " property int evrin: DevModel.ModelVelmoraEvrin }",
-            QUrl::fromLocalFile(QStringLiteral("/qml/main.qml")));
+            QUrl::fromLocalFile(QStringLiteral("/qml/BatteryIndicator.qml")));
   std::unique_ptr<QObject> o(c.create());
   ASSERT_TRUE(o) << c.errorString().toStdString();
-  EXPECT_EQ(o->property("battery").toString(), QStringLiteral("BATTERY"));
+  EXPECT_EQ(o->property("battery").toString(), QStringLiteral("BATTERY LOW"));
   EXPECT_FALSE(o->property("debug").toBool());
   EXPECT_FALSE(o->property("tray").toBool());
   EXPECT_EQ(o->property("ring").toInt(), 1);
   EXPECT_EQ(o->property("evrin").toInt(), 4);
 
   ASSERT_TRUE(loc->setCurrentItemIndex(rowOf(*loc, "de"), false));
-  EXPECT_EQ(o->property("battery").toString(), QStringLiteral("AKKU"));
+  EXPECT_EQ(o->property("battery").toString(), QStringLiteral("AKKU SCHWACH"));
   EXPECT_EQ(loc->currentLanguageId(), LocalizationModel::GermanLang);
   ASSERT_TRUE(loc->setCurrentItemIndex(rowOf(*loc, "en"), false));
-  EXPECT_EQ(o->property("battery").toString(), QStringLiteral("BATTERY"));
+  EXPECT_EQ(o->property("battery").toString(), QStringLiteral("BATTERY LOW"));
   EXPECT_FALSE(loc->setCurrentItemIndex(20));
 
   // Types that only expose enumerations cannot be made by a view.

@@ -12,7 +12,7 @@
     <name>BatteryIndicator</name>
     <message>
         <source>BATTERY LOW</source>
-        <translation type="unfinished">AKKU SCHWACH</translation>
+        <translation>AKKU SCHWACH</translation>
     </message>
     <message>
         <source>BATTERY %1%</source>
@@ -126,11 +126,11 @@ ON THE HEADPHONES</source>
     <name>DisconnectedErrorView</name>
     <message>
         <source>NO CONNECTION BETWEEN HEADPHONES AND DONGLE</source>
-        <translation type="unfinished">KEINE VERBINDUNG ZWISCHEN KOPFHÖRER UND DONGLE</translation>
+        <translation>KEINE VERBINDUNG ZWISCHEN KOPFHÖRER UND DONGLE</translation>
     </message>
     <message>
         <source>HEADPHONES NOT FOUND!</source>
-        <translation type="unfinished">KOPFHÖRER NICHT GEFUNDEN!</translation>
+        <translation>KOPFHÖRER NICHT GEFUNDEN!</translation>
     </message>
     <message>
         <source>THE DONGLE IS CONNECTED TO THE COMPUTER BUT
@@ -193,11 +193,11 @@ TO THE PC VIA USB CABLE OR DONGLE.</source>
     <message>
         <source>SPATIAL SOUND</source>
         <comment>Layout</comment>
-        <translation type="unfinished">RAUMKLANG</translation>
+        <translation>RAUMKLANG</translation>
     </message>
     <message>
         <source>MICROPHONE</source>
-        <translation type="unfinished">MIKROFON</translation>
+        <translation>MIKROFON</translation>
     </message>
     <message>
         <source>SYSTEM SOFTWARE</source>
@@ -381,7 +381,7 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     </message>
     <message>
         <source>MICROPHONE</source>
-        <translation type="unfinished">MIKROFON</translation>
+        <translation>MIKROFON</translation>
     </message>
 </context>
 <context>
@@ -480,7 +480,7 @@ ON THE HEADPHONES</source>
     <message>
         <source>SPATIAL SOUND</source>
         <comment>Toggle Button</comment>
-        <translation type="unfinished">RAUMKLANG</translation>
+        <translation>RAUMKLANG</translation>
     </message>
 </context>
 <context>
@@ -546,7 +546,7 @@ VIRTUALIZATION TECHNOLOGY</source>
     <name>SurroundView</name>
     <message>
         <source>OFF</source>
-        <translation type="unfinished">AUS</translation>
+        <translation>AUS</translation>
     </message>
 </context>
 <context>
