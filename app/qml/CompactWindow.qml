@@ -104,12 +104,15 @@ Window {
             color: "transparent"
             border.color: basicElementColor
             opacity: 0.999
-            Loader {
-                // The compact profile selector of the profiles view, when the program carries it.
+            UserPresetSelectorCompact {
+                objectName: "compactProfileSelector"
                 x: 12
                 y: 12
                 width: 321
-                sourceComponent: entryPoint.viewComponent("CompactProfileSelector.qml", true)
+                z: 2
+                model: userProfilesModel
+                profileView: true
+                maxItemsInPopup: 15
             }
             LabeledSwitch {
                 id: lighting
@@ -138,29 +141,14 @@ Window {
                 BasicText { anchors.centerIn: parent; text: qsTr("LIGHTING") }
                 MouseArea { anchors.fill: parent; onClicked: { entryPoint.fullWindow.showWindow(); entryPoint.fullWindow.showPresetView(false) } }
             }
-            Rectangle {
+            UserPresetPreviewCompact {
                 objectName: "equalizerPreview"
-                x: compactWindow.status.lighting ? 183 : 12
+                x: compactWindow.status.lighting ? 173 : 12
                 y: 100
-                width: compactWindow.status.lighting ? 150 : 321
-                height: 100
-                color: "transparent"
-                border.color: basicElementColorDimmed
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 6
-                    Repeater {
-                        model: 10
-                        Rectangle {
-                            width: 6
-                            height: 12 + 30 * Math.abs(Math.sin(index * 0.7))
-                            anchors.bottom: parent.bottom
-                            color: accentColor
-                            opacity: 0.8
-                        }
-                    }
+                isEqualiser: true
+                previewCanvas: Component {
+                    EqualizerPresetDelegate { model: equalizerPresetsModel; usedInListView: false; width: 160 }
                 }
-                MouseArea { anchors.fill: parent; onClicked: { entryPoint.fullWindow.showWindow(); entryPoint.fullWindow.showPresetView(true) } }
             }
         }
 

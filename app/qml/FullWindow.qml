@@ -234,17 +234,18 @@ Window {
 
             VelmoraModelLogo { x: grid.column1_left; y: 30; model: entryPoint.velmoraDeviceModel }
             StateIcons {
-                x: grid.column4_left
+                x: grid.column3_left
                 y: 32
                 bluetoothVisible: fullWindow.status.bluetooth
                 ancVisible: fullWindow.status.anc
             }
-            Loader {
-                // The user-profile selector of the profiles view, when the program carries it.
-                x: grid.column6_left
+            UserPresetSelector {
+                objectName: "profileSelector"
+                x: grid.column4_left
                 y: 26
-                width: 160
-                sourceComponent: entryPoint.viewComponent("UserProfileSelector.qml", true)
+                width: grid.column6_right - grid.column4_left
+                model: userProfilesModel
+                enabled: userProfilesModel.valid !== false
             }
 
             VolumeIndicator { x: grid.column1_left; y: 100 }
@@ -282,10 +283,13 @@ Window {
         }
 
         Loader {
+            // Sections start right of the menu; views on the grid line up
+            // with the window's columns wherever they are placed.
             id: section
             objectName: "sectionView"
+            x: grid.column2_left
             y: 50 + 196 + 8
-            width: parent.width
+            width: parent.width - x
             height: switchableSceneHeight
         }
 

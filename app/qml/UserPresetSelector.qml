@@ -150,7 +150,7 @@ Item {
             var compact = typeof compactWindowProperty !== "undefined" && entryPoint.compactWindow !== undefined
                           && entryPoint.compactWindow.visible
             var w = compact ? entryPoint.compactWindow : entryPoint
-            windowLayoutProperty.setWindowLayout(compact ? 1 : 0, w.x, w.y)
+            windowLayoutProperty.setWindowLayout(compact ? 1 : 0, Qt.point(w.x, w.y))
         }
         ignoreUnknownSignals: true
     }

@@ -100,7 +100,6 @@ convert -size 60x90 xc:none -stroke "$W" -strokewidth 2 -fill none -draw 'circle
   -stroke "$A" -draw 'line 52,2 52,88' -draw 'polyline 48,6 52,2 56,6' -draw 'polyline 48,84 52,88 56,84' body-height.png
 convert -size 780x439 radial-gradient:'#2a0f1c'-'#13131B00' -stroke '#FFFFFF22' -fill none \
   -draw 'circle 390,219 390,40' -draw 'circle 390,219 390,120' menu-channels-id.png
-convert -size 20x20 xc:none -stroke "$W" -strokewidth 1.5 -draw 'line 6,6 14,14' -draw 'line 14,6 6,14' selector/ic-close.png
 convert -size 40x40 xc:none -stroke '#FFFFFF99' -strokewidth 2 -fill '#13131B' -draw 'circle 20,20 20,4' \
   -fill '#FFFFFF99' -stroke none -draw 'polygon 13,16 18,16 24,11 24,29 18,24 13,24' speaker_not_active.png
 convert -size 40x40 xc:none -stroke "$A" -strokewidth 2 -fill '#13131B' -draw 'circle 20,20 20,4' \

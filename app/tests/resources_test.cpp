@@ -55,6 +55,14 @@ TEST(Resources, EveryNamedPathExists) {
   for (const QString& p : paths) {
     // A path that continues at run time ("ID_" + name + ".gif") is checked by its fixed part.
     if (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('_')) || p.endsWith(QLatin1Char('-'))) continue;
+    const QString name = p.section(QLatin1Char('/'), -1);
+    if (!name.contains(QLatin1Char('.'))) {
+      // A name completed at run time ("ic-close" + "-inverted" + ".png"): some file must start with it.
+      const QStringList entries = QDir(QStringLiteral(":/") + p.section(QLatin1Char('/'), 0, -2)).entryList();
+      EXPECT_FALSE(entries.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(name))).isEmpty())
+          << p.toStdString();
+      continue;
+    }
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/") + p)) << p.toStdString();
   }
 }
