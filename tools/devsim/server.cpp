@@ -38,24 +38,31 @@ uint32_t SimServer::start(const std::string& folder) {
   if (listenFd_ >= 0) return err::AlreadyExists;
   if (uint32_t rc = kwplat::ensurePrivateFolder(folder, 0700)) return rc;
   socketPath_ = folder + "/" + sim::kSocketName;
+  // Bound under a scratch name and renamed once it listens: a client that sees
+  // the socket's name never finds it refusing connections between bind and
+  // listen.
+  const std::string scratch = socketPath_ + ".new";
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (socketPath_.size() >= sizeof addr.sun_path) return err::FilenameExcedRange;
-  std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
-  struct stat st {};
-  if (::lstat(socketPath_.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) return err::AlreadyExists;
-    ::unlink(socketPath_.c_str());  // left by a simulator that did not stop cleanly
+  if (scratch.size() >= sizeof addr.sun_path) return err::FilenameExcedRange;
+  std::memcpy(addr.sun_path, scratch.c_str(), scratch.size() + 1);
+  for (const std::string& path : {socketPath_, scratch}) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      if (!S_ISSOCK(st.st_mode)) return err::AlreadyExists;
+      ::unlink(path.c_str());  // left by a simulator that did not stop cleanly
+    }
   }
   listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) return kwplat::lastErrnoAsWin32();
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0 ||
+      ::chmod(scratch.c_str(), 0600) != 0 || ::rename(scratch.c_str(), socketPath_.c_str()) != 0) {
     uint32_t rc = kwplat::lastErrnoAsWin32();
     ::close(listenFd_);
+    ::unlink(scratch.c_str());
     listenFd_ = -1;
     return rc;
   }
-  ::chmod(socketPath_.c_str(), 0600);
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stopping_ = false;
   bus_.setSink(this);

@@ -227,6 +227,9 @@ TEST_F(Engine, PauseDropsEverythingAndAScanInFlightCannotBringItBack) {
     gateCv.notify_all();
     gateCv.wait(l, [&] { return release; });
   });
+  // The list is filled before its callbacks run: wait for the arrival's own.
+  for (int i = 0; i < 2000 && connectedCount() == 0; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(connectedCount(), 1u);
   const size_t connectedBefore = connectedCount();
   engine->rescan();
   {
