@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/callback_scope.h"
 #include "common/pipe_frame.h"
 #include "common/pipe_names.h"
 #include "platform/peer_policy.h"
@@ -23,9 +24,14 @@ constexpr size_t kStackFrameSize = 8192;
 }  // namespace
 
 NamedPipesIpcClient::NamedPipesIpcClient()
-    : buffer_(new char[kIpcMaxFrameSize]), serverCheck_(&kwplat::serverIdentityAcceptable) {}
+    : buffer_(new char[kIpcMaxFrameSize]),
+      nextServerCheck_(&kwplat::serverIdentityAcceptable),
+      serverCheck_(&kwplat::serverIdentityAcceptable) {}
 
 NamedPipesIpcClient::~NamedPipesIpcClient() {
+  // Deleted from one of its callbacks: the thread that called out leaves as
+  // soon as the callback returns, without touching this object again.
+  CallbackScope::ownerDestroying(this);
   disconnect();
   for (std::thread* t : {&connectThread_, &readThread_}) {
     if (!t->joinable()) continue;
@@ -36,10 +42,14 @@ NamedPipesIpcClient::~NamedPipesIpcClient() {
   }
 }
 
-void NamedPipesIpcClient::setTimeouts(const Timeouts& timeouts) { timeouts_ = timeouts; }
+void NamedPipesIpcClient::setTimeouts(const Timeouts& timeouts) {
+  std::lock_guard l(settingsLock_);
+  nextTimeouts_ = timeouts;
+}
 
 void NamedPipesIpcClient::setServerCheck(ServerCheck check) {
-  serverCheck_ = check ? std::move(check) : ServerCheck(&kwplat::serverIdentityAcceptable);
+  std::lock_guard l(settingsLock_);
+  nextServerCheck_ = check ? std::move(check) : ServerCheck(&kwplat::serverIdentityAcceptable);
 }
 
 kwplat::PeerCredentials NamedPipesIpcClient::serverCredentials() const {
@@ -87,6 +97,12 @@ uint32_t NamedPipesIpcClient::connect(uint32_t serverId, IIpcCallback* callback)
 
     clientId_ = 0;
     serverId_ = serverId;
+    {
+      // The threads read their own copy: a setter never races them.
+      std::lock_guard l(settingsLock_);
+      timeouts_ = nextTimeouts_;
+      serverCheck_ = nextServerCheck_;
+    }
     {
       std::lock_guard l(serverLock_);
       handshakeReply_.clear();
@@ -269,14 +285,22 @@ void NamedPipesIpcClient::connectThread() {
 
   if (error == 0) {
     if (!stop_) {
-      if (IIpcCallback* cb = callback_.load()) cb->onClientConnected(clientId_);
+      if (IIpcCallback* cb = callback_.load()) {
+        CallbackScope scope(this);
+        cb->onClientConnected(clientId_);
+        if (scope.ownerDestroyed()) return;
+      }
     }
   } else {
     stop_ = true;
     stopEvent_.set();
     if (readThread_.joinable() && readThread_.get_id() != std::this_thread::get_id()) readThread_.join();
     closePipes();
-    if (IIpcCallback* cb = callback_.load()) cb->onConnectError(clientId_, error, kIpcConnectFailed);
+    if (IIpcCallback* cb = callback_.load()) {
+      CallbackScope scope(this);
+      cb->onConnectError(clientId_, error, kIpcConnectFailed);
+      if (scope.ownerDestroyed()) return;
+    }
     started_ = false;
   }
   connectDone_ = true;
@@ -310,12 +334,18 @@ void NamedPipesIpcClient::readThread() {
     }
     size_t consumed = 0;
     const size_t total = bytesBuffered_ + n;
+    bool destroyed = false;
     r = parseIpcFrames(consumed, buffer_.get(), total, [&](const char* p, size_t size) {
       if (!stop_) {
-        if (IIpcCallback* cb = callback_.load()) cb->onDataReceived(id, p, size);
+        if (IIpcCallback* cb = callback_.load()) {
+          CallbackScope scope(this);
+          cb->onDataReceived(id, p, size);
+          destroyed = scope.ownerDestroyed();
+        }
       }
-      return true;
+      return !destroyed;
     });
+    if (destroyed) return;
     if (r != err::Success) {
       error = r;
       extendedError = kIpcBadData;
@@ -334,12 +364,15 @@ void NamedPipesIpcClient::readThread() {
   }
   const bool requested = stop_.exchange(true);
   IIpcCallback* cb = callback_.load();
+  CallbackScope scope(this);
   if (!requested && error != 0 && cb) cb->onIpcError(id, error, extendedError);
+  if (scope.ownerDestroyed()) return;
   // Writers waiting for room on "R_" give up before the pipes go.
   cancelWrites_.set();
   closePipes();
   started_ = false;
   if (!requested && cb) cb->onClientDisconnected(id, error, extendedError);
+  if (scope.ownerDestroyed()) return;
   readDone_ = true;
 }
 

@@ -4,7 +4,8 @@
 //   connect thread - onClientConnected, onConnectError
 //   read thread    - onDataReceived, onIpcError, onClientDisconnected
 // disconnect may be called from any callback (it skips joining the calling
-// thread). connect from a callback gives 183: reconnect from the owner's own
+// thread), and the object may be deleted from any callback: the thread that
+// called out leaves without touching it again. connect from a callback gives 183: reconnect from the owner's own
 // thread. connect returns 997 when the attempt has started; its outcome comes
 // through the callback.
 #pragma once
@@ -38,7 +39,7 @@ class NamedPipesIpcClient final : public IIpcClient {
   NamedPipesIpcClient(const NamedPipesIpcClient&) = delete;
   NamedPipesIpcClient& operator=(const NamedPipesIpcClient&) = delete;
 
-  // Both take effect at the next connect.
+  // Both take effect at the next connect (copied there; safe while connected).
   void setTimeouts(const Timeouts& timeouts);
   void setServerCheck(ServerCheck check);
 
@@ -86,6 +87,11 @@ class NamedPipesIpcClient final : public IIpcClient {
   kwplat::PipeSocket writePipe_;  // "R_"
   std::mutex sendLock_;
 
+  // What the setters gave, under settingsLock_; the running copies below are
+  // written only by connect, before the threads exist.
+  std::mutex settingsLock_;
+  Timeouts nextTimeouts_;
+  ServerCheck nextServerCheck_;
   Timeouts timeouts_;
   ServerCheck serverCheck_;
   mutable std::mutex serverLock_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/callback_scope.h"
 #include "common/pipe_frame.h"
 #include "common/pipe_names.h"
 #include "platform/thread.h"
@@ -40,11 +41,14 @@ struct NamedPipesIpcServer::ClientEntry {
   }
 };
 
-NamedPipesIpcServer::NamedPipesIpcServer() : policy_(kwplat::defaultPeerPolicy()) {}
+NamedPipesIpcServer::NamedPipesIpcServer()
+    : nextPolicy_(kwplat::defaultPeerPolicy()), policy_(kwplat::defaultPeerPolicy()) {}
 
 NamedPipesIpcServer::~NamedPipesIpcServer() {
+  // Deleted from one of its callbacks: the thread that called out leaves as
+  // soon as the callback returns, without touching this object again.
+  CallbackScope::ownerDestroying(this);
   stop();
-  // Deleted from one of its own callbacks: that thread ends on its own.
   for (std::thread* t : {&listenThread_, &readThread_, &cleanupThread_}) {
     if (!t->joinable()) continue;
     if (t->get_id() == std::this_thread::get_id())
@@ -54,10 +58,14 @@ NamedPipesIpcServer::~NamedPipesIpcServer() {
   }
 }
 
-void NamedPipesIpcServer::setTimeouts(const Timeouts& timeouts) { timeouts_ = timeouts; }
+void NamedPipesIpcServer::setTimeouts(const Timeouts& timeouts) {
+  std::lock_guard l(settingsLock_);
+  nextTimeouts_ = timeouts;
+}
 
 void NamedPipesIpcServer::setPeerPolicy(std::shared_ptr<const kwplat::PeerPolicy> policy) {
-  policy_ = policy ? std::move(policy) : kwplat::defaultPeerPolicy();
+  std::lock_guard l(settingsLock_);
+  nextPolicy_ = policy ? std::move(policy) : kwplat::defaultPeerPolicy();
 }
 
 IIpcCallback* NamedPipesIpcServer::activeCallback() const {
@@ -91,6 +99,12 @@ uint32_t NamedPipesIpcServer::start(uint32_t serverId, IIpcCallback* callback) {
   if (!started_.compare_exchange_strong(expected, true)) return err::AlreadyExists;
 
   serverId_ = serverId;
+  {
+    // The threads read their own copy: a setter never races them.
+    std::lock_guard l(settingsLock_);
+    timeouts_ = nextTimeouts_;
+    policy_ = nextPolicy_;
+  }
   stopping_ = false;
   stopEvent_.reset();
   cleanupEvent_.reset();
@@ -216,7 +230,11 @@ uint32_t NamedPipesIpcServer::disconnectClient(uint32_t clientId) {
     changed_ = true;
     changeEvent_.set();
   }
-  if (IIpcCallback* cb = activeCallback()) cb->onClientDisconnected(clientId, error, extendedError);
+  if (IIpcCallback* cb = activeCallback()) {
+    CallbackScope scope(this);
+    cb->onClientDisconnected(clientId, error, extendedError);
+    if (scope.ownerDestroyed()) return err::Success;
+  }
   // Ids start again at 1 once nobody holds one, a handshake in flight included;
   // only once the departure has been told, so that the owner can never take a
   // new client for the one that left.
@@ -252,7 +270,9 @@ bool NamedPipesIpcServer::removeClosedClients() {
   for (const Gone& g : gone) {
     IIpcCallback* cb = activeCallback();
     if (!cb) break;
+    CallbackScope scope(this);
     cb->onClientDisconnected(g.id, g.error, g.extendedError);
+    if (scope.ownerDestroyed()) return false;
   }
   return complete;
 }
@@ -264,11 +284,14 @@ void NamedPipesIpcServer::cleanupThread() {
     if (kwplat::pollFor(fds, kwplat::kInfinite) < 0) continue;
     if (fds[0].revents) break;
     cleanupEvent_.reset();
+    CallbackScope scope(this);
     while (!removeClosedClients()) {
+      if (scope.ownerDestroyed()) return;
       if (stopEvent_.wait(timeouts_.cleanupRetryMs)) break;
       // A busy entry that became free sets the cleanup event again; take it.
       cleanupEvent_.reset();
     }
+    if (scope.ownerDestroyed()) return;
     if (stopping_) break;
   }
   removeClosedClients();
@@ -291,10 +314,12 @@ void NamedPipesIpcServer::listenThread() {
     }
     if (r == err::Success && newId == 0) continue;  // stopped during the handshake
     if (IIpcCallback* cb = activeCallback()) {
+      CallbackScope scope(this);
       if (r == err::Success)
         cb->onClientConnected(newId);
       else
         cb->onConnectError(serverId_, r, kIpcConnectFailed);
+      if (scope.ownerDestroyed()) return;
     }
   }
   listenDone_ = true;
@@ -450,12 +475,18 @@ void NamedPipesIpcServer::readThread() {
                                         kIpcMaxFrameSize - buffered, n);
       if (r == err::IoPending) continue;  // woken without data; the read stays pending
       size_t consumed = 0;
+      bool destroyed = false;
       if (r == err::Success) {
         r = parseIpcFrames(consumed, e.readBuffer.get(), buffered + n, [&](const char* p, size_t size) {
-          if (IIpcCallback* cb = activeCallback()) cb->onDataReceived(e.clientId, p, size);
-          return true;
+          if (IIpcCallback* cb = activeCallback()) {
+            CallbackScope scope(this);
+            cb->onDataReceived(e.clientId, p, size);
+            destroyed = scope.ownerDestroyed();
+          }
+          return !destroyed;
         });
       }
+      if (destroyed) return;
       std::lock_guard tl(tableLock_);
       e.reading = false;
       if (!e.connected) {

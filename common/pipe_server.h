@@ -8,7 +8,9 @@
 // Within one start, a client id is given again only after its
 // onClientDisconnected has returned.
 // stop may be called from any callback: it then skips joining the calling
-// thread, which finishes on its own once the callback returns.
+// thread, which finishes on its own once the callback returns. The object may
+// also be deleted from any of its callbacks: the thread that called out leaves
+// without touching it again.
 //
 // Each client's connection is checked against a peer policy (who may use the
 // pipes at all), and the account and process that did the handshake must be
@@ -46,7 +48,7 @@ class NamedPipesIpcServer final : public IIpcServer {
   NamedPipesIpcServer(const NamedPipesIpcServer&) = delete;
   NamedPipesIpcServer& operator=(const NamedPipesIpcServer&) = delete;
 
-  // Both take effect at the next start.
+  // Both take effect at the next start (copied there; safe while running).
   void setTimeouts(const Timeouts& timeouts);
   void setPeerPolicy(std::shared_ptr<const kwplat::PeerPolicy> policy);
 
@@ -100,6 +102,11 @@ class NamedPipesIpcServer final : public IIpcServer {
 
   kwplat::PipeListener listener_;
   std::string listenerPath_;
+  // What the setters gave, under settingsLock_; the running copies below are
+  // written only by start, before the threads exist.
+  std::mutex settingsLock_;
+  Timeouts nextTimeouts_;
+  std::shared_ptr<const kwplat::PeerPolicy> nextPolicy_;
   Timeouts timeouts_;
   std::shared_ptr<const kwplat::PeerPolicy> policy_;
 
