@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fixed_text.h"
 #include "common/msg_ipc.h"
+#include "common/records.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "protocol/data_dispatcher.h"
@@ -82,6 +84,50 @@ class ProtocolAgainstMaroven : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
+  struct Step {
+    const char* what;
+    std::function<void()> send;
+    Recorder* hearer;
+    std::function<std::string()> line;  // evaluated after the request, ids may be made by it
+  };
+
+  // Each request in turn, waiting for the line it must cause; then nothing the
+  // service said may have been beyond the client's understanding.
+  template <size_t N>
+  void run(const Step (&steps)[N]) {
+    for (const Step& s : steps) {
+      const size_t from = s.hearer->count();
+      s.send();
+      const std::string want = s.line();
+      EXPECT_TRUE(s.hearer->waitFor(want, kWait, from))
+          << s.what << ": wanted " << want << "\n  heard:\n    " << [&] {
+               std::string all;
+               const auto lines = s.hearer->lines();
+               for (size_t i = from; i < lines.size(); ++i) all += lines[i] + "\n    ";
+               return all;
+             }();
+    }
+    for (Recorder* r : {&actorLines, &listenerLines})
+      for (const auto& l : r->lines()) {
+        EXPECT_EQ(l.rfind("onUnknownDataReceived", 0), std::string::npos) << l;
+        EXPECT_EQ(l.rfind("onErrorReceived", 0), std::string::npos) << l;
+      }
+  }
+
+  // Both clients agree on the current profile; its id.
+  std::string currentProfile() {
+    size_t mark = listenerLines.count();
+    listener.requestCurrentUserProfileId();
+    const std::string heard = lineAfter(listenerLines, mark, "onCurrentUserProfileIdReceived(");
+    mark = actorLines.count();
+    actor.requestCurrentUserProfileId();
+    const std::string own = lineAfter(actorLines, mark, "onCurrentUserProfileIdReceived(");
+    EXPECT_EQ(own, heard);
+    const std::string prefix = "onCurrentUserProfileIdReceived(";
+    if (own.size() <= prefix.size()) return {};
+    return own.substr(prefix.size(), own.size() - prefix.size() - 1);
+  }
+
   // The first line after `from` that starts with `prefix`, or "".
   static std::string lineAfter(Recorder& r, size_t from, const std::string& prefix) {
     if (!r.waitFor(prefix, kWait, from)) return {};
@@ -138,12 +184,6 @@ TEST_F(ProtocolAgainstMaroven, EverySettingsRequestIsUnderstoodByTheClient) {
   adv.HeadSize = 16.0f;
   adv.BodyHeight = 181.0f;
 
-  struct Step {
-    const char* what;
-    std::function<void()> send;
-    Recorder* hearer;
-    std::function<std::string()> line;  // evaluated after the request, ids may be made by it
-  };
   const Step steps[] = {
       // Data type 17 op 2: the listener must learn the preset, not the model key.
       {"set current lighting preset", [&] { actor.setCurrentLightingPreset(lightingId, u"VelmoraDask"); },
@@ -202,24 +242,117 @@ TEST_F(ProtocolAgainstMaroven, EverySettingsRequestIsUnderstoodByTheClient) {
       {"remove profile", [&] { actor.removeUserProfile(profileClone); }, &listenerLines,
        [&] { return "onUserProfileRemoved(" + kwplat::toUtf8(profileClone) + ")"; }},
   };
-  for (const Step& s : steps) {
-    const size_t from = s.hearer->count();
-    s.send();
-    const std::string want = s.line();
-    EXPECT_TRUE(s.hearer->waitFor(want, kWait, from))
-        << s.what << ": wanted " << want << "\n  heard:\n    " << [&] {
-             std::string all;
-             const auto lines = s.hearer->lines();
-             for (size_t i = from; i < lines.size(); ++i) all += lines[i] + "\n    ";
-             return all;
-           }();
+  run(steps);
+}
+
+// The list answers, presets added and edited, the current profile chosen, the
+// installed-APO state and the bypass flag, and a factory reset.
+TEST_F(ProtocolAgainstMaroven, ListsAddsUpdatesSelectionApoStateAndFactoryResetAreUnderstood) {
+  listener.subscribeUserProfileChanges(true);
+  listener.subscribeCurrentUserProfile(true);
+  listener.subscribeLightingPresetChanges(true);
+  listener.subscribeEqualizerPresetChanges(true);
+  listener.subscribeApoInstalledState(true);
+  listener.subscribeBypass3dSound(true);
+  const std::string profile = currentProfile();
+  ASSERT_FALSE(profile.empty());
+
+  KW::EqualizerPreset mine;
+  KW::setFieldText(mine.Name, u"Mine");
+  mine.Band_1 = 3;
+  mine.Band_10 = -4;
+  KW::EqualizerPreset louder = mine;
+  louder.Band_5 = 6;
+  KW::LightingPreset glow;
+  glow.setName(u"Glow");
+  glow.setProductName(u"VelmoraDask");
+  KW::LightingGroup ring;
+  ring.group = static_cast<uint8_t>(KW::DeviceLedGroup::Ring);
+  ring.tempo = 4;
+  ring.keyframes.push_back({0xFF, 0x00, 0xB3, 6, 4});
+  glow.groups.push_back(ring);
+  KW::LightingPreset brighter = glow;
+  brighter.setName(u"Brighter");
+  brighter.groups[0].keyframes[0].green = 0x40;
+  std::u16string eqId, lightId, clone;
+  const auto u8 = [](const std::u16string& t) { return kwplat::toUtf8(t); };
+
+  const Step steps[] = {
+      {"user profiles", [&] { actor.requestUserProfiles(); }, &actorLines,
+       [&] { return "onUserProfilesReceived(1, " + profile + " \"USER PROFILE\")"; }},
+      // A new profile holds the factory presets as reference copies.
+      {"equalizer presets", [&] { actor.requestEqualizerPresets(); }, &actorLines,
+       [&] { return "onEqualizerPresetsReceived(" + profile + ", 7, "; }},
+      {"lighting presets", [&] { actor.requestLightingPresets(); }, &actorLines,
+       [&] { return "onLightingPresetsReceived(" + profile + ", "; }},
+      {"add equalizer preset", [&] { actor.addEqualizerPreset(eqId, mine); }, &listenerLines,
+       [&] { return "onEqualizerPresetAdded(" + profile + ", " + u8(eqId) + ")"; }},
+      {"equalizer presets after the add", [&] { actor.requestEqualizerPresets(); }, &actorLines,
+       [&] { return "onEqualizerPresetsReceived(" + profile + ", 8, "; }},
+      // An update is announced with operation 2, which the client leaves alone:
+      // the change shows when the preset is read again.
+      {"update equalizer preset then ask", [&] {
+         actor.updateEqualizerPreset(eqId, louder);
+         actor.requestEqualizerPreset(eqId);
+       },
+       &actorLines,
+       [&] { return "onEqualizerPresetReceived(" + profile + ", " + u8(eqId) + " \"Mine\" bands 3 0 0 0 6 0 0 0 0 -4)"; }},
+      {"add lighting preset", [&] { actor.addLightingPreset(lightId, glow); }, &listenerLines,
+       [&] { return "onLightingPresetAdded(" + profile + ", " + u8(lightId) + ")"; }},
+      {"lighting presets after the add", [&] { actor.requestLightingPresets(); }, &actorLines,
+       [&] { return "onLightingPresetsReceived(" + profile + ", "; }},
+      {"update lighting preset then ask", [&] {
+         actor.updateLightingPreset(lightId, brighter);
+         actor.requestLightingPreset(lightId);
+       },
+       &actorLines,
+       [&] { return "onLightingPresetReceived(" + profile + ", " + u8(lightId) + " \"Brighter\" VelmoraDask groups 1"; }},
+      // The bypass notice goes out first, then the relayed Set (checked below).
+      {"installed APO state clears the bypass",
+       [&] { actor.setApoInstalledState(KW::ApoTypeInfo::ApoVelmora); }, &listenerLines,
+       [] { return "onBypass3dSoundReceived(false)"; }},
+      {"installed APO state asked", [&] { actor.requestApoInstalledState(); }, &actorLines,
+       [] { return "onApoInstalledStateReceived(2)"; }},
+      {"bypass on", [&] { actor.setBypass3dSound(true); }, &listenerLines,
+       [] { return "onBypass3dSoundReceived(true)"; }},
+      {"bypass asked", [&] { actor.requestBypass3dSound(); }, &actorLines,
+       [] { return "onBypass3dSoundReceived(true)"; }},
+      {"clone profile", [&] { actor.cloneCurrentUserProfile(clone, u"Night"); }, &listenerLines,
+       [&] { return "onUserProfileCloned(" + u8(clone) + ")"; }},
+      {"select the first profile again", [&] { actor.setCurrentUserProfileId(kwplat::toUtf16(profile)); },
+       &listenerLines, [&] { return "onCurrentUserProfileChanged(" + profile + ")"; }},
+      {"current profile asked", [&] { actor.requestCurrentUserProfileId(); }, &actorLines,
+       [&] { return "onCurrentUserProfileIdReceived(" + profile + ")"; }},
+      {"factory reset", [&] { actor.restoreFactorySettings(); }, &listenerLines,
+       [&] { return "onCurrentUserProfileChanged("; }},
+      {"user profiles after the reset", [&] { actor.requestUserProfiles(); }, &actorLines,
+       [&] { return "onUserProfilesReceived(1, "; }},
+      {"equalizer presets after the reset", [&] { actor.requestEqualizerPresets(); }, &actorLines,
+       [&] { return "onEqualizerPresetsReceived(" + profile + ", 7, "; }},
+  };
+  run(steps);
+  EXPECT_EQ(listenerLines.countOf("onApoInstalledStateReceived(2)"), 1u);
+  // The reset leaves one profile and no equalizer preset of the user's own.
+  const auto lines = actorLines.lines();
+  const auto last = [&](const std::string& prefix) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+      if (it->rfind(prefix, 0) == 0) return *it;
+    return std::string();
+  };
+  const std::string profiles = last("onUserProfilesReceived(");
+  EXPECT_NE(profiles.find(" \"USER PROFILE\")"), std::string::npos) << profiles;
+  EXPECT_EQ(profiles.find(u8(clone)), std::string::npos) << profiles;
+  EXPECT_EQ(last("onEqualizerPresetsReceived(").find("\"Mine\""), std::string::npos);
+  // Before the reset the lists held what was added, as it was added.
+  bool sawMine = false, sawGlow = false;
+  for (const auto& l : lines) {
+    sawMine |= l.rfind("onEqualizerPresetsReceived(" + profile + ", 8, ", 0) == 0 &&
+               l.find(u8(eqId) + " \"Mine\" bands 3 0 0 0 0 0 0 0 0 -4") != std::string::npos;
+    sawGlow |= l.rfind("onLightingPresetsReceived(", 0) == 0 &&
+               l.find(u8(lightId) + " \"Glow\" VelmoraDask groups 1") != std::string::npos;
   }
-  // Nothing the service said was beyond the client's understanding.
-  for (Recorder* r : {&actorLines, &listenerLines})
-    for (const auto& l : r->lines()) {
-      EXPECT_EQ(l.rfind("onUnknownDataReceived", 0), std::string::npos) << l;
-      EXPECT_EQ(l.rfind("onErrorReceived", 0), std::string::npos) << l;
-    }
+  EXPECT_TRUE(sawMine);
+  EXPECT_TRUE(sawGlow);
 }
 
 }  // namespace
