@@ -613,8 +613,9 @@ TEST(DispatcherIds, AReusedIdGetsNothingOfTheClientThatLeft) {
     a.send(31, 100);
     a.drain();
     a.stallOnNextMessage();
-    const std::string part(60000, 'A');
-    for (int i = 0; i < 40; ++i) dispatcher.notify(0, 31, 2, part.data(), part.size());
+    // Parts that go out whole: a cut stream would end A before the check below.
+    const std::string part(16000, 'A');
+    for (int i = 0; i < 100; ++i) dispatcher.notify(0, 31, 2, part.data(), part.size());
     ASSERT_TRUE(a.waitFor(31));
     ASSERT_GT(dispatcher.queuedMessages(1), 0u) << "part of the answer is still waiting";
   }
