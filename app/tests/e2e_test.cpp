@@ -22,6 +22,8 @@
 #include "platform/process.h"
 #include "protocol/report_codecs.h"
 #include "protocol/simulated_headset.h"
+#include "server/testing/maroven_process.h"
+#include "tools/devsim/testing/devsim_process.h"
 
 namespace fs = std::filesystem;
 
@@ -51,23 +53,8 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 class RealService : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/sorella-e2e-XXXXXX";
-    root_ = ::mkdtemp(templ);
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
-    sim_ = root_ + "/sim";
-    savedIpc_ = std::getenv("KW_IPC_DIR");
-    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-
-    kwplat::SpawnRequest s;
-    s.program = KW_DEVSIM_PATH;
-    s.args = {"--dir", sim_, "serve"};
-    s.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ASSERT_EQ(kwplat::spawnProcess(s, &devsim_), 0u);
-    ::close(s.stdoutFd);
-    for (int i = 0; i < 400 && !fs::exists(sim_ + "/devsim.sock"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_FALSE(service_.root().empty());
+    ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
     ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim_, "plug", "headset-1f47", "1-1", "hs1"}), 0);
 
     ASSERT_NO_FATAL_FAILURE(startMaroven());
@@ -79,54 +66,21 @@ class RealService : public ::testing::Test {
     app_ = std::make_unique<Sorella>();
   }
 
-  void startMaroven() {
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root_ + "/maroven.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/reg", "KW_SERVICE_DIR=" + root_ + "/state",
-        "KW_TEMP_DIR=" + root_ + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-        "KW_DEVSIM_DIR=" + sim_, "PATH=/usr/bin:/bin"};
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &maroven_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    console_ = in[1];
-  }
+  void startMaroven() { ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim_}), ""); }
 
-  void stopMaroven() {
-    if (console_ >= 0) {
-      (void)!::write(console_, "q\n", 2);
-      ::close(console_);
-      console_ = -1;
-    }
-    int code = 0;
-    if (maroven_ > 0) (void)kwplat::waitProcess(maroven_, code);
-    maroven_ = -1;
-  }
+  void stopMaroven() { (void)service_.quit(); }
 
   void TearDown() override {
     app_.reset();
     dispatcher_.reset();
     sorella::setServiceForTesting(nullptr);
     stopMaroven();
-    int code = 0;
-    if (devsim_ > 0) {
-      ::kill(devsim_, SIGTERM);
-      (void)kwplat::waitProcess(devsim_, code);
-    }
-    if (savedIpc_) ::setenv("KW_IPC_DIR", savedIpc_, 1);
-    fs::remove_all(root_);
+    devsim_.stop();
   }
 
-  std::string root_, sim_;
-  const char* savedIpc_ = nullptr;
-  pid_t devsim_ = -1, maroven_ = -1;
-  int console_ = -1;
+  kwsvc::testing::MarovenProcess service_{"sorella-e2e"};
+  kwsim::testing::DevsimProcess devsim_{KW_DEVSIM_PATH, service_.root()};
+  const std::string sim_ = devsim_.folder();
   std::unique_ptr<KW::DataDispatcher> dispatcher_;
   std::unique_ptr<Sorella> app_;
 };

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
+#include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
 #include "common/msg_ipc.h"
 #include "platform/process.h"
@@ -43,38 +44,14 @@ std::string wide(std::u16string_view s) {
 }
 
 TEST(MarovenConsole, ServesSettingsAndStopsOnQ) {
-  char templ[] = "/tmp/kwsvc-XXXXXX";
-  const std::string root = ::mkdtemp(templ);
-  for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
-  fs::permissions(root + "/ipc", fs::perms(0711));
-  ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
   // The service runs as this test's own account here.
-  ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-
-  int in[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  kwplat::SpawnRequest r;
-  r.program = MAROVEN_PROGRAM;
-  r.environment = std::vector<std::string>{
-      "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg", "KW_SERVICE_DIR=" + root + "/state",
-      "KW_TEMP_DIR=" + root + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "PATH=/usr/bin:/bin"};
-  r.stdinFd = in[0];
-  r.stdoutFd = out;
-  r.stderrFd = out;
-  pid_t pid = 0;
-  ASSERT_EQ(kwplat::spawnProcess(r, &pid), 0u);
-  ::close(in[0]);
-  ::close(out);
+  kwsvc::testing::MarovenProcess service;
+  const std::string root = service.root();
+  ASSERT_FALSE(root.empty());
+  ASSERT_EQ(service.start(MAROVEN_PROGRAM), "");
 
   {
     Client a, b;
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
     ASSERT_TRUE(a.connect());
     ASSERT_TRUE(b.connect());
     b.send(27, 100);
@@ -122,11 +99,8 @@ TEST(MarovenConsole, ServesSettingsAndStopsOnQ) {
     EXPECT_EQ(status, 20u);
   }
 
-  ASSERT_EQ(::write(in[1], "Q\nq\n", 4), 4);
-  ::close(in[1]);
-  int code = -1;
-  ASSERT_EQ(kwplat::waitProcess(pid, code), 0u);
-  EXPECT_EQ(code, 0);
+  // "Q" is not "q": only the second line ends it.
+  ASSERT_EQ(service.quit("Q\nq\n"), 0);
 
   std::ifstream console(root + "/console.txt");
   std::stringstream text;
@@ -143,9 +117,6 @@ TEST(MarovenConsole, ServesSettingsAndStopsOnQ) {
   EXPECT_NE(trying, std::string::npos);
   EXPECT_NE(stopped, std::string::npos);
   EXPECT_LT(trying, stopped);
-  ::unsetenv("KW_IPC_DIR");
-  ::unsetenv("KW_SERVICE_UID");
-  fs::remove_all(root);
 }
 
 std::string receiveDatagram(int fd) {
@@ -157,12 +128,10 @@ std::string receiveDatagram(int fd) {
 }
 
 TEST(MarovenService, ReportsReadyAndStopsOnSigterm) {
-  char templ[] = "/tmp/kwsvc-XXXXXX";
-  const std::string root = ::mkdtemp(templ);
-  for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
-  fs::permissions(root + "/ipc", fs::perms(0711));
-  ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
-  ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+  // The service's folders and environment; started here without a console.
+  kwsvc::testing::MarovenProcess service;
+  const std::string root = service.root();
+  ASSERT_FALSE(root.empty());
 
   const std::string notifyPath = root + "/notify";
   const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -174,10 +143,7 @@ TEST(MarovenService, ReportsReadyAndStopsOnSigterm) {
   const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   kwplat::SpawnRequest r;
   r.program = MAROVEN_PROGRAM;
-  r.environment = std::vector<std::string>{
-      "NOTIFY_SOCKET=" + notifyPath, "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg",
-      "KW_SERVICE_DIR=" + root + "/state", "KW_TEMP_DIR=" + root + "/state",
-      "KW_SERVICE_UID=" + std::to_string(::geteuid()), "PATH=/usr/bin:/bin"};
+  r.environment = service.environment({"NOTIFY_SOCKET=" + notifyPath});
   r.stdoutFd = out;
   r.stderrFd = out;
   pid_t pid = 0;
@@ -207,9 +173,6 @@ TEST(MarovenService, ReportsReadyAndStopsOnSigterm) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(fs::is_empty(root + "/ipc")) << "the pipe is closed at stop";
   ::close(sock);
-  ::unsetenv("KW_IPC_DIR");
-  ::unsetenv("KW_SERVICE_UID");
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "common/codec.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,6 @@ using svctest::Msg;
 using Client = svctest::ServiceClient;
 
 constexpr uid_t kStranger = 65534;
-const char kListener[] = "IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1";
 
 std::string hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -100,24 +100,12 @@ void PrintTo(const PeerRun& r, std::ostream* os) {
 class HardenedService : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kwharden-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    root_ = templ;
+    ASSERT_FALSE(root_.empty());
     // The stranger must reach the pipes and its own program file.
     fs::permissions(root_, fs::perms(0755));
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
-    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
   }
 
-  void TearDown() override {
-    stop();
-    ::unsetenv("KW_IPC_DIR");
-    ::unsetenv("KW_SERVICE_UID");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { stop(); }
 
   // An installation folder of its own: the service and its libraries linked
   // (or copied) from the build, and the listed script that notes who ran it.
@@ -143,40 +131,13 @@ class HardenedService : public ::testing::Test {
   }
 
   void start(const std::vector<std::string>& extraEnv = {}, const std::string& program = MAROVEN_PROGRAM) {
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root_ + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = program;
-    std::vector<std::string> env{"KW_IPC_DIR=" + root_ + "/ipc",  "KW_REGISTRY_ROOT=" + root_ + "/reg",
-                                 "KW_SERVICE_DIR=" + root_ + "/state", "KW_TEMP_DIR=" + root_ + "/state",
-                                 "KW_SERVICE_UID=" + std::to_string(::geteuid()), "PATH=/usr/bin:/bin"};
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    r.environment = env;
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &pid_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    console_ = in[1];
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root_ + "/ipc/" + kListener);
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
+    ASSERT_EQ(service_.start(program, extraEnv), "");
   }
 
   // Stops the service with "q" and gives its log as UTF-8.
   std::string stop() {
-    if (pid_ <= 0) return {};
-    EXPECT_EQ(::write(console_, "q\n", 2), 2);
-    ::close(console_);
-    int code = -1;
-    EXPECT_EQ(kwplat::waitProcess(pid_, code), 0u);
-    EXPECT_EQ(code, 0);
-    pid_ = 0;
+    if (!service_.running()) return {};
+    EXPECT_EQ(service_.quit(), 0);
     const std::string bytes = readFile(root_ + "/state/_KAVVelmorine_/Logs/VelmoraServer.log");
     std::u16string u;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) u.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
@@ -207,9 +168,8 @@ class HardenedService : public ::testing::Test {
 
   std::string ran() { return readFile(root_ + "/ran"); }
 
-  std::string root_;
-  pid_t pid_ = 0;
-  int console_ = -1;
+  kwsvc::testing::MarovenProcess service_{"kwharden"};
+  const std::string root_ = service_.root();
 };
 
 std::vector<std::string> linesOf(const std::string& log) {
@@ -365,7 +325,7 @@ TEST_F(HardenedService, InstallationFolderOthersCanWriteRunsAndLoadsNothing) {
   const std::u16string script = kwplat::toUtf16(inst + "/post-fw-update.bat");
   const PeerRun run = peer(std::nullopt, {message(50, 2, externalCmd(script, u""))}, inst + "/Sorella");
   EXPECT_TRUE(run.has(refusalLine(5, 20, 7, 2))) << ::testing::PrintToString(run);
-  const std::string maps = readFile("/proc/" + std::to_string(pid_) + "/maps");
+  const std::string maps = readFile("/proc/" + std::to_string(service_.pid()) + "/maps");
   EXPECT_EQ(maps.find(inst + "/lib"), std::string::npos) << "a library of the open folder was loaded";
   const std::string log = stop();
   EXPECT_EQ(ran(), "");

@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "protocol/data_dispatcher.h"
 #include "protocol/testing/callback_recorder.h"
+#include "server/testing/maroven_process.h"
 
 namespace fs = std::filesystem;
 
@@ -33,37 +34,8 @@ constexpr auto kWait = std::chrono::seconds(20);
 class ProtocolAgainstMaroven : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kwpe-XXXXXX";
-    root_ = ::mkdtemp(templ);
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
-    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root_ + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/reg", "KW_SERVICE_DIR=" + root_ + "/state",
-        "KW_TEMP_DIR=" + root_ + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "PATH=/usr/bin:/bin"};
-    // The service is checked by the same sanitizer options as the test,
-    // suppressions of uninstrumented libraries included.
-    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
-      if (const char* v = ::getenv(name)) r.environment->push_back(std::string(name) + "=" + v);
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &service_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    in_ = in[1];
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root_ + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
+    ASSERT_FALSE(service_.root().empty());
+    ASSERT_EQ(service_.start(MAROVEN_PROGRAM), "");
     ASSERT_EQ(actor.addCallbacks(&actorLines), 0u);
     ASSERT_EQ(listener.addCallbacks(&listenerLines), 0u);
     ASSERT_TRUE(actorLines.waitFor("onServiceConnected()", kWait));
@@ -72,16 +44,9 @@ class ProtocolAgainstMaroven : public ::testing::Test {
   void TearDown() override {
     actor.detachCallbacks(&actorLines);
     listener.detachCallbacks(&listenerLines);
-    if (service_ > 0) {
-      const ssize_t w = ::write(in_, "q\n", 2);
-      EXPECT_EQ(w, 2);
-      ::close(in_);
-      int code = -1;
-      EXPECT_EQ(kwplat::waitProcess(service_, code), 0u);
-      EXPECT_EQ(code, 0);
+    if (service_.running()) {
+      EXPECT_EQ(service_.quit(), 0);
     }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   struct Step {
@@ -137,9 +102,7 @@ class ProtocolAgainstMaroven : public ::testing::Test {
     return {};
   }
 
-  std::string root_;
-  pid_t service_ = 0;
-  int in_ = -1;
+  kwsvc::testing::MarovenProcess service_{"kwpe"};
   D actor{std::make_unique<KW::MsgIpcClient>()};
   D listener{std::make_unique<KW::MsgIpcClient>()};
   Recorder actorLines, listenerLines;

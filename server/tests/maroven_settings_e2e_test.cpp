@@ -30,6 +30,7 @@
 #include "common/codec.h"
 #include "common/msg_ipc.h"
 #include "common/records.h"
+#include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -222,39 +223,8 @@ class SettingsConversation : public ::testing::Test {
  protected:
   void SetUp() override {
     factory_ = loadFactory();
-    char templ[] = "/tmp/kwsete2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    root_ = templ;
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
-    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root_ + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{"KW_IPC_DIR=" + root_ + "/ipc",
-                                             "KW_REGISTRY_ROOT=" + root_ + "/reg",
-                                             "KW_SERVICE_DIR=" + root_ + "/state",
-                                             "KW_TEMP_DIR=" + root_ + "/state",
-                                             "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-                                             "PATH=/usr/bin:/bin"};
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &pid_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    console_ = in[1];
-
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root_ + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
+    ASSERT_FALSE(service_.root().empty());
+    ASSERT_EQ(service_.start(MAROVEN_PROGRAM), "");
     ASSERT_TRUE(asker_.connect());
     ASSERT_TRUE(listener_.connect());
     // Both follow every settings notice; the asker too, so a notice it would
@@ -274,18 +244,11 @@ class SettingsConversation : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (pid_ > 0) {
+    if (service_.running()) {
       asker_.client.disconnect();
       listener_.client.disconnect();
-      EXPECT_EQ(::write(console_, "q\n", 2), 2);
-      ::close(console_);
-      int code = -1;
-      EXPECT_EQ(kwplat::waitProcess(pid_, code), 0u);
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(service_.quit(), 0);
     }
-    ::unsetenv("KW_IPC_DIR");
-    ::unsetenv("KW_SERVICE_UID");
-    if (!root_.empty()) fs::remove_all(root_);
   }
 
   // One request of the asker, then both inboxes up to a fence each. The
@@ -379,9 +342,7 @@ class SettingsConversation : public ::testing::Test {
   }
 
   Factory factory_;
-  std::string root_;
-  pid_t pid_ = 0;
-  int console_ = -1;
+  kwsvc::testing::MarovenProcess service_{"kwsete2e"};
   Client asker_, listener_;
 };
 

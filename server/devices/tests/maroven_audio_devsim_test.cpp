@@ -21,7 +21,9 @@
 #include "platform/text.h"
 #include "server/chat_notifier.h"
 #include "server/tests/fake_chat_client.h"
+#include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
+#include "tools/devsim/testing/devsim_process.h"
 
 namespace fs = std::filesystem;
 namespace reg = kwplat::reg;
@@ -50,71 +52,27 @@ void setText(reg::Key key, std::u16string_view name, std::u16string_view text) {
 class MarovenAudioOnDevsim : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kwau-XXXXXX";
-    root_ = ::mkdtemp(templ);
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
-    sim_ = root_ + "/sim";
-    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-    ::setenv("KW_REGISTRY_ROOT", (root_ + "/reg").c_str(), 1);
+    ASSERT_FALSE(root_.empty());
+    ::setenv("KW_REGISTRY_ROOT", service_.registryDir().c_str(), 1);
     reg::resetForTests();
 
-    kwplat::SpawnRequest s;
-    s.program = KW_DEVSIM_PATH;
-    s.args = {"--dir", sim_, "serve"};
-    s.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ASSERT_EQ(kwplat::spawnProcess(s, &devsim_), 0u);
-    ::close(s.stdoutFd);
-    for (int i = 0; i < 400 && !fs::exists(sim_ + "/devsim.sock"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
   }
   void TearDown() override {
     int code = -1;
-    if (service_ > 0) {
-      if (in_ >= 0) {
-        const ssize_t w = ::write(in_, "q\n", 2);
-        EXPECT_EQ(w, 2);
-        ::close(in_);
-      }
-      EXPECT_EQ(kwplat::waitProcess(service_, code), 0u);
-      EXPECT_EQ(code, 0);
+    if (service_.running()) {
+      EXPECT_EQ(service_.quit(), 0);
     }
     if (chatClient_ > 0) {
       ::kill(chatClient_, SIGTERM);
       (void)kwplat::waitProcess(chatClient_, code);
     }
-    ::kill(devsim_, SIGTERM);
-    (void)kwplat::waitProcess(devsim_, code);
+    devsim_.stop();
+    ::unsetenv("KW_REGISTRY_ROOT");
     reg::resetForTests();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
-  void startService() {
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root_ + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/reg", "KW_SERVICE_DIR=" + root_ + "/state",
-        "KW_TEMP_DIR=" + root_ + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "KW_DEVSIM_DIR=" + sim_,
-        "PATH=/usr/bin:/bin"};
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &service_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    in_ = in[1];
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root_ + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
-  }
+  void startService() { ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim_}), ""); }
 
   // Plugs a headset and returns its record once the service announced it.
   void plugHeadset(svctest::ServiceClient& c, const std::string& model, KW::DeviceInfo& rec) {
@@ -149,9 +107,11 @@ class MarovenAudioOnDevsim : public ::testing::Test {
     return false;
   }
 
-  std::string root_, sim_;
-  pid_t devsim_ = 0, service_ = 0, chatClient_ = 0;
-  int in_ = -1;
+  kwsvc::testing::MarovenProcess service_{"kwau"};
+  const std::string root_ = service_.root();
+  kwsim::testing::DevsimProcess devsim_{KW_DEVSIM_PATH, root_};
+  const std::string sim_ = devsim_.folder();
+  pid_t chatClient_ = 0;
 };
 
 constexpr std::u16string_view kRenderStore = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\MMDevices\\Audio\\Render";

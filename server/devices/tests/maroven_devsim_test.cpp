@@ -24,7 +24,9 @@
 #include "platform/process.h"
 #include "protocol/headset_commands.h"
 #include "protocol/vocabulary.h"
+#include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
+#include "tools/devsim/testing/devsim_process.h"
 
 namespace fs = std::filesystem;
 
@@ -51,49 +53,15 @@ int run(const std::vector<std::string>& argv) {
 }
 
 TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
-  char templ[] = "/tmp/kwdm-XXXXXX";
-  const std::string root = ::mkdtemp(templ);
-  for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
-  fs::permissions(root + "/ipc", fs::perms(0711));
-  const std::string sim = root + "/sim";
-  ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
-  ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-
-  kwplat::SpawnRequest s;
-  s.program = KW_DEVSIM_PATH;
-  s.args = {"--dir", sim, "serve"};
-  s.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t devsim = 0;
-  ASSERT_EQ(kwplat::spawnProcess(s, &devsim), 0u);
-  ::close(s.stdoutFd);
-  for (int i = 0; i < 200 && !fs::exists(sim + "/devsim.sock"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-
-  int in[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  const std::string console = root + "/console.txt";
-  const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  kwplat::SpawnRequest r;
-  r.program = MAROVEN_PROGRAM;
-  r.environment = std::vector<std::string>{
-      "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg", "KW_SERVICE_DIR=" + root + "/state",
-      "KW_TEMP_DIR=" + root + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "KW_DEVSIM_DIR=" + sim,
-      "PATH=/usr/bin:/bin"};
-  r.stdinFd = in[0];
-  r.stdoutFd = out;
-  r.stderrFd = out;
-  pid_t pid = 0;
-  ASSERT_EQ(kwplat::spawnProcess(r, &pid), 0u);
-  ::close(in[0]);
-  ::close(out);
+  kwsvc::testing::MarovenProcess service("kwdm");
+  ASSERT_FALSE(service.root().empty());
+  kwsim::testing::DevsimProcess devsim(KW_DEVSIM_PATH, service.root());
+  ASSERT_TRUE(devsim.start()) << "the simulator did not come up";
+  const std::string sim = devsim.folder();
+  ASSERT_EQ(service.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim}), "");
 
   {
     svctest::ServiceClient c;
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
     ASSERT_TRUE(c.connect());
     c.send(5, 100);
     Msg m;
@@ -133,21 +101,13 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
     ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim, "unplug", "hs1"}), 0);
     ASSERT_TRUE(nextConnection(c, 0, m)) << "no disconnected push";
   }
-  const ssize_t w = ::write(in[1], "q\n", 2);
-  EXPECT_EQ(w, 2);
-  ::close(in[1]);
-  int code = -1;
-  EXPECT_EQ(kwplat::waitProcess(pid, code), 0u);
-  EXPECT_EQ(code, 0);
-  ::kill(devsim, SIGTERM);
-  (void)kwplat::waitProcess(devsim, code);
-  std::ifstream log(console);
+  EXPECT_EQ(service.quit(), 0);
+  devsim.stop();
+  std::ifstream log(service.consolePath());
   std::stringstream text;
   text << log.rdbuf();
   EXPECT_NE(text.str().find("Audio interfaces were recognized"), std::string::npos);
   EXPECT_NE(text.str().find("Device was attached via HID"), std::string::npos);
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

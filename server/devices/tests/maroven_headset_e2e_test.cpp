@@ -22,6 +22,7 @@
 #include "protocol/headset_commands.h"
 #include "protocol/vocabulary.h"
 #include "server/tests/service_client.h"
+#include "server/testing/maroven_process.h"
 #include "tools/devsim/testing/devsim_process.h"
 
 namespace fs = std::filesystem;
@@ -41,49 +42,18 @@ std::vector<std::string> words(const std::string& line) {
 class MarovenHeadsets : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(service_.root().empty());
     ASSERT_TRUE(sim_.start());
-    const std::string root = sim_.root();
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
-    fs::permissions(root + "/ipc", fs::perms(0711));
-    ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
   }
   void TearDown() override {
     client_.reset();
-    if (pid_ > 0) {
-      const ssize_t w = ::write(in_, "q\n", 2);
-      EXPECT_EQ(w, 2);
-      ::close(in_);
-      int code = -1;
-      EXPECT_EQ(kwplat::waitProcess(pid_, code), 0u);
-      EXPECT_EQ(code, 0);
+    if (service_.running()) {
+      EXPECT_EQ(service_.quit(), 0);
     }
   }
 
   void startService() {
-    const std::string root = sim_.root();
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg", "KW_SERVICE_DIR=" + root + "/state",
-        "KW_TEMP_DIR=" + root + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-        "KW_DEVSIM_DIR=" + sim_.folder(), "PATH=/usr/bin:/bin"};
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &pid_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    in_ = in[1];
-    bool up = false;
-    for (int i = 0; i < 600 && !up; ++i) {
-      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
+    ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim_.folder()}), "");
     client_ = std::make_unique<svctest::ServiceClient>();
     ASSERT_TRUE(client_->connect());
     client_->send(5, 100);
@@ -110,9 +80,8 @@ class MarovenHeadsets : public ::testing::Test {
                   std::string(reinterpret_cast<const char*>(c.report.data()), c.length));
   }
 
-  kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH};
-  pid_t pid_ = -1;
-  int in_ = -1;
+  kwsvc::testing::MarovenProcess service_{"kwhs"};
+  kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH, service_.root()};
   std::unique_ptr<svctest::ServiceClient> client_;
 };
 

@@ -1,0 +1,143 @@
+// A private Maroven for a test: its own pipe, registry and state folders below
+// one fresh temporary folder, run from a console (a "q" line on its input ends
+// it), checked by the same sanitizer options as the test. While the object
+// lives, this process's pipe clients find the service's pipes; what the
+// environment said before comes back when it goes.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace kwsvc::testing {
+
+// The service's listener in its pipe folder.
+inline constexpr char kServiceListener[] = "IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1";
+
+class MarovenProcess {
+ public:
+  // `prefix` names the temporary folder (/tmp/<prefix>-XXXXXX).
+  explicit MarovenProcess(const std::string& prefix = "kwsvc") {
+    std::string templ = "/tmp/" + prefix + "-XXXXXX";
+    if (!::mkdtemp(templ.data())) return;
+    root_ = templ;
+    namespace fs = std::filesystem;
+    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
+    fs::permissions(root_ + "/ipc", fs::perms(0711));
+    saved_.reserve(2);
+    for (const char* name : {"KW_IPC_DIR", "KW_SERVICE_UID"}) {
+      const char* v = ::getenv(name);
+      saved_.push_back({name, v != nullptr, v ? v : ""});
+    }
+    ::setenv("KW_IPC_DIR", ipcDir().c_str(), 1);
+    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+  }
+  ~MarovenProcess() {
+    if (running()) (void)quit();
+    for (const Saved& v : saved_) {
+      if (v.set)
+        ::setenv(v.name, v.value.c_str(), 1);
+      else
+        ::unsetenv(v.name);
+    }
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  MarovenProcess(const MarovenProcess&) = delete;
+  MarovenProcess& operator=(const MarovenProcess&) = delete;
+
+  // Empty when the folder could not be made.
+  const std::string& root() const { return root_; }
+  std::string ipcDir() const { return root_ + "/ipc"; }
+  std::string registryDir() const { return root_ + "/reg"; }
+  std::string stateDir() const { return root_ + "/state"; }
+  // What the service wrote to its console.
+  std::string consolePath() const { return root_ + "/console.txt"; }
+
+  // The service's environment: its folders, its account, a plain PATH and the
+  // test's sanitizer options (suppressions of uninstrumented libraries
+  // included), then `extra`.
+  std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> env{"KW_IPC_DIR=" + ipcDir(),
+                                 "KW_REGISTRY_ROOT=" + registryDir(),
+                                 "KW_SERVICE_DIR=" + stateDir(),
+                                 "KW_TEMP_DIR=" + stateDir(),
+                                 "KW_SERVICE_UID=" + std::to_string(::geteuid()),
+                                 "PATH=/usr/bin:/bin"};
+    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* v = ::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+
+  // Starts `program` from a console and waits until its pipe is up. Empty on
+  // success, else what went wrong.
+  std::string start(const std::string& program, const std::vector<std::string>& extraEnv = {},
+                    const std::vector<std::string>& args = {}) {
+    if (root_.empty()) return "no temporary folder";
+    if (running()) return "already running";
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return "no pipe for the console";
+    const int out = ::open(consolePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    kwplat::SpawnRequest r;
+    r.program = program;
+    r.args = args;
+    r.environment = environment(extraEnv);
+    r.stdinFd = in[0];
+    r.stdoutFd = out;
+    r.stderrFd = out;
+    const uint32_t rc = kwplat::spawnProcess(r, &pid_);
+    ::close(in[0]);
+    ::close(out);
+    if (rc != 0) {
+      ::close(in[1]);
+      pid_ = 0;
+      return "the service did not start: " + std::to_string(rc);
+    }
+    console_ = in[1];
+    const std::string listener = ipcDir() + "/" + kServiceListener;
+    for (int i = 0; i < 600; ++i) {
+      if (std::filesystem::exists(listener)) return {};
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "the service did not open its pipe";
+  }
+
+  bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  // Ends the service as its console user would (`input` on its console); its
+  // exit code, -1 when it could not be told or waited for.
+  int quit(const std::string& input = "q\n") {
+    if (!running()) return -1;
+    const bool told = ::write(console_, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(console_);
+    console_ = -1;
+    int code = -1;
+    const bool waited = kwplat::waitProcess(pid_, code) == 0;
+    pid_ = 0;
+    return told && waited ? code : -1;
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+
+  std::string root_;
+  std::vector<Saved> saved_;
+  pid_t pid_ = 0;
+  int console_ = -1;
+};
+
+}  // namespace kwsvc::testing
