@@ -196,8 +196,8 @@ uint32_t NamedPipesIpcClient::handshake(const std::string& listenerPath, size_t&
 
 uint32_t NamedPipesIpcClient::openSession(const std::u16string& uuid, const kwplat::PeerCredentials& server) {
   std::string readPath, writePath;
-  uint32_t r = kwplat::pipeSocketPath(makeClientSessionPipeName(uuid, false), readPath);
-  if (r == err::Success) r = kwplat::pipeSocketPath(makeClientSessionPipeName(uuid, true), writePath);
+  uint32_t r = kwplat::pipeSocketPath(folder_, makeClientSessionPipeName(uuid, false), readPath);
+  if (r == err::Success) r = kwplat::pipeSocketPath(folder_, makeClientSessionPipeName(uuid, true), writePath);
   if (r != err::Success) return r;
   kwplat::PipeSocket readPipe, writePipe;
   r = kwplat::connectPipe(readPath, SOCK_STREAM, readPipe);
@@ -225,7 +225,10 @@ void NamedPipesIpcClient::connectThread() {
   size_t replyLength = 0;
   kwplat::PeerCredentials server;
   std::string listenerPath;
-  error = kwplat::pipeSocketPath(makeClientPipeName(serverId_), listenerPath);
+  // The server id says where the server listens: the service in its own
+  // folder, any other server in the folder of the user it runs as (ours).
+  error = kwplat::pipeFolder(serverId_, folder_);
+  if (error == 0) error = kwplat::pipeSocketPath(folder_, makeClientPipeName(serverId_), listenerPath);
   const bool named = error == 0;
   for (uint32_t attempt = 0; named && attempt < timeouts_.tries && !stop_; ++attempt) {
     const uint32_t r = handshake(listenerPath, replyLength, server);

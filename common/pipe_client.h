@@ -83,6 +83,8 @@ class NamedPipesIpcClient final : public IIpcClient {
 
   std::unique_ptr<char[]> buffer_;
   uint64_t bytesBuffered_ = 0;
+  // The server's pipe folder, found from its id when connecting (connect thread).
+  std::string folder_;
   kwplat::PipeSocket readPipe_;   // "W_"
   kwplat::PipeSocket writePipe_;  // "R_"
   std::mutex sendLock_;

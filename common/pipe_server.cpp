@@ -127,9 +127,10 @@ uint32_t NamedPipesIpcServer::start(uint32_t serverId, IIpcCallback* callback) {
     return r;
   };
 
+  // The folder is fixed for this run: the clients' pairs go beside the listener.
   std::string path;
-  uint32_t r = kwplat::pipeSocketPath(makeServerPipeName(serverId), path);
-  if (r == err::Success) r = kwplat::preparePipeFolder(kwplat::pipeFolder());
+  uint32_t r = kwplat::preparePipeFolder(serverId, folder_);
+  if (r == err::Success) r = kwplat::pipeSocketPath(folder_, makeServerPipeName(serverId), path);
   // The listener carries one message per call; a short backlog makes a
   // crowd of connecting clients see "busy" and retry, as with one instance.
   if (r == err::Success) r = listener_.create(path, SOCK_SEQPACKET, 4);
@@ -367,8 +368,8 @@ uint32_t NamedPipesIpcServer::acceptClient(kwplat::PipeSocket& connection, uint3
   if (uuid.size() != 36) return err::GenFailure;
   const std::u16string wideUuid(uuid.begin(), uuid.end());
   std::string readPath, writePath;
-  r = kwplat::pipeSocketPath(makeServerSessionPipeName(wideUuid, true), readPath);
-  if (r == err::Success) r = kwplat::pipeSocketPath(makeServerSessionPipeName(wideUuid, false), writePath);
+  r = kwplat::pipeSocketPath(folder_, makeServerSessionPipeName(wideUuid, true), readPath);
+  if (r == err::Success) r = kwplat::pipeSocketPath(folder_, makeServerSessionPipeName(wideUuid, false), writePath);
   if (r != err::Success) return r;
 
   uint32_t id;

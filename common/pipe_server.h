@@ -107,6 +107,8 @@ class NamedPipesIpcServer final : public IIpcServer {
   std::mutex settingsLock_;
   Timeouts nextTimeouts_;
   std::shared_ptr<const kwplat::PeerPolicy> nextPolicy_;
+  // Where this run's listener and client pairs live (set by start).
+  std::string folder_;
   Timeouts timeouts_;
   std::shared_ptr<const kwplat::PeerPolicy> policy_;
 

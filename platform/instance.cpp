@@ -34,14 +34,21 @@ bool safeName(const std::string& name) {
 }  // namespace
 
 uint32_t userRuntimeFolder(std::string& out) {
-  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
-    // Never created here: a runtime folder that is missing or shared is not ours.
+  // Never created here: a runtime folder that is missing or shared is not ours.
+  const auto isPrivate = [](const std::string& dir) {
     struct stat st {};
-    if (::lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-        !(st.st_mode & (S_IWGRP | S_IWOTH))) {
-      out = dir;
-      return err::Success;
-    }
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           !(st.st_mode & (S_IWGRP | S_IWOTH));
+  };
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir && isPrivate(dir)) {
+    out = dir;
+    return err::Success;
+  }
+  // The folder logind makes for a user's sessions, for programs started
+  // without a session's environment.
+  if (const std::string dir = "/run/user/" + std::to_string(::geteuid()); isPrivate(dir)) {
+    out = dir;
+    return err::Success;
   }
   return userTempFolder(out);
 }

@@ -16,7 +16,8 @@
 namespace kwplat {
 
 // The user's runtime folder: $XDG_RUNTIME_DIR when it is a private folder of
-// this user, else the private temporary folder (userTempFolder). 0 or the error.
+// this user, else /run/user/<uid> when it is, else the private temporary folder
+// (userTempFolder). 0 or the error.
 [[nodiscard]] uint32_t userRuntimeFolder(std::string& out);
 
 class NamedMutex {

@@ -1,5 +1,6 @@
 #include "platform/pipe.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/instance.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
 
@@ -41,13 +44,27 @@ void setBuffers(int fd) {
 
 }  // namespace
 
-std::string pipeFolder() {
-  const char* dir = std::getenv("KW_IPC_DIR");
-  if (dir && *dir) return dir;
-  return "/run/velmorine-ipc";
+uint32_t pipeFolder(uint32_t serverId, std::string& folder) {
+  if (const char* dir = std::getenv("KW_IPC_DIR"); dir && *dir) {
+    folder = dir;
+    return err::Success;
+  }
+  if (serverId == kServicePipeServerId) {
+    const char* dir = std::getenv("KW_SERVICE_IPC_DIR");
+    folder = dir && *dir ? dir : "/run/velmorine-ipc";
+    return err::Success;
+  }
+  std::string runtime;
+  if (const uint32_t r = userRuntimeFolder(runtime)) return r;
+  folder = runtime + "/velmorine-ipc";
+  return err::Success;
 }
 
-uint32_t preparePipeFolder(const std::string& folder) {
+namespace {
+
+// One folder for the servers of every user: whoever comes first may take a
+// name, which is acceptable only where every account is trusted.
+uint32_t prepareSharedFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 01777) == 0) {
     // mkdir applies the umask; the folder is meant for every local user.
     if (::chmod(folder.c_str(), 01777) != 0) return lastError();
@@ -63,7 +80,67 @@ uint32_t preparePipeFolder(const std::string& folder) {
   return err::Success;
 }
 
-uint32_t pipeSocketPath(std::u16string_view pipeName, std::string& path) {
+// Removes every name in the folder that another account made while it could.
+void removeForeignNames(int dirFd) {
+  const int listFd = ::dup(dirFd);
+  if (listFd < 0) return;
+  DIR* d = ::fdopendir(listFd);
+  if (!d) {
+    ::close(listFd);
+    return;
+  }
+  const uid_t me = ::geteuid();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid == me) continue;
+    // A folder of theirs that is not empty stays; a name of ours inside it
+    // then fails to bind rather than serving under their control.
+    (void)::unlinkat(dirFd, e->d_name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+  }
+  ::closedir(d);
+}
+
+// The service's folder: nobody but its owner may create a name in it.
+uint32_t prepareServiceFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0711) != 0 && errno != EEXIST) return lastError();
+  // Opened without following a link, and checked and changed through that
+  // descriptor, so the folder cannot be swapped between check and use.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? err::AccessDenied : lastError();
+  uint32_t r = err::Success;
+  struct stat st {};
+  const uid_t me = ::geteuid();
+  if (::fstat(fd, &st) != 0) {
+    r = lastError();
+  } else if (st.st_uid != 0 && st.st_uid != me) {
+    r = err::AccessDenied;
+  } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    // Left open by an older installation or an administrator: close it, and
+    // drop what others put there (a listener of theirs on our name above all).
+    if (st.st_uid != me || ::fchmod(fd, st.st_mode & 0755) != 0)
+      r = err::AccessDenied;
+    else
+      removeForeignNames(fd);
+  }
+  ::close(fd);
+  if (r != err::Success) return r;
+  // A folder above that others can change could swap ours for theirs.
+  const std::string parent = parentFolder(folder);
+  return checkTrustedPath(parent.empty() ? "." : parent);
+}
+
+}  // namespace
+
+uint32_t preparePipeFolder(uint32_t serverId, std::string& folder) {
+  if (const uint32_t r = pipeFolder(serverId, folder)) return r;
+  if (const char* dir = std::getenv("KW_IPC_DIR"); dir && *dir) return prepareSharedFolder(folder);
+  if (serverId == kServicePipeServerId) return prepareServiceFolder(folder);
+  return ensurePrivateFolder(folder, 0700);
+}
+
+uint32_t pipeSocketPath(const std::string& folder, std::u16string_view pipeName, std::string& path) {
   std::u16string_view last;
   if (pipeName.starts_with(kGlobalPrefix))
     last = pipeName.substr(kGlobalPrefix.size());
@@ -74,7 +151,7 @@ uint32_t pipeSocketPath(std::u16string_view pipeName, std::string& path) {
   if (last.empty() || last == u"." || last.find(u"..") != std::u16string_view::npos) return err::InvalidName;
   for (char16_t c : last)
     if (c == u'/' || c == u'\0' || c == u'\\') return err::InvalidName;
-  std::string candidate = pipeFolder() + "/" + toUtf8(last);
+  std::string candidate = folder + "/" + toUtf8(last);
   if (candidate.size() >= sizeof(sockaddr_un::sun_path)) return err::FilenameExcedRange;
   path = std::move(candidate);
   return err::Success;

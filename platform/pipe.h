@@ -19,19 +19,34 @@
 
 namespace kwplat {
 
-// The folder holding the pipe sockets: $KW_IPC_DIR, else "/run/velmorine-ipc".
-std::string pipeFolder();
+// The server id of the service. Its pipes live in a folder that only root can
+// add names to, so that no user can take the service's listener name first.
+inline constexpr uint32_t kServicePipeServerId = 1;
 
-// Creates the pipe folder when it is missing (mode 1777: servers of every local
-// user put their listeners there, and the sticky bit keeps one user from
-// removing another's) and checks it: a real folder, not a link, owned by root
-// or the caller, and either sticky or writable by its owner only.
-[[nodiscard]] uint32_t preparePipeFolder(const std::string& folder);
+// The folder holding the sockets of server `serverId` (its listener and the
+// pairs of its clients), as a client finds it:
+// - $KW_IPC_DIR when set: one shared folder for every server (tests, demos);
+// - server 1: $KW_SERVICE_IPC_DIR, else "/run/velmorine-ipc";
+// - any other server: "velmorine-ipc" in the user's runtime folder
+//   (userRuntimeFolder), since such a server runs as the user its clients run as.
+// 0, or the error of finding the user's runtime folder.
+[[nodiscard]] uint32_t pipeFolder(uint32_t serverId, std::string& folder);
 
-// The socket path of a pipe name in either form. InvalidName for another prefix
-// or a last part that is empty, holds '/', NUL or "..", or is "." ;
-// FilenameExcedRange when the path does not fit a socket address.
-[[nodiscard]] uint32_t pipeSocketPath(std::u16string_view pipeName, std::string& path);
+// The same folder for the server that is about to listen there, created when
+// missing and checked:
+// - the shared folder is created 1777 and must be a real folder owned by root
+//   or the caller, sticky or writable by its owner only;
+// - the service's folder is created 0711 and must be a real folder (no link)
+//   owned by root or the caller below folders only they can change; one that
+//   others can write to is closed to them and cleared of the names they left;
+// - a user's folder is created 0700 and must be private to the caller.
+// 0, or the Win32 error (AccessDenied for a folder that fails a check).
+[[nodiscard]] uint32_t preparePipeFolder(uint32_t serverId, std::string& folder);
+
+// The socket path in `folder` of a pipe name in either form. InvalidName for
+// another prefix or a last part that is empty, holds '/', NUL or "..", or is
+// "."; FilenameExcedRange when the path does not fit a socket address.
+[[nodiscard]] uint32_t pipeSocketPath(const std::string& folder, std::u16string_view pipeName, std::string& path);
 
 // Who is at the other end of a connected socket, as the kernel saw it when the
 // connection was made. programPath is read from /proc at once, before the pid

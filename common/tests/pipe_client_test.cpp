@@ -177,9 +177,8 @@ TEST_F(PipeClientTest, BadFrameFromServer) {
   ASSERT_EQ(listener.create(pipetest::listenerPath(kServerId), SOCK_SEQPACKET, 4), 0u);
   const std::string uuid = "11111111-2222-3333-4444-555555555555";
   const std::u16string wide(uuid.begin(), uuid.end());
-  std::string rPath, wPath;
-  ASSERT_EQ(kwplat::pipeSocketPath(KW::makeServerSessionPipeName(wide, true), rPath), 0u);
-  ASSERT_EQ(kwplat::pipeSocketPath(KW::makeServerSessionPipeName(wide, false), wPath), 0u);
+  const std::string rPath = pipetest::clientPipePath(kServerId, KW::makeServerSessionPipeName(wide, true));
+  const std::string wPath = pipetest::clientPipePath(kServerId, KW::makeServerSessionPipeName(wide, false));
   kwplat::PipeListener rL, wL;
   ASSERT_EQ(rL.create(rPath, SOCK_STREAM, 1), 0u);
   ASSERT_EQ(wL.create(wPath, SOCK_STREAM, 1), 0u);

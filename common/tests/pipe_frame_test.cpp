@@ -220,21 +220,20 @@ TEST(PipeNames, FormsAndSocketPaths) {
   EXPECT_EQ(KW::makeServerSessionPipeName(u"U", true), u"\\\\.\\Global\\pipe\\R_U");
   EXPECT_EQ(KW::makeClientSessionPipeName(u"U", false), u"\\\\.\\pipe\\W_U");
 
-  ::setenv("KW_IPC_DIR", "/tmp/kwnames", 1);
+  const std::string folder = "/tmp/kwnames";
   std::string a, b;
-  ASSERT_EQ(kwplat::pipeSocketPath(KW::makeServerPipeName(20), a), 0u);
-  ASSERT_EQ(kwplat::pipeSocketPath(KW::makeClientPipeName(20), b), 0u);
+  ASSERT_EQ(kwplat::pipeSocketPath(folder, KW::makeServerPipeName(20), a), 0u);
+  ASSERT_EQ(kwplat::pipeSocketPath(folder, KW::makeClientPipeName(20), b), 0u);
   EXPECT_EQ(a, b);
   EXPECT_EQ(a, "/tmp/kwnames/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_20");
   for (const char16_t* bad : {u"\\\\.\\pipe\\", u"\\\\.\\pipe\\a/b", u"\\\\.\\pipe\\..", u"\\\\.\\pipe\\R_..x",
                               u"\\\\.\\other\\x", u"\\\\.\\pipe\\a\\b"}) {
     std::string p = "kept";
-    EXPECT_EQ(kwplat::pipeSocketPath(bad, p), err::InvalidName);
+    EXPECT_EQ(kwplat::pipeSocketPath(folder, bad, p), err::InvalidName);
     EXPECT_EQ(p, "kept");
   }
-  ::setenv("KW_IPC_DIR", ("/tmp/" + std::string(80, 'd')).c_str(), 1);
-  EXPECT_EQ(kwplat::pipeSocketPath(KW::makeServerPipeName(4294967295u), a), err::FilenameExcedRange);
-  ::unsetenv("KW_IPC_DIR");
+  EXPECT_EQ(kwplat::pipeSocketPath("/tmp/" + std::string(80, 'd'), KW::makeServerPipeName(4294967295u), a),
+            err::FilenameExcedRange);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // protocol by hand (and can misbehave).
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -124,10 +126,16 @@ class Recorder : public KW::IIpcCallback {
   std::deque<Event> events_;
 };
 
-inline std::string listenerPath(uint32_t serverId) {
-  std::string path;
-  EXPECT_EQ(kwplat::pipeSocketPath(KW::makeClientPipeName(serverId), path), 0u);
+// Where a client of this process finds a pipe of server `serverId`.
+inline std::string clientPipePath(uint32_t serverId, const std::u16string& name) {
+  std::string folder, path;
+  EXPECT_EQ(kwplat::pipeFolder(serverId, folder), 0u);
+  EXPECT_EQ(kwplat::pipeSocketPath(folder, name, path), 0u);
   return path;
+}
+
+inline std::string listenerPath(uint32_t serverId) {
+  return clientPipePath(serverId, KW::makeClientPipeName(serverId));
 }
 
 inline std::string frame(uint32_t sender, const std::string& payload) {
@@ -141,10 +149,14 @@ struct RawClient {
   kwplat::PipeSocket listener;
   kwplat::PipeSocket toServer;    // "R_"
   kwplat::PipeSocket fromServer;  // "W_"
+  uint32_t serverId = 0;
   std::u16string uuid;
   int id = 0;
 
-  bool open(uint32_t serverId) { return kwplat::connectPipe(listenerPath(serverId), SOCK_SEQPACKET, listener) == 0; }
+  bool open(uint32_t id) {
+    serverId = id;
+    return kwplat::connectPipe(listenerPath(serverId), SOCK_SEQPACKET, listener) == 0;
+  }
   bool sendRequest(const std::string& bytes) {
     return ::send(listener.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
@@ -158,9 +170,8 @@ struct RawClient {
     return KW::parseConnectReply(uuid, id, buf + 12, static_cast<size_t>(n) - 12) == 0;
   }
   bool openPipes(bool read = true, bool write = true) {
-    std::string r, w;
-    if (kwplat::pipeSocketPath(KW::makeClientSessionPipeName(uuid, true), r) != 0) return false;
-    if (kwplat::pipeSocketPath(KW::makeClientSessionPipeName(uuid, false), w) != 0) return false;
+    const std::string r = clientPipePath(serverId, KW::makeClientSessionPipeName(uuid, true));
+    const std::string w = clientPipePath(serverId, KW::makeClientSessionPipeName(uuid, false));
     if (write && kwplat::connectPipe(w, SOCK_STREAM, fromServer) != 0) return false;
     if (read && kwplat::connectPipe(r, SOCK_STREAM, toServer) != 0) return false;
     return true;
@@ -188,6 +199,81 @@ struct RawClient {
     }
   }
   bool closed = false;
+};
+
+// Reads `fd` until `want` shows up in what was read, it ends, or `ms` pass.
+inline std::string readUntil(int fd, const std::string& want, int ms) {
+  std::string all;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (all.find(want) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    all.append(buf, static_cast<size_t>(n));
+  }
+  return all;
+}
+
+// Work done by another process: `body` runs in a forked child (another pid, the
+// same account unless it switches), says once with `ready` how far it got, and
+// may wait on `hold` for the test to let it go. Keep the body to system calls:
+// the child has only the forking thread.
+class ChildProcess {
+ public:
+  using Body = std::function<int(const std::function<void(char)>& ready, int hold)>;
+  explicit ChildProcess(const Body& body) {
+    int ready[2], hold[2];
+    EXPECT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(hold[1]);
+      const int code = body([fd = ready[1]](char c) { (void)!::write(fd, &c, 1); }, hold[0]);
+      ::_exit(code);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    readyFd_ = ready[0];
+    holdFd_ = hold[1];
+  }
+  ~ChildProcess() { finish(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // What the child said, or 0 when it said nothing within `ms`.
+  char waitReady(int ms = 10000) {
+    pollfd p{readyFd_, POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, ms) <= 0 || ::read(readyFd_, &c, 1) != 1) return 0;
+    return c;
+  }
+  // Lets the child go and gives its exit code (-1 when it did not exit).
+  int finish() {
+    if (pid_ > 0) {
+      ::close(holdFd_);
+      ::close(readyFd_);
+      int status = 0;
+      code_ = ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      pid_ = 0;
+    }
+    return code_;
+  }
+  pid_t pid() const { return pid_; }
+
+  // In the child: blocks until the test lets it go.
+  static void waitForRelease(int hold) {
+    char c;
+    (void)!::read(hold, &c, 1);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int readyFd_ = -1, holdFd_ = -1;
+  int code_ = -1;
 };
 
 }  // namespace pipetest

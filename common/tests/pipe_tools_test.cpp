@@ -35,21 +35,6 @@ struct Pipe {
   }
 };
 
-// Reads `fd` until `want` shows up in what was read, it ends, or `ms` pass.
-std::string readUntil(int fd, const std::string& want, int ms) {
-  std::string all;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (all.find(want) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buf[512];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    all.append(buf, static_cast<size_t>(n));
-  }
-  return all;
-}
 
 const std::string kListener = "IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_23";
 
@@ -66,7 +51,7 @@ TEST(PipeTools, ClientShowsTheReplyAndOnlyTheListenerEverStays) {
   serverIn.closeRead();
   serverOut.closeWrite();
 
-  std::string serverText = readUntil(serverOut.fds[0], "listening\n", 10000);
+  std::string serverText = pipetest::readUntil(serverOut.fds[0], "listening\n", 10000);
   EXPECT_NE(serverText.find("server 23 listening"), std::string::npos) << serverText;
   EXPECT_EQ(dir.entries(), std::vector<std::string>{kListener});
 
@@ -78,7 +63,7 @@ TEST(PipeTools, ClientShowsTheReplyAndOnlyTheListenerEverStays) {
   pid_t clientPid = -1;
   ASSERT_EQ(kwplat::spawnProcess(client, &clientPid), 0u);
   clientOut.closeWrite();
-  const std::string clientText = readUntil(clientOut.fds[0], "\x01", 10000);  // to its end
+  const std::string clientText = pipetest::readUntil(clientOut.fds[0], "\x01", 10000);  // to its end
   int exitCode = -1;
   ASSERT_EQ(kwplat::waitProcess(clientPid, exitCode), 0u);
   EXPECT_EQ(exitCode, 0) << clientText;
@@ -90,7 +75,7 @@ TEST(PipeTools, ClientShowsTheReplyAndOnlyTheListenerEverStays) {
   EXPECT_NE(clientText.find("connected: client id 1\n"), std::string::npos) << clientText;
   EXPECT_NE(clientText.find("echo: ping\n"), std::string::npos) << clientText;
 
-  serverText += readUntil(serverOut.fds[0], "disconnected", 10000);
+  serverText += pipetest::readUntil(serverOut.fds[0], "disconnected", 10000);
   EXPECT_NE(serverText.find("client 1: 4 bytes, echoed (0)"), std::string::npos) << serverText;
   // The client's pair went away with it; the listener is all that is left.
   EXPECT_EQ(dir.entries(), std::vector<std::string>{kListener});

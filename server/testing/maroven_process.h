@@ -32,13 +32,15 @@ class MarovenProcess {
     namespace fs = std::filesystem;
     for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
     fs::permissions(root_ + "/ipc", fs::perms(0711));
-    saved_.reserve(2);
-    for (const char* name : {"KW_IPC_DIR", "KW_SERVICE_UID"}) {
+    saved_.reserve(3);
+    for (const char* name : {"KW_IPC_DIR", "KW_SERVICE_IPC_DIR", "KW_SERVICE_UID"}) {
       const char* v = ::getenv(name);
       saved_.push_back({name, v != nullptr, v ? v : ""});
     }
     ::setenv("KW_IPC_DIR", ipcDir().c_str(), 1);
     ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+    ipcEnv_ = "KW_IPC_DIR=" + ipcDir();
+    listener_ = ipcDir() + "/" + kServiceListener;
   }
   ~MarovenProcess() {
     if (running()) (void)quit();
@@ -59,6 +61,17 @@ class MarovenProcess {
   std::string ipcDir() const { return root_ + "/ipc"; }
   std::string registryDir() const { return root_ + "/reg"; }
   std::string stateDir() const { return root_ + "/state"; }
+  // The service's pipes in `folder` as its own (server 1's) folder, with no
+  // shared test folder for every server: how it runs without its unit.
+  void useServiceFolder(const std::string& folder) {
+    ::unsetenv("KW_IPC_DIR");
+    ::setenv("KW_SERVICE_IPC_DIR", folder.c_str(), 1);
+    ipcEnv_ = "KW_SERVICE_IPC_DIR=" + folder;
+    listener_ = folder + "/" + kServiceListener;
+  }
+  // The variable that tells the service and its clients where the pipes are.
+  const std::string& ipcEnv() const { return ipcEnv_; }
+  const std::string& listenerPath() const { return listener_; }
   // What the service wrote to its console.
   std::string consolePath() const { return root_ + "/console.txt"; }
 
@@ -66,7 +79,7 @@ class MarovenProcess {
   // test's sanitizer options (suppressions of uninstrumented libraries
   // included), then `extra`.
   std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-    std::vector<std::string> env{"KW_IPC_DIR=" + ipcDir(),
+    std::vector<std::string> env{ipcEnv_,
                                  "KW_REGISTRY_ROOT=" + registryDir(),
                                  "KW_SERVICE_DIR=" + stateDir(),
                                  "KW_TEMP_DIR=" + stateDir(),
@@ -103,9 +116,10 @@ class MarovenProcess {
       return "the service did not start: " + std::to_string(rc);
     }
     console_ = in[1];
-    const std::string listener = ipcDir() + "/" + kServiceListener;
     for (int i = 0; i < 600; ++i) {
-      if (std::filesystem::exists(listener)) return {};
+      // The service's own listener: someone else's may have been there first.
+      struct stat st {};
+      if (::lstat(listener_.c_str(), &st) == 0 && st.st_uid == ::geteuid()) return {};
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "the service did not open its pipe";
@@ -136,6 +150,8 @@ class MarovenProcess {
 
   std::string root_;
   std::vector<Saved> saved_;
+  std::string ipcEnv_;
+  std::string listener_;
   pid_t pid_ = 0;
   int console_ = -1;
 };

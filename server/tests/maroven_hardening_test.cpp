@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codec.h"
+#include "common/tests/pipe_test_support.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "server/testing/maroven_process.h"
@@ -153,7 +155,7 @@ class HardenedService : public ::testing::Test {
     r.program = program;
     r.args = {"1"};
     r.args.insert(r.args.end(), messages.begin(), messages.end());
-    r.environment = std::vector<std::string>{"KW_IPC_DIR=" + root_ + "/ipc", "PATH=/usr/bin:/bin"};
+    r.environment = std::vector<std::string>{service_.ipcEnv(), "PATH=/usr/bin:/bin"};
     r.runAsUser = uid;
     r.stdoutFd = out;
     PeerRun run;
@@ -214,6 +216,43 @@ TEST_F(HardenedService, ClientTextCannotForgeOrFloodLogLines) {
   EXPECT_NE(log.find(">>> hello\\x0D\\x0A[12/16 21:43:42:123] [ERR]"), std::string::npos) << log;
   EXPECT_NE(log.find("-wide\\u2028x"), std::string::npos) << log;
   EXPECT_NE(log.find("... (4488 more)"), std::string::npos) << log;
+}
+
+// Run without its unit, the service may find its pipe folder open to everyone
+// (as an older version made it) and a stranger already listening on its name:
+// it closes the folder, drops the stranger's name and serves, a client of
+// another account included; nobody else can take the name again.
+TEST_F(HardenedService, TheServiceTakesItsPipeFolderBackFromAStranger) {
+  const std::string folder = root_ + "/svc";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms(01777));
+  service_.useServiceFolder(folder);
+  const std::string listener_ = service_.listenerPath();
+  const auto squat = [&] {
+    return std::make_unique<pipetest::ChildProcess>([&](const auto& ready, int hold) {
+      if (::setresgid(kStranger, kStranger, kStranger) != 0 || ::setresuid(kStranger, kStranger, kStranger) != 0)
+        return 3;
+      kwplat::PipeListener l;
+      ready(l.create(listener_, SOCK_SEQPACKET, 4) == 0 ? 'L' : 'F');
+      pipetest::ChildProcess::waitForRelease(hold);
+      return 0;
+    });
+  };
+  auto stranger = squat();
+  ASSERT_EQ(stranger->waitReady(), 'L');
+
+  start({"KW_IPC_EXTRA_UIDS=" + std::to_string(kStranger)});
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u);
+  // The stranger's own client reaches the service (it accepts only root there).
+  const PeerRun run = peer(kStranger, {});
+  EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines[0].rfind("connected ", 0), 0u) << run.lines[0];
+  EXPECT_EQ(stranger->finish(), 0);
+  EXPECT_EQ(squat()->waitReady(), 'F') << "another account bound the service's name";
+  stop();
 }
 
 TEST_F(HardenedService, PeerRefusedByThePolicyHearsAccessDeniedOnce) {
