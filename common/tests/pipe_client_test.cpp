@@ -267,6 +267,78 @@ TEST_F(PipeClientTest, ServerOfTheWrongAccountIsRefused) {
   client.disconnect();
 }
 
+// Both pipes of the pair must come from the process that answered the
+// handshake: a pair (or one pipe of it) that another process put up under the
+// name is refused, and the client can connect again afterwards.
+TEST_F(PipeClientTest, APairFromAnotherProcessIsRefused) {
+  const std::string uuid = "11111111-2222-3333-4444-555555555555";
+  const std::u16string wide(uuid.begin(), uuid.end());
+  const std::string rPath = pipetest::clientPipePath(kServerId, KW::makeServerSessionPipeName(wide, true));
+  const std::string wPath = pipetest::clientPipePath(kServerId, KW::makeServerSessionPipeName(wide, false));
+  struct Case {
+    const char* what;
+    bool readByOther, writeByOther;
+    uint32_t error;  // 0: connected
+  } cases[] = {
+      {"both from the answering process", false, false, 0},
+      {"both from another process", true, true, err::AccessDenied},
+      {"the server's \"R_\" from another process", true, false, err::AccessDenied},
+      {"the server's \"W_\" from another process", false, true, err::AccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pipetest::ChildProcess other([&](const auto& ready, int hold) {
+      kwplat::PipeListener r, w;
+      if ((c.readByOther && r.create(rPath, SOCK_STREAM, 1) != 0) ||
+          (c.writeByOther && w.create(wPath, SOCK_STREAM, 1) != 0))
+        return 1;
+      ready('L');
+      pipetest::ChildProcess::waitForRelease(hold);
+      return 0;
+    });
+    ASSERT_EQ(other.waitReady(), 'L');
+    kwplat::PipeListener listener, rL, wL;
+    ASSERT_EQ(listener.create(pipetest::listenerPath(kServerId), SOCK_SEQPACKET, 4), 0u);
+    if (!c.readByOther) {
+      ASSERT_EQ(rL.create(rPath, SOCK_STREAM, 1), 0u);
+    }
+    if (!c.writeByOther) {
+      ASSERT_EQ(wL.create(wPath, SOCK_STREAM, 1), 0u);
+    }
+    std::thread fake([&] {
+      kwplat::PipeSocket conn;
+      char req[12];
+      ASSERT_EQ(kwplat::acceptPipe(listener.fd(), {}, 3000, conn), 0u);
+      ASSERT_EQ(kwplat::waitPipe(conn.fd(), POLLIN, {}, 3000), 0u);
+      ASSERT_EQ(::recv(conn.fd(), req, 12, 0), 12);
+      const std::string reply = pipetest::frame(kServerId, KW::makeConnectReply(uuid, 4));
+      ASSERT_EQ(::send(conn.fd(), reply.data(), reply.size(), MSG_NOSIGNAL), static_cast<ssize_t>(reply.size()));
+    });
+    const uint32_t r = client.connect(kServerId, &events);
+    EXPECT_TRUE(r == err::IoPending || r == err::Cancelled) << r;
+    Event e;
+    ASSERT_TRUE(events.next(e));
+    fake.join();
+    if (c.error == 0) {
+      EXPECT_EQ(e.kind, Event::Connected);
+      EXPECT_EQ(e.id, 4u);
+    } else {
+      EXPECT_EQ(e.kind, Event::ConnectError);
+      EXPECT_EQ(e.id, 0u);
+      EXPECT_EQ(e.error, c.error);
+      EXPECT_EQ(e.extendedError, KW::kIpcConnectFailed);
+    }
+    client.disconnect();
+    EXPECT_FALSE(client.isStarted());
+    EXPECT_EQ(client.send("x", 1), err::NotConnected);
+    EXPECT_EQ(other.finish(), 0);
+  }
+  // Nothing of the refused attempts sticks to the client.
+  startServer();
+  connectClient();
+  EXPECT_EQ(client.id(), 1u);
+}
+
 TEST_F(PipeClientTest, BusyListenerIsRetried) {
   startServer();
   // A silent raw client holds the listener for most of the server's handshake time-out.

@@ -1,5 +1,6 @@
 // The server end over real sockets: handshakes (good and misbehaving), ids,
 // the client limit, framing, sends, disconnects, stop, and the peer policy.
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -388,6 +389,146 @@ TEST_F(PipeServerTest, PeerPolicyRefusesAnotherAccount) {
   EXPECT_EQ(e.error, err::AccessDenied);
   RawClient ok;
   EXPECT_EQ(connectRaw(ok), 1);
+}
+
+// Whether the other end of `fd` has gone (end of stream or reset) within 3 s,
+// with nothing sent on it.
+bool endsWithoutData(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 3000) <= 0) return false;
+  char buf[64];
+  return ::recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0;
+}
+
+// The pair belongs to the process that did the handshake. Another process of
+// the same account that opens either pipe between the reply and the real
+// client is turned away with nothing read from it or written to it; the
+// handshake fails (its id stays used), the real client's pipes end, and the
+// next client gets in.
+TEST_F(PipeServerTest, AnotherProcessCannotOpenAClientsPipes) {
+  server.stop();
+  KW::NamedPipesIpcServer::Timeouts t;
+  t.sessionOpenMs = 3000;  // the intruder's fork must not be what fails the handshake
+  t.cleanupRetryMs = 20;
+  server.setTimeouts(t);
+  ASSERT_EQ(server.start(kServerId, &events), 0u);
+  int failedId = 0;
+  for (bool intrudeOnRead : {true, false}) {
+    SCOPED_TRACE(intrudeOnRead ? "R_ taken" : "W_ taken");
+    // Forked first, it waits for the name to take.
+    int names[2];
+    ASSERT_EQ(::pipe2(names, O_CLOEXEC), 0);
+    pipetest::ChildProcess intruder([&](const auto& ready, int) {
+      ::close(names[1]);
+      char path[256] = {};
+      if (::read(names[0], path, sizeof path - 1) <= 0) return 5;
+      kwplat::PipeSocket s;
+      if (kwplat::connectPipe(path, SOCK_STREAM, s) != 0) return 4;
+      ready('c');
+      // A frame the server must never take from us.
+      const std::string forged = pipetest::frame(0, "forged");
+      (void)!::send(s.fd(), forged.data(), forged.size(), MSG_NOSIGNAL);
+      return endsWithoutData(s.fd()) ? 0 : 1;
+    });
+    ::close(names[0]);
+    RawClient real;
+    ASSERT_TRUE(real.open(kServerId) && real.sendRequest(pipetest::frame(0, "")) && real.readReply());
+    EXPECT_GT(real.id, failedId);
+    failedId = real.id;
+    const std::string path =
+        pipetest::clientPipePath(kServerId, KW::makeClientSessionPipeName(real.uuid, intrudeOnRead));
+    ASSERT_EQ(::write(names[1], path.data(), path.size()), static_cast<ssize_t>(path.size()));
+    ::close(names[1]);
+    ASSERT_EQ(intruder.waitReady(), 'c');
+    // The real client comes second: for "R_" it tries both, for "W_" the
+    // server takes its "R_" and then meets the intruder.
+    (void)real.openPipes(true, intrudeOnRead);
+
+    Event e;
+    ASSERT_TRUE(events.next(e));
+    EXPECT_EQ(e.kind, Event::ConnectError);
+    EXPECT_EQ(e.id, kServerId);
+    EXPECT_EQ(e.error, err::AccessDenied);
+    EXPECT_EQ(e.extendedError, KW::kIpcConnectFailed);
+    EXPECT_EQ(intruder.finish(), 0);
+    EXPECT_EQ(server.clientCount(), 0u);
+    for (const kwplat::PipeSocket* p : {&real.toServer, &real.fromServer})
+      if (p->valid()) {
+        EXPECT_TRUE(endsWithoutData(p->fd()));
+      }
+  }
+  RawClient next;
+  EXPECT_EQ(connectRaw(next), failedId + 1);
+  Event e;
+  EXPECT_FALSE(events.next(e, 100)) << e.kind;  // nothing an intruder sent ever came in
+}
+
+// While a handshake holds an id it has not yet put in the table, removing the
+// last client must not start the ids over: the next clients would get the id
+// of the one being accepted. Removing a client at once (instead of through
+// the cleanup thread) needs it caught between two reads, so a busy client is
+// removed until that happens.
+TEST_F(PipeServerTest, AnIdInFlightIsNeverGivenTwice) {
+  // Frames are dropped unrecorded, so the read thread goes round fast.
+  struct QuietRecorder : pipetest::Recorder {
+    void onDataReceived(uint32_t, const char*, size_t) override {}
+  } quiet;
+  server.stop();
+  KW::NamedPipesIpcServer::Timeouts t;
+  t.sessionOpenMs = 3000;  // the client being accepted waits for the removal
+  t.cleanupRetryMs = 20;
+  server.setTimeouts(t);
+  bool caughtBetweenReads = false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (int round = 0; !caughtBetweenReads && std::chrono::steady_clock::now() < giveUp; ++round) {
+    SCOPED_TRACE(round);
+    server.stop();
+    // The last round's clients left while it served: nothing of them may count here.
+    for (Event old; quiet.next(old, 0);) {
+    }
+    ASSERT_EQ(server.start(kServerId, &quiet), 0u);
+    Event e;
+    RawClient busy;
+    ASSERT_TRUE(busy.connectFully(kServerId));
+    ASSERT_TRUE(quiet.nextOf(Event::Connected, e));
+    ASSERT_EQ(busy.id, 1);
+    RawClient accepting;
+    ASSERT_TRUE(accepting.open(kServerId) && accepting.sendRequest(pipetest::frame(0, "")) &&
+                accepting.readReply());
+    ASSERT_EQ(accepting.id, 2);
+    // The busy client keeps the read thread going round.
+    std::atomic<bool> go{true};
+    std::thread writer([&] {
+      const std::string f = pipetest::frame(1, "x");
+      while (go && busy.write(f)) {
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server.disconnectClient(1), 0u);
+    go = false;
+    writer.join();
+    ASSERT_TRUE(quiet.nextOf(Event::Disconnected, e));
+    // (0, 0): removed at once, the case that would start the ids over;
+    // (0, 100): through the cleanup thread, which never does.
+    caughtBetweenReads = e.extendedError == 0;
+    if (!caughtBetweenReads) continue;
+
+    ASSERT_TRUE(accepting.openPipes());
+    ASSERT_TRUE(quiet.nextOf(Event::Connected, e));
+    EXPECT_EQ(e.id, 2u);
+    RawClient later[2];
+    for (RawClient& c : later) {
+      ASSERT_TRUE(c.connectFully(kServerId));
+      ASSERT_TRUE(quiet.nextOf(Event::Connected, e));
+      EXPECT_NE(c.id, 2) << "the id of the client accepted meanwhile was given again";
+    }
+    // Frames for id 2 reach the one client that holds it.
+    ASSERT_EQ(server.send(2, "to-2", 4), 0u);
+    EXPECT_EQ(accepting.drain(20), pipetest::frame(kServerId, "to-2"));
+    for (RawClient& c : later) EXPECT_EQ(c.drain(20), "");
+  }
+  server.stop();
+  if (!caughtBetweenReads) GTEST_SKIP() << "no removal caught the client between two reads";
 }
 
 TEST(PipeServerStart, SecondServerOnOneIdIsRefusedAndStaleNamesAreReplaced) {
