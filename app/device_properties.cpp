@@ -109,11 +109,21 @@ void BatteryProperty::setBatLevel(int batLevel) {
 
 // ---- DeviceStatusProperty -----------------------------------------------------
 
-DeviceStatusProperty::DeviceStatusProperty(QObject* parent) : QObject(parent) {
-  // There is no default communications endpoint to ask on this platform yet:
-  // the answer is the one for "no instance id".
-  qCritical() << "DeviceStateProperty: failed to get default device";
-  chatIsDefaultKavOutput_ = isChatOfSuiteHeadset({});
+DeviceStatusProperty::DeviceStatusProperty(std::shared_ptr<kwplat::audio::IAudioSystem> system, QObject* parent)
+    : QObject(parent) {
+  namespace au = kwplat::audio;
+  std::shared_ptr<au::IDeviceEnumerator> enumerator;
+  if (!system || system->createEnumerator(enumerator) != au::S_Ok) {
+    qCritical() << "DeviceStateProperty: failed to create device enumerator";
+    return;
+  }
+  std::shared_ptr<au::IDevice> endpoint;
+  if (enumerator->getDefaultAudioEndpoint(au::DataFlow::Render, au::Role::Communications, endpoint) != au::S_Ok ||
+      !endpoint) {
+    qCritical() << "DeviceStateProperty: failed to get default device";
+    return;
+  }
+  chatIsDefaultKavOutput_ = isChatOfSuiteHeadset(au::connectedInstanceId(*system, *endpoint));
 }
 
 long DeviceStatusProperty::parseInstanceIdNumber(std::u16string_view id, std::u16string_view token) {

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "app/meta_types.h"
+#include "platform/audio/audio.h"
 
 class DeviceModelProperty : public QObject {
   Q_OBJECT
@@ -131,7 +133,9 @@ class DeviceStatusProperty : public QObject {
   Q_PROPERTY(bool chatIsDefaultKavOutput READ chatIsDefaultKavOutput CONSTANT)
 
  public:
-  explicit DeviceStatusProperty(QObject* parent = nullptr);
+  // Asks `system` once for its default communications render endpoint.
+  explicit DeviceStatusProperty(std::shared_ptr<kwplat::audio::IAudioSystem> system = kwplat::audio::audioSystem(),
+                                QObject* parent = nullptr);
   bool chatIsDefaultKavOutput() const { return chatIsDefaultKavOutput_; }
 
   // The decision for one device-instance id; exposed for its table test.

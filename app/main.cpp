@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "common/crash_handler_loader.h"
 #include "common/log.h"
+#include "platform/audio/audio.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
   if (sorella::makeCrashHandlerParams(params))
     (void)crashHandler.load(params.dumpFolder, params.filePrefix, params.fileSuffix, sorella::kCrashHandlerFlags,
                             sorella::kMinidumpType);
+
+  // With the device simulator, the endpoints are those its headsets bring.
+  if (auto simulated = kwplat::audio::makeDeviceSimAudioSystem()) kwplat::audio::setAudioSystem(std::move(simulated));
 
   int exitCode = 0;
   {
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
       engine.reset();
     }
   }
+  kwplat::audio::setAudioSystem(nullptr);  // its threads end before logging does
   crashHandler.close();
   return exitCode;
 }

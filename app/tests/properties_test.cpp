@@ -12,6 +12,8 @@
 #include "app/startup.h"
 #include "app/tests/app_fixture.h"
 #include "common/codec.h"
+#include "platform/audio/sim_audio.h"
+#include "tools/devsim/inprocess_backend.h"
 
 namespace {
 
@@ -196,6 +198,118 @@ TEST(DeviceStatus, InstanceIdsOfTheChatEndpoint) {
     EXPECT_EQ(DeviceStatusProperty::isChatOfSuiteHeadset(id), expected) << QString::fromUtf16(id).toStdString();
   EXPECT_EQ(DeviceStatusProperty::parseInstanceIdNumber(u"USB\\VID_&PID", u"VID_"), -1);
   EXPECT_EQ(DeviceStatusProperty::parseInstanceIdNumber(u"USB\\VID_ZZ&", u"VID_"), -1);
+}
+
+namespace au = kwplat::audio;
+
+// The answer for the endpoint the system makes the default communications
+// output: from the endpoint's own instance id, whatever the other defaults are.
+TEST(DeviceStatus, TheDefaultCommunicationsRenderEndpointDecides) {
+  struct Case {
+    const char* what;
+    const char16_t* commsInstance;  // null: no endpoint chosen (the first one serves)
+    bool expected;
+  };
+  const Case cases[] = {
+      {"the chat endpoint of a suite headset", u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2", true},
+      {"its game endpoint", u"USB\\VID_0ECB&PID_1F46&MI_00\\1-1:1.0", false},
+      {"the Arvo's chat endpoint", u"USB\\VID_0ECB&PID_1F52&MI_02\\1-1:1.2", false},
+      {"another maker's endpoint", u"USB\\VID_046D&PID_0A44&MI_02\\1-2:1.2", false},
+      {"an endpoint without topology", u"", false},
+  };
+  for (const auto& c : cases) {
+    auto sys = au::SimAudioSystem::create(false);
+    // Console and multimedia stay on another endpoint: only the communications role counts.
+    au::SimEndpointSpec other;
+    other.deviceName = "speakers";
+    other.instanceId = u"PCI\\VEN_8086&DEV_A170\\3&11583659&0&FB";
+    sys->addEndpoint(other);
+    au::SimEndpointSpec comms;
+    comms.deviceName = "comms";
+    comms.instanceId = c.commsInstance;
+    const auto id = sys->addEndpoint(comms);
+    ASSERT_EQ(sys->setDefaultEndpoint(au::DataFlow::Render, au::Role::Communications, id), 0u);
+    DeviceStatusProperty p(sys);
+    EXPECT_EQ(p.chatIsDefaultKavOutput(), c.expected) << c.what;
+  }
+  // The other way round: the suite's chat endpoint is only the console default.
+  auto sys = au::SimAudioSystem::create(false);
+  au::SimEndpointSpec comms;
+  comms.deviceName = "chat";
+  comms.instanceId = u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2";
+  const auto chat = sys->addEndpoint(comms);
+  au::SimEndpointSpec other;
+  other.deviceName = "speakers";
+  const auto speakers = sys->addEndpoint(other);
+  ASSERT_EQ(sys->setDefaultEndpoint(au::DataFlow::Render, au::Role::Console, chat), 0u);
+  ASSERT_EQ(sys->setDefaultEndpoint(au::DataFlow::Render, au::Role::Communications, speakers), 0u);
+  EXPECT_FALSE(DeviceStatusProperty(sys).chatIsDefaultKavOutput());
+}
+
+TEST(DeviceStatus, NoEnumeratorOrNoDefaultEndpointAnswersFalse) {
+  auto sys = au::SimAudioSystem::create(false);
+  au::SimEndpointSpec chat;
+  chat.deviceName = "chat";
+  chat.instanceId = u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2";
+  const std::u16string chatId = sys->addEndpoint(chat);
+  ASSERT_TRUE(DeviceStatusProperty(sys).chatIsDefaultKavOutput()) << "the only render endpoint is every default";
+  const struct {
+    std::u16string id;
+    au::SimOp op;
+    const char* message;
+  } faults[] = {
+      {u"", au::SimOp::CreateEnumerator, "DeviceStateProperty: failed to create device enumerator"},
+      {u"", au::SimOp::GetDefault, "DeviceStateProperty: failed to get default device"},
+      {chatId, au::SimOp::Topology, nullptr},  // no connected device: an empty instance id
+  };
+  static QStringList criticals;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+    if (type == QtCriticalMsg) criticals << m;
+  });
+  for (const auto& [id, op, message] : faults) {
+    criticals.clear();
+    sys->setFault(id, op, au::E_Fail);
+    EXPECT_FALSE(DeviceStatusProperty(sys).chatIsDefaultKavOutput()) << static_cast<int>(op);
+    sys->clearFaults();
+    EXPECT_EQ(criticals, message ? QStringList{QString::fromLatin1(message)} : QStringList{}) << static_cast<int>(op);
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_FALSE(DeviceStatusProperty(nullptr).chatIsDefaultKavOutput());
+}
+
+// A headset of the device simulator brings its endpoints; with its chat output
+// as the communications default the property says so.
+TEST(DeviceStatus, ASimulatedHeadsetsChatOutputAsTheDefault) {
+  kwsim::SimBus bus;
+  kwsim::InProcessBackend devices(bus);
+  auto sys = au::SimAudioSystem::create(false);
+  ASSERT_EQ(sys->attachDevices(devices.backend()), 0u);
+  std::string key;
+  ASSERT_EQ(bus.plug(*kwsim::modelSpec("headset-1f46"), "1-1", "hs", key), 0u);
+  std::vector<std::u16string> ids;
+  for (int i = 0; i < 500 && ids.size() < 3; ++i) {
+    QTest::qWait(10);
+    ids = sys->endpointIds();
+  }
+  ASSERT_EQ(ids.size(), 3u);
+  std::u16string chat;
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  for (const auto& id : ids) {
+    std::shared_ptr<au::IDevice> d;
+    au::DataFlow flow;
+    ASSERT_EQ(e->getDevice(id, d), 0u);
+    ASSERT_EQ(d->getDataFlow(flow), 0u);
+    if (flow == au::DataFlow::Render && au::connectedInstanceId(*sys, *d).find(u"&MI_02") != std::u16string::npos)
+      chat = id;
+  }
+  ASSERT_FALSE(chat.empty());
+  ASSERT_EQ(sys->setDefaultEndpoint(au::DataFlow::Render, au::Role::Communications, chat), 0u);
+  EXPECT_TRUE(DeviceStatusProperty(sys).chatIsDefaultKavOutput());
+  ASSERT_EQ(bus.unplug("hs"), 0u);
+  for (int i = 0; i < 500 && !sys->endpointIds().empty(); ++i) QTest::qWait(10);
+  EXPECT_FALSE(DeviceStatusProperty(sys).chatIsDefaultKavOutput()) << "no endpoint, no default";
+  sys->detachDevices();
 }
 
 // ---- levels ------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/sim_audio.h"
+
 // Qt keeps a few objects of its platform plugin until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libQt5Qml.so\nleak:libQt5Quick.so\n";
@@ -27,7 +29,11 @@ int main(int argc, char** argv) {
   ::setenv("KW_SERVICE_DIR", tmp.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // No test reaches the machine's sound server; a test that needs endpoints
+  // sets its own system.
+  kwplat::audio::setAudioSystem(kwplat::audio::SimAudioSystem::create(false));
   const int rc = RUN_ALL_TESTS();
+  kwplat::audio::setAudioSystem(nullptr);
   std::filesystem::remove_all(ipc);
   std::filesystem::remove_all(tmp);
   return rc;

@@ -58,6 +58,20 @@ std::u16string endpointId(std::string_view deviceName, DataFlow flow) {
 
 std::u16string connectedDeviceIdFor(std::u16string_view instanceId) { return u"{2}." + std::u16string(instanceId); }
 
+std::u16string connectedInstanceId(IAudioSystem& system, IDevice& endpoint) {
+  std::u16string connected;
+  if (endpoint.connectedDeviceId(connected) != S_Ok) return {};
+  std::shared_ptr<IDeviceEnumerator> enumerator;
+  std::shared_ptr<IDevice> device;
+  std::unique_ptr<IPropertyStore> store;
+  PropVariant value;
+  if (system.createEnumerator(enumerator) != S_Ok || enumerator->getDevice(connected, device) != S_Ok ||
+      !device || device->openPropertyStore(false, store) != S_Ok ||
+      store->getValue(pkey::DeviceInstanceId, value) != S_Ok || value.type != PropVariant::Type::String)
+    return {};
+  return value.text;
+}
+
 std::vector<uint8_t> makeWaveFormat(uint16_t channels, uint32_t rate, uint16_t bits, bool isFloat, bool extensible,
                                     uint32_t channelMask) {
   WaveFormatExtensibleRecord r{};

@@ -33,6 +33,10 @@ constexpr uint32_t low16(uint32_t hr) { return hr & 0xFFFFu; }
 // --- Endpoint facts ---------------------------------------------------------------
 enum class DataFlow : uint32_t { Render = 0, Capture = 1, All = 2 };
 
+// The roles a default endpoint is chosen for. PulseAudio has one default sink
+// and one default source, which serve every role.
+enum class Role : uint32_t { Console = 0, Multimedia = 1, Communications = 2 };
+
 inline constexpr uint32_t StateActive = 1;
 inline constexpr uint32_t StateDisabled = 2;
 inline constexpr uint32_t StateNotPresent = 4;
@@ -140,6 +144,9 @@ class IDeviceEnumerator {
                                                     std::vector<std::shared_ptr<IDevice>>& out) = 0;
   // An endpoint or a connected device by id; E_NotFound when there is none.
   [[nodiscard]] virtual uint32_t getDevice(std::u16string_view id, std::shared_ptr<IDevice>& out) = 0;
+  // The default endpoint of `flow` (Render or Capture) for `role`; E_NotFound
+  // when the system has none (no active endpoint of that flow).
+  [[nodiscard]] virtual uint32_t getDefaultAudioEndpoint(DataFlow flow, Role role, std::shared_ptr<IDevice>& out) = 0;
   [[nodiscard]] virtual uint32_t registerEndpointNotificationCallback(IMMNotificationClient* client) = 0;
   // Returns only once no callback to `client` runs any more; so it must not be
   // called from inside one of its callbacks.
@@ -165,6 +172,17 @@ std::u16string endpointGuid(std::string_view deviceName, DataFlow flow);
 std::u16string endpointId(std::string_view deviceName, DataFlow flow);
 // The id of a connected device as the topology reports it.
 std::u16string connectedDeviceIdFor(std::u16string_view instanceId);
+
+// The device instance id behind an endpoint, as the topology gives it: the
+// device its connector 0 leads to, opened through a new enumerator of
+// `system`, and that device's instance id. Empty when any step fails.
+std::u16string connectedInstanceId(IAudioSystem& system, IDevice& endpoint);
+
+// The audio system the simulated devices bring: a simulated system that
+// follows the audio interfaces of the device platform `kwplat::deviceBackend()`
+// gives (the device simulator when KW_DEVSIM_DIR names one); null when there
+// is no simulator to follow. Render endpoints are not mirrored into the registry.
+std::shared_ptr<IAudioSystem> makeDeviceSimAudioSystem();
 
 // The render endpoints' store in the registry, which the system keeps for every
 // render endpoint ("<store>\{GUID}\Properties" and "...\FxProperties").

@@ -143,13 +143,22 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
       pa_context_set_subscribe_callback(ctx_, &PulseSystem::onEvent, this);
       pa_operation* op = pa_context_subscribe(
           ctx_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                    PA_SUBSCRIPTION_MASK_CARD),
+                                                    PA_SUBSCRIPTION_MASK_CARD | PA_SUBSCRIPTION_MASK_SERVER),
           nullptr, nullptr);
       if (op) pa_operation_unref(op);
     }
     pa_threaded_mainloop_unlock(ml_);
     if (!ok) return E_ServiceNotRunning;
     ready_ = true;
+    {
+      // The defaults as they are now: later server events announce changes only.
+      std::string sink, source;
+      if (defaultNames(sink, source) == S_Ok) {
+        std::lock_guard lock(eventMutex_);
+        defaultSink_ = sink;
+        defaultSource_ = source;
+      }
+    }
     dispatcher_ = startThread([this] { dispatchLoop(); });
     return S_Ok;
   }
@@ -191,6 +200,35 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
       lastAvailable_.emplace(i.id, i.available);
     }
     return S_Ok;
+  }
+
+  // The server's default sink and source names (empty when it has none).
+  uint32_t defaultNames(std::string& sink, std::string& source) {
+    struct Ctx {
+      PulseSystem* self;
+      std::string *sink, *source;
+      bool done = false;
+    } c{this, &sink, &source};
+    pa_threaded_mainloop_lock(ml_);
+    if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+      pa_threaded_mainloop_unlock(ml_);
+      return E_ServiceNotRunning;
+    }
+    pa_operation* op = pa_context_get_server_info(
+        ctx_,
+        [](pa_context*, const pa_server_info* i, void* ud) {
+          auto* c = static_cast<Ctx*>(ud);
+          if (i != nullptr) {
+            *c->sink = i->default_sink_name ? i->default_sink_name : "";
+            *c->source = i->default_source_name ? i->default_source_name : "";
+            c->done = true;
+          }
+          pa_threaded_mainloop_signal(c->self->ml_, 0);
+        },
+        &c);
+    waitFor(op);
+    pa_threaded_mainloop_unlock(ml_);
+    return c.done ? S_Ok : E_Fail;
   }
 
   uint32_t registerClient(IMMNotificationClient* c) {
@@ -253,6 +291,10 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
       }
       const auto facility = ev.type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
       const auto kind = ev.type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+      if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        announceDefaults();
+        continue;
+      }
       if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) continue;
       const bool capture = facility == PA_SUBSCRIPTION_EVENT_SOURCE;
       std::u16string id;
@@ -297,7 +339,34 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     }
   }
 
+  // A changed default sink or source is the new default of every role.
+  void announceDefaults() {
+    std::string sink, source;
+    if (defaultNames(sink, source) != S_Ok) return;
+    std::vector<std::pair<DataFlow, std::u16string>> changed;
+    {
+      std::lock_guard lock(eventMutex_);
+      if (sink != defaultSink_) changed.emplace_back(DataFlow::Render, sink.empty() ? u"" : endpointId(sink, DataFlow::Render));
+      if (source != defaultSource_)
+        changed.emplace_back(DataFlow::Capture, source.empty() ? u"" : endpointId(source, DataFlow::Capture));
+      defaultSink_ = sink;
+      defaultSource_ = source;
+    }
+    if (changed.empty()) return;
+    std::lock_guard cb(callbackMutex_);
+    std::vector<IMMNotificationClient*> clients;
+    {
+      std::lock_guard lock(eventMutex_);
+      clients = clients_;
+    }
+    for (const auto& [flow, id] : changed)
+      for (Role role : {Role::Console, Role::Multimedia, Role::Communications})
+        for (auto* c : clients)
+          c->OnDefaultDeviceChanged(flow, static_cast<uint32_t>(role), id.empty() ? nullptr : id.c_str());
+  }
+
   std::string server_;
+  std::string defaultSink_, defaultSource_;
   std::mutex connectMutex_;
   bool ready_ = false;
   pa_threaded_mainloop* ml_ = nullptr;
@@ -447,6 +516,23 @@ class PulseEnumerator : public IDeviceEnumerator {
         return S_Ok;
       }
     }
+    return E_NotFound;
+  }
+  uint32_t getDefaultAudioEndpoint(DataFlow flow, Role, std::shared_ptr<IDevice>& out) override {
+    if (flow != DataFlow::Render && flow != DataFlow::Capture) return E_InvalidArg;
+    std::string sink, source;
+    if (uint32_t rc = sys_->defaultNames(sink, source)) return rc;
+    const std::string& name = flow == DataFlow::Render ? sink : source;
+    if (name.empty()) return E_NotFound;
+    const std::u16string id = endpointId(name, flow);
+    std::vector<Info> all;
+    if (uint32_t rc = sys_->snapshot(all)) return rc;
+    for (auto& i : all)
+      if (i.id == id && i.capture == (flow == DataFlow::Capture)) {
+        out = std::make_shared<PulseDevice>(sys_, std::move(i));
+        return S_Ok;
+      }
+    // A monitor as the default source is no capture endpoint of its own.
     return E_NotFound;
   }
   uint32_t registerEndpointNotificationCallback(IMMNotificationClient* c) override { return sys_->registerClient(c); }

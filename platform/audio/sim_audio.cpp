@@ -1,6 +1,7 @@
 #include "platform/audio/sim_audio.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/audio/wave_format.h"
 #include "platform/devices/device_backend.h"
@@ -213,6 +214,9 @@ class SimEnumerator : public IDeviceEnumerator {
     return sys_->enumerate(flow, stateMask, out);
   }
   uint32_t getDevice(std::u16string_view id, std::shared_ptr<IDevice>& out) override { return sys_->getDevice(id, out); }
+  uint32_t getDefaultAudioEndpoint(DataFlow flow, Role role, std::shared_ptr<IDevice>& out) override {
+    return sys_->getDefault(flow, role, out);
+  }
   uint32_t registerEndpointNotificationCallback(IMMNotificationClient* client) override {
     return sys_->registerClient(client);
   }
@@ -301,6 +305,7 @@ std::u16string SimAudioSystem::addEndpoint(const SimEndpointSpec& spec) {
     id = addLocked(spec);
   }
   post({Notice::Added, id, 0});
+  postDefaultChanges();
   return id;
 }
 
@@ -315,6 +320,7 @@ uint32_t SimAudioSystem::removeEndpoint(std::u16string_view id) {
     endpoints_.erase(it);
   }
   post({Notice::Removed, removed, 0});
+  postDefaultChanges();
   return S_Ok;
 }
 
@@ -326,6 +332,7 @@ uint32_t SimAudioSystem::setState(std::u16string_view id, uint32_t state) {
     e->spec.state = state;
   }
   post({Notice::State, e->id, state});
+  postDefaultChanges();
   return S_Ok;
 }
 
@@ -498,6 +505,64 @@ uint32_t SimAudioSystem::unregisterClient(IMMNotificationClient* client) {
   return S_Ok;
 }
 
+std::u16string SimAudioSystem::defaultLocked(DataFlow flow, Role role) const {
+  auto chosen = chosenDefaults_.find({static_cast<int>(flow), static_cast<int>(role)});
+  const std::shared_ptr<Endpoint>* first = nullptr;
+  for (const auto& e : endpoints_) {
+    if (e->spec.flow != flow || e->spec.state != StateActive) continue;
+    if (chosen != chosenDefaults_.end() && sameId(e->id, chosen->second)) return e->id;
+    if (first == nullptr) first = &e;
+  }
+  return first != nullptr ? (*first)->id : std::u16string();
+}
+
+std::u16string SimAudioSystem::defaultEndpoint(DataFlow flow, Role role) const {
+  std::lock_guard lock(mutex_);
+  return defaultLocked(flow, role);
+}
+
+uint32_t SimAudioSystem::setDefaultEndpoint(DataFlow flow, Role role, std::u16string_view id) {
+  if (flow != DataFlow::Render && flow != DataFlow::Capture) return E_InvalidArg;
+  {
+    std::lock_guard lock(mutex_);
+    const auto key = std::make_pair(static_cast<int>(flow), static_cast<int>(role));
+    if (id.empty()) {
+      chosenDefaults_.erase(key);
+    } else {
+      auto it = std::find_if(endpoints_.begin(), endpoints_.end(), [&](const auto& x) { return sameId(x->id, id); });
+      if (it == endpoints_.end()) return E_NotFound;
+      if ((*it)->spec.flow != flow) return E_InvalidArg;
+      chosenDefaults_[key] = (*it)->id;
+    }
+  }
+  postDefaultChanges();
+  return S_Ok;
+}
+
+void SimAudioSystem::postDefaultChanges() {
+  std::vector<Notice> changes;
+  {
+    std::lock_guard lock(mutex_);
+    for (DataFlow flow : {DataFlow::Render, DataFlow::Capture})
+      for (Role role : {Role::Console, Role::Multimedia, Role::Communications}) {
+        std::u16string now = defaultLocked(flow, role);
+        auto& last = lastDefaults_[{static_cast<int>(flow), static_cast<int>(role)}];
+        if (now == last) continue;
+        last = now;
+        changes.push_back({Notice::Default, std::move(now), static_cast<uint32_t>(flow), static_cast<uint32_t>(role)});
+      }
+  }
+  for (auto& n : changes) post(std::move(n));
+}
+
+uint32_t SimAudioSystem::getDefault(DataFlow flow, Role role, std::shared_ptr<IDevice>& out) {
+  if (uint32_t f = fault({}, SimOp::GetDefault)) return f;
+  if (flow != DataFlow::Render && flow != DataFlow::Capture) return E_InvalidArg;
+  const std::u16string id = defaultEndpoint(flow, role);
+  if (id.empty()) return E_NotFound;
+  return getDevice(id, out);
+}
+
 void SimAudioSystem::post(Notice n) {
   {
     std::lock_guard lock(noticeMutex_);
@@ -541,6 +606,9 @@ void SimAudioSystem::dispatchLoop() {
           case Notice::Added: c->OnDeviceAdded(n.id.c_str()); break;
           case Notice::Removed: c->OnDeviceRemoved(n.id.c_str()); break;
           case Notice::State: c->OnDeviceStateChanged(n.id.c_str(), n.state); break;
+          case Notice::Default:
+            c->OnDefaultDeviceChanged(static_cast<DataFlow>(n.state), n.role, n.id.empty() ? nullptr : n.id.c_str());
+            break;
         }
       }
     }
@@ -643,7 +711,18 @@ uint32_t SimAudioSystem::syncDevices() {
   }
   for (const auto& id : removed) post({Notice::Removed, id, 0});
   for (const auto& id : added) post({Notice::Added, id, 0});
+  postDefaultChanges();
   return S_Ok;
+}
+
+std::shared_ptr<IAudioSystem> makeDeviceSimAudioSystem() {
+  const char* folder = std::getenv("KW_DEVSIM_DIR");
+  if (folder == nullptr || *folder == '\0') return nullptr;
+  auto devices = deviceBackend();
+  if (!devices) return nullptr;
+  auto system = SimAudioSystem::create(false);
+  if (system->attachDevices(devices) != S_Ok) return nullptr;
+  return system;
 }
 
 }  // namespace kwplat::audio

@@ -51,6 +51,7 @@ enum class SimOp {
   Enumerate,         // system-wide
   Register,          // system-wide
   GetDevice,         // system-wide
+  GetDefault,        // system-wide
   GetId,
   DataFlow,
   OpenStore,
@@ -97,6 +98,13 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   void notifyAdded(std::u16string_view id);
   void notifyRemoved(std::u16string_view id);
 
+  // The default endpoint of a flow for a role: the one chosen here while it is
+  // present and active, else the first active endpoint of the flow in
+  // enumeration order (empty when none). An empty id drops the choice.
+  // OnDefaultDeviceChanged follows every change of the answer, whatever caused it.
+  uint32_t setDefaultEndpoint(DataFlow flow, Role role, std::u16string_view id);
+  std::u16string defaultEndpoint(DataFlow flow, Role role) const;
+
   // A fault: the operation answers `hresult` (0 clears it). An empty id: the
   // system-wide operations.
   void setFault(std::u16string_view id, SimOp op, uint32_t hresult);
@@ -125,26 +133,33 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   uint32_t commitProperties(const std::u16string& id, const std::map<std::u16string, PropVariant>& changes);
   uint32_t enumerate(DataFlow flow, uint32_t stateMask, std::vector<std::shared_ptr<IDevice>>& out);
   uint32_t getDevice(std::u16string_view id, std::shared_ptr<IDevice>& out);
+  uint32_t getDefault(DataFlow flow, Role role, std::shared_ptr<IDevice>& out);
   uint32_t registerClient(IMMNotificationClient* client);
   uint32_t unregisterClient(IMMNotificationClient* client);
 
  private:
   explicit SimAudioSystem(bool mirror);
   struct Notice {
-    enum Kind { Added, Removed, State } kind;
+    enum Kind { Added, Removed, State, Default } kind;
     std::u16string id;
-    uint32_t state = 0;
+    uint32_t state = 0;  // Default: the flow
+    uint32_t role = 0;
   };
   void post(Notice n);
   void dispatchLoop();
   void mirrorAdd(const Endpoint& e);
   void mirrorRemove(const Endpoint& e);
   std::u16string addLocked(const SimEndpointSpec& spec);
+  std::u16string defaultLocked(DataFlow flow, Role role) const;
+  // Posts OnDefaultDeviceChanged for every (flow, role) whose answer changed.
+  void postDefaultChanges();
 
   const bool mirror_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Endpoint>> endpoints_;  // enumeration order
   std::map<std::pair<std::u16string, int>, uint32_t> faults_;
+  std::map<std::pair<int, int>, std::u16string> chosenDefaults_;  // (flow, role)
+  std::map<std::pair<int, int>, std::u16string> lastDefaults_;    // as last announced
 
   // Notifications.
   std::mutex noticeMutex_;

@@ -51,7 +51,12 @@ class RecordingClient : public kwplat::audio::IMMNotificationClient {
   uint32_t OnDeviceStateChanged(const char16_t* id, uint32_t s) override { return add("state", id, s); }
   uint32_t OnDeviceAdded(const char16_t* id) override { return add("added", id, 0); }
   uint32_t OnDeviceRemoved(const char16_t* id) override { return add("removed", id, 0); }
-  uint32_t OnDefaultDeviceChanged(kwplat::audio::DataFlow, uint32_t, const char16_t*) override { return 0; }
+  // Recorded as "default:<flow>:<role>" with the new id (empty for none).
+  uint32_t OnDefaultDeviceChanged(kwplat::audio::DataFlow flow, uint32_t role, const char16_t* id) override {
+    const std::string kind =
+        "default:" + std::to_string(static_cast<uint32_t>(flow)) + ":" + std::to_string(role);
+    return add(kind.c_str(), id ? id : u"", 0);
+  }
   uint32_t OnPropertyValueChanged(const char16_t*, std::u16string_view) override { return 0; }
 
   std::vector<Call> calls() {

@@ -112,4 +112,38 @@ TEST_F(PrivatePulse, LoadingAndUnloadingASinkNotifies) {
   ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
 }
 
+TEST_F(PrivatePulse, TheDefaultSinkIsTheDefaultRenderEndpointOfEveryRoleAndItsChangeIsAnnounced) {
+  auto sys = au::makePulseAudioSystem(server());
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  kwtest::RecordingClient client;
+  ASSERT_EQ(e->registerEndpointNotificationCallback(&client), 0u);
+  run({"pactl", "set-default-sink", "kw_hs"}, dir_);
+  std::shared_ptr<au::IDevice> d;
+  std::u16string id;
+  ASSERT_EQ(e->getDefaultAudioEndpoint(au::DataFlow::Render, au::Role::Communications, d), 0u);
+  ASSERT_EQ(d->getId(id), 0u);
+  EXPECT_EQ(id, au::endpointId("kw_hs", au::DataFlow::Render));
+
+  std::string index = run({"pactl", "load-module", "module-null-sink", "sink_name=kw_chat",
+                           std::string("sink_properties='") + "device.bus=usb device.vendor.id=0ecb device.product.id=1f45 "
+                                                              "device.bus_path=pci-0000:00:14.0-usb-0:1:1.2'"},
+                          dir_);
+  ASSERT_FALSE(index.empty());
+  const std::u16string chat = au::endpointId("kw_chat", au::DataFlow::Render);
+  run({"pactl", "set-default-sink", "kw_chat"}, dir_);
+  ASSERT_TRUE(client.waitFor("default:0:2", chat));
+  ASSERT_TRUE(client.waitFor("default:0:0", chat));
+  for (au::Role role : {au::Role::Console, au::Role::Multimedia, au::Role::Communications}) {
+    ASSERT_EQ(e->getDefaultAudioEndpoint(au::DataFlow::Render, role, d), 0u);
+    ASSERT_EQ(d->getId(id), 0u);
+    EXPECT_EQ(id, chat);
+  }
+  std::u16string conn;
+  ASSERT_EQ(d->connectedDeviceId(conn), 0u);
+  EXPECT_EQ(conn, au::connectedDeviceIdFor(u"USB\\VID_0ECB&PID_1F45&MI_02\\0:1:1.2"));
+  EXPECT_EQ(e->getDefaultAudioEndpoint(au::DataFlow::All, au::Role::Console, d), au::E_InvalidArg);
+  ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
+}
+
 }  // namespace

@@ -223,3 +223,89 @@ TEST(Pulse, InstanceIdFromDeviceProperties) {
 }
 
 }  // namespace
+
+namespace {
+
+au::SimEndpointSpec endpointSpec(const char* name, au::DataFlow flow, const char16_t* instance) {
+  au::SimEndpointSpec s;
+  s.deviceName = name;
+  s.flow = flow;
+  s.instanceId = instance;
+  return s;
+}
+
+std::u16string defaultOf(au::IDeviceEnumerator& e, au::DataFlow flow, au::Role role, uint32_t* rc = nullptr) {
+  std::shared_ptr<au::IDevice> d;
+  const uint32_t r = e.getDefaultAudioEndpoint(flow, role, d);
+  if (rc) *rc = r;
+  std::u16string id;
+  if (r == 0) {
+    EXPECT_EQ(d->getId(id), 0u);
+  }
+  return id;
+}
+
+}  // namespace
+
+TEST(SimAudio, DefaultEndpointsFollowTheChoiceThePresentEndpointsAndTheirState) {
+  kwtest::PrivateRegistry registry;
+  auto sys = au::SimAudioSystem::create(false);
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  RecordingClient client;
+  ASSERT_EQ(e->registerEndpointNotificationCallback(&client), 0u);
+  uint32_t rc = 0;
+  defaultOf(*e, au::DataFlow::Render, au::Role::Communications, &rc);
+  EXPECT_EQ(rc, au::E_NotFound) << "no endpoint, no default";
+
+  const auto game = sys->addEndpoint(endpointSpec("game", au::DataFlow::Render, u"USB\\VID_0ECB&PID_1F46&MI_00\\x"));
+  const auto chat = sys->addEndpoint(endpointSpec("chat", au::DataFlow::Render, u"USB\\VID_0ECB&PID_1F46&MI_02\\x"));
+  const auto mic = sys->addEndpoint(endpointSpec("mic", au::DataFlow::Capture, u"USB\\VID_0ECB&PID_1F46&MI_02\\x"));
+  // Unchosen: the first active endpoint of the flow, for every role.
+  for (au::Role role : {au::Role::Console, au::Role::Multimedia, au::Role::Communications}) {
+    EXPECT_EQ(defaultOf(*e, au::DataFlow::Render, role), game);
+    EXPECT_EQ(defaultOf(*e, au::DataFlow::Capture, role), mic);
+  }
+  ASSERT_TRUE(client.waitFor("default:0:2", game));
+  ASSERT_TRUE(client.waitFor("default:1:2", mic));
+
+  // A choice for one role leaves the others alone and is announced.
+  ASSERT_EQ(sys->setDefaultEndpoint(au::DataFlow::Render, au::Role::Communications, chat), 0u);
+  EXPECT_EQ(defaultOf(*e, au::DataFlow::Render, au::Role::Communications), chat);
+  EXPECT_EQ(defaultOf(*e, au::DataFlow::Render, au::Role::Console), game);
+  ASSERT_TRUE(client.waitFor("default:0:2", chat));
+  std::shared_ptr<au::IDevice> d;
+  ASSERT_EQ(e->getDefaultAudioEndpoint(au::DataFlow::Render, au::Role::Communications, d), 0u);
+  std::u16string conn;
+  ASSERT_EQ(d->connectedDeviceId(conn), 0u);
+  EXPECT_EQ(conn, au::connectedDeviceIdFor(u"USB\\VID_0ECB&PID_1F46&MI_02\\x"));
+
+  // Refused choices change nothing.
+  EXPECT_EQ(sys->setDefaultEndpoint(au::DataFlow::Render, au::Role::Communications, mic), au::E_InvalidArg);
+  EXPECT_EQ(sys->setDefaultEndpoint(au::DataFlow::Render, au::Role::Communications, u"{0.0.0.00000000}.{nope}"),
+            au::E_NotFound);
+  EXPECT_EQ(sys->setDefaultEndpoint(au::DataFlow::All, au::Role::Console, game), au::E_InvalidArg);
+  EXPECT_EQ(defaultOf(*e, au::DataFlow::Render, au::Role::Communications), chat);
+
+  // The chosen endpoint unplugged: the first active one serves again, and back.
+  ASSERT_EQ(sys->setState(chat, au::StateUnplugged), 0u);
+  sys->drainNotifications();
+  EXPECT_EQ(defaultOf(*e, au::DataFlow::Render, au::Role::Communications), game);
+  ASSERT_EQ(sys->setState(chat, au::StateActive), 0u);
+  EXPECT_EQ(defaultOf(*e, au::DataFlow::Render, au::Role::Communications), chat);
+
+  // A failing system answers its fault.
+  sys->setFault({}, au::SimOp::GetDefault, au::E_ServiceNotRunning);
+  defaultOf(*e, au::DataFlow::Render, au::Role::Communications, &rc);
+  EXPECT_EQ(rc, au::E_ServiceNotRunning);
+  sys->clearFaults();
+
+  // Every render endpoint gone: no default, announced with no id.
+  ASSERT_EQ(sys->removeEndpoint(chat), 0u);
+  ASSERT_EQ(sys->removeEndpoint(game), 0u);
+  defaultOf(*e, au::DataFlow::Render, au::Role::Communications, &rc);
+  EXPECT_EQ(rc, au::E_NotFound);
+  ASSERT_TRUE(client.waitFor("default:0:2", u""));
+  EXPECT_EQ(defaultOf(*e, au::DataFlow::Capture, au::Role::Communications), mic);
+  ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
+}
