@@ -91,4 +91,25 @@ std::vector<uint8_t> makeWaveFormat(uint16_t channels, uint32_t rate, uint16_t b
   return out;
 }
 
+bool parseWaveFormat(const std::vector<uint8_t>& record, StreamFormat& out) {
+  if (record.size() < sizeof(WaveFormatEx)) return false;
+  WaveFormatEx f;
+  std::memcpy(&f, record.data(), sizeof f);
+  if (record.size() < sizeof(WaveFormatEx) + f.extraSize) return false;
+  bool isFloat = f.formatTag == WaveFormatIeeeFloat;
+  bool known = f.formatTag == WaveFormatPcm || isFloat;
+  if (f.formatTag == WaveFormatExtensible) {
+    if (f.extraSize < 22) return false;
+    WaveFormatExtensibleRecord x;
+    std::memcpy(&x, record.data(), sizeof x);
+    isFloat = std::memcmp(x.subFormat, SubFormatIeeeFloat, 16) == 0;
+    known = isFloat || std::memcmp(x.subFormat, SubFormatPcm, 16) == 0;
+  }
+  if (!known || f.channels == 0 || f.samplesPerSec == 0 || f.bitsPerSample % 8 != 0 || f.bitsPerSample == 0 ||
+      f.blockAlign != f.channels * (f.bitsPerSample / 8) || (isFloat && f.bitsPerSample != 32))
+    return false;
+  out = {f.channels, f.samplesPerSec, f.bitsPerSample, isFloat, f.blockAlign};
+  return true;
+}
+
 }  // namespace kwplat::audio

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sync.h"
+
 namespace kwplat::audio {
 
 // --- Results ----------------------------------------------------------------------
@@ -27,6 +29,12 @@ inline constexpr uint32_t E_InvalidArg = 0x80070057u;
 inline constexpr uint32_t E_NotFound = 0x80070490u;  // element not found (1168)
 inline constexpr uint32_t E_DeviceInvalidated = 0x88890004u;
 inline constexpr uint32_t E_ServiceNotRunning = 0x88890010u;
+inline constexpr uint32_t E_NotInitialized = 0x88890001u;
+inline constexpr uint32_t E_AlreadyInitialized = 0x88890002u;
+inline constexpr uint32_t E_WrongEndpointType = 0x88890003u;
+inline constexpr uint32_t E_NotStopped = 0x88890005u;
+inline constexpr uint32_t E_UnsupportedFormat = 0x88890008u;
+inline constexpr uint32_t E_DeviceInUse = 0x8889000Au;
 constexpr uint32_t hresultFromWin32(uint32_t e) { return e == 0 ? 0 : (0x80070000u | (e & 0xFFFFu)); }
 constexpr uint32_t low16(uint32_t hr) { return hr & 0xFFFFu; }
 
@@ -99,6 +107,59 @@ class IPropertyStore {
   [[nodiscard]] virtual uint32_t commit() = 0;
 };
 
+// --- Streams ------------------------------------------------------------------------
+enum class ShareMode : uint32_t { Shared = 0, Exclusive = 1 };
+// Stream flags of `IAudioClient::initialize`.
+inline constexpr uint32_t StreamFlagLoopback = 0x00020000u;
+inline constexpr uint32_t StreamFlagEventCallback = 0x00040000u;
+// Buffer flags of a captured packet or a written render buffer.
+inline constexpr uint32_t BufferFlagDiscontinuity = 0x1u;
+inline constexpr uint32_t BufferFlagSilent = 0x2u;
+// Times in 100-ns units, as the audio engine counts them.
+inline constexpr int64_t kDevicePeriodHns = 100000;  // 10 ms
+
+// One stream on an endpoint: shared capture, loopback capture of a render
+// endpoint (what it plays, in its mix format), or render. Captured packets
+// whose samples are all zero carry BufferFlagSilent. A render buffer written
+// with BufferFlagSilent plays as zeros.
+//
+// The calls of one client come from one thread at a time; the event given to
+// setEventHandle is set from the backend's own thread, which never waits for
+// the client. Once the endpoint is gone every call answers E_DeviceInvalidated
+// and the event is set, so that a waiting client thread wakes to see it.
+class IAudioClient {
+ public:
+  virtual ~IAudioClient() = default;
+  // The shared-mode format of the endpoint: 32-bit float, extensible form.
+  [[nodiscard]] virtual uint32_t getMixFormat(std::vector<uint8_t>& out) = 0;
+  [[nodiscard]] virtual uint32_t getDevicePeriod(int64_t& defaultHns, int64_t& minimumHns) = 0;
+  // S_Ok, or E_UnsupportedFormat for a format the endpoint cannot take in `mode`.
+  [[nodiscard]] virtual uint32_t isFormatSupported(ShareMode mode, const std::vector<uint8_t>& format) = 0;
+  [[nodiscard]] virtual uint32_t initialize(ShareMode mode, uint32_t streamFlags, int64_t bufferHns, int64_t periodHns,
+                                            const std::vector<uint8_t>& format) = 0;
+  // Not owned; must outlive the stream (stop() or destruction).
+  [[nodiscard]] virtual uint32_t setEventHandle(Event* event) = 0;
+  [[nodiscard]] virtual uint32_t getBufferSize(uint32_t& frames) = 0;
+  [[nodiscard]] virtual uint32_t start() = 0;
+  // Bounded: returns within the backend's time-out even when the server hangs.
+  [[nodiscard]] virtual uint32_t stop() = 0;
+  // Capture: frames in the next packet (0: none ready).
+  [[nodiscard]] virtual uint32_t getNextPacketSize(uint32_t& frames) = 0;
+  // Capture: takes the next packet (GetBuffer and ReleaseBuffer in one): its
+  // bytes in the stream's format, its frame count and flags; 0 frames when none.
+  [[nodiscard]] virtual uint32_t readPacket(std::vector<uint8_t>& data, uint32_t& frames, uint32_t& flags) = 0;
+  // Render: hands `frames` frames of the stream's format (GetBuffer and
+  // ReleaseBuffer in one); at most the buffer size.
+  [[nodiscard]] virtual uint32_t writeBuffer(const uint8_t* data, uint32_t frames, uint32_t flags) = 0;
+};
+
+// Endpoint volume notifications; called on a thread of the audio system.
+class IEndpointVolumeCallback {
+ public:
+  virtual ~IEndpointVolumeCallback() = default;
+  virtual void onNotify(float masterVolume, bool muted) = 0;
+};
+
 // An endpoint, or the device a connector leads to.
 class IDevice {
  public:
@@ -114,6 +175,13 @@ class IDevice {
   [[nodiscard]] virtual uint32_t getMasterVolumeScalar(float& out) = 0;
   [[nodiscard]] virtual uint32_t getMute(bool& out) = 0;
   [[nodiscard]] virtual uint32_t getPeakValue(float& out) = 0;
+  [[nodiscard]] virtual uint32_t setMasterVolumeScalar(float) { return E_NoInterface; }
+  // The callback is called for every volume or mute change of the endpoint until
+  // unregistered; unregister returns only once no call to it runs any more.
+  [[nodiscard]] virtual uint32_t registerControlChangeNotify(IEndpointVolumeCallback*) { return E_NoInterface; }
+  [[nodiscard]] virtual uint32_t unregisterControlChangeNotify(IEndpointVolumeCallback*) { return E_NoInterface; }
+  // A new stream on the endpoint.
+  [[nodiscard]] virtual uint32_t activateAudioClient(std::unique_ptr<IAudioClient>&) { return E_NoInterface; }
 };
 
 // The interface ids a notification client answers to.

@@ -3,6 +3,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -52,6 +54,10 @@ struct Info {
   uint32_t index = 0;
   bool capture = false;
   bool available = true;
+  std::string name;
+  std::string monitor;  // a sink's monitor source
+  uint8_t channels = 2;
+  uint32_t rate = 48000;
   std::u16string id;
   std::u16string description;
   std::u16string instance;
@@ -60,12 +66,18 @@ struct Info {
   std::vector<uint8_t> format;
 };
 
+const char* monitorOf(const pa_sink_info* i) { return i->monitor_source_name; }
+const char* monitorOf(const pa_source_info*) { return nullptr; }
+
 template <typename T>
 Info infoOf(const T* i, bool capture) {
   Info info;
   info.index = i->index;
   info.capture = capture;
-  info.id = endpointId(i->name ? i->name : "", capture ? DataFlow::Capture : DataFlow::Render);
+  info.name = i->name ? i->name : "";
+  info.id = endpointId(info.name, capture ? DataFlow::Capture : DataFlow::Render);
+  info.channels = i->sample_spec.channels;
+  info.rate = i->sample_spec.rate;
   info.description = toUtf16(i->description ? i->description : "");
   info.instance = pulseInstanceId(prop(i->proplist, "device.bus"), prop(i->proplist, "device.vendor.id"),
                                   prop(i->proplist, "device.product.id"), prop(i->proplist, "device.bus_path"),
@@ -73,6 +85,7 @@ Info infoOf(const T* i, bool capture) {
   info.volume = static_cast<float>(pa_cvolume_avg(&i->volume)) / static_cast<float>(PA_VOLUME_NORM);
   info.muted = i->mute != 0;
   info.format = formatOf(i->sample_spec);
+  if (const char* m = monitorOf(i)) info.monitor = m;
   if (i->active_port != nullptr) info.available = i->active_port->available != PA_PORT_AVAILABLE_NO;
   return info;
 }
@@ -250,6 +263,38 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     return S_Ok;
   }
 
+  pa_threaded_mainloop* mainloop() const { return ml_; }
+  pa_context* context() const { return ctx_; }
+
+  uint32_t setVolume(const Info& info, float scalar) {
+    if (!(scalar >= 0.0f && scalar <= 1.0f)) return E_InvalidArg;
+    pa_cvolume cv;
+    pa_cvolume_set(&cv, info.channels, static_cast<pa_volume_t>(std::lround(scalar * PA_VOLUME_NORM)));
+    pa_threaded_mainloop_lock(ml_);
+    pa_operation* op = info.capture ? pa_context_set_source_volume_by_index(ctx_, info.index, &cv, nullptr, nullptr)
+                                    : pa_context_set_sink_volume_by_index(ctx_, info.index, &cv, nullptr, nullptr);
+    if (op) pa_operation_unref(op);
+    pa_threaded_mainloop_unlock(ml_);
+    return op ? S_Ok : E_Fail;
+  }
+  uint32_t registerVolume(const std::u16string& id, IEndpointVolumeCallback* cb, float volume, bool muted) {
+    if (cb == nullptr) return E_Pointer;
+    std::lock_guard lock(eventMutex_);
+    volumeClients_.push_back({id, cb});
+    lastVolume_.emplace(id, std::make_pair(volume, muted));
+    return S_Ok;
+  }
+  uint32_t unregisterVolume(IEndpointVolumeCallback* cb) {
+    {
+      std::lock_guard lock(eventMutex_);
+      auto it = std::find_if(volumeClients_.begin(), volumeClients_.end(), [&](const auto& v) { return v.second == cb; });
+      if (it == volumeClients_.end()) return E_NotFound;
+      volumeClients_.erase(it);
+    }
+    std::lock_guard wait(callbackMutex_);
+    return S_Ok;
+  }
+
   // Formats written through a property store: in effect after a restart.
   std::mutex overlayMutex_;
   std::map<std::u16string, std::vector<uint8_t>> overlay_;
@@ -316,6 +361,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
         if (kind == PA_SUBSCRIPTION_EVENT_NEW) {
           what = 1;
         } else {
+          notifyVolume(*it);
           std::lock_guard lock(eventMutex_);
           auto prev = lastAvailable_.find(id);
           const bool changed = prev != lastAvailable_.end() && prev->second != it->available;
@@ -337,6 +383,30 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
         else c->OnDeviceStateChanged(id.c_str(), state);
       }
     }
+  }
+
+  // Volume callbacks of an endpoint whose volume or mute changed.
+  void notifyVolume(const Info& info) {
+    std::vector<IEndpointVolumeCallback*> targets;
+    {
+      std::lock_guard lock(eventMutex_);
+      auto last = lastVolume_.find(info.id);
+      const auto now = std::make_pair(info.volume, info.muted);
+      if (last != lastVolume_.end() && last->second == now) return;
+      lastVolume_[info.id] = now;
+      for (const auto& [id, cb] : volumeClients_)
+        if (id == info.id) targets.push_back(cb);
+    }
+    if (targets.empty()) return;
+    std::lock_guard cb(callbackMutex_);
+    std::vector<IEndpointVolumeCallback*> still;
+    {
+      std::lock_guard lock(eventMutex_);
+      for (auto* t : targets)
+        if (std::any_of(volumeClients_.begin(), volumeClients_.end(), [&](const auto& v) { return v.second == t; }))
+          still.push_back(t);
+    }
+    for (auto* t : still) t->onNotify(info.volume, info.muted);
   }
 
   // A changed default sink or source is the new default of every role.
@@ -379,6 +449,8 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   std::map<std::pair<bool, uint32_t>, std::u16string> known_;
   std::map<std::u16string, bool> lastAvailable_;
   std::vector<IMMNotificationClient*> clients_;
+  std::vector<std::pair<std::u16string, IEndpointVolumeCallback*>> volumeClients_;
+  std::map<std::u16string, std::pair<float, bool>> lastVolume_;
   std::mutex callbackMutex_;
   std::thread dispatcher_;
 };
@@ -407,6 +479,283 @@ uint32_t PulseStore::commit() {
   pending_.clear();
   return S_Ok;
 }
+
+// A stream of the PulseAudio system. The server's thread only copies packets
+// into a queue, notes how much it wants written and sets the client's event;
+// the client's calls take the main-loop lock only for short, non-waiting
+// steps, and the one wait (the stream becoming ready) is bounded.
+class PulseClient : public IAudioClient {
+ public:
+  PulseClient(std::shared_ptr<PulseSystem> sys, Info info) : sys_(std::move(sys)), info_(std::move(info)) {}
+  ~PulseClient() override { (void)stop(); }
+
+  uint32_t getMixFormat(std::vector<uint8_t>& out) override {
+    // A microphone is asked for one channel; the server converts.
+    if (info_.capture) out = makeWaveFormat(1, 48000, 32, true, true, 0x4);
+    else out = makeWaveFormat(info_.channels, info_.rate, 32, true, true, info_.channels == 1 ? 0x4 : 0x3);
+    return S_Ok;
+  }
+  uint32_t getDevicePeriod(int64_t& defaultHns, int64_t& minimumHns) override {
+    defaultHns = kDevicePeriodHns;
+    minimumHns = kDevicePeriodHns / 3;
+    return S_Ok;
+  }
+  uint32_t isFormatSupported(ShareMode mode, const std::vector<uint8_t>& record) override {
+    StreamFormat f;
+    if (!parseWaveFormat(record, f)) return E_InvalidArg;
+    pa_sample_spec ss;
+    if (!sampleSpecOf(f, ss)) return E_UnsupportedFormat;
+    // Shared streams take the mix format's float samples; the server mixes and
+    // converts any rate or channel count.
+    if (mode == ShareMode::Shared && !f.isFloat) return E_UnsupportedFormat;
+    return S_Ok;
+  }
+  uint32_t initialize(ShareMode mode, uint32_t flags, int64_t bufferHns, int64_t, const std::vector<uint8_t>& record) override {
+    if (initialized_) return E_AlreadyInitialized;
+    if (uint32_t rc = isFormatSupported(mode, record)) return rc;
+    loopback_ = (flags & StreamFlagLoopback) != 0;
+    if (loopback_ && (info_.capture || mode != ShareMode::Shared)) return E_WrongEndpointType;
+    (void)parseWaveFormat(record, format_);
+    if (bufferHns <= 0) bufferHns = kDevicePeriodHns;
+    bufferFrames_ = static_cast<uint32_t>(bufferHns * format_.rate / 10000000);
+    initialized_ = true;
+    return S_Ok;
+  }
+  uint32_t setEventHandle(Event* event) override {
+    if (!initialized_) return E_NotInitialized;
+    std::lock_guard lock(m_);
+    event_ = event;
+    return S_Ok;
+  }
+  uint32_t getBufferSize(uint32_t& frames) override {
+    if (!initialized_) return E_NotInitialized;
+    frames = bufferFrames_;
+    return S_Ok;
+  }
+  uint32_t start() override {
+    if (!initialized_) return E_NotInitialized;
+    if (stream_ != nullptr) return E_NotStopped;
+    {
+      std::lock_guard lock(m_);
+      lost_ = false;
+      ready_ = false;
+    }
+    pa_sample_spec ss;
+    (void)sampleSpecOf(format_, ss);
+    const uint32_t periodBytes = std::max<uint32_t>(1, format_.rate / 100) * format_.blockAlign;
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = 2 * periodBytes;
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = periodBytes;
+    attr.fragsize = periodBytes;
+    pa_threaded_mainloop* ml = sys_->mainloop();
+    pa_threaded_mainloop_lock(ml);
+    if (pa_context_get_state(sys_->context()) != PA_CONTEXT_READY) {
+      pa_threaded_mainloop_unlock(ml);
+      return E_ServiceNotRunning;
+    }
+    stream_ = pa_stream_new(sys_->context(), "velmorine-desktop", &ss, nullptr);
+    if (stream_ == nullptr) {
+      pa_threaded_mainloop_unlock(ml);
+      return E_Fail;
+    }
+    pa_stream_set_state_callback(stream_, &PulseClient::onState, this);
+    const auto streamFlags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    int rc;
+    if (info_.capture || loopback_) {
+      pa_stream_set_read_callback(stream_, &PulseClient::onRead, this);
+      const std::string device = loopback_ ? info_.monitor : info_.name;
+      rc = pa_stream_connect_record(stream_, device.c_str(), &attr, streamFlags);
+    } else {
+      pa_stream_set_write_callback(stream_, &PulseClient::onWrite, this);
+      rc = pa_stream_connect_playback(stream_, info_.name.c_str(), &attr, streamFlags, nullptr, nullptr);
+    }
+    pa_threaded_mainloop_unlock(ml);
+    if (rc < 0) {
+      (void)stop();
+      return E_DeviceInvalidated;
+    }
+    std::unique_lock lock(m_);
+    const bool settled = cv_.wait_for(lock, std::chrono::milliseconds(kStartTimeoutMs), [&] { return ready_ || lost_; });
+    const bool ready = ready_;
+    lock.unlock();
+    if (!settled || !ready) {
+      (void)stop();
+      return settled ? E_DeviceInvalidated : E_Fail;
+    }
+    if (!prefill_.empty()) {
+      pa_threaded_mainloop_lock(ml);
+      const bool ok = pa_stream_write(stream_, prefill_.data(), prefill_.size(), nullptr, 0, PA_SEEK_RELATIVE) == 0;
+      pa_threaded_mainloop_unlock(ml);
+      prefill_.clear();
+      if (!ok) {
+        (void)stop();
+        return E_DeviceInvalidated;
+      }
+    }
+    return S_Ok;
+  }
+  uint32_t stop() override {
+    pa_stream* s = nullptr;
+    {
+      std::lock_guard lock(m_);
+      std::swap(s, stream_);
+    }
+    if (s != nullptr) {
+      // Under the main-loop lock no callback runs; after it none will.
+      pa_threaded_mainloop* ml = sys_->mainloop();
+      pa_threaded_mainloop_lock(ml);
+      pa_stream_set_state_callback(s, nullptr, nullptr);
+      pa_stream_set_read_callback(s, nullptr, nullptr);
+      pa_stream_set_write_callback(s, nullptr, nullptr);
+      pa_stream_disconnect(s);
+      pa_stream_unref(s);
+      pa_threaded_mainloop_unlock(ml);
+    }
+    std::lock_guard lock(m_);
+    ready_ = false;
+    event_ = nullptr;
+    packets_.clear();
+    return S_Ok;
+  }
+  uint32_t getNextPacketSize(uint32_t& frames) override {
+    if (!initialized_) return E_NotInitialized;
+    if (!info_.capture && !loopback_) return E_WrongEndpointType;
+    std::lock_guard lock(m_);
+    if (lost_) return E_DeviceInvalidated;
+    frames = packets_.empty() ? 0 : packets_.front().frames;
+    return S_Ok;
+  }
+  uint32_t readPacket(std::vector<uint8_t>& data, uint32_t& frames, uint32_t& flags) override {
+    if (!initialized_) return E_NotInitialized;
+    if (!info_.capture && !loopback_) return E_WrongEndpointType;
+    std::lock_guard lock(m_);
+    if (lost_) return E_DeviceInvalidated;
+    data.clear();
+    frames = 0;
+    flags = 0;
+    if (packets_.empty()) return S_Ok;
+    data = std::move(packets_.front().bytes);
+    frames = packets_.front().frames;
+    flags = packets_.front().flags;
+    packets_.pop_front();
+    if (!packets_.empty() && event_ != nullptr) event_->set();
+    return S_Ok;
+  }
+  uint32_t writeBuffer(const uint8_t* data, uint32_t frames, uint32_t flags) override {
+    if (!initialized_) return E_NotInitialized;
+    if (info_.capture || loopback_) return E_WrongEndpointType;
+    if (frames > bufferFrames_) return E_InvalidArg;
+    const size_t bytes = static_cast<size_t>(frames) * format_.blockAlign;
+    std::vector<uint8_t> zeros;
+    if ((flags & BufferFlagSilent) != 0 || data == nullptr) {
+      zeros.assign(bytes, 0);
+      data = zeros.data();
+    }
+    if (stream_ == nullptr) {
+      // Written before the start: played first once the stream runs.
+      prefill_.insert(prefill_.end(), data, data + bytes);
+      return S_Ok;
+    }
+    pa_threaded_mainloop* ml = sys_->mainloop();
+    pa_threaded_mainloop_lock(ml);
+    pa_stream* s = stream_;
+    const bool ok = s != nullptr && pa_stream_get_state(s) == PA_STREAM_READY &&
+                    pa_stream_write(s, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+    const size_t wanted = ok ? pa_stream_writable_size(s) : 0;
+    pa_threaded_mainloop_unlock(ml);
+    std::lock_guard lock(m_);
+    if (lost_ || !ok) return E_DeviceInvalidated;
+    // The server may want more than one buffer at once: ask for the next now.
+    if (wanted != static_cast<size_t>(-1) && wanted >= bytes && event_ != nullptr) event_->set();
+    return S_Ok;
+  }
+
+ private:
+  static constexpr int kStartTimeoutMs = 2000;
+  static constexpr size_t kMaxQueuedPackets = 400;
+  struct Packet {
+    std::vector<uint8_t> bytes;
+    uint32_t frames = 0;
+    uint32_t flags = 0;
+  };
+
+  static bool sampleSpecOf(const StreamFormat& f, pa_sample_spec& ss) {
+    if (f.isFloat) ss.format = PA_SAMPLE_FLOAT32LE;
+    else if (f.bits == 16) ss.format = PA_SAMPLE_S16LE;
+    else if (f.bits == 24) ss.format = PA_SAMPLE_S24LE;
+    else if (f.bits == 32) ss.format = PA_SAMPLE_S32LE;
+    else return false;
+    ss.rate = f.rate;
+    ss.channels = static_cast<uint8_t>(std::min<uint16_t>(f.channels, 255));
+    return f.channels <= PA_CHANNELS_MAX && pa_sample_spec_valid(&ss) != 0;
+  }
+
+  static void onState(pa_stream* s, void* ud) {
+    auto* self = static_cast<PulseClient*>(ud);
+    const pa_stream_state_t st = pa_stream_get_state(s);
+    std::lock_guard lock(self->m_);
+    if (st == PA_STREAM_READY) {
+      self->ready_ = true;
+    } else if (st == PA_STREAM_FAILED || st == PA_STREAM_TERMINATED) {
+      self->lost_ = true;
+      if (self->event_ != nullptr) self->event_->set();
+    }
+    self->cv_.notify_all();
+  }
+
+  static void onRead(pa_stream* s, size_t, void* ud) {
+    auto* self = static_cast<PulseClient*>(ud);
+    const size_t block = self->format_.blockAlign;
+    for (;;) {
+      const void* data = nullptr;
+      size_t n = 0;
+      if (pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
+      Packet p;
+      p.frames = static_cast<uint32_t>(n / block);
+      if (data != nullptr) {
+        const auto* b = static_cast<const uint8_t*>(data);
+        p.bytes.assign(b, b + p.frames * block);
+      } else {
+        p.bytes.assign(p.frames * block, 0);  // a hole: the server had nothing
+        p.flags |= BufferFlagDiscontinuity;
+      }
+      pa_stream_drop(s);
+      if (p.frames == 0) continue;
+      if (std::all_of(p.bytes.begin(), p.bytes.end(), [](uint8_t x) { return x == 0; })) p.flags |= BufferFlagSilent;
+      std::lock_guard lock(self->m_);
+      if (self->packets_.size() >= kMaxQueuedPackets) {
+        self->packets_.pop_front();
+        p.flags |= BufferFlagDiscontinuity;
+      }
+      self->packets_.push_back(std::move(p));
+      if (self->event_ != nullptr) self->event_->set();
+    }
+  }
+
+  static void onWrite(pa_stream*, size_t, void* ud) {
+    auto* self = static_cast<PulseClient*>(ud);
+    std::lock_guard lock(self->m_);
+    if (self->event_ != nullptr) self->event_->set();
+  }
+
+  std::shared_ptr<PulseSystem> sys_;
+  Info info_;
+  bool initialized_ = false;
+  bool loopback_ = false;
+  StreamFormat format_;
+  uint32_t bufferFrames_ = 0;
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  pa_stream* stream_ = nullptr;
+  bool ready_ = false;
+  bool lost_ = false;
+  Event* event_ = nullptr;
+  std::deque<Packet> packets_;
+  std::vector<uint8_t> prefill_;  // client thread only
+};
 
 class PulseDevice : public IDevice {
  public:
@@ -442,6 +791,15 @@ class PulseDevice : public IDevice {
   }
   uint32_t getPeakValue(float& out) override {
     out = 0.0f;  // metering needs a peak stream; never opened per read
+    return S_Ok;
+  }
+  uint32_t setMasterVolumeScalar(float scalar) override { return sys_->setVolume(info_, scalar); }
+  uint32_t registerControlChangeNotify(IEndpointVolumeCallback* cb) override {
+    return sys_->registerVolume(info_.id, cb, info_.volume, info_.muted);
+  }
+  uint32_t unregisterControlChangeNotify(IEndpointVolumeCallback* cb) override { return sys_->unregisterVolume(cb); }
+  uint32_t activateAudioClient(std::unique_ptr<IAudioClient>& out) override {
+    out = std::make_unique<PulseClient>(sys_, info_);
     return S_Ok;
   }
 

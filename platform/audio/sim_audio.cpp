@@ -1,5 +1,7 @@
 #include "platform/audio/sim_audio.h"
 
+#include "platform/audio/sim_internal.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,16 +14,9 @@
 
 namespace kwplat::audio {
 
-struct SimAudioSystem::Endpoint {
-  std::u16string id;
-  std::u16string guid;
-  SimEndpointSpec spec;
-  std::map<std::u16string, PropVariant> props;  // keys as given; looked up without case
-};
 
 namespace {
 
-bool sameId(std::u16string_view a, std::u16string_view b) { return samePropertyKey(a, b); }
 
 const PropVariant* findProp(const std::map<std::u16string, PropVariant>& m, std::u16string_view key) {
   for (const auto& [k, v] : m)
@@ -159,6 +154,14 @@ class SimDevice : public IDevice {
     out = e->spec.peak;
     return S_Ok;
   }
+  uint32_t setMasterVolumeScalar(float scalar) override {
+    if (uint32_t f = sys_->fault(id_, SimOp::Volume)) return f;
+    const uint32_t rc = sys_->setVolume(id_, scalar);
+    return rc == E_NotFound ? E_DeviceInvalidated : rc;
+  }
+  uint32_t registerControlChangeNotify(IEndpointVolumeCallback* cb) override { return sys_->registerVolume(id_, cb); }
+  uint32_t unregisterControlChangeNotify(IEndpointVolumeCallback* cb) override { return sys_->unregisterVolume(cb); }
+  uint32_t activateAudioClient(std::unique_ptr<IAudioClient>& out) override { return sys_->activateStream(id_, out); }
 
  private:
   std::shared_ptr<SimAudioSystem> sys_;
@@ -319,6 +322,7 @@ uint32_t SimAudioSystem::removeEndpoint(std::u16string_view id) {
     if (mirror_ && (*it)->spec.flow == DataFlow::Render) mirrorRemove(**it);
     endpoints_.erase(it);
   }
+  invalidateStreams(removed);
   post({Notice::Removed, removed, 0});
   postDefaultChanges();
   return S_Ok;
@@ -331,6 +335,7 @@ uint32_t SimAudioSystem::setState(std::u16string_view id, uint32_t state) {
     std::lock_guard lock(mutex_);
     e->spec.state = state;
   }
+  if (state != StateActive) invalidateStreams(e->id);
   post({Notice::State, e->id, state});
   postDefaultChanges();
   return S_Ok;
@@ -340,16 +345,22 @@ uint32_t SimAudioSystem::setVolume(std::u16string_view id, float scalar) {
   auto e = findEndpoint(id);
   if (!e) return E_NotFound;
   if (!(scalar >= 0.0f && scalar <= 1.0f)) return E_InvalidArg;
-  std::lock_guard lock(mutex_);
-  e->spec.volume = scalar;
+  {
+    std::lock_guard lock(mutex_);
+    e->spec.volume = scalar;
+  }
+  post({Notice::Volume, e->id, 0});
   return S_Ok;
 }
 
 uint32_t SimAudioSystem::setMute(std::u16string_view id, bool muted) {
   auto e = findEndpoint(id);
   if (!e) return E_NotFound;
-  std::lock_guard lock(mutex_);
-  e->spec.muted = muted;
+  {
+    std::lock_guard lock(mutex_);
+    e->spec.muted = muted;
+  }
+  post({Notice::Volume, e->id, 0});
   return S_Ok;
 }
 
@@ -584,6 +595,45 @@ void SimAudioSystem::drainNotifications() {
   noticeCv_.wait(lock, [&] { return delivered_ >= target || stopping_; });
 }
 
+uint32_t SimAudioSystem::registerVolume(const std::u16string& id, IEndpointVolumeCallback* cb) {
+  if (cb == nullptr) return E_Pointer;
+  if (!findEndpoint(id)) return E_DeviceInvalidated;
+  std::lock_guard lock(noticeMutex_);
+  volumeClients_.push_back({id, cb});
+  return S_Ok;
+}
+
+uint32_t SimAudioSystem::unregisterVolume(IEndpointVolumeCallback* cb) {
+  {
+    std::lock_guard lock(noticeMutex_);
+    auto it = std::find_if(volumeClients_.begin(), volumeClients_.end(), [&](const auto& v) { return v.second == cb; });
+    if (it == volumeClients_.end()) return E_NotFound;
+    volumeClients_.erase(it);
+  }
+  std::lock_guard wait(callbackMutex_);
+  return S_Ok;
+}
+
+// Called on the dispatcher with the callback lock held.
+void SimAudioSystem::notifyVolumeLocked(const std::u16string& id) {
+  auto e = findEndpoint(id);
+  if (!e) return;
+  float volume;
+  bool muted;
+  {
+    std::lock_guard lock(mutex_);
+    volume = e->spec.volume;
+    muted = e->spec.muted;
+  }
+  std::vector<IEndpointVolumeCallback*> targets;
+  {
+    std::lock_guard lock(noticeMutex_);
+    for (const auto& [vid, cb] : volumeClients_)
+      if (sameId(vid, id)) targets.push_back(cb);
+  }
+  for (auto* t : targets) t->onNotify(volume, muted);
+}
+
 void SimAudioSystem::dispatchLoop() {
   std::unique_lock lock(noticeMutex_);
   for (;;) {
@@ -601,11 +651,13 @@ void SimAudioSystem::dispatchLoop() {
         std::lock_guard again(noticeMutex_);
         clients = clients_;
       }
+      if (n.kind == Notice::Volume) notifyVolumeLocked(n.id);
       for (auto* c : clients) {
         switch (n.kind) {
           case Notice::Added: c->OnDeviceAdded(n.id.c_str()); break;
           case Notice::Removed: c->OnDeviceRemoved(n.id.c_str()); break;
           case Notice::State: c->OnDeviceStateChanged(n.id.c_str(), n.state); break;
+          case Notice::Volume: break;
           case Notice::Default:
             c->OnDefaultDeviceChanged(static_cast<DataFlow>(n.state), n.role, n.id.empty() ? nullptr : n.id.c_str());
             break;
@@ -709,7 +761,10 @@ uint32_t SimAudioSystem::syncDevices() {
       added.push_back(f.id);
     }
   }
-  for (const auto& id : removed) post({Notice::Removed, id, 0});
+  for (const auto& id : removed) {
+    invalidateStreams(id);
+    post({Notice::Removed, id, 0});
+  }
   for (const auto& id : added) post({Notice::Added, id, 0});
   postDefaultChanges();
   return S_Ok;

@@ -64,6 +64,13 @@ enum class SimOp {
   Mute,
   Peak,
   NullItem,  // the endpoint's entry in an enumeration is null
+  // Streams of the endpoint.
+  StreamActivate,
+  StreamFormat,  // isFormatSupported (and so initialize) answers the fault
+  StreamInitialize,
+  StreamStart,
+  StreamRead,   // getNextPacketSize and readPacket
+  StreamWrite,  // writeBuffer: a device lost while rendering
 };
 
 class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<SimAudioSystem> {
@@ -110,6 +117,20 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   void setFault(std::u16string_view id, SimOp op, uint32_t hresult);
   void clearFaults();
 
+  // --- Streams (streams are paced by their client: audio moves when written) ---
+  // What an application plays on a render endpoint (interleaved float frames
+  // of `channels`): heard by the endpoint's loopback streams and by the
+  // capture endpoints that hear it.
+  uint32_t play(std::u16string_view renderId, const std::vector<float>& frames, uint16_t channels);
+  // Mono samples a capture endpoint's microphone picks up.
+  uint32_t speak(std::u16string_view captureId, const std::vector<float>& mono);
+  // From now on the capture endpoint hears what the render endpoint plays
+  // (the mean of its channels), as a microphone beside a loudspeaker. An
+  // empty render id: nothing.
+  uint32_t setHears(std::u16string_view captureId, std::u16string_view renderId);
+  // Streams made on an endpoint and not yet released.
+  size_t streamCount(std::u16string_view id);
+
   // Ids of the present endpoints, in enumeration order.
   std::vector<std::u16string> endpointIds() const;
 
@@ -134,13 +155,19 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   uint32_t enumerate(DataFlow flow, uint32_t stateMask, std::vector<std::shared_ptr<IDevice>>& out);
   uint32_t getDevice(std::u16string_view id, std::shared_ptr<IDevice>& out);
   uint32_t getDefault(DataFlow flow, Role role, std::shared_ptr<IDevice>& out);
+  uint32_t activateStream(const std::u16string& id, std::unique_ptr<IAudioClient>& out);
+  uint32_t registerVolume(const std::u16string& id, IEndpointVolumeCallback* cb);
+  uint32_t unregisterVolume(IEndpointVolumeCallback* cb);
+  struct Stream;
+  bool claimExclusive(const std::shared_ptr<Stream>& s);
+  void deliver(const std::u16string& renderId, const float* frames, size_t count, uint16_t channels, const Stream* from);
   uint32_t registerClient(IMMNotificationClient* client);
   uint32_t unregisterClient(IMMNotificationClient* client);
 
  private:
   explicit SimAudioSystem(bool mirror);
   struct Notice {
-    enum Kind { Added, Removed, State, Default } kind;
+    enum Kind { Added, Removed, State, Default, Volume } kind;
     std::u16string id;
     uint32_t state = 0;  // Default: the flow
     uint32_t role = 0;
@@ -150,9 +177,12 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   void mirrorAdd(const Endpoint& e);
   void mirrorRemove(const Endpoint& e);
   std::u16string addLocked(const SimEndpointSpec& spec);
+  std::vector<std::shared_ptr<Stream>> liveStreams();
+  void invalidateStreams(std::u16string_view id);
   std::u16string defaultLocked(DataFlow flow, Role role) const;
   // Posts OnDefaultDeviceChanged for every (flow, role) whose answer changed.
   void postDefaultChanges();
+  void notifyVolumeLocked(const std::u16string& id);
 
   const bool mirror_;
   mutable std::mutex mutex_;
@@ -168,7 +198,13 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   uint64_t posted_ = 0, delivered_ = 0;
   bool stopping_ = false;
   std::vector<IMMNotificationClient*> clients_;
+  std::vector<std::pair<std::u16string, IEndpointVolumeCallback*>> volumeClients_;
   std::mutex callbackMutex_;  // held while a callback runs
+
+  // Streams.
+  std::mutex streamsMutex_;
+  std::vector<std::weak_ptr<Stream>> streams_;
+  std::map<std::u16string, std::u16string> hears_;  // capture id -> render id
   std::thread dispatcher_;
 
   // Device platform feed.

@@ -52,4 +52,16 @@ inline constexpr uint8_t SubFormatIeeeFloat[16] = {0x03, 0x00, 0x00, 0x00, 0x00,
 std::vector<uint8_t> makeWaveFormat(uint16_t channels, uint32_t rate, uint16_t bits, bool isFloat, bool extensible,
                                     uint32_t channelMask = 0x3);
 
+// The facts of a format record that streams need; false for a record too short
+// for its own extra size, or one that is neither PCM nor float (directly or as
+// the extensible sub-format), or has no channels or rate.
+struct StreamFormat {
+  uint16_t channels = 0;
+  uint32_t rate = 0;
+  uint16_t bits = 0;  // container bits per sample
+  bool isFloat = false;
+  uint16_t blockAlign = 0;
+};
+[[nodiscard]] bool parseWaveFormat(const std::vector<uint8_t>& record, StreamFormat& out);
+
 }  // namespace kwplat::audio
