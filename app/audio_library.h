@@ -9,8 +9,6 @@
 
 enum class ControllerType : uint32_t { GameOut = 0, ChatOut = 1, ChatIn = 2 };
 
-struct WaveFormat;
-
 // Called on the audio library's threads; every slot has an empty body.
 class IVAudioDeviceVolumeCallbacks {
  public:
@@ -18,8 +16,11 @@ class IVAudioDeviceVolumeCallbacks {
   virtual void onDeviceConnected() {}
   virtual void onDeviceDisconnected() {}
   virtual void onSpectrumData(const std::vector<std::complex<double>>& /*frame*/) {}
-  virtual void onCalibrationDataCaptured(const std::vector<float>& /*samples*/, const WaveFormat* /*format*/) {}
+  // The recording and its format record as captured (one channel).
+  virtual void onCalibrationDataCaptured(const std::vector<float>& /*samples*/, const std::vector<uint8_t>& /*format*/) {}
   virtual void onCalibrationFinished() {}
+  // A measurement that could not be made or did not finish; no recording came.
+  virtual void onCalibrationFailed(uint32_t /*error*/) {}
 
  protected:
   ~IVAudioDeviceVolumeCallbacks() = default;

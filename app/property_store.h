@@ -10,11 +10,13 @@
 #include <memory>
 
 #include "app/application_context.h"
+#include "app/calibration.h"
 #include "app/device_properties.h"
 #include "app/level_properties.h"
 #include "app/localization_model.h"
 #include "app/spatial_properties.h"
 #include "app/profiles_model.h"
+#include "app/spectrum_analyser.h"
 #include "app/stand_ins.h"
 #include "app/window_helpers.h"
 

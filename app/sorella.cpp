@@ -24,8 +24,10 @@ Sorella::Sorella() {
 Sorella::~Sorella() {
   emit signalSetAudioLibrary(nullptr);
   stopBackgroundWork();
+  if (audioLibrary_) audioLibrary_->quit();
   instanceLock_.reset();
   activationEvent_.close();
+  audioLibrary_.reset();
   Sorella* self = this;
   g_instance.compare_exchange_strong(self, nullptr);
 }
@@ -185,12 +187,17 @@ void Sorella::init() {
   registered_ = true;
   (void)sorella::service().addCallbacks(&callbacks_);
 
+  audioLibrary_ = std::make_shared<AudioDevProvider>();
+
   connect(this, &Sorella::signalSetAudioLibrary, soundVolumeProperty().get(), &SoundVolumeProperty::slotSetAudioLibrary);
   connect(this, &Sorella::signalSetAudioLibrary, mic, &MicVolumeProperty::slotSetAudioLibrary);
   connect(this, &Sorella::signalSetAudioLibrary, calibrationProperty().get(), &CalibrationProperty::slotSetAudioLibrary);
   connect(this, &Sorella::signalSetAudioLibrary, spectrumAnalizerProperty().get(),
           &SpectrumAnalizerDataSource::slotSetAudioLibrary);
-  if (audioLibrary_) emit signalSetAudioLibrary(audioLibrary_);
+  if (audioLibrary_) {
+    (void)audioLibrary_->startWorkers();
+    emit signalSetAudioLibrary(audioLibrary_.get());
+  }
 }
 
 void Sorella::connectUpdateSignals() {
@@ -244,7 +251,9 @@ void Sorella::stopBackgroundWork() {
   }
 }
 
-void Sorella::activateAudioUI(bool) {}
+void Sorella::activateAudioUI(bool activate) {
+  if (audioLibrary_) audioLibrary_->activateAudioUI(activate);
+}
 
 void Sorella::setServiceConnected() {
   sorella::service().subscribeHeadTrackingData(true);
@@ -260,9 +269,14 @@ void Sorella::setHeadTrackingDataReceived(QQuaternion quaternion) {
   headTrackingDataProperty()->setHeadTrackingData(quaternion);
 }
 
-void Sorella::setDeviceConnected(KW::DeviceInfo) {}
+void Sorella::setDeviceConnected(KW::DeviceInfo info) {
+  if (audioLibrary_) audioLibrary_->setDevice(&info);
+}
 
-void Sorella::setDeviceDisconnected() { userProfilesModel()->onDeviceDisconnected(); }
+void Sorella::setDeviceDisconnected() {
+  if (audioLibrary_) audioLibrary_->setDevice(nullptr);
+  userProfilesModel()->onDeviceDisconnected();
+}
 
 void Sorella::initializeAudio3dMode(KW::ApoTypeInfo info) {
   audio3dProperty()->initializeAudio3dMode(static_cast<Audio3dProperty::Audio3dMode>(info));

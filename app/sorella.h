@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/audio_dev_provider.h"
 #include "app/callbacks_bridge.h"
 #include "app/property_store.h"
 #include "platform/instance.h"
@@ -36,6 +37,7 @@ class Sorella : public PropertyStore {
   void stopBackgroundWork();
 
   VelmoraCallbacksImpl& callbacks() { return callbacks_; }
+  AudioDevProvider* audioLibrary() const { return audioLibrary_.get(); }
   bool isTraySrartup() const { return isTraySrartup_; }
   Q_INVOKABLE bool isForegroundSrartup() const { return isForegroundSrartup_; }
   Q_INVOKABLE void setForegroundSrartup(bool value) { isForegroundSrartup_ = value; }
@@ -63,8 +65,8 @@ class Sorella : public PropertyStore {
   VelmoraCallbacksImpl callbacks_;
   bool isTraySrartup_ = false;
   bool isForegroundSrartup_ = false;
-  // The audio library; none on this platform yet, so the audio steps are skipped.
-  CallbackStore* audioLibrary_ = nullptr;
+  // The audio library, made by init.
+  std::shared_ptr<AudioDevProvider> audioLibrary_;
   bool registered_ = false;
   std::unique_ptr<kwplat::NamedMutex> instanceLock_;
   kwplat::NamedEvent activationEvent_;

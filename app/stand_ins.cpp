@@ -17,10 +17,3 @@ void UpdateManagerProperty::restoreFactorySettings(bool hardwareReset) {
   if (hardwareReset) sorella::service().resetDeviceToFactorySettings();
 }
 
-void SpectrumAnalizerDataSource::slotSetAudioLibrary(CallbackStore* library) {
-  if (library) library->spectrumCallbacks = this;
-}
-
-void CalibrationProperty::slotSetAudioLibrary(CallbackStore* library) {
-  if (library) library->calibrationCallbacks = this;
-}

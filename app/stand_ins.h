@@ -128,31 +128,3 @@ class FirmwareUpdateController : public QObject {
   void onRawDeviceConnected(KW::DeviceInfo) {}
   void onRawDeviceDisconnected(KW::DeviceInfo) {}
 };
-
-class SpectrumAnalizerDataSource : public QObject, public IVAudioDeviceVolumeCallbacks {
-  Q_OBJECT
- public:
-  using QObject::QObject;
- public slots:
-  void slotSetAudioLibrary(CallbackStore* library);
-};
-
-class SpectrumAnalizerCtrl : public QQuickItem {
-  Q_OBJECT
- public:
-  using QQuickItem::QQuickItem;
-};
-
-class CalibrationProperty : public QObject, public IVAudioDeviceVolumeCallbacks {
-  Q_OBJECT
-  Q_PROPERTY(CalibratitionState calibratitionState READ calibratitionState NOTIFY calibratitionStateChanged)
- public:
-  enum CalibratitionState { CalibrationIdle = 0 };
-  Q_ENUM(CalibratitionState)
-  using QObject::QObject;
-  CalibratitionState calibratitionState() const { return CalibrationIdle; }
- signals:
-  void calibratitionStateChanged();
- public slots:
-  void slotSetAudioLibrary(CallbackStore* library);
-};

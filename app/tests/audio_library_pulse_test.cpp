@@ -1,0 +1,245 @@
+// The audio library against a private PulseAudio daemon: null sinks carrying a
+// headset's USB properties for its game and chat outputs, and a microphone
+// remapped from the game output's monitor, so it hears what the headset plays.
+// Skipped with a message when no daemon can start here.
+#include <dirent.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/audio_clients.h"
+#include "app/audio_dev_provider.h"
+#include "platform/audio/pulse_audio.h"
+#include "platform/audio/tests/private_pulse.h"
+
+namespace {
+
+namespace au = kwplat::audio;
+using namespace std::chrono_literals;
+
+const char* kGame =
+    "module-null-sink sink_name=kw_game rate=48000 sink_properties='device.bus=usb device.vendor.id=0ecb "
+    "device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.0 device.description=Game'";
+const char* kChat =
+    "module-null-sink sink_name=kw_chat rate=48000 sink_properties='device.bus=usb device.vendor.id=0ecb "
+    "device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 device.description=Chat'";
+const char* kMic =
+    "module-remap-source source_name=kw_mic master=kw_game.monitor source_properties='device.bus=usb "
+    "device.vendor.id=0ecb device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 "
+    "device.description=Mic'";
+
+class Receiver : public IVAudioDeviceVolumeCallbacks {
+ public:
+  void onDeviceConnected() override { note([&] { ++connected; }); }
+  void onSpectrumData(const std::vector<std::complex<double>>& s) override {
+    const auto bands = spectrumBandHeights(s);
+    int top = 0;
+    for (int i = 1; i < kSpectrumBands; ++i)
+      if (bands[static_cast<size_t>(i)] > bands[static_cast<size_t>(top)]) top = i;
+    note([&] {
+      ++spectra;
+      if (bands[static_cast<size_t>(top)] > 0) ++topBands[top];
+    });
+  }
+  void onCalibrationDataCaptured(const std::vector<float>& s, const std::vector<uint8_t>& f) override {
+    note([&] {
+      ++recordings;
+      recording = s;
+      format = f;
+    });
+  }
+  void onCalibrationFinished() override { note([&] { ++finished; }); }
+  void onCalibrationFailed(uint32_t e) override {
+    note([&] {
+      ++failures;
+      error = e;
+    });
+  }
+  template <typename P>
+  bool waitUntil(P pred, std::chrono::milliseconds limit = 15s) {
+    std::unique_lock l(m);
+    return cv.wait_for(l, limit, [&] { return pred(); });
+  }
+  template <typename F>
+  void note(F f) {
+    std::lock_guard l(m);
+    f();
+    cv.notify_all();
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  int connected = 0, spectra = 0, recordings = 0, finished = 0, failures = 0;
+  uint32_t error = 0;
+  std::map<int, int> topBands;
+  std::vector<float> recording;
+  std::vector<uint8_t> format;
+};
+
+size_t threadCount() {
+  size_t n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+// The best normalised cross-correlation of `a` against `b` over lags within
+// ±maxLag (a[i + lag] with b[i]), each lag normalised over the samples that
+// overlap; the sums come from one transform.
+double bestCorrelation(const std::vector<float>& a, const std::vector<float>& b, int maxLag) {
+  int n = 1;
+  while (n < static_cast<int>(a.size() + b.size())) n *= 2;
+  FftPlanR2C forward(n);
+  FftPlanC2R inverse(n);
+  std::vector<float> pa(static_cast<size_t>(n)), pb(static_cast<size_t>(n));
+  std::copy(a.begin(), a.end(), pa.begin());
+  std::copy(b.begin(), b.end(), pb.begin());
+  std::vector<std::complex<double>> fa(static_cast<size_t>(n / 2 + 1)), fb(fa.size());
+  size_t count = 0;
+  forward.execute(pa.data(), fa.data(), count);
+  forward.execute(pb.data(), fb.data(), count);
+  for (size_t i = 0; i < fa.size(); ++i) fa[i] *= std::conj(fb[i]);
+  std::vector<float> cross(static_cast<size_t>(n));
+  inverse.execute(fa.data(), cross.data(), count);  // scaled by 1/n
+  std::vector<double> ea(a.size() + 1, 0.0), eb(b.size() + 1, 0.0);
+  for (size_t i = 0; i < a.size(); ++i) ea[i + 1] = ea[i] + static_cast<double>(a[i]) * a[i];
+  for (size_t i = 0; i < b.size(); ++i) eb[i + 1] = eb[i] + static_cast<double>(b[i]) * b[i];
+  double best = 0;
+  for (int lag = -maxLag; lag <= maxLag; ++lag) {
+    const long bFrom = std::max<long>(0, -lag);
+    const long bTo = std::min<long>(static_cast<long>(b.size()), static_cast<long>(a.size()) - lag);
+    if (bTo <= bFrom) continue;
+    const double energyA = ea[static_cast<size_t>(bTo + lag)] - ea[static_cast<size_t>(bFrom + lag)];
+    const double energyB = eb[static_cast<size_t>(bTo)] - eb[static_cast<size_t>(bFrom)];
+    if (energyA <= 0 || energyB <= 0) continue;
+    const double ab = cross[static_cast<size_t>((lag + n) % n)];
+    best = std::max(best, ab / std::sqrt(energyA * energyB));
+  }
+  return best;
+}
+
+class PulseLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!daemon.start({kGame, kChat, kMic}, why))
+      GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
+    sys = au::makePulseAudioSystem(daemon.server());
+    std::shared_ptr<au::IDeviceEnumerator> e;
+    ASSERT_EQ(sys->createEnumerator(e), 0u);  // the system's own threads start here
+    baseThreads = threadCount();
+    AudioDevProvider::Options o;
+    o.system = sys;
+    o.retryMs = 50;
+    o.serviceCheckMs = 50;
+    provider = std::make_unique<AudioDevProvider>(o);
+    provider->spectrumCallbacks = &spectrum;
+    provider->volumeCallbacks = &sound;
+    provider->micCallbacks = &micLevel;
+    provider->calibrationCallbacks = &calibration;
+    ASSERT_TRUE(provider->startWorkers());
+    KW::DeviceInfo info;
+    const std::u16string name = u"Velmora Evrin";
+    name.copy(info.name, name.size());
+    provider->setDevice(&info);
+    provider->activateAudioUI(true);
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (provider->state() != AudioDevProvider::Running && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(provider->state(), AudioDevProvider::Running);
+  }
+  void TearDown() override {
+    if (provider) provider->quit();
+    provider.reset();
+  }
+  // Plays interleaved stereo float frames into a sink with pacat.
+  void play(const std::string& sink, const std::vector<float>& frames) {
+    const std::string file = daemon.dir() + "/play.raw";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(frames.data()),
+                                                static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    daemon.run({"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+                "--device=" + sink, file});
+  }
+
+  kwtest::PulseDaemon daemon;
+  std::shared_ptr<au::IAudioSystem> sys;
+  size_t baseThreads = 0;
+  Receiver spectrum, sound, micLevel, calibration;
+  std::unique_ptr<AudioDevProvider> provider;
+};
+
+TEST_F(PulseLibrary, AToneIntoTheGameOutputMakesItsBandTheHighest) {
+  // 1 kHz at -20 dBFS for a second: bin 25 of the 1201-point transform, band 3.
+  std::vector<float> tone(2 * 48000);
+  for (size_t i = 0; i < 48000; ++i)
+    tone[2 * i] = tone[2 * i + 1] = 0.1f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
+  play("kw_game", tone);
+  ASSERT_TRUE(spectrum.waitUntil([&] { return spectrum.spectra >= 10; }));
+  std::lock_guard l(spectrum.m);
+  int mostOften = -1, count = 0;
+  for (const auto& [band, n] : spectrum.topBands)
+    if (n > count) mostOften = band, count = n;
+  EXPECT_EQ(mostOften, 3);
+  EXPECT_GE(count, spectrum.spectra * 8 / 10);
+}
+
+TEST_F(PulseLibrary, AMeasurementRecordsTheSweepThroughTheMicrophone) {
+  provider->startCalibration();
+  provider->ProcessCalibration();
+  ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures > 0; }));
+  std::lock_guard l(calibration.m);
+  ASSERT_EQ(calibration.finished, 1) << "error " << calibration.error;
+  ASSERT_EQ(calibration.recordings, 1);
+  const std::string path = daemon.dir() + "/hLmp_LeftRuvel_Kemar_48kHz.wav";
+  ASSERT_EQ(writeCalibrationWav(path, calibration.recording, calibration.format), 0);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(info.samplerate, 48000);
+  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.frames, 48000);
+  EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+  std::vector<float> wav(48000);
+  EXPECT_EQ(sf_readf_float(f, wav.data(), 48000), 48000);
+  sf_close(f);
+  const double r = bestCorrelation(wav, generateSineSweep(48000, 10, 5000, 1.0), 9600);
+  std::printf("correlation of the recording with the sweep: %.3f\n", r);
+  EXPECT_GT(r, 0.9);
+}
+
+TEST_F(PulseLibrary, UnloadingTheGameOutputMidMeasurementFailsItAndLeavesNoThread) {
+  std::string modules = daemon.run({"pactl", "list", "short", "modules"});
+  std::string index;
+  for (size_t at = 0; at < modules.size();) {
+    const size_t end = modules.find('\n', at);
+    const std::string line = modules.substr(at, end - at);
+    if (line.find("sink_name=kw_game") != std::string::npos) index = line.substr(0, line.find('\t'));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  ASSERT_FALSE(index.empty()) << modules;
+  provider->startCalibration();
+  provider->ProcessCalibration();
+  std::this_thread::sleep_for(300ms);
+  daemon.run({"pactl", "unload-module", index});
+  ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures > 0; }));
+  {
+    std::lock_guard l(calibration.m);
+    EXPECT_EQ(calibration.failures, 1);
+    EXPECT_EQ(calibration.finished, 0);
+    EXPECT_EQ(calibration.recordings, 0);
+  }
+  provider->quit();
+  provider.reset();
+  EXPECT_EQ(threadCount(), baseThreads) << "every thread of the library ended";
+}
+
+}  // namespace
