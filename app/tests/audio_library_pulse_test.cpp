@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -75,7 +76,7 @@ class Receiver : public IVAudioDeviceVolumeCallbacks {
   }
   std::mutex m;
   std::condition_variable cv;
-  int connected = 0, spectra = 0, recordings = 0, finished = 0, failures = 0;
+  std::atomic<int> connected{0}, spectra{0}, recordings{0}, finished{0}, failures{0};
   uint32_t error = 0;
   std::map<int, int> topBands;
   std::vector<float> recording;

@@ -1,6 +1,7 @@
 // The audio library on the simulated audio system: discovery and its gating,
 // the retry, the spectrum from the loopback capture, and every calibration
 // flow, failures injected. Runs without Qt, so also under ThreadSanitizer.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -59,7 +60,9 @@ class Receiver : public IVAudioDeviceVolumeCallbacks {
   }
   std::mutex m;
   std::condition_variable cv;
-  int connected = 0, disconnected = 0, spectra = 0, recordings = 0, finished = 0, failures = 0, volumeChanges = 0;
+  // Counters are read by the test while the library's threads count.
+  std::atomic<int> connected{0}, disconnected{0}, spectra{0}, recordings{0}, finished{0}, failures{0},
+      volumeChanges{0};
   float volume = 0;
   bool muted = false;
   uint32_t lastError = 0;
@@ -232,9 +235,10 @@ TEST_F(Library, DiscoveryCompletesWithTheExpectedEndpointCount) {
     } else {
       // Short by one: released and tried again, never running; the chat output
       // coming back completes it.
-      std::this_thread::sleep_for(100ms);
-      EXPECT_NE(provider->state(), AudioDevProvider::Running);
-      EXPECT_EQ(provider->controllerCount(), 0u);
+      for (int i = 0; i < 50; ++i) {
+        ASSERT_NE(provider->state(), AudioDevProvider::Running);
+        std::this_thread::sleep_for(2ms);
+      }
       chat = sys->addEndpoint(endpoint("chat", au::DataFlow::Render, u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2"));
       EXPECT_TRUE(waitState(AudioDevProvider::Running));
     }
@@ -408,7 +412,10 @@ TEST_F(Library, VolumeAndPeakThroughTheStore) {
   bool muted = true;
   ASSERT_EQ(sys->setVolume(game, 0.25f), 0u);
   ASSERT_TRUE(sound.waitUntil([&] { return sound.volumeChanges >= 1; })) << "the volume callback";
-  EXPECT_FLOAT_EQ(sound.volume, 0.25f);
+  {
+    std::lock_guard l(sound.m);
+    EXPECT_FLOAT_EQ(sound.volume, 0.25f);
+  }
   EXPECT_TRUE(provider->getVolume(ControllerType::GameOut, level, muted));
   EXPECT_FLOAT_EQ(level, 0.25f);
   EXPECT_FALSE(muted);

@@ -545,7 +545,9 @@ class PulseClient : public IAudioClient {
     const uint32_t periodBytes = std::max<uint32_t>(1, format_.rate / 100) * format_.blockAlign;
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = 2 * periodBytes;
+    // A tenth of a second queued: a render thread that is late under load
+    // leaves no gap in what it plays (the end is drained at stop).
+    attr.tlength = 10 * periodBytes;
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = periodBytes;
     attr.fragsize = periodBytes;
@@ -603,8 +605,9 @@ class PulseClient : public IAudioClient {
       std::swap(s, stream_);
     }
     if (s != nullptr) {
-      // Under the main-loop lock no callback runs; after it none will.
       pa_threaded_mainloop* ml = sys_->mainloop();
+      if (!info_.capture && !loopback_) drain(s);
+      // Under the main-loop lock no callback runs; after it none will.
       pa_threaded_mainloop_lock(ml);
       pa_stream_set_state_callback(s, nullptr, nullptr);
       pa_stream_set_read_callback(s, nullptr, nullptr);
@@ -674,12 +677,42 @@ class PulseClient : public IAudioClient {
 
  private:
   static constexpr int kStartTimeoutMs = 2000;
+  static constexpr int kDrainTimeoutMs = 500;
   static constexpr size_t kMaxQueuedPackets = 400;
   struct Packet {
     std::vector<uint8_t> bytes;
     uint32_t frames = 0;
     uint32_t flags = 0;
   };
+
+  // What was written is played before a render stream ends, as an engine
+  // with a one-period buffer would have played it; bounded.
+  void drain(pa_stream* s) {
+    pa_threaded_mainloop* ml = sys_->mainloop();
+    {
+      std::lock_guard lock(m_);
+      drained_ = false;
+    }
+    pa_threaded_mainloop_lock(ml);
+    pa_operation* op = pa_stream_get_state(s) == PA_STREAM_READY ? pa_stream_drain(s, &PulseClient::onDrained, this)
+                                                                   : nullptr;
+    pa_threaded_mainloop_unlock(ml);
+    if (op == nullptr) return;
+    {
+      std::unique_lock lock(m_);
+      cv_.wait_for(lock, std::chrono::milliseconds(kDrainTimeoutMs), [&] { return drained_ || lost_; });
+    }
+    pa_threaded_mainloop_lock(ml);
+    pa_operation_cancel(op);  // no callback after this, drained or not
+    pa_operation_unref(op);
+    pa_threaded_mainloop_unlock(ml);
+  }
+  static void onDrained(pa_stream*, int, void* ud) {
+    auto* self = static_cast<PulseClient*>(ud);
+    std::lock_guard lock(self->m_);
+    self->drained_ = true;
+    self->cv_.notify_all();
+  }
 
   static bool sampleSpecOf(const StreamFormat& f, pa_sample_spec& ss) {
     if (f.isFloat) ss.format = PA_SAMPLE_FLOAT32LE;
@@ -752,6 +785,7 @@ class PulseClient : public IAudioClient {
   pa_stream* stream_ = nullptr;
   bool ready_ = false;
   bool lost_ = false;
+  bool drained_ = false;
   Event* event_ = nullptr;
   std::deque<Packet> packets_;
   std::vector<uint8_t> prefill_;  // client thread only
