@@ -514,6 +514,7 @@ class PulseClient : public IAudioClient {
     if (initialized_) return E_AlreadyInitialized;
     if (uint32_t rc = isFormatSupported(mode, record)) return rc;
     loopback_ = (flags & StreamFlagLoopback) != 0;
+    exclusive_ = mode == ShareMode::Exclusive;
     if (loopback_ && (info_.capture || mode != ShareMode::Shared)) return E_WrongEndpointType;
     (void)parseWaveFormat(record, format_);
     if (bufferHns <= 0) bufferHns = kDevicePeriodHns;
@@ -545,9 +546,11 @@ class PulseClient : public IAudioClient {
     const uint32_t periodBytes = std::max<uint32_t>(1, format_.rate / 100) * format_.blockAlign;
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    // A tenth of a second queued: a render thread that is late under load
-    // leaves no gap in what it plays (the end is drained at stop).
-    attr.tlength = 10 * periodBytes;
+    // An "exclusive" stream (the calibration sweep) has no other sound to mix
+    // and no latency to keep: a tenth of a second queued, so a render thread
+    // late under load leaves no gap (the end is drained at stop). A shared
+    // stream keeps the engine's two periods.
+    attr.tlength = (exclusive_ ? 10 : 2) * periodBytes;
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = periodBytes;
     attr.fragsize = periodBytes;
@@ -777,6 +780,7 @@ class PulseClient : public IAudioClient {
   Info info_;
   bool initialized_ = false;
   bool loopback_ = false;
+  bool exclusive_ = false;
   StreamFormat format_;
   uint32_t bufferFrames_ = 0;
 
