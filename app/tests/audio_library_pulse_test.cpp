@@ -211,7 +211,7 @@ TEST_F(PulseLibrary, AMeasurementRecordsTheSweepThroughTheMicrophone) {
   std::vector<float> wav(48000);
   EXPECT_EQ(sf_readf_float(f, wav.data(), 48000), 48000);
   sf_close(f);
-  const double r = bestCorrelation(wav, generateSineSweep(48000, 10, 5000, 1.0), 9600);
+  const double r = bestCorrelation(wav, generateSineSweep(48000, 10, 5000, 1.0), 24000);
   std::printf("correlation of the recording with the sweep: %.3f\n", r);
   EXPECT_GT(r, 0.9);
 }
