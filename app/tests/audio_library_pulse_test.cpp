@@ -18,7 +18,7 @@
 #include "app/audio_clients.h"
 #include "app/audio_dev_provider.h"
 #include "platform/audio/pulse_audio.h"
-#include "platform/audio/tests/private_pulse.h"
+#include "platform/audio/tests/pulse_daemon.h"
 
 namespace {
 
