@@ -1,5 +1,9 @@
 #include "app/property_store.h"
 
+#include "app/constants.h"
+#include "app/service.h"
+#include "app/startup.h"
+
 namespace {
 std::function<void(const char*)> g_destructionHook;
 }
@@ -25,7 +29,7 @@ PropertyStore::PropertyStore() {
   compactWindow_ = makeDragWindowProperty();
   profiles_ = std::make_shared<UserProfilesModel>();
   audio3d_ = std::make_shared<Audio3dProperty>();
-  updateManager_ = std::make_shared<UpdateManagerProperty>();
+  updateManager_ = makeUpdateManager();
   localization_ = std::make_shared<LocalizationModel>();
   adv3d_ = std::make_shared<Adv3dDataProperty>();
   windowLayout_ = std::make_shared<WindowLayout>();
@@ -33,8 +37,23 @@ PropertyStore::PropertyStore() {
   spectrum_ = std::make_shared<SpectrumAnalizerDataSource>();
   calibration_ = std::make_shared<CalibrationProperty>();
   deviceStatus_ = std::make_shared<DeviceStatusProperty>();
-  updateManager_->setApplicationContext(this);
   headTracking_->setAudio3dProperty(audio3d_.get());
+}
+
+std::shared_ptr<UpdateManagerProperty> PropertyStore::makeUpdateManager() {
+  // The manager's errors go to the program's log file, opened when it is made.
+  (void)sorella::setProgramLogFile();
+  UpdateEnvironment env;
+  env.requestFirmwareVersion = [] { sorella::service().requestFirmwareVersion(); };
+  env.restoreFactorySettings = [] { sorella::service().restoreFactorySettings(); };
+  env.requestAppLanguage = [] { sorella::service().requestAppLanguage(); };
+  env.resetDeviceToFactorySettings = [] { sorella::service().resetDeviceToFactorySettings(); };
+  env.rebootDevice = [] { sorella::service().rebootDevice(); };
+  env.modelName = [](uint16_t productId) { return sorella::firmwareModelNames().value(productId); };
+  env.wizardShowsDialog = [this] {
+    return firmware_ && firmware_->fwUpdateDialog() != FirmwareUpdateController::NO_DIALOG;
+  };
+  return std::make_shared<UpdateManagerProperty>(std::move(env), loadUpdateSettings());
 }
 
 template <typename T>

@@ -18,6 +18,7 @@
 #include "app/profiles_model.h"
 #include "app/spectrum_analyser.h"
 #include "app/stand_ins.h"
+#include "app/update/update_manager.h"
 #include "app/window_helpers.h"
 
 class PropertyStore : public QObject, public IVelmoraApplicationContext {
@@ -64,6 +65,7 @@ class PropertyStore : public QObject, public IVelmoraApplicationContext {
  private:
   template <typename T>
   void release(std::shared_ptr<T>& p);
+  std::shared_ptr<UpdateManagerProperty> makeUpdateManager();
 
   std::shared_ptr<HeadTrackingDataProperty> headTracking_;
   std::shared_ptr<DeviceModelProperty> deviceModel_;

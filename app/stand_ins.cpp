@@ -9,11 +9,3 @@ QHash<int, QByteArray> EmptyListModel::roleNames() const {
   return roles;
 }
 
-UpdateManagerProperty::UpdateManagerProperty(QObject* parent) : QObject(parent) { sorella::setProgramLogFile(); }
-
-void UpdateManagerProperty::restoreFactorySettings(bool hardwareReset) {
-  sorella::service().restoreFactorySettings();
-  sorella::service().requestAppLanguage();
-  if (hardwareReset) sorella::service().resetDeviceToFactorySettings();
-}
-

@@ -1,9 +1,8 @@
-// Stand-ins for the objects of the lighting presets models and of the update
-// front end, with the signals, slots, properties and enumerations the
+// Stand-ins for the objects of the lighting presets models and of the
+// firmware wizard, with the signals, slots, properties and enumerations the
 // application object, the QML registrations and the shell use. Their own work
-// (lists, downloads, the firmware wizard) is not here: each keeps its initial
-// state and answers as "nothing known yet". The update manager also sets the
-// program's log file, as the real one does when it is made.
+// (lists, the firmware wizard) is not here: each keeps its initial state and
+// answers as "nothing known yet".
 #pragma once
 
 #include <QAbstractListModel>
@@ -45,55 +44,6 @@ class ColorPickerModel : public EmptyListModel {
   Q_OBJECT
  public:
   using EmptyListModel::EmptyListModel;
-};
-
-class UpdateManagerProperty : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(UpdateState swUpdateState READ swUpdateState NOTIFY swUpdateStateChanged)
-  Q_PROPERTY(UpdateState fwUpdateState READ fwUpdateState NOTIFY fwUpdateStateChanged)
- public:
-  enum UpdateState { CHECK_FOR_UPDATE = 0, CHECKING, UPDATE_AVAILABLE, DOWNLOADING, UPDATE_READY, UP_TO_DATE };
-  Q_ENUM(UpdateState)
-
-  // Sets the program's log file (the log folder + "Sorella.log").
-  explicit UpdateManagerProperty(QObject* parent = nullptr);
-  void setApplicationContext(IVelmoraApplicationContext* context) { context_ = context; }
-  UpdateState swUpdateState() const { return CHECK_FOR_UPDATE; }
-  UpdateState fwUpdateState() const { return CHECK_FOR_UPDATE; }
-
-  Q_INVOKABLE void querySwUpdateState() { emit swUpdateStateChanged(); }
-  Q_INVOKABLE void queryFwUpdateState() { emit fwUpdateStateChanged(); }
-  Q_INVOKABLE void onFwUpdateButtonClicked() {}
-  Q_INVOKABLE void restoreFactorySettings(bool hardwareReset);
-
- signals:
-  void swUpdateStateChanged();
-  void fwUpdateStateChanged();
-  void signalSwUpdateAvailable();
-  void signalFwUpdateAvailable();
-  void umFwDescrDownloadCompleted();
-  void umFwDescrDownloadError();
-  void umFwDownloadProgress(int percent);
-  void umFwDownloadCompleted(QString fwUpdateBinary);
-  void umFwDownloadError();
-  void umSetDeviceInfo(KW::DeviceInfo info);
-  void umFwVersionString(QString currentVersionString, QString remoteVersionString);
-  void umWirelessConnected();
-
- public slots:
-  void onWirelessConnectedChanged(bool) {}
-  void setDeviceConnected(KW::DeviceInfo) {}
-  void setDeviceDisconnected() {}
-  void onFirmwareVersionReceived(KW::DeviceFirmwareVersion) {}
-  void umStartFwDownload() {}
-  void stopFwDownload() {}
-  void umForceCheckFwUpdate(uint16_t) {}
-  void fwUpdateDoneSlot(bool) {}
-  void forceCheckForSwUpdates() {}
-  void forceCheckForFwUpdates() {}
-
- private:
-  IVelmoraApplicationContext* context_ = nullptr;
 };
 
 class FirmwareUpdateController : public QObject {

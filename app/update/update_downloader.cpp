@@ -40,7 +40,11 @@ void UpdateDownloader::startDownload() {
     return;
   }
   setSftpProgressCallbacks(ftp, this);
-  const int result = downloadSftpFile(ftp, remotePath_, localPath_);
+  int result = downloadSftpFile(ftp, remotePath_, localPath_);
+  if (result == sftp::kOk && withSignature_) {
+    setSftpProgressCallbacks(ftp, nullptr);
+    result = downloadSftpFile(ftp, remotePath_ + ".sig", localPath_ + ".sig");
+  }
   disconnectSftp(ftp);
   if (result == sftp::kOk) {
     emit downloadCompleted(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

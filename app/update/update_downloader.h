@@ -29,6 +29,9 @@ class UpdateDownloader : public QObject, public DownloadProgressCallbacks {
  public:
   UpdateDownloader(std::string host, UpdateLogin login, std::string remotePath, std::string localPath,
                    QObject* parent = nullptr);
+  // Also fetch "<remotePath>.sig" into "<localPath>.sig" over the same
+  // connection once the file itself is complete; without it the download fails.
+  void setWithSignature(bool withSignature) { withSignature_ = withSignature; }
 
  signals:
   void downloadCompleted(double elapsedTime);
@@ -49,4 +52,5 @@ class UpdateDownloader : public QObject, public DownloadProgressCallbacks {
   std::string remotePath_;
   std::string localPath_;
   std::atomic<bool> stopFlag_{false};
+  bool withSignature_ = false;
 };

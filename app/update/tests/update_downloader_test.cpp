@@ -59,6 +59,7 @@ struct DownloadRun {
 
 class UpdateDownloaderTest : public ::testing::Test {
  protected:
+  kwtest::SftpLibrary library_;
   SftpTestServer server_;
   kwtest::ScratchFolder local_;
 };

@@ -28,6 +28,7 @@ bool waitUntil(const std::function<bool()>& done) {
 
 class ServerChoiceTest : public ::testing::Test {
  protected:
+  kwtest::SftpLibrary library_;
   ServerChoiceTest() : fast_("127.0.0.2"), slow_("127.0.0.3") {
     const std::string file = kwtest::patternBytes(1 << 20, 17);
     fast_.putFile("upload/download-speed-test-file.bin", file);

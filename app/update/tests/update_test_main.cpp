@@ -1,15 +1,21 @@
-// GoogleTest over a Qt core application, with the SFTP library initialised.
+// GoogleTest over a Qt core application, with a private temporary folder.
+#include <stdlib.h>
+
 #include <QCoreApplication>
+
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include "modules/sftplib/sftplib.h"
-
 int main(int argc, char** argv) {
+  // The downloads land in the private temporary folder: one of this run's own.
+  std::string templ = (std::filesystem::temp_directory_path() / "update-tmp-XXXXXX").string();
+  const std::string tmp = ::mkdtemp(templ.data());
+  ::setenv("KW_TEMP_DIR", (tmp + "/kw").c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
-  if (initializeSftp() != sftp::kOk) return 1;
   const int rc = RUN_ALL_TESTS();
-  finalizeSftp();
+  std::filesystem::remove_all(tmp);
   return rc;
 }

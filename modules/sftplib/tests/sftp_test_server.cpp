@@ -19,6 +19,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "modules/sftplib/sftplib.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 
@@ -88,6 +89,11 @@ int listenOn(const std::string& address, uint16_t& port) {
 }
 
 }  // namespace
+
+SftpLibrary::SftpLibrary() {
+  if (initializeSftp() != sftp::kOk) throw std::runtime_error("initializeSftp failed");
+}
+SftpLibrary::~SftpLibrary() { finalizeSftp(); }
 
 std::string patternBytes(size_t size, uint32_t seed) {
   std::string bytes(size, '\0');

@@ -19,6 +19,13 @@
 
 namespace kwtest {
 
+// sftplib initialised for the life of a test (the update manager does this
+// itself in the program).
+struct SftpLibrary {
+  SftpLibrary();
+  ~SftpLibrary();
+};
+
 // The client key pair the tests log in with: RSA in PEM form, encrypted with
 // AES-128-CBC under a pass phrase of seven letters. Made once per process.
 struct SftpClientKey {

@@ -1,0 +1,286 @@
+// The update manager against real OpenSSH servers: descriptors, packages and
+// their signatures made by the test, the installer a stub script.
+#include "app/update/update_manager.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "app/update/package_check.h"
+#include "modules/sftplib/tests/sftp_test_server.h"
+
+namespace {
+
+using State = UpdateManagerProperty::UpdateState;
+using kwtest::SftpTestServer;
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  char buffer[256];
+  while (p && std::fgets(buffer, sizeof buffer, p)) out += buffer;
+  if (p) ::pclose(p);
+  return out;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
+  for (int i = 0; i < ms / 5 && !done(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+void settle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+uint16_t portOf(const std::string& host) { return static_cast<uint16_t>(std::stoi(host.substr(host.rfind(':') + 1))); }
+std::string keyOf(const std::string& knownHosts) { return knownHosts.substr(knownHosts.find(' ')); }
+
+class UpdateManagerTest : public ::testing::Test {
+ protected:
+  UpdateManagerTest() : direct_("127.0.0.2"), relayed_("127.0.0.3") {
+    const std::string k = keys_.path();
+    commandOutput("openssl genpkey -algorithm ed25519 -out '" + k + "/suite.pem' 2>&1");
+    commandOutput("openssl pkey -in '" + k + "/suite.pem' -pubout -out '" + k + "/suite.pub.pem' 2>&1");
+    commandOutput("openssl genpkey -algorithm ed25519 -out '" + k + "/other.pem' 2>&1");
+    const std::string speed = kwtest::patternBytes(1 << 20, 23);
+    for (const SftpTestServer* s : {&direct_, &relayed_}) s->putFile("upload/download-speed-test-file.bin", speed);
+    relay_ = std::make_unique<kwtest::TcpRelay>("127.0.0.4", "127.0.0.3", portOf(relayed_.host()),
+                                                kwtest::TcpRelay::Options{256 * 1024, 0});
+    const auto& key = kwtest::SftpClientKey::get();
+    settings_.hosts = {direct_.host(), relay_->host()};
+    settings_.login = {direct_.userName(), "", key.publicKey, key.privateKey, key.passPhrase,
+                       direct_.knownHosts() + "[127.0.0.4]:" + std::to_string(relay_->port()) +
+                           keyOf(relayed_.knownHosts())};
+    settings_.signingKeyPath = k + "/suite.pub.pem";
+    env_.requestFirmwareVersion = [this] { ++versionRequests_; };
+    env_.modelName = [](uint16_t id) { return id == 8008 ? QStringLiteral("VelmoraEvrin") : QString(); };
+    env_.wizardShowsDialog = [] { return false; };
+    timings_.installDelayMs = 50;
+    timings_.errorReturnMs = 400;
+    timings_.cancelMinimumMs = 400;
+    timings_.versionRequestDelayMs = 10;
+    marker_ = keys_.path() + "/installer-argv.txt";
+  }
+
+  // The installer: a script that writes its arguments to the marker file.
+  std::string installer() const {
+    return "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + marker_ + ".tmp'\nmv '" + marker_ + ".tmp' '" + marker_ +
+           "'\n";
+  }
+  // Publishes a package (signed with `signer`) and a software descriptor that
+  // offers it on every server.
+  void publish(const std::string& bytes, const std::string& descriptorPath = "x64/setup.run",
+               const std::string& signer = "suite", std::optional<std::string> servedBytes = std::nullopt) {
+    const std::string local = keys_.path() + "/pkg";
+    std::ofstream(local, std::ios::binary) << bytes;
+    commandOutput("openssl pkeyutl -sign -rawin -inkey '" + keys_.path() + "/" + signer + ".pem' -in '" + local +
+                  "' -out '" + local + ".sig' 2>&1");
+    std::string sum;
+    ASSERT_EQ(computeFileSha256(local, sum), 0);
+    const std::string descriptor = "<Updates><SwUpdate Arch=\"x64\" Version=\"1.4.8.0\" Path=\"" + descriptorPath +
+                                   "\" SHA256CheckSum=\"" + sum + "\"/></Updates>";
+    for (const SftpTestServer* s : {&direct_, &relayed_}) {
+      s->putFile("upload/sw_updates_ver.xml", descriptor);
+      s->putFile("upload/x64/setup.run", servedBytes.value_or(bytes));
+      s->putFile("upload/x64/setup.run.sig", kwtest::readFile(local + ".sig"));
+    }
+  }
+  std::unique_ptr<UpdateManagerProperty> makeManager() {
+    std::filesystem::remove(marker_);
+    return std::make_unique<UpdateManagerProperty>(env_, settings_, timings_);
+  }
+  static KW::DeviceInfo headset(uint16_t productId) {
+    KW::DeviceInfo info;
+    info.id = 1;
+    info.vendorId = 0x0ECB;
+    info.productId = productId;
+    return info;
+  }
+
+  kwtest::ScratchFolder keys_;
+  SftpTestServer direct_, relayed_;
+  std::unique_ptr<kwtest::TcpRelay> relay_;
+  UpdateSettings settings_;
+  UpdateEnvironment env_;
+  UpdateTimings timings_;
+  std::string marker_;
+  int versionRequests_ = 0;
+};
+
+TEST_F(UpdateManagerTest, ASoftwareUpdateIsFoundDownloadedCheckedAndItsInstallerStarted) {
+  publish(installer());
+  auto m = makeManager();
+  QSignalSpy swNotice(m.get(), &UpdateManagerProperty::signalSwUpdateAvailable);
+  QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
+  EXPECT_EQ(m->swUpdateState(), State::CHECKING_FOR_UPDATE);
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  // The direct server answers the speed test first.
+  EXPECT_EQ(m->chosenServer().toStdString(), direct_.host());
+  // No headset yet: the notice waits for one.
+  EXPECT_EQ(swNotice.count(), 0);
+  m->setDeviceConnected(headset(8008));
+  EXPECT_EQ(swNotice.count(), 1);
+
+  QSignalSpy percent(m.get(), &UpdateManagerProperty::swPercentChanged);
+  m->onSwUpdateButtonClicked();
+  EXPECT_EQ(m->swUpdateState(), State::UPDATE_DOWNLOADING);
+  ASSERT_TRUE(waitUntil([&] { return quit.count() == 1; })) << int(m->swUpdateState());
+  EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+  EXPECT_EQ(m->swpercent(), 100);
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(marker_); }));
+  EXPECT_EQ(kwtest::readFile(marker_), "1\nsilent=true\n");
+}
+
+// Each fault ends in its error state with nothing run, and the manager comes
+// back to a state from which the user can try again.
+TEST_F(UpdateManagerTest, FaultsEndInTheirErrorStatesWithNothingRun) {
+  std::string changed = installer();
+  changed.back() = ' ';
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    bool reachesOffer;     // the check itself succeeds
+    State errorState;      // after the click (or after the check)
+    State returnState;
+  };
+  const std::vector<Case> cases = {
+      {"a changed byte in the package", [&] { publish(installer(), "x64/setup.run", "suite", changed); }, true,
+       State::DOWNLOAD_ERROR, State::UPDATE_AVAILABLE},
+      {"a signature by another key", [&] { publish(installer(), "x64/setup.run", "other"); }, true,
+       State::DOWNLOAD_ERROR, State::UPDATE_AVAILABLE},
+      {"a descriptor path that climbs out", [&] { publish(installer(), "../setup.run"); }, true, State::DOWNLOAD_ERROR,
+       State::CHECK_FOR_UPDATE},
+      {"an empty package", [&] { publish(installer(), "x64/setup.run", "suite", std::string()); }, true,
+       State::DOWNLOAD_ERROR, State::CHECK_FOR_UPDATE},
+      {"wrong host keys", [&] {
+         publish(installer());
+         settings_.login.knownHosts = direct_.otherKnownHosts();
+       },
+       false, State::CANNOT_CHECK_FOR_UPDATE, State::CHECK_FOR_UPDATE},
+      {"refused connections", [&] {
+         publish(installer());
+         settings_.hosts = {"127.0.0.5:" + std::to_string(kwtest::freePort("127.0.0.5"))};
+       },
+       false, State::CANNOT_CHECK_FOR_UPDATE, State::CHECK_FOR_UPDATE},
+  };
+  const UpdateSettings good = settings_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = good;
+    c.prepare();
+    auto m = makeManager();
+    QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
+    if (c.reachesOffer) {
+      ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+      m->onSwUpdateButtonClicked();
+      ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() != State::UPDATE_DOWNLOADING; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == c.errorState; }));
+    settle(100);
+    EXPECT_EQ(quit.count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(marker_));
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == c.returnState; }));
+  }
+}
+
+TEST_F(UpdateManagerTest, AfterARefusedPackageAFixedOneIsInstalled) {
+  std::string changed = installer();
+  changed.back() = ' ';
+  publish(installer(), "x64/setup.run", "suite", changed);
+  auto m = makeManager();
+  QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  m->onSwUpdateButtonClicked();
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::DOWNLOAD_ERROR; }));
+  // The user tries again at once; the old return timer must not disturb it.
+  publish(installer());
+  m->onSwUpdateButtonClicked();
+  EXPECT_EQ(m->swUpdateState(), State::UPDATE_AVAILABLE);
+  m->onSwUpdateButtonClicked();
+  ASSERT_TRUE(waitUntil([&] { return quit.count() == 1; }));
+  EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+  settle(timings_.errorReturnMs + 200);
+  EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+}
+
+TEST_F(UpdateManagerTest, ACancelledDownloadStopsAndComesBackAfterTheMinimum) {
+  publish(kwtest::patternBytes(6u << 20, 3));
+  settings_.hosts = {relay_->host()};  // slow enough to cancel in the middle
+  auto m = makeManager();
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }, 30000));
+  m->onSwUpdateButtonClicked();
+  ASSERT_TRUE(waitUntil([&] { return m->swpercent() > 0; }));
+  m->onSwUpdateButtonClicked();
+  EXPECT_EQ(m->swUpdateState(), State::UPDATE_CANCELLING);
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_FALSE(std::filesystem::exists(updateTempFolder().toStdString() + "setup.run"));
+}
+
+TEST_F(UpdateManagerTest, FirmwareForTheConnectedHeadsetIsOfferedAndHandedToTheWizard) {
+  publish(installer());
+  const std::string package = kwtest::patternBytes(100000, 8);
+  const std::string local = keys_.path() + "/fw.bin";
+  std::ofstream(local, std::ios::binary) << package;
+  commandOutput("openssl pkeyutl -sign -rawin -inkey '" + keys_.path() + "/suite.pem' -in '" + local + "' -out '" +
+                local + ".sig' 2>&1");
+  std::string sum;
+  ASSERT_EQ(computeFileSha256(local, sum), 0);
+  for (const SftpTestServer* s : {&direct_, &relayed_}) {
+    s->putFile("upload/fw_updates_v5.xml", "<Fw><Device Model=\"VelmoraEvrin\" SHA256CheckSum=\"" + sum +
+                                               "\"><FwUpdate Version=\"2.0.0/1.0.0/1.0.0/1.0.0\" Path=\"evrin.bin\"/>"
+                                               "</Device></Fw>");
+    s->putFile("upload/evrin.bin", package);
+    s->putFile("upload/evrin.bin.sig", kwtest::readFile(local + ".sig"));
+  }
+  auto m = makeManager();
+  QSignalSpy versions(m.get(), &UpdateManagerProperty::umFwVersionString);
+  QSignalSpy offered(m.get(), &UpdateManagerProperty::signalFwUpdateAvailable);
+  QSignalSpy handed(m.get(), &UpdateManagerProperty::umFwDownloadCompleted);
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  m->setDeviceConnected(headset(8008));
+  EXPECT_EQ(m->fwUpdateState(), State::UPDATE_NOT_AVAILABLE);
+  KW::DeviceFirmwareVersion report;
+  for (auto& v : report.versions) v = {1, 0, 0};
+  m->onFirmwareVersionReceived(report);
+  EXPECT_EQ(m->currentFwVersionString().toStdString(), "1.0.0.0");
+  ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_EQ(offered.count(), 1);
+  ASSERT_GE(versions.count(), 1);
+  EXPECT_EQ(versions.last().at(1).toString().toStdString(), "2.0.0.0/1.0.0.0/1.0.0.0/1.0.0.0");
+  m->umStartFwDownload();
+  ASSERT_TRUE(waitUntil([&] { return handed.count() == 1; }));
+  const std::string path = handed.at(0).at(0).toString().toStdString();
+  EXPECT_EQ(path, updateTempFolder().toStdString() + "evrin.bin");
+  EXPECT_EQ(kwtest::readFile(path), package);
+}
+
+TEST_F(UpdateManagerTest, AHeadsetReportingNoVersionsIsAskedAgainAtMostFiveTimes) {
+  settings_.hosts.clear();
+  auto m = makeManager();
+  m->setDeviceConnected(headset(8007));
+  m->onWirelessConnectedChanged(true);
+  EXPECT_EQ(versionRequests_, 1);
+  // Every request is answered with a report of zeros.
+  for (int i = 0; i < 20; ++i) {
+    const int before = versionRequests_;
+    m->onFirmwareVersionReceived({});
+    settle(timings_.versionRequestDelayMs * 3);
+    if (versionRequests_ == before) break;
+  }
+  EXPECT_EQ(versionRequests_, 6);
+  EXPECT_EQ(m->fwUpdateState(), State::UPDATE_NOT_AVAILABLE);
+}
+
+}  // namespace
