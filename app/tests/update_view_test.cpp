@@ -1,0 +1,46 @@
+// The software update button as the program shows it, driven by the real
+// update manager's state.
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+
+#include "app/qml_types.h"
+#include "app/tests/app_fixture.h"
+
+namespace {
+
+class UpdateView : public sorellatest::AppFixture {};
+
+TEST_F(UpdateView, TheButtonShowsTheOfferAndTheDownloadProgress) {
+  QQmlApplicationEngine engine;
+  sorella::registerQmlTypes();
+  sorella::publishToQml(engine, *app_, qApp);
+  QQmlComponent c(&engine, QUrl(QStringLiteral("qrc:/qml/SoftwareUpdateButton.qml")));
+  std::unique_ptr<QObject> view(c.create());
+  ASSERT_TRUE(view) << c.errorString().toStdString();
+  auto* button = view->findChild<QQuickItem*>(QStringLiteral("swUpdateButton"));
+  auto* text = view->findChild<QObject*>(QStringLiteral("swUpdateText"));
+  auto* version = view->findChild<QObject*>(QStringLiteral("swVersionLabel"));
+  ASSERT_TRUE(button && text && version);
+  EXPECT_EQ(version->property("text").toString(), QStringLiteral("VERSION: 1.4.7.861"));
+
+  auto* manager = app_->updateManagerProperty().get();
+  using State = UpdateManagerProperty::UpdateState;
+  manager->setSwUpdateState(State::UPDATE_NOT_AVAILABLE);
+  EXPECT_FALSE(button->isVisible());
+
+  manager->setSwUpdateState(State::UPDATE_AVAILABLE);
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(text->property("text").toString(), QStringLiteral("SOFTWARE UPDATE AVAILABLE"));
+
+  manager->setSwUpdateState(State::UPDATE_DOWNLOADING);
+  for (int percent : {0, 42, 100}) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(manager, "onSwUpdateProgressChanged", Q_ARG(qlonglong, 0),
+                                          Q_ARG(qlonglong, percent)));
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("DOWNLOADING %1%").arg(percent));
+  }
+  manager->setSwUpdateState(State::DOWNLOAD_ERROR);
+  EXPECT_EQ(text->property("text").toString(), QStringLiteral("DOWNLOAD ERROR"));
+}
+
+}  // namespace
