@@ -284,3 +284,125 @@ TEST_F(UpdateManagerTest, AHeadsetReportingNoVersionsIsAskedAgainAtMostFiveTimes
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of the two state machines that need no server: with no update hosts
+// every check ends at once as "cannot check".
+class UpdateManagerRows : public ::testing::Test {
+ protected:
+  UpdateManagerRows() {
+    env_.requestFirmwareVersion = [this] { calls_.push_back("version"); };
+    env_.restoreFactorySettings = [this] { calls_.push_back("settings"); };
+    env_.requestAppLanguage = [this] { calls_.push_back("language"); };
+    env_.resetDeviceToFactorySettings = [this] { calls_.push_back("reset"); };
+    env_.rebootDevice = [this] { calls_.push_back("reboot"); };
+    env_.modelName = [](uint16_t id) { return id == 8007 ? QStringLiteral("VelmoraDask") : QString(); };
+    env_.wizardShowsDialog = [] { return false; };
+    timings_.errorReturnMs = 100;
+    timings_.rebootDelayMs = 20;
+    m_ = std::make_unique<UpdateManagerProperty>(env_, UpdateSettings{}, timings_);
+  }
+  static KW::DeviceFirmwareVersion report(int major) {
+    KW::DeviceFirmwareVersion v;
+    for (auto& c : v.versions) c = {major, 0, 0};
+    return v;
+  }
+  static KW::DeviceInfo headset(uint16_t productId) {
+    KW::DeviceInfo info;
+    info.id = 1;
+    info.vendorId = 0x0ECB;
+    info.productId = productId;
+    return info;
+  }
+
+  UpdateEnvironment env_;
+  UpdateTimings timings_;
+  std::vector<std::string> calls_;
+  std::unique_ptr<UpdateManagerProperty> m_;
+};
+
+TEST_F(UpdateManagerRows, AFreshStartWithoutServersCannotCheckAndComesBack) {
+  EXPECT_EQ(m_->swUpdateState(), State::CANNOT_CHECK_FOR_UPDATE);
+  EXPECT_EQ(m_->fwUpdateState(), State::DEVICE_DISCONNECTED);
+  ASSERT_TRUE(waitUntil([&] { return m_->swUpdateState() == State::CHECK_FOR_UPDATE; }, 2000));
+  EXPECT_EQ(m_->fwUpdateState(), State::DEVICE_DISCONNECTED);
+}
+
+TEST_F(UpdateManagerRows, AVersionReportStartsAFirmwareCheckOnlyOverALiveWirelessLinkForWirelessModels) {
+  struct Case {
+    uint16_t productId;
+    bool wireless;
+    State expected;
+  };
+  const Case cases[] = {
+      {8007, false, State::UPDATE_NOT_AVAILABLE},     // gated: no check
+      {8007, true, State::CANNOT_CHECK_FOR_UPDATE},   // a check ran (and found no server)
+      {8008, false, State::CANNOT_CHECK_FOR_UPDATE},  // not gated
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.productId);
+    m_->setDeviceDisconnected();
+    m_->onWirelessConnectedChanged(c.wireless);
+    m_->setDeviceConnected(headset(c.productId));
+    m_->onFirmwareVersionReceived(report(1));
+    EXPECT_EQ(m_->fwUpdateState(), c.expected);
+  }
+}
+
+TEST_F(UpdateManagerRows, DeviceRowsCarryTheHeadsetAndForgetItOnDisconnect) {
+  QSignalSpy info(m_.get(), &UpdateManagerProperty::umSetDeviceInfo);
+  m_->setDeviceConnected(headset(8008));
+  m_->setDeviceConnected(headset(8007));  // a second arrival does not replace the headset
+  ASSERT_EQ(info.count(), 2);
+  m_->onFirmwareVersionReceived(report(3));
+  EXPECT_EQ(m_->currentFwVersionString().toStdString(), "3.0.0.0");
+  EXPECT_EQ(m_->remoteFwVersionString().toStdString(),
+            "CURRENT VERSION:\n3.0.0.0/3.0.0.0/3.0.0.0/3.0.0.0\nHIGHEST AVAILABLE:\n");
+  m_->setDeviceDisconnected();
+  EXPECT_EQ(m_->fwUpdateState(), State::DEVICE_DISCONNECTED);
+  ASSERT_EQ(info.count(), 3);
+  EXPECT_EQ(info.last().at(0).value<KW::DeviceInfo>().productId, 0);
+  EXPECT_TRUE(m_->remoteFwVersionString().contains("0.0.0.0/0.0.0.0/0.0.0.0/0.0.0.0"));
+  // Reports without a headset are ignored.
+  m_->onFirmwareVersionReceived(report(5));
+  EXPECT_EQ(m_->fwUpdateState(), State::DEVICE_DISCONNECTED);
+}
+
+TEST_F(UpdateManagerRows, AForcedCheckOffersFirmwareToAHeadsetInRecovery) {
+  m_->umForceCheckFwUpdate(8007);
+  // The check itself ran (and had no server to ask).
+  EXPECT_EQ(m_->fwUpdateState(), State::CANNOT_CHECK_FOR_UPDATE);
+  EXPECT_EQ(m_->remoteFwVersionString().toStdString(),
+            "CURRENT VERSION:\n0.0.1.0/0.0.0.0/0.0.0.0/0.0.0.0\nHIGHEST AVAILABLE:\n");
+}
+
+TEST_F(UpdateManagerRows, FactoryResetAsksTheServiceAndRebootsOnlyWithTheHardwareReset) {
+  m_->restoreFactorySettings(false);
+  settle(100);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"settings", "language"}));
+  calls_.clear();
+  m_->restoreFactorySettings(true);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"settings", "language", "reset"}));
+  ASSERT_TRUE(waitUntil([&] { return calls_.size() == 4; }, 2000));
+  EXPECT_EQ(calls_.back(), "reboot");
+}
+
+TEST_F(UpdateManagerRows, StatesNotifyOnlyOnARealChange) {
+  QSignalSpy sw(m_.get(), &UpdateManagerProperty::swUpdateStateChanged);
+  m_->setSwUpdateState(State::UPDATE_AVAILABLE);
+  m_->setSwUpdateState(State::UPDATE_AVAILABLE);
+  EXPECT_EQ(sw.count(), 1);
+  m_->querySwUpdateState();
+  EXPECT_EQ(sw.count(), 2);
+  // A click in a state without a next step changes nothing.
+  m_->setSwUpdateState(State::UPDATE_NOT_AVAILABLE);
+  m_->onSwUpdateButtonClicked();
+  EXPECT_EQ(m_->swUpdateState(), State::UPDATE_NOT_AVAILABLE);
+  // From a download error a click offers the update again at once.
+  m_->setSwUpdateState(State::DOWNLOAD_ERROR);
+  m_->onSwUpdateButtonClicked();
+  EXPECT_EQ(m_->swUpdateState(), State::UPDATE_AVAILABLE);
+}
+
+}  // namespace
