@@ -215,6 +215,46 @@ TEST_F(UpdateManagerTest, AfterARefusedPackageAFixedOneIsInstalled) {
   EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
 }
 
+TEST_F(UpdateManagerTest, TestDescriptorsAreFetchedUnderTheirOwnNamesAndKeptUnderTheNormalOne) {
+  publish(installer());
+  // The normal descriptor offers nothing; the test one offers the package.
+  const std::string offer = kwtest::readFile(direct_.servedFolder() + "/upload/sw_updates_ver.xml");
+  for (const SftpTestServer* s : {&direct_, &relayed_}) {
+    s->putFile("upload/sw_updates_test.xml", offer);
+    s->putFile("upload/sw_updates_ver.xml", "<Updates/>");
+  }
+  auto m = makeManager();
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_NOT_AVAILABLE; }));
+  m->setTestDescriptorFiles(true);
+  m->setSwUpdateState(State::CHECK_FOR_UPDATE);
+  m->onSwUpdateButtonClicked();
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_EQ(kwtest::readFile(updateTempFolder().toStdString() + "sw_updates_ver.xml"), offer);
+}
+
+TEST_F(UpdateManagerTest, AnInstallWaitsForTheWizardAndAWizardErrorDropsIt) {
+  publish(installer());
+  bool wizardOpen = true;
+  env_.wizardShowsDialog = [&] { return wizardOpen; };
+  for (const bool wizardError : {true, false}) {
+    SCOPED_TRACE(wizardError);
+    auto m = makeManager();
+    QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+    wizardOpen = true;
+    m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_READY; }));
+    settle(timings_.installDelayMs * 4);
+    EXPECT_EQ(quit.count(), 0);  // waits while the wizard shows a dialog
+    wizardOpen = false;
+    m->fwUpdateDoneSlot(wizardError);
+    settle(timings_.installDelayMs * 4);
+    EXPECT_EQ(quit.count(), wizardError ? 0 : 1);
+    EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+    EXPECT_EQ(std::filesystem::exists(marker_), !wizardError);
+  }
+}
+
 TEST_F(UpdateManagerTest, ACancelledDownloadStopsAndComesBackAfterTheMinimum) {
   publish(kwtest::patternBytes(6u << 20, 3));
   settings_.hosts = {relay_->host()};  // slow enough to cancel in the middle
