@@ -83,6 +83,7 @@ UpdateManagerProperty::~UpdateManagerProperty() {
   endThread(swThread_);
   endThread(fwThread_);
   dropChooserRegistrations();
+  serverChooser_.stopAll();
   if (sftpReady_) finalizeSftp();
 }
 

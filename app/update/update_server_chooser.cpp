@@ -82,6 +82,18 @@ UpdateServerChooser::UpdateServerChooser(QObject* parent) : QObject(parent) {
   connect(&limit_, &QTimer::timeout, this, &UpdateServerChooser::stopAllDownloads);
 }
 
+UpdateServerChooser::~UpdateServerChooser() { stopAll(); }
+
+void UpdateServerChooser::stopAll() {
+  // A measurement still running when its owner goes must not outlive the SFTP
+  // library: each is asked to stop and then waited for (a short wait, as every
+  // step of a download looks at its stop flag).
+  emit stopAllDownloads();
+  qDeleteAll(findChildren<MeasureConnection*>(QString(), Qt::FindDirectChildrenOnly));
+  pending_ = 0;
+  limit_.stop();
+}
+
 void UpdateServerChooser::chooseServer(const std::set<std::string>& hosts, const UpdateLogin& login) {
   if (pending_ != 0) return;
   if (hosts.empty()) {
@@ -95,7 +107,8 @@ void UpdateServerChooser::chooseServer(const std::set<std::string>& hosts, const
   for (const std::string& host : hosts) {
     // One local file per measurement: two downloads never write the same file.
     const QString local = temp + testFileName_ + QLatin1Char('.') + QString::number(index++);
-    auto* m = new MeasureConnection(host, login, "upload/" + testFileName_.toStdString(), local.toStdString());
+    auto* m =
+        new MeasureConnection(host, login, "upload/" + testFileName_.toStdString(), local.toStdString(), this);
     connect(m, &MeasureConnection::measurementCompleted, this, &UpdateServerChooser::connectionMeasured);
     connect(m, &MeasureConnection::measurementError, this, &UpdateServerChooser::connectionError);
     connect(m, &MeasureConnection::measurementStopped, this, &UpdateServerChooser::connectionStopped);

@@ -53,6 +53,9 @@ class UpdateServerChooser : public QObject {
   Q_OBJECT
  public:
   explicit UpdateServerChooser(QObject* parent = nullptr);
+  // Stops and waits for every measurement still running.
+  ~UpdateServerChooser() override;
+  void stopAll();
 
   // Does nothing while a choice runs: whoever registered meanwhile gets its result.
   void chooseServer(const std::set<std::string>& hosts, const UpdateLogin& login);

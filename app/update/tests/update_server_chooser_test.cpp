@@ -1,6 +1,7 @@
 #include "app/update/update_server_chooser.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,26 @@ TEST_F(ServerChoiceTest, AChoiceThatRunsPastItsLimitStopsEveryMeasurement) {
   ASSERT_TRUE(waitUntil([&] { return chooser.pendingMeasurements() == 0; }));
   EXPECT_EQ(chosen.count(), 0);
   EXPECT_EQ(lookupError.count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServerChoiceEnd, AChooserGoneWhileMeasuringLeavesNoMeasurementRunning) {
+  kwtest::SftpLibrary library;
+  kwtest::SilentListener silent("127.0.0.6");
+  const auto& key = kwtest::SftpClientKey::get();
+  QPointer<MeasureConnection> measurement;
+  {
+    UpdateServerChooser chooser;
+    chooser.chooseServer({silent.host()}, {"root", "", key.publicKey, key.privateKey, key.passPhrase, ""});
+    measurement = chooser.findChild<MeasureConnection*>();
+    ASSERT_TRUE(measurement);
+    EXPECT_EQ(chooser.pendingMeasurements(), 1u);
+  }
+  // Stopped and waited for by the chooser itself, before the library ends.
+  EXPECT_TRUE(measurement.isNull());
 }
 
 }  // namespace
