@@ -225,8 +225,11 @@ const std::string& SftpTestServer::servedFolder() const { return served_; }
 std::string SftpTestServer::log() const { return readFile(folder_.path() + "/sshd.log"); }
 
 std::string SftpTestServer::userName() const {
-  const passwd* pw = ::getpwuid(::geteuid());
-  return pw ? pw->pw_name : "root";
+  // getpwuid_r: tests ask from several threads at once.
+  passwd pw{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  return ::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found ? found->pw_name : "root";
 }
 
 void SftpTestServer::putFile(const std::string& relativePath, const std::string& bytes) const {
