@@ -74,7 +74,16 @@ void closeSocket(FtpInterface* ftp) {
 }
 
 void freeHandle(FtpInterface* ftp) {
-  if (ftp->session) libssh2_session_free(ftp->session);
+  if (ftp->session) {
+    // A non-blocking session answers EAGAIN while it still has channels to
+    // close; it is only freed once the free completes. A server that takes no
+    // more is cut off: with the socket closed every send fails at once.
+    for (int tries = 0; libssh2_session_free(ftp->session) == LIBSSH2_ERROR_EAGAIN && tries < 2 * kCloseTries;
+         ++tries) {
+      if (tries == kCloseTries) closeSocket(ftp);
+      if (ftp->socket >= 0) waitSocket(ftp);
+    }
+  }
   closeSocket(ftp);
   delete ftp;
 }
