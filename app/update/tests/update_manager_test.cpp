@@ -251,6 +251,8 @@ TEST_F(UpdateManagerTest, AnInstallWaitsForTheWizardAndAWizardErrorDropsIt) {
     settle(timings_.installDelayMs * 4);
     EXPECT_EQ(quit.count(), wizardError ? 0 : 1);
     EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+    // The installer runs on its own: wait for its mark when it was started.
+    if (!wizardError) waitUntil([&] { return std::filesystem::exists(marker_); });
     EXPECT_EQ(std::filesystem::exists(marker_), !wizardError);
   }
 }
