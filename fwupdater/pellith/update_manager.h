@@ -4,6 +4,7 @@
 // worker, the job slot and the update worker that runs the chips.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -192,6 +193,9 @@ class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateMa
   std::condition_variable jobCondition_;
   UpdateJob job_;
   std::thread updateTask_;
+
+  // The chip engines by family, used only on the worker thread.
+  std::array<std::unique_ptr<IFirmwareUpdater>, 5> engines_;
 
   // Written on the worker thread and from engine callbacks on that same thread.
   uint64_t lastProgressTime_ = 0;

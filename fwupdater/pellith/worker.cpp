@@ -5,6 +5,8 @@
 
 #include "common/log.h"
 #include "fwupdater/pellith/dumps.h"
+#include "fwupdater/pellith/engines/mcu_framework.h"
+#include "fwupdater/pellith/engines/synaptics_framework.h"
 #include "fwupdater/pellith/update_manager.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
@@ -37,13 +39,20 @@ struct ChipStep {
 IFirmwareUpdater* UpdateManager::engineFor(SdkType type) {
   if (env_.engine)
     if (IFirmwareUpdater* e = env_.engine(type)) return e;
-  static UnavailableEngine synaptics(u"codec chip"), avnera(u"wireless chip"), bes(u"Bluetooth chip"),
-      mcu(u"microcontroller"), unknown(u"unknown chip");
+  // One engine per family for the life of the updater, made on first use.
+  const size_t slot = size_t(type);
+  if (slot < engines_.size() && !engines_[slot]) {
+    switch (type) {
+      case SdkType::Synaptics: engines_[slot] = std::make_unique<SynapticsFramework>(env_.clock, devicesPtr()); break;
+      case SdkType::Mcu: engines_[slot] = std::make_unique<McuFramework>(env_.clock, devicesPtr()); break;
+      default: break;
+    }
+  }
+  if (slot < engines_.size() && engines_[slot]) return engines_[slot].get();
+  static UnavailableEngine avnera(u"wireless chip"), bes(u"Bluetooth chip"), unknown(u"unknown chip");
   switch (type) {
-    case SdkType::Synaptics: return &synaptics;
     case SdkType::Avnera: return &avnera;
     case SdkType::Bes: return &bes;
-    case SdkType::Mcu: return &mcu;
     default: return &unknown;
   }
 }

@@ -34,6 +34,27 @@ void SimBus::startBehaviourLocked(Device& d) {
   d.periodic[kBatteryReport] = {kBatteryPeriod, Clock::now() + kBatteryPeriod};
 }
 
+void SimBus::mirrorChipVersionsLocked(Device& d) {
+  if (!d.headset) return;
+  // The microcontroller (IC2) keeps its version in the first three bytes of
+  // the firmware it runs.
+  if (d.mcu && d.mcu->firmware().size() >= 3) {
+    auto& v = d.headset->state().firmware.versions[1];
+    v.first = d.mcu->firmware()[0];
+    v.second = d.mcu->firmware()[1];
+    v.third = d.mcu->firmware()[2];
+  }
+  // The codec chip (IC1) runs the patch its EEPROM holds while the EEPROM is
+  // marked valid; the patch version sits at 0x22..0x24.
+  if (!d.chip) return;
+  const auto& e = d.chip->eeprom();
+  if (e.size() < 0x25 || e[0] != 0x4C) return;
+  auto& v = d.headset->state().firmware.versions[0];
+  v.first = e[0x22];
+  v.second = e[0x23];
+  v.third = e[0x24];
+}
+
 void SimBus::notePacingLocked(Device& d) {
   if (!d.paced) return;
   const auto now = Clock::now();

@@ -132,11 +132,30 @@ std::vector<std::string> modelNames() {
   std::vector<std::string> names = {"headset-1f45", "headset-1f46", "headset-1f47",    "headset-1f48",   "headset-1f4c",
                                     "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d", "bootloader-be57"};
   for (auto& c : codecModelNames()) names.push_back(std::move(c));
+  names.push_back("headset-1f45+codec-2085x");
+  names.push_back("headset-1f4c+codec-2085x");
   return names;
 }
 
 std::optional<DeviceSpec> modelSpec(const std::string& model) {
   if (model.rfind("loader-", 0) == 0) return loaderSpec(model, *modelSpec("bootloader-170d"));
+  if (const size_t plus = model.find('+'); plus != std::string::npos) {
+    // A headset whose codec chip shows its vendor HID interface next to the
+    // headset's own, as the chip that carries the headset's USB functions does.
+    auto base = modelSpec(model.substr(0, plus));
+    auto chip = modelSpec(model.substr(plus + 1));
+    if (!base || base->behaviour != Behaviour::Headset || !chip || !chip->codecChip) return std::nullopt;
+    base->model = model;
+    uint8_t next = 0;
+    for (const auto& h : base->hid) next = std::max<uint8_t>(next, static_cast<uint8_t>(h.interfaceNumber + 1));
+    for (const auto& a : base->audio)
+      next = std::max<uint8_t>(next, static_cast<uint8_t>(a.controlInterface + 1 + (a.playback ? 1 : 0) + (a.capture ? 1 : 0)));
+    base->codecHid = base->hid.size();
+    base->hid.push_back({next, chip->hid.front().reportDescriptor});
+    base->indexedStrings = chip->indexedStrings;
+    base->codecChip = chip->codecChip;
+    return base;
+  }
   if (model == "headset-1f45") return headset(0x1F45, "Velmora Belk", false);
   if (model == "headset-1f46") return headset(0x1F46, "Velmora Cindra", false);
   if (model == "headset-1f47") return headset(0x1F47, "Velmora Dask", false);
@@ -370,6 +389,20 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
     d.chip->formatEeprom(d.spec.vendorId, d.spec.productId, serial);
     if (d.spec.serial.empty()) d.spec.serial = serial;
   }
+  if (!d.hub && d.headset && (d.spec.productId == 0x1F4A || d.spec.productId == 0x1F48)) {
+    // The microcontroller's firmware starts as 4.5.6, the version the headset
+    // reports for its second chip.
+    auto& mcu = mcus_[d.key];
+    if (!mcu) {
+      std::vector<uint8_t> firmware(4096);
+      for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 7 + 3);
+      firmware[0] = 4;
+      firmware[1] = 5;
+      firmware[2] = 6;
+      mcu = std::make_shared<McuLoader>(std::move(firmware));
+    }
+    d.mcu = mcu;
+  }
   std::set<std::string> rawUsed;
   std::set<uint32_t> cardsUsed;
   for (const auto& x : devices_) {
@@ -451,7 +484,44 @@ uint32_t SimBus::unplugLocked(const std::string& key) {
 
 uint32_t SimBus::unplug(const std::string& key) {
   std::lock_guard lock(mutex_);
+  mcus_.erase(key);
+  if (unpowered_.erase(key)) return err::Success;
   return unplugLocked(key);
+}
+
+void SimBus::cutPowerLocked(Device& d) {
+  unpowered_[d.key] = {d.spec.model, d.name};
+  const std::string key = d.key;
+  (void)unplugLocked(key);
+}
+
+uint32_t SimBus::powerOn(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = unpowered_.find(key);
+  if (it == unpowered_.end()) {
+    Device* d = findLocked(key);
+    if (!d) return err::FileNotFound;
+    if (d->mcu) d->mcu->powerOn();
+    if (d->chip) d->chip->powerOn();
+    return err::Success;
+  }
+  auto spec = modelSpec(it->second.first);
+  const std::string port = it->second.second;
+  unpowered_.erase(it);
+  if (auto m = mcus_.find(key); m != mcus_.end()) m->second->powerOn();
+  Device d;
+  d.spec = *spec;
+  d.key = key;
+  std::string outKey, why;
+  return plugLocked(std::move(d), port, outKey, why);
+}
+
+uint32_t SimBus::withMcu(const std::string& key, const std::function<void(McuLoader&)>& f) {
+  std::lock_guard lock(mutex_);
+  auto it = mcus_.find(key);
+  if (it == mcus_.end()) return err::FileNotFound;
+  f(*it->second);
+  return err::Success;
 }
 
 std::vector<uint64_t> SimBus::handlesOfLocked(const std::string& key, std::optional<size_t> hidIndex) const {
@@ -561,7 +631,7 @@ WriteResult SimBus::write(uint64_t handle, const std::vector<uint8_t>& report) {
   if (faultLocked(*d, "writeHang")) r.hang = true;
   if (d->spec.behaviour == Behaviour::Tracker && report[0] == kTrackerModeId && report.size() > 8)
     d->trackingOn = report[8] == 0x40;
-  if (d->chip && sink_ && !faultLocked(*d, "readBlock")) {
+  if (d->chip && h->second.hidIndex == d->spec.codecHid && sink_ && !faultLocked(*d, "readBlock")) {
     const Fault* readFault = faultLocked(*d, "read");
     for (const auto& in : d->chip->onOutput(report))
       for (uint64_t other : handlesOfLocked(d->key, h->second.hidIndex)) {
@@ -584,10 +654,20 @@ uint32_t SimBus::getFeature(uint64_t handle, const std::vector<uint8_t>& request
   if (length == 0) return err::InvalidFunction;
   notePacingLocked(*d);
   const uint8_t id = request[0];
+  if (d->mcu && d->mcu->takesGet(id)) {
+    if (!d->mcu->onGet(answer)) {
+      cutPowerLocked(*d);
+      return err::DeviceNotConnected;
+    }
+    answer.resize(length, 0);
+    if (answer.size() > request.size()) answer.resize(request.size());
+    return err::Success;
+  }
   auto stored = d->features.find(id);
   if (stored != d->features.end()) {
     answer = stored->second;
   } else if (d->headset) {
+    mirrorChipVersionsLocked(*d);
     const uint32_t rc = d->headset->getFeature(request.data(), request.size(), answer);
     // A report id the headset has no read answer for (a write command, the
     // updater's reports) reads back as zeros, as the device's firmware does.
@@ -610,6 +690,14 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
   if (const Fault* f = faultLocked(*d, "setFeature")) return f->code;
   if (featureLengthLocked(*d, h->second.hidIndex) == 0) return err::InvalidFunction;
   notePacingLocked(*d);
+  if (d->mcu && d->mcu->takesSet(report)) {
+    if (!d->mcu->onSet(report)) {
+      cutPowerLocked(*d);
+      return err::DeviceNotConnected;
+    }
+    d->writes.push_back(report);
+    return err::Success;
+  }
   if (auto next = modelAfterFeatureReport(d->spec.model, report)) {
     // The device leaves the bus and comes back on the same port as another one.
     Device other;
@@ -889,6 +977,21 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     });
     if (rc) reply = "no codec chip " + a[1];
     else if (x == 0xFFFFFFFF) rc = err::InvalidParameter;
+  } else if (cmd == "mcu" && a.size() >= 3) {
+    // mcu NAME dump | cut N | corrupt N | never-ready | fail | stall | clear | power
+    uint32_t n = 0;
+    if (a[2] == "power") {
+      rc = powerOn(a[1]);
+      if (rc) reply = "no device " + a[1];
+      return rc;
+    }
+    bool ok = true;
+    rc = withMcu(a[1], [&](McuLoader& m) {
+      if (a[2] == "dump" && a.size() == 3) reply = hex(m.firmware());
+      else ok = (a.size() == 3 || number(a[3], n)) && m.fault(a[2], n);
+    });
+    if (rc) reply = "no microcontroller " + a[1];
+    else if (!ok) rc = err::InvalidParameter, reply = "usage: mcu NAME dump | cut N | corrupt N | never-ready | fail | stall | clear | power";
   } else if (cmd == "writes" && a.size() == 2) {
     for (const auto& w : writeLog(a[1])) reply += hex(w) + "\n";
   } else if (cmd == "list") {

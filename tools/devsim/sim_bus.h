@@ -21,6 +21,7 @@
 #include "platform/usb/usb_snapshot.h"
 #include "protocol/simulated_headset.h"
 #include "tools/devsim/codec_chip.h"
+#include "tools/devsim/mcu_loader.h"
 
 namespace kwsim {
 
@@ -51,13 +52,16 @@ struct DeviceSpec {
   std::vector<HidFunction> hid;
   // HID indexed strings beyond the three USB ones (the codec chips' 41 and 50).
   std::map<uint8_t, std::string> indexedStrings;
-  // The chip behind a codec-chip model.
+  // The chip behind a codec-chip model, and the HID function it answers on (a
+  // headset with a codec chip shows the chip's vendor interface beside its own).
   std::optional<CodecChipSpec> codecChip;
+  size_t codecHid = 0;
   uint8_t interfaceCount() const;
 };
 
 // "headset-1f45" ... "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d",
-// "bootloader-be57".
+// "bootloader-be57", the codec chips ("codec-2085x"), and a headset with its
+// codec chip's interface ("headset-1f45+codec-2085x").
 std::vector<std::string> modelNames();
 std::optional<DeviceSpec> modelSpec(const std::string& model);
 // The device and configuration descriptors of a model, as the device sends them.
@@ -129,6 +133,12 @@ class SimBus {
   // Runs f on a codec chip's state under the bus lock; FileNotFound for a key
   // that is not a plugged codec chip.
   uint32_t withCodecChip(const std::string& key, const std::function<void(CodecChip&)>& f);
+  // Runs f on the microcontroller of a headset (plugged, or off the bus after
+  // a power cut) under the bus lock; FileNotFound when it has none.
+  uint32_t withMcu(const std::string& key, const std::function<void(McuLoader&)>& f);
+  // Power comes back to a device a power cut took off the bus: it is plugged
+  // again on its port as the model it was.
+  uint32_t powerOn(const std::string& key);
   // The head tracker's orientation (w, x, y, z).
   uint32_t setOrientation(const std::string& key, float w, float x, float y, float z);
   // A scripted motion: from the next tick on, each report takes the next pose
@@ -208,6 +218,7 @@ class SimBus {
     std::chrono::steady_clock::time_point lastTransfer{};
     Pacing pacing;
     std::shared_ptr<CodecChip> chip;
+    std::shared_ptr<McuLoader> mcu;
   };
   struct Handle {
     std::string key;
@@ -234,12 +245,21 @@ class SimBus {
   uint32_t nextSerial_ = 1;
   std::map<std::string, uint32_t> instanceCounts_;
   std::chrono::steady_clock::time_point nextStreamTick_{};
+  // Chips that keep their memory while their headset changes identity or
+  // loses power, by device key; dropped when the device is unplugged.
+  std::map<std::string, std::shared_ptr<McuLoader>> mcus_;
+  // Devices a power cut took off the bus: key -> model and port.
+  std::map<std::string, std::pair<std::string, std::string>> unpowered_;
+  // A power cut: the device leaves the bus until powerOn.
+  void cutPowerLocked(Device& d);
 
   // headset_behaviour.cpp
   void startBehaviourLocked(Device& d);
   void notePacingLocked(Device& d);
   bool streamingLocked() const;
   void sendInputLocked(Device& d, std::vector<uint8_t> raw);
+  // The headset reports the versions its chips hold now.
+  void mirrorChipVersionsLocked(Device& d);
   bool behaviourCommand(const std::vector<std::string>& a, std::string& reply, uint32_t& rc);
 };
 

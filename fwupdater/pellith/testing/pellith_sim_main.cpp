@@ -1,6 +1,7 @@
 // The updater as the end-to-end tests run it: the fixed waits in virtual time
-// (a sleep returns at once and moves the clock on), the fake chip engine for
-// every chip family, and "-directly" allowed. Never installed.
+// (a sleep returns at once and moves the clock on), the real engines against
+// the simulated chips where this build has them and the fake chip engine for
+// the others, and "-directly" allowed. Never installed.
 #include <unistd.h>
 
 #include "fwupdater/pellith/program.h"
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
   env.clock = clock;
   env.devices = kwplat::deviceBackend();
   auto engine = std::make_shared<FakeChipEngine>(clock, env.devices);
-  env.engine = [engine](SdkType) -> IFirmwareUpdater* { return engine.get(); };
+  env.engine = [engine](SdkType type) -> IFirmwareUpdater* {
+    return type == SdkType::Synaptics || type == SdkType::Mcu ? nullptr : engine.get();
+  };
   env.requesterPid = uint32_t(::getppid());
   env.allowDirect = true;
   return exitStatusFor(runUpdaterProgram(argc, argv, std::move(env)));

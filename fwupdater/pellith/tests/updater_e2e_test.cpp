@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 
 #include "common/msg_ipc.h"
 #include "fwupdater/fwproto/payload.h"
+#include "fwupdater/codecchip/tests/patch_fixture.h"
 #include "fwupdater/fwproto/update_reply.h"
 #include "fwupdater/pellith/tests/image_builder.h"
 #include "platform/process.h"
@@ -42,6 +44,16 @@ std::string readText(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::string hexOf(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  char t[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(t, sizeof t, "%02x", b);
+    s += t;
+  }
+  return s;
 }
 
 Lines splitLines(const std::string& text) {
@@ -200,6 +212,46 @@ class UpdaterE2E : public ::testing::Test {
     return splitLines(readText(out));
   }
 
+  // The /dev/hidrawN paths devsim lists for a device, in interface order.
+  std::vector<std::string> hidPaths(const std::string& key) {
+    std::string list;
+    EXPECT_EQ(devsimCommand({"list"}, &list), 0);
+    std::vector<std::string> out;
+    for (const auto& line : splitLines(list)) {
+      if (line.rfind(key + " ", 0) != 0) continue;
+      std::stringstream s(line);
+      for (std::string w; s >> w;)
+        if (w.rfind("/dev/", 0) == 0) out.push_back(w);
+    }
+    return out;
+  }
+
+  std::vector<uint8_t> chipMemory(const std::string& key, const std::string& store) {
+    std::string hex;
+    EXPECT_EQ(devsimCommand({"chip", key, "dump", store}, &hex), 0) << hex;
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size() && std::isxdigit(uint8_t(hex[i])); i += 2)
+      out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return out;
+  }
+
+  // What the service answers a client asking for the headset's chip versions.
+  std::string serviceFirmwareVersions() {
+    kwplat::SpawnRequest r;
+    r.program = PROTOCOL_PROBE_PATH;
+    r.args = {"--wait-ms", "3000", "requestFirmwareVersion"};
+    const std::string file = root + "/probe.txt";
+    r.stdoutFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_t pid = 0;
+    if (kwplat::spawnProcess(r, &pid) != 0) return {};
+    ::close(r.stdoutFd);
+    int code = -1;
+    (void)kwplat::waitProcess(pid, code);
+    for (const auto& line : splitLines(readText(file)))
+      if (const size_t at = line.find("onFirmwareVersionReceived("); at != std::string::npos) return line.substr(at);
+    return readText(file);
+  }
+
   std::string updaterLog() {
     const std::string raw = readText(root + "/state/_KAVVelmorine_/Logs/Pellith.log");
     std::u16string wide(raw.size() / 2, u'\0');
@@ -228,6 +280,13 @@ std::string chipResult(int chip, const char* identity, uint64_t size) {
          " written through " + identity + ", CRC ";
 }
 
+// A microcontroller flashed by the real engine on the simulated headset.
+std::string mcuResult(uint64_t size) {
+  const std::string n = std::to_string(size);
+  return "-chipId 2 -error 0 -engineError 0 -fileSize " + n + " -isVerified 1 -isRebooted 1 -failedBytes 0 -handledBytes " +
+         n + " -message \"SUCCESS\" -state 102";
+}
+
 void expectJob(const Lines& got, const std::vector<std::pair<int, std::string>>& chips, const std::string& final) {
   const Lines lines = withoutProgress(got);
   ASSERT_EQ(lines.size(), 2 + 2 * chips.size() + 1) << testing::PrintToString(got);
@@ -248,16 +307,18 @@ TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
   const std::string img = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avn}});
   const Lines got = sorella({"--product", "800", "--vid", "0x0ECB", "--pid", "0x1F4A", "--file", img, "--chip", "0",
                              "--chip", "2", "--chip", "3", "--serial", "SIM X -directly", "--path1", "/dev/hidraw0"});
-  expectJob(got, {{2, chipResult(2, "0ecb/1f4a", 3000)}, {3, chipResult(3, "be57/0101", 700)},
-                  {0, chipResult(0, "170d/0101", 900)}},
+  expectJob(got, {{2, mcuResult(3000)}, {3, chipResult(3, "be57/0101", 700)}, {0, chipResult(0, "170d/0101", 900)}},
             "-successful 3 -faults 0 -state 2");
   // Progress went out at most once per 100 ms of the updater's (virtual) time:
-  // the engine reports 0, 25, 50, 75 and 100 at 60 ms steps.
+  // the fake engine reports 0, 25, 50, 75 and 100 at 60 ms steps.
   Lines progress;
   for (const auto& l : got)
-    if (l.rfind("-chipId 2 -progress", 0) == 0) progress.push_back(l);
-  EXPECT_EQ(progress, (Lines{"-chipId 2 -progress 0. -state 101", "-chipId 2 -progress 50. -state 101",
-                             "-chipId 2 -progress 100. -state 101"}));
+    if (l.rfind("-chipId 3 -progress", 0) == 0) progress.push_back(l);
+  EXPECT_EQ(progress, (Lines{"-chipId 3 -progress 0. -state 101", "-chipId 3 -progress 50. -state 101",
+                             "-chipId 3 -progress 100. -state 101"}));
+  std::string firmware;
+  ASSERT_EQ(devsimCommand({"mcu", "hs1", "dump"}, &firmware), 0);
+  EXPECT_EQ(firmware.substr(0, 6000), hexOf(mcu)) << "the microcontroller runs the new image";
 
   // Back in its own identity after the loaders rebooted it.
   std::string list;
@@ -289,6 +350,120 @@ TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
   EXPECT_NE(activate, std::string::npos) << service;
 }
 
+// The Belk's codec chip through the real codec-chip engine and library: the
+// chip's EEPROM ends as the patch says, the service reads the new version, a
+// bad chip is reported as a failure, and a cut at any point is repaired by the
+// next run.
+class BelkUpdate : public UpdaterE2E {
+ protected:
+  void SetUp() override {
+    UpdaterE2E::SetUp();
+    plugBelk();
+  }
+
+  // A Belk fresh from the factory, and a patch made for its EEPROM.
+  void plugBelk() {
+    (void)devsimCommand({"unplug", "belk"});
+    ASSERT_EQ(devsimCommand({"plug", "headset-1f45+codec-2085x", "1-1", "belk"}), 0);
+    paths = hidPaths("belk");
+    ASSERT_EQ(paths.size(), 2u) << "the headset's interface and the codec chip's";
+    const auto eeprom = chipMemory("belk", "eeprom");
+    ASSERT_EQ(eeprom.size(), 64u * 1024);
+    patch = cxtest::makePatch(eeprom, '7');
+    img = image("belk.img", "VELMORA BELK", {{0, std::vector<uint8_t>(patch.text.begin(), patch.text.end())}});
+  }
+
+  // The request names the headset as the service's record does: the headset's
+  // interface first, the chip's second (here in capitals: paths compare
+  // without regard to case).
+  Lines update(const std::string& updater = PELLITH_SIM_PATH) {
+    std::string chipPath = paths[1];
+    for (auto& ch : chipPath) ch = char(std::toupper(uint8_t(ch)));
+    return sorella({"--product", "400", "--vid", "3787", "--pid", "8005", "--file", img, "--path1", paths[0],
+                    "--path2", chipPath},
+                   updater);
+  }
+
+  static std::string result(const Lines& got) {
+    for (const auto& l : got)
+      if (l.find("-state 102") != std::string::npos) return l;
+    return {};
+  }
+
+  std::vector<std::string> paths;
+  cxtest::PatchFixture patch;
+  std::string img;
+};
+
+TEST_F(BelkUpdate, ThePatchIsWrittenReadBackAndTheServiceReadsTheNewVersion) {
+  startService();
+  EXPECT_EQ(serviceFirmwareVersions().rfind("onFirmwareVersionReceived(0.0.0,", 0), 0u);
+  const Lines got = update(PELLITH_PATH);
+  const std::regex done(
+      R"(-chipId 0 -error 0 -engineError 0 -fileSize 0 -isVerified 1 -isRebooted 0 -failedBytes 0 -handledBytes [1-9][0-9]* -message "SUCCESS" -state 102)");
+  EXPECT_TRUE(std::regex_match(result(got), done)) << testing::PrintToString(got);
+  EXPECT_EQ(withoutProgress(got).end()[-2], "-successful 1 -faults 0 -state 2");
+  // 5 first, never backwards, never 100 outside test mode.
+  float last = 0;
+  int shown = 0;
+  for (const auto& l : got) {
+    float p = 0;
+    if (std::sscanf(l.c_str(), "-chipId 0 -progress %f", &p) != 1) continue;
+    if (shown++ == 0) {
+      EXPECT_EQ(p, 5.0f);
+    }
+    EXPECT_GE(p, last) << l;
+    EXPECT_LE(p, 99.49f) << l;
+    last = p;
+  }
+  EXPECT_GT(shown, 2);
+  EXPECT_TRUE(chipMemory("belk", "eeprom") == patch.expected) << "the EEPROM must hold the patch";
+  EXPECT_EQ(serviceFirmwareVersions().rfind("onFirmwareVersionReceived(1.2.3,", 0), 0u);
+}
+
+TEST_F(BelkUpdate, AChipThatDoesNotKeepItsBytesFailsAndNothingIsReportedVerified) {
+  // One bit of the patched block reads back wrong.
+  const uint8_t want = patch.expected[0x410];
+  ASSERT_EQ(devsimCommand({"chip", "belk", "stuck", "0x410", "1", std::to_string(~want & 1)}), 0);
+  const std::string r = result(update());
+  EXPECT_EQ(r.rfind("-chipId 0 -error 13 -engineError 35 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes ", 0), 0u)
+      << r;
+  EXPECT_NE(r.find("-message \"Failed to write patch\""), std::string::npos) << r;
+}
+
+TEST_F(BelkUpdate, APowerCutAtAnyPointFailsAndTheNextRunRepairsIt) {
+  for (const char* cut : {"1", "300", "1000"}) {
+    SCOPED_TRACE(cut);
+    plugBelk();
+    ASSERT_EQ(devsimCommand({"chip", "belk", "cut", cut}), 0);
+    const Lines got = update();
+    EXPECT_NE(result(got).find("-error 13 -engineError "), std::string::npos) << testing::PrintToString(got);
+    EXPECT_NE(result(got).find("-isVerified 0"), std::string::npos);
+    EXPECT_EQ(withoutProgress(got).end()[-2], "-successful 0 -faults 1 -state 2");
+    EXPECT_FALSE(chipMemory("belk", "eeprom") == patch.expected);
+    // The power comes back; the EEPROM is marked invalid until a run completes.
+    ASSERT_EQ(devsimCommand({"chip", "belk", "power"}), 0);
+    const Lines repair = update();
+    EXPECT_EQ(result(repair).find("-error 0 "), 10u) << testing::PrintToString(repair);
+    EXPECT_TRUE(chipMemory("belk", "eeprom") == patch.expected);
+  }
+}
+
+TEST_F(BelkUpdate, TestModeFindsTheChipAndWritesNothing) {
+  const auto before = chipMemory("belk", "eeprom");
+  Lines got = sorella({"--product", "400", "--vid", "3787", "--pid", "8005", "--file", img, "--path1", paths[1],
+                       "--test-mode"});
+  EXPECT_EQ(result(got),
+            "-chipId 0 -error 0 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 -handledBytes 0 "
+            "-message \"SUCCESS\" -state 102");
+  EXPECT_TRUE(chipMemory("belk", "eeprom") == before);
+  // A request whose paths name another interface finds no chip.
+  got = sorella({"--product", "400", "--vid", "3787", "--pid", "8005", "--file", img, "--path1", paths[0]});
+  EXPECT_EQ(result(got),
+            "-chipId 0 -error 1631 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 -handledBytes 0 "
+            "-message \"Device (to firmware upgrade) is not found\" -state 102");
+}
+
 TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
   struct Row {
     const char* what;
@@ -300,8 +475,6 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
   };
   const auto a = partBytes(11, 500), b = partBytes(12, 600), c = partBytes(13, 700);
   const Row table[] = {
-      {"Belk", "headset-1f45", {"--product", "400", "--vid", "3787", "--pid", "8005", "--chip", "0"}, "velmora belk",
-       {{0, a}}, {{0, chipResult(0, "0ecb/1f45", 500)}}},
       {"Cindra dongle", "headset-1f46", {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1"},
        "VELMORA CINDRA", {{1, a}, {0, b}}, {{1, chipResult(1, "0ecb/1f46", 500)}}},
       {"Dask dongle runs alone", "headset-1f47",
@@ -310,15 +483,15 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
       {"Dask from the Bluetooth loader", "loader-be57-0101@headset-1f4a",
        {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--chip", "0", "--chip", "2", "--chip", "3"},
        "VELMORA DASK", {{0, a}, {2, b}, {3, c}},
-       {{3, chipResult(3, "be57/0101", 700)}, {2, chipResult(2, "0ecb/1f4a", 600)}, {0, chipResult(0, "170d/0101", 500)}}},
+       {{3, chipResult(3, "be57/0101", 700)}, {2, mcuResult(600)}, {0, chipResult(0, "170d/0101", 500)}}},
       {"Dask from the wireless loader", "loader-170d-0101@headset-1f4a",
        {"--product", "800", "--vid", "0x170D", "--pid", "0x0101", "--chip", "0", "--chip", "3"}, "VELMORA DASK",
        {{3, c}, {0, a}}, {{0, chipResult(0, "170d/0101", 500)}, {3, chipResult(3, "be57/0101", 700)}}},
       {"Evrin", "headset-1f48", {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"},
-       "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, chipResult(2, "0ecb/1f48", 600)}, {0, chipResult(0, "be57/0238", 500)}}},
+       "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, mcuResult(600)}, {0, chipResult(0, "be57/0238", 500)}}},
       {"Evrin from its loader", "loader-be57-0238@headset-1f48",
        {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--chip", "2"}, "VELMORA EVRIN",
-       {{0, a}, {2, b}}, {{0, chipResult(0, "be57/0238", 500)}, {2, chipResult(2, "0ecb/1f48", 600)}}},
+       {{0, a}, {2, b}}, {{0, chipResult(0, "be57/0238", 500)}, {2, mcuResult(600)}}},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);
@@ -411,12 +584,13 @@ TEST_F(UpdaterE2E, BadImagesAndRequestsAreRefusedAndNothingIsFlashed) {
 }
 
 TEST_F(UpdaterE2E, TheProgramWithoutEnginesReportsEachChip) {
-  ASSERT_EQ(devsimCommand({"plug", "headset-1f45", "1-1", "hs1"}), 0);
-  const std::string img = image("b.img", "VELMORA BELK", {{0, partBytes(1, 100)}});
-  const Lines got = sorella({"--product", "400", "--vid", "3787", "--pid", "8005", "--file", img}, PELLITH_PATH);
-  const Lines expected = {"-state 1", "-chipId 0 -state 100",
-                          "-chipId 0 -error 120 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 "
-                          "-handledBytes 0 -message \"The codec chip engine is not part of this build\" -state 102",
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f46", "1-1", "hs1"}), 0);
+  const std::string img = image("c.img", "VELMORA CINDRA", {{1, partBytes(1, 100)}});
+  const Lines got =
+      sorella({"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1", "--file", img}, PELLITH_PATH);
+  const Lines expected = {"-state 1", "-chipId 1 -state 100",
+                          "-chipId 1 -error 120 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 "
+                          "-handledBytes 0 -message \"The wireless chip engine is not part of this build\" -state 102",
                           "-successful 0 -faults 1 -state 2", "exit 0"};
   EXPECT_EQ(got, expected);
   // Stop when the updater connected, use them again when it ended: type 40,
