@@ -81,6 +81,9 @@ struct UpdaterEnvironment {
   // The process that must serve the request connection (the desktop program
   // that started the updater); 0 checks only its account.
   uint32_t requesterPid = 0;
+  // The folder the chip makers' libraries are loaded from; empty: the
+  // updater's own folder.
+  std::string vendorFolder;
   // "-directly" writes a raw, unchecked file into a chip: only test builds allow it.
   bool allowDirect = false;
   // Starts a worker task; false when it could not be started.

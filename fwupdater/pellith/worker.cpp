@@ -5,9 +5,11 @@
 
 #include "common/log.h"
 #include "fwupdater/pellith/dumps.h"
+#include "fwupdater/pellith/engines/avnera_framework.h"
 #include "fwupdater/pellith/engines/mcu_framework.h"
 #include "fwupdater/pellith/engines/synaptics_framework.h"
 #include "fwupdater/pellith/update_manager.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
 
@@ -45,13 +47,16 @@ IFirmwareUpdater* UpdateManager::engineFor(SdkType type) {
     switch (type) {
       case SdkType::Synaptics: engines_[slot] = std::make_unique<SynapticsFramework>(env_.clock, devicesPtr()); break;
       case SdkType::Mcu: engines_[slot] = std::make_unique<McuFramework>(env_.clock, devicesPtr()); break;
+      case SdkType::Avnera:
+        engines_[slot] = std::make_unique<AvneraFramework>(
+            env_.clock, env_.vendorFolder.empty() ? kwplat::programFolder() : env_.vendorFolder);
+        break;
       default: break;
     }
   }
   if (slot < engines_.size() && engines_[slot]) return engines_[slot].get();
-  static UnavailableEngine avnera(u"wireless chip"), bes(u"Bluetooth chip"), unknown(u"unknown chip");
+  static UnavailableEngine bes(u"Bluetooth chip"), unknown(u"unknown chip");
   switch (type) {
-    case SdkType::Avnera: return &avnera;
     case SdkType::Bes: return &bes;
     default: return &unknown;
   }

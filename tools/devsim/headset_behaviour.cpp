@@ -44,6 +44,14 @@ void SimBus::mirrorChipVersionsLocked(Device& d) {
     v.second = d.mcu->firmware()[1];
     v.third = d.mcu->firmware()[2];
   }
+  // The wireless chip (IC3) keeps its version in the first three bytes of
+  // its flash.
+  if (auto a = avneras_.find(d.key); a != avneras_.end() && a->second->bootable()) {
+    auto& v = d.headset->state().firmware.versions[2];
+    v.first = a->second->flash()[0];
+    v.second = a->second->flash()[1];
+    v.third = a->second->flash()[2];
+  }
   // The codec chip (IC1) runs the patch its EEPROM holds while the EEPROM is
   // marked valid; the patch version sits at 0x22..0x24.
   if (!d.chip) return;

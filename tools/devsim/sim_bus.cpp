@@ -403,6 +403,17 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
     }
     d.mcu = mcu;
   }
+  if (!d.hub) {
+    // The wireless chip: a dongle's (kind 12) answers in the dongle's own
+    // identity; the Dask headset's (kind 13) only in its boot loader's.
+    const bool dongle = d.spec.vendorId == 0x0ECB && (d.spec.productId == 0x1F46 || d.spec.productId == 0x1F47);
+    const bool daskHeadset = d.spec.model == "headset-1f4a" || d.spec.model.rfind("loader-170d-", 0) == 0;
+    if (dongle || daskHeadset) {
+      auto& chip = avneras_[d.key];
+      if (!chip) chip = std::make_shared<AvneraChip>(dongle ? 12 : 13);
+      if (dongle || d.spec.vendorId == 0x170D) d.avnera = chip;
+    }
+  }
   std::set<std::string> rawUsed;
   std::set<uint32_t> cardsUsed;
   for (const auto& x : devices_) {
@@ -485,6 +496,7 @@ uint32_t SimBus::unplugLocked(const std::string& key) {
 uint32_t SimBus::unplug(const std::string& key) {
   std::lock_guard lock(mutex_);
   mcus_.erase(key);
+  avneras_.erase(key);
   if (unpowered_.erase(key)) return err::Success;
   return unplugLocked(key);
 }
@@ -503,17 +515,27 @@ uint32_t SimBus::powerOn(const std::string& key) {
     if (!d) return err::FileNotFound;
     if (d->mcu) d->mcu->powerOn();
     if (d->chip) d->chip->powerOn();
+    if (d->avnera) d->avnera->powerOn();
     return err::Success;
   }
   auto spec = modelSpec(it->second.first);
   const std::string port = it->second.second;
   unpowered_.erase(it);
   if (auto m = mcus_.find(key); m != mcus_.end()) m->second->powerOn();
+  if (auto a = avneras_.find(key); a != avneras_.end()) a->second->powerOn();
   Device d;
   d.spec = *spec;
   d.key = key;
   std::string outKey, why;
   return plugLocked(std::move(d), port, outKey, why);
+}
+
+uint32_t SimBus::withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f) {
+  std::lock_guard lock(mutex_);
+  auto it = avneras_.find(key);
+  if (it == avneras_.end()) return err::FileNotFound;
+  f(*it->second);
+  return err::Success;
 }
 
 uint32_t SimBus::withMcu(const std::string& key, const std::function<void(McuLoader&)>& f) {
@@ -654,6 +676,12 @@ uint32_t SimBus::getFeature(uint64_t handle, const std::vector<uint8_t>& request
   if (length == 0) return err::InvalidFunction;
   notePacingLocked(*d);
   const uint8_t id = request[0];
+  if (d->avnera && id == AvneraChip::kReport) {
+    answer = d->avnera->answer();
+    answer.resize(length, 0);
+    if (answer.size() > request.size()) answer.resize(request.size());
+    return err::Success;
+  }
   if (d->mcu && d->mcu->takesGet(id)) {
     if (!d->mcu->onGet(answer)) {
       cutPowerLocked(*d);
@@ -690,6 +718,27 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
   if (const Fault* f = faultLocked(*d, "setFeature")) return f->code;
   if (featureLengthLocked(*d, h->second.hidIndex) == 0) return err::InvalidFunction;
   notePacingLocked(*d);
+  if (d->avnera && report[0] == AvneraChip::kReport) {
+    if (!d->avnera->onSet(report)) {
+      cutPowerLocked(*d);
+      return err::DeviceNotConnected;
+    }
+    if (d->avnera->takeResetRequest()) {
+      // The chip restarts: a boot loader whose chip now boots comes back as
+      // the headset it belongs to; anything else comes back as it was.
+      const size_t at = d->spec.model.find('@');
+      const std::string next =
+          at != std::string::npos && d->avnera->bootable() ? d->spec.model.substr(at + 1) : d->spec.model;
+      Device other;
+      other.key = d->key;
+      other.spec = *modelSpec(next);
+      const std::string port = d->name;
+      std::string key, why;
+      (void)unplugLocked(other.key);
+      return plugLocked(std::move(other), port, key, why);
+    }
+    return err::Success;
+  }
   if (d->mcu && d->mcu->takesSet(report)) {
     if (!d->mcu->onSet(report)) {
       cutPowerLocked(*d);
@@ -992,6 +1041,25 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     });
     if (rc) reply = "no microcontroller " + a[1];
     else if (!ok) rc = err::InvalidParameter, reply = "usage: mcu NAME dump | cut N | corrupt N | never-ready | fail | stall | clear | power";
+  } else if (cmd == "avnera" && a.size() >= 3) {
+    // avnera NAME dump [BYTES] | cut N | flip ADDR MASK | clear | power
+    if (a[2] == "power") {
+      rc = powerOn(a[1]);
+      if (rc) reply = "no device " + a[1];
+      return rc;
+    }
+    uint32_t x = 0, y = 0;
+    bool ok = true;
+    rc = withAvnera(a[1], [&](AvneraChip& c) {
+      if (a[2] == "dump" && (a.size() == 3 || (a.size() == 4 && number(a[3], x)))) {
+        const size_t n = x ? std::min<size_t>(x, c.flash().size()) : c.flash().size();
+        reply = hex(std::vector<uint8_t>(c.flash().begin(), c.flash().begin() + static_cast<long>(n)));
+      } else {
+        ok = (a.size() < 4 || number(a[3], x)) && (a.size() < 5 || number(a[4], y)) && c.fault(a[2], x, y);
+      }
+    });
+    if (rc) reply = "no wireless chip " + a[1];
+    else if (!ok) rc = err::InvalidParameter, reply = "usage: avnera NAME dump [BYTES] | cut N | flip ADDR MASK | clear | power";
   } else if (cmd == "writes" && a.size() == 2) {
     for (const auto& w : writeLog(a[1])) reply += hex(w) + "\n";
   } else if (cmd == "list") {

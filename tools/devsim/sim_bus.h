@@ -21,6 +21,7 @@
 #include "platform/usb/usb_snapshot.h"
 #include "protocol/simulated_headset.h"
 #include "tools/devsim/codec_chip.h"
+#include "tools/devsim/avnera_chip.h"
 #include "tools/devsim/mcu_loader.h"
 
 namespace kwsim {
@@ -136,6 +137,9 @@ class SimBus {
   // Runs f on the microcontroller of a headset (plugged, or off the bus after
   // a power cut) under the bus lock; FileNotFound when it has none.
   uint32_t withMcu(const std::string& key, const std::function<void(McuLoader&)>& f);
+  // The same for a device's Avnera wireless chip (also while its headset
+  // shows another identity).
+  uint32_t withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f);
   // Power comes back to a device a power cut took off the bus: it is plugged
   // again on its port as the model it was.
   uint32_t powerOn(const std::string& key);
@@ -219,6 +223,7 @@ class SimBus {
     Pacing pacing;
     std::shared_ptr<CodecChip> chip;
     std::shared_ptr<McuLoader> mcu;
+    std::shared_ptr<AvneraChip> avnera;  // reachable in this identity
   };
   struct Handle {
     std::string key;
@@ -248,6 +253,7 @@ class SimBus {
   // Chips that keep their memory while their headset changes identity or
   // loses power, by device key; dropped when the device is unplugged.
   std::map<std::string, std::shared_ptr<McuLoader>> mcus_;
+  std::map<std::string, std::shared_ptr<AvneraChip>> avneras_;
   // Devices a power cut took off the bus: key -> model and port.
   std::map<std::string, std::pair<std::string, std::string>> unpowered_;
   // A power cut: the device leaves the bus until powerOn.

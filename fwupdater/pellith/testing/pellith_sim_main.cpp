@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
   env.devices = kwplat::deviceBackend();
   auto engine = std::make_shared<FakeChipEngine>(clock, env.devices);
   env.engine = [engine](SdkType type) -> IFirmwareUpdater* {
-    return type == SdkType::Synaptics || type == SdkType::Mcu ? nullptr : engine.get();
+    return type == SdkType::Bes ? engine.get() : nullptr;
   };
+  env.vendorFolder = KW_VENDOR_DIR;
   env.requesterPid = uint32_t(::getppid());
   env.allowDirect = true;
   return exitStatusFor(runUpdaterProgram(argc, argv, std::move(env)));

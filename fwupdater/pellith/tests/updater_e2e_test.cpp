@@ -280,6 +280,25 @@ std::string chipResult(int chip, const char* identity, uint64_t size) {
          " written through " + identity + ", CRC ";
 }
 
+// A wireless chip's image: one "hex word" line per byte.
+std::vector<uint8_t> avneraText(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char line[16];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(line, sizeof line, "%X b%zu\n", unsigned(bytes[i]) | (i % 3 == 0 ? 0x100u : 0u), i % 10);
+    text += line;
+  }
+  return {text.begin(), text.end()};
+}
+
+// A wireless chip flashed by the real engine through the host library.
+std::string avneraResult(int chip, const std::vector<uint8_t>& bytes) {
+  return "-chipId " + std::to_string(chip) + " -error 0 -engineError 0 -fileSize " +
+         std::to_string(avneraText(bytes).size()) +
+         " -isVerified 1 -isRebooted 1 -failedBytes 0 -handledBytes " + std::to_string(bytes.size()) +
+         " -message \"SUCCESS\" -state 102";
+}
+
 // A microcontroller flashed by the real engine on the simulated headset.
 std::string mcuResult(uint64_t size) {
   const std::string n = std::to_string(size);
@@ -304,10 +323,10 @@ TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
   startService();
   ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
   const auto mcu = partBytes(1, 3000), bes = partBytes(2, 700), avn = partBytes(3, 900);
-  const std::string img = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avn}});
+  const std::string img = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}});
   const Lines got = sorella({"--product", "800", "--vid", "0x0ECB", "--pid", "0x1F4A", "--file", img, "--chip", "0",
                              "--chip", "2", "--chip", "3", "--serial", "SIM X -directly", "--path1", "/dev/hidraw0"});
-  expectJob(got, {{2, mcuResult(3000)}, {3, chipResult(3, "be57/0101", 700)}, {0, chipResult(0, "170d/0101", 900)}},
+  expectJob(got, {{2, mcuResult(3000)}, {3, chipResult(3, "be57/0101", 700)}, {0, avneraResult(0, avn)}},
             "-successful 3 -faults 0 -state 2");
   // Progress went out at most once per 100 ms of the updater's (virtual) time:
   // the fake engine reports 0, 25, 50, 75 and 100 at 60 ms steps.
@@ -319,6 +338,9 @@ TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
   std::string firmware;
   ASSERT_EQ(devsimCommand({"mcu", "hs1", "dump"}, &firmware), 0);
   EXPECT_EQ(firmware.substr(0, 6000), hexOf(mcu)) << "the microcontroller runs the new image";
+  std::string flash;
+  ASSERT_EQ(devsimCommand({"avnera", "hs1", "dump", "900"}, &flash), 0);
+  EXPECT_EQ(flash.substr(0, 1800), hexOf(avn)) << "the wireless chip holds the new image";
 
   // Back in its own identity after the loaders rebooted it.
   std::string list;
@@ -464,6 +486,67 @@ TEST_F(BelkUpdate, TestModeFindsTheChipAndWritesNothing) {
             "-message \"Device (to firmware upgrade) is not found\" -state 102");
 }
 
+// The Cindra dongle's wireless chip through the real engine and the host
+// library: a cut anywhere never leaves a half image that boots, and the next
+// run repairs it; a block that reads back wrong fails the update.
+class WirelessUpdate : public UpdaterE2E {
+ protected:
+  void SetUp() override {
+    UpdaterE2E::SetUp();
+    bytes = partBytes(21, 2500);
+    img = image("cindra.img", "VELMORA CINDRA", {{1, avneraText(bytes)}, {0, partBytes(22, 100)}});
+  }
+  void plugDongle() {
+    (void)devsimCommand({"unplug", "dongle"});
+    ASSERT_EQ(devsimCommand({"plug", "headset-1f46", "1-1", "dongle"}), 0);
+    old = flash(2500);
+  }
+  std::string flash(size_t n) {
+    std::string hex;
+    EXPECT_EQ(devsimCommand({"avnera", "dongle", "dump", std::to_string(n)}, &hex), 0);
+    while (!hex.empty() && (hex.back() == '\n' || hex.back() == ' ')) hex.pop_back();
+    return hex;
+  }
+  std::string result() {
+    for (const auto& l : sorella({"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1", "--file", img}))
+      if (l.find("-state 102") != std::string::npos) return l;
+    return {};
+  }
+
+  std::vector<uint8_t> bytes;
+  std::string img, old;
+};
+
+TEST_F(WirelessUpdate, APowerCutNeverLeavesAHalfImageThatBootsAndTheNextRunRepairs) {
+  const std::string fresh = hexOf(bytes);
+  const std::string erased(2048, 'f');
+  for (const char* cut : {"3", "12", "25", "60", "160", "205", "230"}) {
+    SCOPED_TRACE(cut);
+    plugDongle();
+    ASSERT_EQ(devsimCommand({"avnera", "dongle", "cut", cut}), 0);
+    const std::string r = result();
+    EXPECT_EQ(r.find("-error 0 "), std::string::npos) << r;
+    EXPECT_NE(r.find("-isVerified 0"), std::string::npos) << r;
+    ASSERT_EQ(devsimCommand({"avnera", "dongle", "power"}), 0);
+    const std::string now = flash(2500);
+    // The old image, or an unbootable chip (first block erased); the new
+    // first block only with the whole new image behind it.
+    const std::string block0 = now.substr(0, 2048);
+    EXPECT_TRUE(now == old || block0 == erased || now == fresh) << now.substr(0, 64);
+    EXPECT_EQ(result(), avneraResult(1, bytes));
+    EXPECT_EQ(flash(2500), fresh);
+  }
+}
+
+TEST_F(WirelessUpdate, ABlockThatReadsBackWrongFailsAndTheChipStaysUnbootable) {
+  plugDongle();
+  ASSERT_EQ(devsimCommand({"avnera", "dongle", "flip", "1100", "4"}), 0);
+  EXPECT_EQ(result(), "-chipId 1 -error 13 -engineError 0 -fileSize " + std::to_string(avneraText(bytes).size()) +
+                          " -isVerified 0 -isRebooted 0 -failedBytes 1476 -handledBytes 1024 -message \"Failed to "
+                          "verify data. Buffer offset: 1024\" -state 102");
+  EXPECT_EQ(flash(1024), std::string(2048, 'f')) << "the first block is written only after the rest checked out";
+}
+
 TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
   struct Row {
     const char* what;
@@ -476,17 +559,17 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
   const auto a = partBytes(11, 500), b = partBytes(12, 600), c = partBytes(13, 700);
   const Row table[] = {
       {"Cindra dongle", "headset-1f46", {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1"},
-       "VELMORA CINDRA", {{1, a}, {0, b}}, {{1, chipResult(1, "0ecb/1f46", 500)}}},
+       "VELMORA CINDRA", {{1, avneraText(a)}, {0, b}}, {{1, avneraResult(1, a)}}},
       {"Dask dongle runs alone", "headset-1f47",
        {"--product", "800", "--vid", "3787", "--pid", "8007", "--chip", "1", "--chip", "2"}, "VELMORA DASK",
-       {{1, a}, {2, b}}, {{1, chipResult(1, "0ecb/1f47", 500)}}},
+       {{1, avneraText(a)}, {2, b}}, {{1, avneraResult(1, a)}}},
       {"Dask from the Bluetooth loader", "loader-be57-0101@headset-1f4a",
        {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--chip", "0", "--chip", "2", "--chip", "3"},
-       "VELMORA DASK", {{0, a}, {2, b}, {3, c}},
-       {{3, chipResult(3, "be57/0101", 700)}, {2, mcuResult(600)}, {0, chipResult(0, "170d/0101", 500)}}},
+       "VELMORA DASK", {{0, avneraText(a)}, {2, b}, {3, c}},
+       {{3, chipResult(3, "be57/0101", 700)}, {2, mcuResult(600)}, {0, avneraResult(0, a)}}},
       {"Dask from the wireless loader", "loader-170d-0101@headset-1f4a",
        {"--product", "800", "--vid", "0x170D", "--pid", "0x0101", "--chip", "0", "--chip", "3"}, "VELMORA DASK",
-       {{3, c}, {0, a}}, {{0, chipResult(0, "170d/0101", 500)}, {3, chipResult(3, "be57/0101", 700)}}},
+       {{3, c}, {0, avneraText(a)}}, {{0, avneraResult(0, a)}, {3, chipResult(3, "be57/0101", 700)}}},
       {"Evrin", "headset-1f48", {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"},
        "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, mcuResult(600)}, {0, chipResult(0, "be57/0238", 500)}}},
       {"Evrin from its loader", "loader-be57-0238@headset-1f48",
@@ -584,13 +667,15 @@ TEST_F(UpdaterE2E, BadImagesAndRequestsAreRefusedAndNothingIsFlashed) {
 }
 
 TEST_F(UpdaterE2E, TheProgramWithoutEnginesReportsEachChip) {
-  ASSERT_EQ(devsimCommand({"plug", "headset-1f46", "1-1", "hs1"}), 0);
-  const std::string img = image("c.img", "VELMORA CINDRA", {{1, partBytes(1, 100)}});
-  const Lines got =
-      sorella({"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1", "--file", img}, PELLITH_PATH);
-  const Lines expected = {"-state 1", "-chipId 1 -state 100",
-                          "-chipId 1 -error 120 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 "
-                          "-handledBytes 0 -message \"The wireless chip engine is not part of this build\" -state 102",
+  // The Bluetooth chip's engine is not in this build (the updater waits its
+  // 30 s for the chip's serial port first, in real time).
+  ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-1", "hs1"}), 0);
+  const std::string img = image("e.img", "VELMORA EVRIN", {{0, partBytes(1, 100)}});
+  const Lines got = sorella(
+      {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, PELLITH_PATH);
+  const Lines expected = {"-state 1", "-chipId 0 -state 100",
+                          "-chipId 0 -error 120 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 "
+                          "-handledBytes 0 -message \"The Bluetooth chip engine is not part of this build\" -state 102",
                           "-successful 0 -faults 1 -state 2", "exit 0"};
   EXPECT_EQ(got, expected);
   // Stop when the updater connected, use them again when it ended: type 40,
