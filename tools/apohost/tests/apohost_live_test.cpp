@@ -107,7 +107,10 @@ TEST_F(LivePath, PlayedIntoTheVirtualSinkIsHeardOnTheHeadsetAsRendered) {
   const size_t B = apohost::kBlockFrames;
   size_t at = 0, matched = 0, blocks = 0;
   for (size_t k = wantAt; k + B <= want.frames(); k += B, ++blocks) {
-    for (size_t p = at; p + B <= got.frames() && p < at + 48000; ++p) {
+    // The first block may come after however long the player and the server
+    // took to start; each later one within a second of the one before.
+    const size_t searchEnd = matched == 0 ? got.frames() : at + 48000;
+    for (size_t p = at; p + B <= got.frames() && p < searchEnd; ++p) {
       bool same = true;
       for (size_t i = 0; i < 2 * B && same; ++i) same = std::fabs(got.samples[p * 2 + i] - want.samples[k * 2 + i]) <= 1e-6f;
       if (same) {
