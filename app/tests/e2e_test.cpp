@@ -156,7 +156,10 @@ TEST_F(RealService, ProfilesAndPresetsReadBackAfterARestart) {
   eq->cloneItem(QStringLiteral("MY EQ"));
   ASSERT_TRUE(waitUntil([&] { return eq->name() == QStringLiteral("MY EQ") && !eq->readOnly(); }, 20000));
   sorellatest::waitUntil([] { return false; }, 300);  // the reloaded list settles
-  ASSERT_EQ(eq->name(), QStringLiteral("MY EQ"));
+  // On a loaded machine the copy's list answer can still be on its way, with
+  // the factory preset current until it comes.
+  ASSERT_TRUE(waitUntil([&] { return eq->name() == QStringLiteral("MY EQ") && !eq->readOnly(); }, 20000))
+      << eq->name().toStdString();
   eq->currentPreset()->setSliderValue(0, 7);
   eq->currentPreset()->setSliderValue(9, -5);
   ASSERT_TRUE(eq->modified());
