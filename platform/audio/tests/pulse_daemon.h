@@ -19,6 +19,45 @@
 
 namespace kwtest {
 
+// Runs a program with the environment of the private daemon in `dir`; its
+// standard output, or nothing when `background` takes its pid.
+inline std::string runWithPulse(const std::vector<std::string>& argv, const std::string& dir,
+                                pid_t* background = nullptr) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    int log = ::open((dir + "/daemon.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (log >= 0) dup2(log, 2);
+    close(out[0]);
+    setenv("HOME", dir.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (dir + "/run").c_str(), 1);
+    setenv("PULSE_STATE_PATH", (dir + "/state").c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + dir + "/native").c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  if (background != nullptr) {
+    *background = pid;
+    close(out[0]);
+    return {};
+  }
+  std::string text;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
 class PulseDaemon {
  public:
   PulseDaemon() {
@@ -61,39 +100,7 @@ class PulseDaemon {
   // Runs a program with the daemon's environment; its standard output, or
   // nothing when `background` takes its pid.
   std::string run(const std::vector<std::string>& argv, pid_t* background = nullptr) const {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(out[1], 1);
-      int log = ::open((dir_ + "/daemon.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (log >= 0) dup2(log, 2);
-      close(out[0]);
-      setenv("HOME", dir_.c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-      setenv("PULSE_RUNTIME_PATH", (dir_ + "/run").c_str(), 1);
-      setenv("PULSE_STATE_PATH", (dir_ + "/state").c_str(), 1);
-      setenv("PULSE_SERVER", ("unix:" + dir_ + "/native").c_str(), 1);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    close(out[1]);
-    if (background != nullptr) {
-      *background = pid;
-      close(out[0]);
-      return {};
-    }
-    std::string text;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return text;
+    return runWithPulse(argv, dir_, background);
   }
 
  private:
