@@ -111,6 +111,7 @@ uint32_t NamedPipesIpcClient::connect(uint32_t serverId, IIpcCallback* callback)
     callback_ = callback;
     stopEvent_.reset();
     cancelWrites_.reset();
+    announced_.reset();
     connectThreadId_ = readThreadId_ = std::thread::id();
     bytesBuffered_ = 0;
     try {
@@ -294,6 +295,7 @@ void NamedPipesIpcClient::connectThread() {
         if (scope.ownerDestroyed()) return;
       }
     }
+    announced_.set();
   } else {
     stop_ = true;
     stopEvent_.set();
@@ -314,6 +316,10 @@ void NamedPipesIpcClient::readThread() {
   uint32_t error = 0, extendedError = 0;
   const int fd = readPipe_.fd();
   const uint32_t id = clientId_;
+  {
+    struct pollfd gate[2] = {{announced_.fd(), POLLIN, 0}, {stopEvent_.fd(), POLLIN, 0}};
+    (void)kwplat::pollFor(gate, kwplat::kInfinite);
+  }
   for (;;) {
     if (stop_) break;
     uint32_t r = kwplat::waitPipe(fd, POLLIN, {&stopEvent_, nullptr}, kwplat::kInfinite);

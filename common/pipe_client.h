@@ -75,6 +75,9 @@ class NamedPipesIpcClient final : public IIpcClient {
   kwplat::Event stopEvent_{kwplat::Event::Reset::Manual};
   // Set when the reader gives up: every write still waiting for room ends.
   kwplat::Event cancelWrites_{kwplat::Event::Reset::Manual};
+  // Set once the connection has been announced: the reader holds back until
+  // then, so no data or error of a connection reaches the callback before it.
+  kwplat::Event announced_{kwplat::Event::Reset::Manual};
 
   std::thread connectThread_, readThread_;
   std::atomic<std::thread::id> connectThreadId_{}, readThreadId_{};

@@ -18,6 +18,9 @@ namespace err = kwplat::err;
 struct NamedPipesIpcServer::ClientEntry {
   uint32_t clientId = 0;
   bool connected = true;
+  // Read only once the application has heard of the client: nothing of a
+  // client reaches it before its connection notice.
+  bool announced = false;
   bool reading = false;
   // Sends in progress: more than one thread may send to one client.
   uint32_t sending = 0;
@@ -322,6 +325,14 @@ void NamedPipesIpcServer::listenThread() {
         cb->onConnectError(serverId_, r, kIpcConnectFailed);
       if (scope.ownerDestroyed()) return;
     }
+    if (r == err::Success) {
+      std::lock_guard tl(tableLock_);
+      for (auto& e : table_) {
+        if (e->clientId == newId) e->announced = true;
+      }
+      changed_ = true;
+      changeEvent_.set();
+    }
   }
   listenDone_ = true;
 }
@@ -448,7 +459,7 @@ void NamedPipesIpcServer::readThread() {
       std::lock_guard tl(tableLock_);
       changed_ = false;
       for (auto& e : table_) {
-        if (e->connected) {
+        if (e->connected && e->announced) {
           // Starting a read is joining the poll set; it stays pending until data,
           // end of stream or an error arrives.
           e->reading = true;

@@ -172,7 +172,14 @@ TEST_F(PipeClientTest, TimedSendToAServerThatDoesNotRead) {
 
 TEST_F(PipeClientTest, BadFrameFromServer) {
   // A fake server: a hand-made listener that completes the handshake and then
-  // sends a frame of version 2.
+  // sends a frame of version 2. The application takes its time over the
+  // connection notice; the bad frame's error must still come after it.
+  struct SlowToHear : pipetest::Recorder {
+    void onClientConnected(uint32_t id) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      pipetest::Recorder::onClientConnected(id);
+    }
+  } slow;
   kwplat::PipeListener listener;
   ASSERT_EQ(listener.create(pipetest::listenerPath(kServerId), SOCK_SEQPACKET, 4), 0u);
   const std::string uuid = "11111111-2222-3333-4444-555555555555";
@@ -199,17 +206,17 @@ TEST_F(PipeClientTest, BadFrameFromServer) {
     (void)!kwplat::waitPipe(r.fd(), POLLIN, {}, 3000);
     (void)!::recv(r.fd(), sink, sizeof sink, 0);
   });
-  ASSERT_EQ(client.connect(kServerId, &events), err::IoPending);
+  ASSERT_EQ(client.connect(kServerId, &slow), err::IoPending);
   Event e;
-  ASSERT_TRUE(events.next(e));
+  ASSERT_TRUE(slow.next(e));
   EXPECT_EQ(e.kind, Event::Connected);
   EXPECT_EQ(e.id, 5u);
   EXPECT_EQ(client.handshakeReply(), "--pipename 11111111-2222-3333-4444-555555555555 --id 5");
-  ASSERT_TRUE(events.next(e));
+  ASSERT_TRUE(slow.next(e));
   EXPECT_EQ(e.kind, Event::IpcError);
   EXPECT_EQ(e.error, err::InvalidLdtDescriptor);
   EXPECT_EQ(e.extendedError, KW::kIpcBadData);
-  ASSERT_TRUE(events.next(e));
+  ASSERT_TRUE(slow.next(e));
   EXPECT_EQ(e.kind, Event::Disconnected);
   EXPECT_EQ(e.error, err::InvalidLdtDescriptor);
   fake.join();

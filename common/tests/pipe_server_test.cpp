@@ -187,6 +187,33 @@ TEST_F(PipeServerTest, FramesAcrossWrites) {
   }
 }
 
+// The application may take its time over a connection notice; what the
+// client sent meanwhile, even its end, comes after the notice.
+TEST(PipeServerOrder, NothingOfAClientComesBeforeItsConnectionNotice) {
+  struct SlowToHear : pipetest::Recorder {
+    void onClientConnected(uint32_t id) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      pipetest::Recorder::onClientConnected(id);
+    }
+  };
+  pipetest::IpcDir dir;
+  SlowToHear events;
+  KW::NamedPipesIpcServer server;
+  ASSERT_EQ(server.start(kServerId, &events), 0u);
+  {
+    RawClient c;
+    ASSERT_TRUE(c.connectFully(kServerId));
+    ASSERT_TRUE(c.write(pipetest::frame(1, "first words")));
+  }  // and gone
+  const Event::Kind want[] = {Event::Connected, Event::Data, Event::Disconnected};
+  for (Event::Kind kind : want) {
+    Event e;
+    ASSERT_TRUE(events.next(e));
+    EXPECT_EQ(e.kind, kind);
+  }
+  server.stop();
+}
+
 TEST_F(PipeServerTest, BadStreamsCloseTheClient) {
   struct Case {
     const char* what;
