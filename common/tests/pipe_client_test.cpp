@@ -220,6 +220,7 @@ TEST_F(PipeClientTest, BadFrameFromServer) {
   EXPECT_EQ(e.kind, Event::Disconnected);
   EXPECT_EQ(e.error, err::InvalidLdtDescriptor);
   fake.join();
+  client.disconnect();  // its threads are done with `slow` before it goes
 }
 
 // Fake listeners that answer wrongly or not at all.
