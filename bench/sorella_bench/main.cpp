@@ -5,8 +5,10 @@
 //   time from start to the first frame of the main window (aim: under 1 s)
 //   time a second start takes to leave (aim: under 2 s)
 //   resident memory after start
-//   CPU over 10 s idle (aim: 0 %)
+//   CPU over 10 s with the window shown, and idle in the tray (aim: 0 %)
 //   event to binding, median and worst of 1000 (aim: under 5 ms)
+//   frame time of the full window while the header scene and the spectrum bars
+//   animate, a tone playing on the headset (aim: 60 fps), and its CPU
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,8 +19,14 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <sstream>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +36,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/meta_types.h"
+#include "app/qml_types.h"
 #include "app/sorella.h"
+#include "app/startup.h"
+#include "platform/audio/sim_audio.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -124,9 +136,98 @@ void bindingLatency(int argc, char** argv) {
   application.stopBackgroundWork();
 }
 
+// The main window of an in-process Sorella, the same objects the program
+// makes, against the service of the parent; a tone plays on every render
+// endpoint of the simulated headset so the spectrum bars move, and the header
+// scene turns as it does on its own. Prints frame intervals and CPU.
+int frames(int argc, char** argv) {
+  namespace au = kwplat::audio;
+  auto system = std::dynamic_pointer_cast<au::SimAudioSystem>(au::makeDeviceSimAudioSystem());
+  if (!system) {
+    std::printf("frame time:             no simulated audio system\n");
+    return 1;
+  }
+  au::setAudioSystem(system);
+  int exitCode = 0;
+  {
+    QApplication app(argc, argv);
+    Sorella application;
+    application.init();
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    sorella::registerMetaTypes();
+    sorella::registerQmlTypes();
+    QQmlApplicationEngine engine;
+    sorella::publishToQml(engine, application, &app);
+    engine.load(QUrl(sorella::mainQmlUrl()));
+    if (engine.rootObjects().isEmpty()) return 1;
+    QObject* root = engine.rootObjects().front();
+    auto windows = root->findChildren<QQuickWindow*>();
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) windows.prepend(window);
+    std::map<QQuickWindow*, std::vector<Clock::time_point>> swaps;
+    bool measuring = false;
+    for (QQuickWindow* window : windows)
+      QObject::connect(window, &QQuickWindow::frameSwapped, [&, window] {
+        if (measuring) swaps[window].push_back(Clock::now());
+      });
+
+    std::atomic<bool> playing{true};
+    std::thread player([&] {
+      // 10 ms blocks of a tone that glides, so the bars keep changing.
+      double phase = 0, freq = 200;
+      auto next = Clock::now();
+      while (playing) {
+        std::vector<float> block(2 * 480);
+        for (size_t i = 0; i < 480; ++i) {
+          phase += 2 * M_PI * freq / 48000.0;
+          block[2 * i] = block[2 * i + 1] = 0.3f * static_cast<float>(std::sin(phase));
+        }
+        freq = freq > 8000 ? 200 : freq * 1.01;
+        for (const auto& id : system->endpointIds()) (void)system->play(id, block, 2);
+        next += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(next);
+      }
+    });
+
+    // Let the window connect, show the headset and start its animations.
+    QTimer::singleShot(8000, [&] {
+      measuring = true;
+      const uint64_t before = cpuTicks(::getpid());
+      QTimer::singleShot(10000, [&, before] {
+        measuring = false;
+        const uint64_t used = cpuTicks(::getpid()) - before;
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        const std::vector<Clock::time_point>* most = nullptr;
+        for (const auto& [window, times] : swaps)
+          if (!most || times.size() > most->size()) most = &times;
+        if (!most || most->size() < 2) {
+          std::printf("frame time:             no frames drawn in 10 s\n");
+          exitCode = 1;
+        } else {
+          std::vector<double> intervals;
+          for (size_t i = 1; i < most->size(); ++i) intervals.push_back(ms((*most)[i] - (*most)[i - 1]));
+          std::sort(intervals.begin(), intervals.end());
+          std::printf("animating, 10 s:        %.1f fps, frame interval median %.2f ms, p99 %.2f ms, worst %.2f ms "
+                      "(aim 60 fps)\n",
+                      double(most->size() - 1) / ms(most->back() - most->front()) * 1000.0,
+                      intervals[intervals.size() / 2], intervals[intervals.size() * 99 / 100], intervals.back());
+          std::printf("CPU while animating:    %.1f %% of one core\n", 100.0 * double(used) / double(hz) / 10.0);
+        }
+        QCoreApplication::quit();
+      });
+    });
+    QApplication::exec();
+    playing = false;
+    player.join();
+    application.stopBackgroundWork();
+  }
+  au::setAudioSystem(nullptr);
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--frames") return frames(argc, argv);
   char templ[] = "/tmp/sorella-bench-XXXXXX";
   const std::string root = ::mkdtemp(templ);
   for (const char* d : {"/ipc", "/reg", "/state", "/run", "/user"}) fs::create_directory(root + d);
@@ -179,11 +280,41 @@ int main(int argc, char** argv) {
   const uint64_t before = cpuTicks(sorella);
   std::this_thread::sleep_for(std::chrono::seconds(10));
   const uint64_t used = cpuTicks(sorella) - before;
-  std::printf("idle CPU over 10 s:     %.2f %% (%llu ticks of 1/%ld s; aim 0 %%)\n",
+  // Shown, the window is never still: the header's headset turns in its idle
+  // swing. In the tray nothing moves.
+  std::printf("CPU over 10 s, shown:   %.2f %% (%llu ticks of 1/%ld s; the headset swings)\n",
               100.0 * double(used) / double(hz) / 10.0, static_cast<unsigned long long>(used), hz);
 
   ::kill(sorella, SIGKILL);
   (void)kwplat::waitProcess(sorella, code);
+  {
+    const pid_t tray = spawn(SORELLA_PROGRAM, {"-TRAY"}, env);
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    const uint64_t at = cpuTicks(tray);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const uint64_t trayUsed = cpuTicks(tray) - at;
+    std::printf("idle CPU in the tray:   %.2f %% over 10 s (%llu ticks; aim 0 %%)\n",
+                100.0 * double(trayUsed) / double(hz) / 10.0, static_cast<unsigned long long>(trayUsed));
+    ::kill(tray, SIGKILL);
+    (void)kwplat::waitProcess(tray, code);
+  }
+
+  // Frame time in a process of our own that prints what it measured.
+  {
+    const std::string out = root + "/frames.txt";
+    kwplat::SpawnRequest r;
+    r.program = fs::read_symlink("/proc/self/exe").string();
+    r.args = {"--frames"};
+    r.environment = env;
+    r.stdoutFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    r.stderrFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t child = 0;
+    if (kwplat::spawnProcess(r, &child) == 0) (void)kwplat::waitProcess(child, code);
+    ::close(r.stdoutFd);
+    ::close(r.stderrFd);
+    std::ifstream in(out);
+    std::printf("%s", std::string((std::istreambuf_iterator<char>(in)), {}).c_str());
+  }
   (void)!::write(in[1], "q\n", 2);
   ::close(in[1]);
   (void)kwplat::waitProcess(maroven, code);
