@@ -1,0 +1,106 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Sorella 1.0
+
+// The header's 3D headset: when it swings, when it follows the tracker, and
+// the glitch and flicker of its picture.
+Item {
+    id: top
+    width: 500
+    height: 500
+    property var scene: null
+    property var headset: null
+
+    TestCase {
+        name: "HeaderScene"
+        when: windowShown
+
+        function initTestCase() {
+            var c = Qt.createComponent("qrc:/qml/HeaderScene.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            scene = c.createObject(top)
+            verify(scene !== null)
+            headset = scene.headset
+        }
+        function cleanupTestCase() {
+            scene.destroy()
+        }
+        function init() {
+            deviceModelProperty.devModel = DevModel.ModelVelmoraDask
+            currentApp.doActivateBackTasks(true)
+            // No sample for 50 ms: the tracker's hold is over.
+            tryVerify(function () { return !headset.tracking }, 2000)
+        }
+
+        function test_a_window_that_hides_or_a_headset_that_goes_pauses_the_swing_data() {
+            return [
+                { tag: "window hidden", leave: function () { currentApp.doActivateBackTasks(false) },
+                  back: function () { currentApp.doActivateBackTasks(true) } },
+                { tag: "headset disconnected",
+                  leave: function () { deviceModelProperty.devModel = DevModel.ModelVelmoraDisconnected },
+                  back: function () { deviceModelProperty.devModel = DevModel.ModelVelmoraEvrin } },
+            ]
+        }
+        function test_a_window_that_hides_or_a_headset_that_goes_pauses_the_swing(data) {
+            verify(headset.idleRunning)
+            verify(!headset.idlePaused)
+            data.leave()
+            verify(headset.idlePaused)
+            var held = headset.swingAngle
+            wait(150)
+            compare(headset.swingAngle, held)
+            data.back()
+            verify(!headset.idlePaused)
+            tryVerify(function () { return headset.swingAngle !== held }, 2000)
+        }
+
+        function test_the_swing_stays_within_its_limits() {
+            for (var i = 0; i < 10; ++i) {
+                verify(headset.swingAngle >= 80 && headset.swingAngle <= 155, "angle " + headset.swingAngle)
+                wait(30)
+            }
+        }
+
+        function test_samples_hold_the_headset_until_they_stop_for_50_ms() {
+            // A quarter turn about y, sent every 20 ms for 300 ms.
+            var q = Qt.quaternion(Math.cos(Math.PI / 4), 0, Math.sin(Math.PI / 4), 0)
+            for (var i = 0; i < 15; ++i) {
+                headTrackingDataProperty.headTrackingData = q
+                verify(headset.tracking)
+                verify(!headset.idleRunning)
+                wait(20)
+            }
+            tryVerify(function () { return !headset.tracking }, 1000)
+            verify(headset.idleRunning)
+            verify(!headset.idlePaused)
+        }
+
+        function test_the_intervals_are_drawn_within_their_ranges() {
+            verify(scene.glitchTimer.interval >= 60000 && scene.glitchTimer.interval <= 120000)
+            verify(scene.flickerTimer.interval >= 8000 && scene.flickerTimer.interval <= 15000)
+        }
+
+        function test_a_flicker_sweeps_once_and_goes_calm() {
+            var seen = []
+            scene.flickerValChanged.connect(function () { seen.push(scene.flickerVal) })
+            scene.flickerTimer.triggered()
+            tryVerify(function () { return scene.flickerVal === 0 }, 5000)
+            // 5, 6 ... 20, back to 5 and then calm: one pass.
+            var want = []
+            for (var v = 5; v <= 20; ++v)
+                want.push(v)
+            want.push(5, 0)
+            compare(seen, want)
+            verify(scene.flickerTimer.running)
+        }
+
+        function test_a_glitch_steps_back_to_calm() {
+            compare(scene.glitchVal, 5)
+            scene.glitchTimer.triggered()
+            compare(scene.glitchVal, 0)
+            verify(!scene.glitchTimer.running)
+            tryVerify(function () { return scene.glitchVal === 5 }, 2000)
+            verify(scene.glitchTimer.running)
+        }
+    }
+}
