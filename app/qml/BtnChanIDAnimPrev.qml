@@ -39,6 +39,7 @@ Image {
         }
         waiting = true
         s.play()
+        soundGuard.restart()
     }
     function report(started) {
         if (preview)
@@ -58,6 +59,16 @@ Image {
         }
     }
     property bool waiting: false
+
+    // The longest test sound lasts 1.3 s. A sound server that is missing or
+    // stuck leaves an effect "playing" for good, which would hold the
+    // demonstration at this speaker: past this time the sound counts as over.
+    property alias soundGuardMs: soundGuard.interval
+    Timer {
+        id: soundGuard
+        interval: 2500
+        onTriggered: if (speaker.sound && speaker.sound.playing) speaker.sound.stop()
+    }
 
     MouseArea {
         id: area

@@ -75,12 +75,13 @@ Item {
         playingCount = Math.max(0, playingCount - 1)
         if (!demonstrating)
             return
-        currentIndex += 1
-        if (currentIndex >= buttons.count) {
-            currentIndex = 0
+        // The index never names a speaker past the last, even for a moment.
+        if (currentIndex + 1 >= buttons.count) {
             demonstrating = false
+            currentIndex = 0
             return
         }
+        currentIndex += 1
         button(currentIndex).playSoundEffect(true)
     }
 
