@@ -152,6 +152,7 @@ Brandle::~Brandle() {
       KW::LogW() << "<-~Brandle()";
       brandle::timing::stop();
       brandle::stopFileLog();
+      brandle::unloadDumpLibraries();
     } else {
       KW::LogW() << "<-~Brandle()";
     }

@@ -1,7 +1,7 @@
 #include "apo/src/brandle_diagnostics.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +15,7 @@
 
 #include "apo/src/brandle.h"
 #include "common/log.h"
+#include "platform/dump/minidump_writer.h"
 #include "platform/ids.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -29,6 +30,9 @@ constexpr uint64_t kLogFileLimit = 25000000;
 std::atomic<bool> gDumpSupport{true};
 std::mutex gDumpLock;
 std::string gDumpFolder;
+// Made with the first instance, so a fault writes its dump without first
+// allocating the writer's buffers; gone with the last instance.
+std::unique_ptr<kwplat::dump::MinidumpWriter> gDumpWriter;
 
 }  // namespace
 
@@ -57,6 +61,14 @@ bool prepareDumps() {
   }
   std::lock_guard l(gDumpLock);
   gDumpFolder = folder;
+  if (!gDumpWriter) {
+    try {
+      gDumpWriter = std::make_unique<kwplat::dump::MinidumpWriter>();
+    } catch (const std::bad_alloc&) {
+      // No dump can be written later; the support stays on, as for a
+      // writer library that could not be loaded.
+    }
+  }
   return true;
 }
 
@@ -87,22 +99,36 @@ std::string newDumpId() {
   return text;
 }
 
+void unloadDumpLibraries() {
+  std::lock_guard l(gDumpLock);
+  gDumpWriter.reset();
+}
+
 std::string writeDump(const char* method, const char* what) {
+  KW::LogE() << "Exception in " << method << ": " << (what ? what : "");
   const std::string folder = dumpFolder();
   if (folder.empty()) return {};
   std::string path = folder + "/Brandle_" + newDumpId() + ".dmp";
   if (path.size() > 260) path.resize(260);
+  // The caught exception, as the system reports one a program raised itself;
+  // the context is this thread's here, in the guard that caught it.
+  kwplat::dump::ExceptionRecord record;
+  record.code = kCppExceptionCode;
+  record.flags = 1;  // not continuable
+  record.address = reinterpret_cast<uint64_t>(__builtin_return_address(0));
+  ucontext_t context;
+  if (::getcontext(&context) != 0) return {};
+  kwplat::dump::ExceptionPointers pointers{&record, &context};
+  kwplat::dump::DumpRequest request;
+  request.threadId = kwplat::currentThreadId();
+  request.exception = &pointers;
+  request.dumpType = 0;  // a normal dump: threads, stacks, modules
+  std::lock_guard l(gDumpLock);
+  if (!gDumpWriter) return {};
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return {};
-  char head[512];
-  const int n = std::snprintf(head, sizeof head, "Brandle fault in %s\nprocess %d thread %u\nwhat: %s\nstack:\n",
-                              method, static_cast<int>(::getpid()), kwplat::currentThreadId(), what ? what : "");
-  bool ok = n > 0 && ::write(fd, head, static_cast<size_t>(n)) == n;
-  void* frames[64];
-  const int count = ::backtrace(frames, 64);
-  ::backtrace_symbols_fd(frames, count, fd);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) return {};
+  const bool written = gDumpWriter->write(fd, request) == 0;
+  if (::close(fd) != 0 || !written) return {};
   return path;
 }
 

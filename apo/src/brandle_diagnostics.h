@@ -3,9 +3,9 @@
 // the audio engine, and the reporter that writes the real-time thread's timing
 // lines from a thread of its own.
 //
-// A dump here is a text file "Brandle_<uuid>.dmp" (the method, the fault and
-// the call stack): the process keeps running after a fault inside a guarded
-// method, so a full minidump of a dying process is not what is wanted.
+// A dump is a minidump "Brandle_<uuid>.dmp" of the thread that caught the
+// fault inside a guarded method (its context, stack and the modules); the
+// process keeps running afterwards.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,13 @@ void stopFileLog();
 bool prepareDumps();
 bool dumpsSupported();
 std::string dumpFolder();
-// Writes one dump file; its path, or empty when none could be written.
+// The exception code Windows gives an exception a C++ program threw.
+inline constexpr uint32_t kCppExceptionCode = 0xE06D7363;
+// Writes one minidump (and a log line with the method and the fault); its
+// path, or empty when none could be written.
 std::string writeDump(const char* method, const char* what);
+// Frees what dumps need; the next prepareDumps makes it again.
+void unloadDumpLibraries();
 // "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" of a new random (version 4) UUID.
 std::string newDumpId();
 

@@ -8,7 +8,9 @@
 
 #include "apo/src/brandle_diagnostics.h"
 #include "apo/src/brandle_module.h"
+#include "platform/ids.h"
 #include "platform/registry/registry.h"
+#include "tools/dumpcheck/minidump_reader.h"
 #include "apo/src/tests/brandle_support.h"
 
 namespace {
@@ -357,6 +359,17 @@ TEST_F(Apo, FaultInsideAMethodWritesADumpAndAudioPassesTheEngineBy) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(std::regex_match(files[0], std::regex("Brandle_[0-9a-f-]{36}\\.dmp"))) << files[0];
   EXPECT_TRUE(apo->faulted());
+  // A minidump a dump reader takes: the exception of this thread, and this
+  // thread among the dumped ones.
+  kwtools::Minidump dump;
+  ASSERT_EQ(kwtools::readMinidumpFile(dumps + "/" + files[0], dump), "");
+  ASSERT_TRUE(dump.exception.has_value());
+  EXPECT_EQ(dump.exception->code, brandle::kCppExceptionCode);
+  EXPECT_EQ(dump.exception->threadId, kwplat::currentThreadId());
+  EXPECT_EQ(dump.processId, static_cast<uint32_t>(::getpid()));
+  bool ownThread = false;
+  for (const auto& t : dump.threads) ownThread |= t.threadId == kwplat::currentThreadId() && !t.stack.empty();
+  EXPECT_TRUE(ownThread);
 
   // The engine may be half set up: it is not touched again, audio still plays.
   engineLog_.take();
