@@ -3,6 +3,8 @@
 // remapped from the game output's monitor, so it hears what the headset plays.
 // Skipped with a message when no daemon can start here.
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sndfile.h>
 
 #include <atomic>
@@ -170,6 +172,37 @@ class PulseLibrary : public ::testing::Test {
                 "--device=" + sink, file});
   }
 
+  // Plays a 440 Hz sine of `amplitude` into a sink for `seconds` in the
+  // background; the player's pid.
+  pid_t playInBackground(const std::string& sink, float amplitude, int seconds) {
+    std::vector<float> frames(2 * 48000 * static_cast<size_t>(seconds));
+    for (size_t i = 0; i < frames.size() / 2; ++i)
+      frames[2 * i] = frames[2 * i + 1] = amplitude * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000.0));
+    const std::string file = daemon.dir() + "/background.raw";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(frames.data()),
+                                                static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    pid_t pid = -1;
+    daemon.run({"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+                "--device=" + sink, file},
+               &pid);
+    return pid;
+  }
+  static void endPlayer(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  template <typename P>
+  static bool eventually(P pred, std::chrono::milliseconds limit = 15s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
   kwtest::PulseDaemon daemon;
   std::shared_ptr<au::IAudioSystem> sys;
   size_t baseThreads = 0;
@@ -248,6 +281,42 @@ TEST_F(PulseLibrary, UnloadingTheGameOutputMidMeasurementFailsItAndLeavesNoThrea
   provider->quit();
   provider.reset();
   EXPECT_EQ(threadCount(), baseThreads) << "every thread of the library ended";
+}
+
+TEST_F(PulseLibrary, TheMicrophonePeakFollowsWhatItHears) {
+  // The microphone hears the game output: a tone at half scale there reads as
+  // a peak of about 0.5 on the microphone's meter (the calibration's level).
+  const pid_t player = playInBackground("kw_game", 0.5f, 8);
+  float level = 0.0f;
+  EXPECT_TRUE(eventually([&] { return provider->getPeakLevel(ControllerType::ChatIn, level) && level >= 0.4f; }))
+      << "last reading " << level;
+  float top = 0.0f;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(provider->getPeakLevel(ControllerType::ChatIn, level));
+    top = std::max(top, level);
+    std::this_thread::sleep_for(30ms);
+  }
+  EXPECT_GE(top, 0.4f);
+  EXPECT_LE(top, 0.55f);
+  endPlayer(player);
+  EXPECT_TRUE(eventually([&] { return provider->getPeakLevel(ControllerType::ChatIn, level) && level < 0.01f; }))
+      << "silence reads " << level;
+}
+
+TEST_F(PulseLibrary, ARestartedServerIsSeenStoppedAndTheEndpointsAreFoundAgain) {
+  daemon.stop();
+  EXPECT_TRUE(eventually([&] { return provider->state() != AudioDevProvider::Running; }));
+  std::string why;
+  ASSERT_TRUE(daemon.start({kGame, kChat, kMic}, why)) << why;
+  ASSERT_TRUE(eventually([&] { return provider->state() == AudioDevProvider::Running; }));
+  // The spectrum runs again on the new server's game output.
+  const int before = spectrum.spectra;
+  const pid_t player = playInBackground("kw_game", 0.1f, 4);
+  EXPECT_TRUE(spectrum.waitUntil([&] { return spectrum.spectra >= before + 10; }));
+  float level = 0.0f;
+  EXPECT_TRUE(eventually([&] { return provider->getPeakLevel(ControllerType::ChatIn, level) && level >= 0.08f; }))
+      << "last reading " << level;
+  endPlayer(player);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -122,27 +124,29 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     eventCv_.notify_all();
     if (dispatcher_.joinable()) dispatcher_.join();
     if (ml_ != nullptr) pa_threaded_mainloop_stop(ml_);
-    if (ctx_ != nullptr) {
-      pa_context_disconnect(ctx_);
-      pa_context_unref(ctx_);
-    }
+    dropContext();
+    if (sweep_ != nullptr) pa_threaded_mainloop_get_api(ml_)->time_free(sweep_);
     if (ml_ != nullptr) pa_threaded_mainloop_free(ml_);
   }
   uint32_t createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) override;
   std::string description() const override { return "pulseaudio " + (server_.empty() ? std::string("default") : server_); }
 
+  // Connects, or connects again once the server has gone (it died or was
+  // restarted): a dead context makes every enumerator fail as "not running"
+  // until a new one is ready.
   uint32_t connect() {
     std::lock_guard lock(connectMutex_);
-    if (ready_) return S_Ok;
     if (ml_ == nullptr) {
       ml_ = pa_threaded_mainloop_new();
       if (ml_ == nullptr || pa_threaded_mainloop_start(ml_) < 0) return E_Fail;
     }
     pa_threaded_mainloop_lock(ml_);
-    if (ctx_ != nullptr) {
-      pa_context_unref(ctx_);
-      ctx_ = nullptr;
+    if (ctx_ != nullptr && pa_context_get_state(ctx_) == PA_CONTEXT_READY) {
+      pa_threaded_mainloop_unlock(ml_);
+      return S_Ok;
     }
+    const bool again = ctx_ != nullptr;
+    dropContext();
     ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "velmorine-service");
     pa_context_set_state_callback(ctx_, &PulseSystem::onState, this);
     bool ok = pa_context_connect(ctx_, server_.empty() ? nullptr : server_.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
@@ -159,20 +163,68 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
                                                     PA_SUBSCRIPTION_MASK_CARD | PA_SUBSCRIPTION_MASK_SERVER),
           nullptr, nullptr);
       if (op) pa_operation_unref(op);
+      if (sweep_ == nullptr) sweep_ = pa_threaded_mainloop_get_api(ml_)->time_new(
+                                 pa_threaded_mainloop_get_api(ml_), nextSweep(), &PulseSystem::onSweep, this);
     }
     pa_threaded_mainloop_unlock(ml_);
     if (!ok) return E_ServiceNotRunning;
-    ready_ = true;
     {
+      std::lock_guard events(eventMutex_);
+      // Indexes of the old server mean nothing to the new one.
+      known_.clear();
+    }
+    if (again) {
+      // The defaults may have changed while the server was away: compared
+      // and announced like a server change.
+      {
+        std::lock_guard events(eventMutex_);
+        events_.push_back({static_cast<pa_subscription_event_type_t>(PA_SUBSCRIPTION_EVENT_SERVER |
+                                                                     PA_SUBSCRIPTION_EVENT_CHANGE),
+                           0});
+      }
+      eventCv_.notify_all();
+    } else {
       // The defaults as they are now: later server events announce changes only.
       std::string sink, source;
       if (defaultNames(sink, source) == S_Ok) {
-        std::lock_guard lock(eventMutex_);
+        std::lock_guard events(eventMutex_);
         defaultSink_ = sink;
         defaultSource_ = source;
       }
     }
-    dispatcher_ = startThread([this] { dispatchLoop(); });
+    std::vector<Info> now;
+    (void)snapshot(now);
+    if (!dispatcher_.joinable()) dispatcher_ = startThread([this] { dispatchLoop(); });
+    return S_Ok;
+  }
+
+  // The peak of an endpoint's signal over the last metering window, read from
+  // a peak-detect record stream on its source (a render endpoint's monitor).
+  // The stream opens on the first read, so the first reads give 0, and closes
+  // once nobody has read it for a while. It does not keep a suspended device
+  // awake: a device nobody plays to or records from reads 0.
+  uint32_t peak(const Info& info, float& out) {
+    out = 0.0f;
+    const auto now = std::chrono::steady_clock::now();
+    pa_threaded_mainloop_lock(ml_);
+    if (ctx_ == nullptr || pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+      pa_threaded_mainloop_unlock(ml_);
+      return S_Ok;
+    }
+    auto& meter = meters_[info.id];
+    if (meter != nullptr) {
+      const pa_stream_state_t st = pa_stream_get_state(meter->stream);
+      if (st == PA_STREAM_FAILED || st == PA_STREAM_TERMINATED) closeMeter(meter);
+    }
+    if (meter == nullptr) meter = openMeter(info);
+    if (meter == nullptr) {
+      meters_.erase(info.id);
+    } else {
+      meter->lastRead = now;
+      while (!meter->values.empty() && now - meter->values.front().first > kPeakWindow) meter->values.pop_front();
+      for (const auto& v : meter->values) out = std::max(out, v.second);
+    }
+    pa_threaded_mainloop_unlock(ml_);
     return S_Ok;
   }
 
@@ -313,6 +365,101 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
 
   static void onState(pa_context*, void* ud) { pa_threaded_mainloop_signal(static_cast<PulseSystem*>(ud)->ml_, 0); }
 
+  static constexpr uint32_t kPeakRate = 50;  // peak readings a second
+  static constexpr auto kPeakWindow = std::chrono::milliseconds(100);
+  static constexpr auto kPeakIdle = std::chrono::seconds(5);
+  struct Meter {
+    pa_stream* stream = nullptr;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, float>> values;
+    std::chrono::steady_clock::time_point lastRead;
+  };
+
+  // Main-loop lock held.
+  std::unique_ptr<Meter> openMeter(const Info& info) {
+    const std::string& source = info.capture ? info.name : info.monitor;
+    if (source.empty()) return nullptr;
+    const pa_sample_spec ss{PA_SAMPLE_FLOAT32LE, kPeakRate, 1};
+    pa_stream* s = pa_stream_new(ctx_, "velmorine-peak", &ss, nullptr);
+    if (s == nullptr) return nullptr;
+    auto meter = std::make_unique<Meter>();
+    meter->stream = s;
+    pa_stream_set_read_callback(s, &PulseSystem::onPeak, meter.get());
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = sizeof(float);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY |
+                                                      PA_STREAM_DONT_MOVE | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
+    if (pa_stream_connect_record(s, source.c_str(), &attr, flags) < 0) {
+      pa_stream_set_read_callback(s, nullptr, nullptr);
+      pa_stream_unref(s);
+      return nullptr;
+    }
+    return meter;
+  }
+  // Main-loop lock held (or the loop stopped).
+  static void closeMeter(std::unique_ptr<Meter>& meter) {
+    pa_stream_set_read_callback(meter->stream, nullptr, nullptr);
+    (void)pa_stream_disconnect(meter->stream);
+    pa_stream_unref(meter->stream);
+    meter.reset();
+  }
+  static void onPeak(pa_stream* s, size_t, void* ud) {
+    auto* meter = static_cast<Meter*>(ud);
+    const auto now = std::chrono::steady_clock::now();
+    for (;;) {
+      const void* data = nullptr;
+      size_t n = 0;
+      if (pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
+      if (data != nullptr) {
+        // Each float is the peak of one reading's span of samples.
+        const auto* f = static_cast<const uint8_t*>(data);
+        float top = 0.0f;
+        for (size_t at = 0; at + sizeof(float) <= n; at += sizeof(float)) {
+          float v;
+          std::memcpy(&v, f + at, sizeof v);
+          if (std::isfinite(v)) top = std::max(top, std::min(std::fabs(v), 1.0f));
+        }
+        meter->values.emplace_back(now, top);
+        if (meter->values.size() > 4 * kPeakRate) meter->values.pop_front();
+      }
+      pa_stream_drop(s);
+    }
+  }
+
+  // Closes the meters nobody reads any more; runs on the server's thread.
+  static const timeval* nextSweep() {
+    thread_local timeval tv;
+    pa_gettimeofday(&tv);
+    return pa_timeval_add(&tv, static_cast<pa_usec_t>(std::chrono::microseconds(kPeakIdle).count()));
+  }
+  static void onSweep(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* ud) {
+    auto* self = static_cast<PulseSystem*>(ud);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = self->meters_.begin(); it != self->meters_.end();) {
+      if (now - it->second->lastRead > kPeakIdle) {
+        closeMeter(it->second);
+        it = self->meters_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    api->time_restart(e, nextSweep());
+  }
+
+  // Main-loop lock held (or the loop stopped): forgets the context and what
+  // was opened on it.
+  void dropContext() {
+    for (auto& [id, meter] : meters_) closeMeter(meter);
+    meters_.clear();
+    if (ctx_ == nullptr) return;
+    pa_context_set_state_callback(ctx_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+    pa_context_disconnect(ctx_);
+    pa_context_unref(ctx_);
+    ctx_ = nullptr;
+  }
+
   static void onEvent(pa_context*, pa_subscription_event_type_t t, uint32_t index, void* ud) {
     auto* self = static_cast<PulseSystem*>(ud);
     {
@@ -438,9 +585,10 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   std::string server_;
   std::string defaultSink_, defaultSource_;
   std::mutex connectMutex_;
-  bool ready_ = false;
   pa_threaded_mainloop* ml_ = nullptr;
   pa_context* ctx_ = nullptr;
+  std::map<std::u16string, std::unique_ptr<Meter>> meters_;  // main-loop lock
+  pa_time_event* sweep_ = nullptr;
 
   std::mutex eventMutex_;
   std::condition_variable eventCv_;
@@ -827,10 +975,7 @@ class PulseDevice : public IDevice {
     out = info_.muted;
     return S_Ok;
   }
-  uint32_t getPeakValue(float& out) override {
-    out = 0.0f;  // metering needs a peak stream; never opened per read
-    return S_Ok;
-  }
+  uint32_t getPeakValue(float& out) override { return sys_->peak(info_, out); }
   uint32_t setMasterVolumeScalar(float scalar) override { return sys_->setVolume(info_, scalar); }
   uint32_t registerControlChangeNotify(IEndpointVolumeCallback* cb) override {
     return sys_->registerVolume(info_.id, cb, info_.volume, info_.muted);

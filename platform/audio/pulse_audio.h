@@ -3,10 +3,11 @@
 // A USB device's endpoint gets the instance id of its USB function from the
 // shared helper (from the udev sysfs path when the server gives one, else from
 // "device.vendor.id", "device.product.id" and the interface at the end of
-// "device.bus_path"). Volume is the average of the channels, the peak is not
-// metered (0). The device format is the sample spec as a wave format record;
-// writes to it are kept in this process and take effect "after a restart", as
-// the server cannot change a running sink's format.
+// "device.bus_path"). Volume is the average of the channels; the peak is
+// metered by a peak-detect stream on the endpoint's source. The device format
+// is the sample spec as a wave format record; writes to it are kept in this
+// process and take effect "after a restart", as the server cannot change a
+// running sink's format.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,8 @@ namespace kwplat::audio {
 
 // `server`: a PulseAudio server string ("unix:/path/native"); empty: the
 // environment's default. Connects on the first enumerator; E_ServiceNotRunning
-// when no server answers.
+// when no server answers, also once a connected server has gone, until it
+// answers again.
 std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server);
 
 // The instance id of a USB audio device from PulseAudio device properties;

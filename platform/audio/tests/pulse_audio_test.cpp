@@ -11,11 +11,14 @@
 #include <fstream>
 #include <thread>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/audio/pulse_audio.h"
 #include "platform/audio/tests/audio_test_support.h"
 #include "platform/audio/tests/private_pulse.h"
+#include "platform/sync.h"
 #include "platform/text.h"
 
 namespace {
@@ -41,6 +44,55 @@ class PrivatePulse : public kwtest::PrivatePulseDaemon {
 };
 
 std::string run(const std::vector<std::string>& argv, const std::string& dir) { return kwtest::runWithPulse(argv, dir); }
+
+// Plays a 440 Hz sine of `amplitude` into a sink in the background for
+// `seconds` (pacat; killed by stop()).
+class Tone {
+ public:
+  Tone(const std::string& dir, const std::string& sink, float amplitude, int seconds) : dir_(dir) {
+    std::vector<float> frames(2 * 48000 * seconds);
+    for (size_t i = 0; i < frames.size() / 2; ++i)
+      frames[2 * i] = frames[2 * i + 1] = amplitude * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000.0));
+    const std::string file = dir + "/tone-" + sink + ".raw";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    kwtest::runWithPulse({"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+                          "--device=" + sink, file},
+                         dir, &pid_);
+  }
+  ~Tone() { stop(); }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+// Reads an endpoint's peak every 20 ms until `until` holds for a reading
+// (bounded); the last reading.
+template <typename Pred>
+float readPeakUntil(au::IDevice& device, Pred until, int seconds = 10) {
+  float v = -1.0f;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  do {
+    if (device.getPeakValue(v) != 0) return -1.0f;
+    if (until(v)) return v;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return v;
+}
+
+std::shared_ptr<au::IDevice> endpoint(au::IDeviceEnumerator& e, const std::string& name, au::DataFlow flow) {
+  std::shared_ptr<au::IDevice> d;
+  if (e.getDevice(au::endpointId(name, flow), d) != 0) return nullptr;
+  return d;
+}
 
 TEST_F(PrivatePulse, HeadsetSinksAndSourcesAreEndpointsWithUsbInstanceIds) {
   auto sys = au::makePulseAudioSystem(server());
@@ -143,6 +195,111 @@ TEST_F(PrivatePulse, TheDefaultSinkIsTheDefaultRenderEndpointOfEveryRoleAndItsCh
   ASSERT_EQ(d->connectedDeviceId(conn), 0u);
   EXPECT_EQ(conn, au::connectedDeviceIdFor(u"USB\\VID_0ECB&PID_1F45&MI_02\\0:1:1.2"));
   EXPECT_EQ(e->getDefaultAudioEndpoint(au::DataFlow::All, au::Role::Console, d), au::E_InvalidArg);
+  ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
+}
+
+TEST_F(PrivatePulse, APlayedToneIsMeteredAsItsPeakOnTheSinkAndOnASourceThatHearsIt) {
+  auto sys = au::makePulseAudioSystem(server());
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  struct Case {
+    const char* name;
+    au::DataFlow flow;
+    float amplitude;
+  };
+  for (const Case& c : {Case{"kw_hs", au::DataFlow::Render, 0.5f}, Case{"kw_mic", au::DataFlow::Capture, 0.5f},
+                        Case{"kw_hs", au::DataFlow::Render, 0.1f}, Case{"kw_mic", au::DataFlow::Capture, 0.1f}}) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.amplitude));
+    auto d = endpoint(*e, c.name, c.flow);
+    ASSERT_TRUE(d);
+    // A microphone is metered while it records, as the desktop program's is.
+    std::unique_ptr<au::IAudioClient> recording;
+    kwplat::Event event(kwplat::Event::Reset::Auto);
+    if (c.flow == au::DataFlow::Capture) {
+      std::vector<uint8_t> mix;
+      ASSERT_EQ(d->activateAudioClient(recording), 0u);
+      ASSERT_EQ(recording->getMixFormat(mix), 0u);
+      ASSERT_EQ(recording->initialize(au::ShareMode::Shared, 0, 100000, 0, mix), 0u);
+      ASSERT_EQ(recording->setEventHandle(&event), 0u);
+      ASSERT_EQ(recording->start(), 0u);
+    }
+    {
+      Tone tone(dir_, "kw_hs", c.amplitude, 6);
+      const float reached = readPeakUntil(*d, [&](float v) { return v >= 0.8f * c.amplitude; });
+      EXPECT_GE(reached, 0.8f * c.amplitude);
+      float top = 0.0f;
+      for (int i = 0; i < 10; ++i) {
+        float v = 0;
+        ASSERT_EQ(d->getPeakValue(v), 0u);
+        top = std::max(top, v);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      }
+      EXPECT_LE(top, 1.1f * c.amplitude) << "louder than what was played";
+      EXPECT_GE(top, 0.8f * c.amplitude);
+    }
+    EXPECT_LT(readPeakUntil(*d, [](float v) { return v < 0.01f; }), 0.01f) << "silence after the tone";
+    if (recording) {
+      EXPECT_EQ(recording->stop(), 0u);
+    }
+  }
+}
+
+TEST_F(PrivatePulse, AServerThatGoesAwayIsReportedStoppedAndIsUsedAgainWhenItReturns) {
+  auto sys = au::makePulseAudioSystem(server());
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  kwtest::RecordingClient client;
+  ASSERT_EQ(e->registerEndpointNotificationCallback(&client), 0u);
+  auto sink = endpoint(*e, "kw_hs", au::DataFlow::Render);
+  ASSERT_TRUE(sink);
+  std::unique_ptr<au::IAudioClient> loopback;
+  kwplat::Event event(kwplat::Event::Reset::Auto);
+  std::vector<uint8_t> mix;
+  ASSERT_EQ(sink->activateAudioClient(loopback), 0u);
+  ASSERT_EQ(loopback->getMixFormat(mix), 0u);
+  ASSERT_EQ(loopback->initialize(au::ShareMode::Shared, au::StreamFlagLoopback, 100000, 0, mix), 0u);
+  ASSERT_EQ(loopback->setEventHandle(&event), 0u);
+  ASSERT_EQ(loopback->start(), 0u);
+  float peak = 0;
+  ASSERT_EQ(sink->getPeakValue(peak), 0u);  // a meter open when the server goes
+
+  daemon_.stop();
+  // The running stream fails, and no enumerator can be made while it is away.
+  ASSERT_TRUE(event.wait(10000));
+  uint32_t frames = 0;
+  std::vector<uint8_t> data;
+  uint32_t flags = 0;
+  uint32_t rc = 0;
+  for (int i = 0; i < 500 && rc == 0; ++i) {
+    rc = loopback->readPacket(data, frames, flags);
+    if (rc == 0 && data.empty()) (void)event.wait(20);
+  }
+  EXPECT_EQ(rc, au::E_DeviceInvalidated);
+  std::shared_ptr<au::IDeviceEnumerator> none;
+  EXPECT_EQ(sys->createEnumerator(none), au::E_ServiceNotRunning);
+  std::vector<std::shared_ptr<au::IDevice>> devs;
+  EXPECT_EQ(e->enumAudioEndpoints(au::DataFlow::All, au::StateActive, devs), au::E_ServiceNotRunning);
+  EXPECT_EQ(sink->getPeakValue(peak), 0u);
+  EXPECT_EQ(peak, 0.0f);
+
+  std::string why;
+  ASSERT_TRUE(daemon_.start(devices(), why)) << why;
+  std::shared_ptr<au::IDeviceEnumerator> again;
+  ASSERT_EQ(sys->createEnumerator(again), 0u);
+  ASSERT_EQ(again->enumAudioEndpoints(au::DataFlow::All, au::StateActive, devs), 0u);
+  EXPECT_EQ(devs.size(), 2u);
+  ASSERT_EQ(e->enumAudioEndpoints(au::DataFlow::All, au::StateActive, devs), 0u) << "the old enumerator works again";
+  EXPECT_EQ(devs.size(), 2u);
+  // Notifications come from the new server to the client registered before.
+  std::string index = run({"pactl", "load-module", "module-null-sink", "sink_name=kw_back"}, dir_);
+  ASSERT_FALSE(index.empty());
+  ASSERT_TRUE(client.waitFor("added", au::endpointId("kw_back", au::DataFlow::Render)));
+  // A stream and the meter work on the new server.
+  EXPECT_EQ(loopback->stop(), 0u);
+  EXPECT_EQ(loopback->start(), 0u);
+  EXPECT_EQ(loopback->stop(), 0u);
+  Tone tone(dir_, "kw_hs", 0.5f, 6);
+  EXPECT_GE(readPeakUntil(*sink, [](float v) { return v >= 0.4f; }), 0.4f);
   ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
 }
 

@@ -77,6 +77,9 @@ class PulseDaemon {
                                      "--use-pid-file=no", "--disable-shm=yes"};
     for (const auto& l : loads) argv.push_back("--load=" + l);
     argv.push_back("--load=module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1");
+    // A daemon started again in the same folder: the old socket is not its own.
+    std::error_code ec;
+    std::filesystem::remove(dir_ + "/native", ec);
     run(argv, &pid_);
     for (int i = 0; i < 100 && !std::filesystem::exists(dir_ + "/native"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
