@@ -387,10 +387,16 @@ Window {
         active: false
         visible: active
         source: active ? "CalibrationView.qml" : ""
+        onLoaded: item.sideMargin = Qt.binding(function () { return grid.column2_left })
+        Connections {
+            target: calibration.item
+            function onFinished(accepted) { fullWindow.showCalibrationView(false, accepted) }
+        }
     }
 
     Loader {
         id: doneAnimation
+        objectName: "calibrationDone"
         active: false
         x: 800
         y: 300

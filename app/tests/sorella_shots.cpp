@@ -2,7 +2,7 @@
 // simulator: run by scripts/sorella-shots, which starts the simulator with one
 // headset and the service. The program's own scene is loaded and driven
 // through its shell functions; each window is grabbed into a PNG.
-// Usage: sorella_shots OUT_DIR NAME DEVSIM_PATH [wireless] [sections] [recenter] [reset] [unplug]
+// Usage: sorella_shots OUT_DIR NAME DEVSIM_PATH [wireless] [sections] [recenter] [calibration] [reset] [unplug]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/calibration.h"
 #include "app/meta_types.h"
 #include "app/qml_types.h"
 #include "app/sorella.h"
@@ -171,6 +172,33 @@ int main(int argc, char** argv) {
       shot(window(root, "recenterModeWindow"), QStringLiteral("recenter"));
       call(root, "finishRecenterMode");
     }
+  }
+  if (extra.contains(QStringLiteral("calibration"))) {
+    // The ear calibration: its first step, the left ear with the level meter,
+    // what the left measurement ends in on the simulator, and the result step.
+    auto calibration = application.calibrationProperty();
+    QMetaObject::invokeMethod(full, "showCalibrationView", Q_ARG(QVariant, true), Q_ARG(QVariant, false));
+    // Each step fades in over the one before, slowly on a software-drawn display.
+    auto faded = [&] {
+      QObject* view = full->contentItem()->findChild<QObject*>(QStringLiteral("calibrationViewRoot"));
+      if (view) QMetaObject::invokeMethod(view, "restartFade");
+      waitUntil([&] { return view && view->property("currentOpacity").toDouble() >= 1.0; }, 20000);
+    };
+    faded();
+    shot(full, QStringLiteral("calibration-start"));
+    calibration->setNextCalibratitionState();
+    faded();
+    shot(full, QStringLiteral("calibration-left"));
+    calibration->setNextCalibratitionState();
+    waitUntil([&] { return calibration->calibratitionState() != CalibrationProperty::STATE_ANALYZE_LEFT; }, 10000);
+    std::printf("the left measurement ended in state %d, failed: %d\n", int(calibration->calibratitionState()),
+                int(calibration->measurementFailed()));
+    faded();
+    shot(full, QStringLiteral("calibration-measured"));
+    calibration->setCalibratitionState(CalibrationProperty::STATE_TEST_CALIBRATION);
+    faded();
+    shot(full, QStringLiteral("calibration-result"));
+    QMetaObject::invokeMethod(full, "showCalibrationView", Q_ARG(QVariant, false), Q_ARG(QVariant, false));
   }
   if (extra.contains(QStringLiteral("reset"))) {
     call(root, "setFactoryResetting");

@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -211,6 +212,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
       pa_threaded_mainloop_unlock(ml_);
       return S_Ok;
     }
+    std::lock_guard meters(meterMutex_);
     auto& meter = meters_[info.id];
     if (meter != nullptr) {
       const pa_stream_state_t st = pa_stream_get_state(meter->stream);
@@ -369,6 +371,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   static constexpr auto kPeakWindow = std::chrono::milliseconds(100);
   static constexpr auto kPeakIdle = std::chrono::seconds(5);
   struct Meter {
+    PulseSystem* sys = nullptr;
     pa_stream* stream = nullptr;
     std::deque<std::pair<std::chrono::steady_clock::time_point, float>> values;
     std::chrono::steady_clock::time_point lastRead;
@@ -382,6 +385,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     pa_stream* s = pa_stream_new(ctx_, "velmorine-peak", &ss, nullptr);
     if (s == nullptr) return nullptr;
     auto meter = std::make_unique<Meter>();
+    meter->sys = this;
     meter->stream = s;
     pa_stream_set_read_callback(s, &PulseSystem::onPeak, meter.get());
     pa_buffer_attr attr;
@@ -420,6 +424,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
           std::memcpy(&v, f + at, sizeof v);
           if (std::isfinite(v)) top = std::max(top, std::min(std::fabs(v), 1.0f));
         }
+        std::lock_guard meters(meter->sys->meterMutex_);
         meter->values.emplace_back(now, top);
         if (meter->values.size() > 4 * kPeakRate) meter->values.pop_front();
       }
@@ -436,6 +441,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   static void onSweep(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* ud) {
     auto* self = static_cast<PulseSystem*>(ud);
     const auto now = std::chrono::steady_clock::now();
+    std::lock_guard meters(self->meterMutex_);
     for (auto it = self->meters_.begin(); it != self->meters_.end();) {
       if (now - it->second->lastRead > kPeakIdle) {
         closeMeter(it->second);
@@ -450,8 +456,11 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   // Main-loop lock held (or the loop stopped): forgets the context and what
   // was opened on it.
   void dropContext() {
-    for (auto& [id, meter] : meters_) closeMeter(meter);
-    meters_.clear();
+    {
+      std::lock_guard meters(meterMutex_);
+      for (auto& [id, meter] : meters_) closeMeter(meter);
+      meters_.clear();
+    }
     if (ctx_ == nullptr) return;
     pa_context_set_state_callback(ctx_, nullptr, nullptr);
     pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
@@ -586,8 +595,13 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   std::string defaultSink_, defaultSource_;
   std::mutex connectMutex_;
   pa_threaded_mainloop* ml_ = nullptr;
-  pa_context* ctx_ = nullptr;
-  std::map<std::u16string, std::unique_ptr<Meter>> meters_;  // main-loop lock
+  // Replaced under the main-loop lock, whose locking the thread checker cannot
+  // see: atomic, so that a new context is seen whole.
+  std::atomic<pa_context*> ctx_{nullptr};
+  // The meters and their readings: changed under the main-loop lock and
+  // this (the server's thread adds readings).
+  std::mutex meterMutex_;
+  std::map<std::u16string, std::unique_ptr<Meter>> meters_;
   pa_time_event* sweep_ = nullptr;
 
   std::mutex eventMutex_;
