@@ -578,9 +578,12 @@ void AudioDevProvider::measure() {
                          : result == VelmoraAudioClient::WaitResult::TimedOut ? "timed out"
                                                                                : "the stream failed");
           error = result == VelmoraAudioClient::WaitResult::Failed ? au::E_DeviceInvalidated : au::E_Fail;
-          // A broken measurement is not handed on as a recording.
+          // A broken measurement is not handed on as a recording: the
+          // microphone's loop ends on its own thread, so its delivery (to no
+          // one) is waited for before the receiver is set again.
           mic->setCallbacks(nullptr);
           mic->stopCaptureSineSweep();
+          (void)mic->waitDelivered(cancel, 2000);
         } else {
           KW::LogI() << "Mic stopping session";
           (void)quitEvent.wait(options_.micTailMs);

@@ -117,6 +117,7 @@ class Library : public ::testing::Test {
     o.system = sys;
     o.retryMs = 20;
     o.serviceCheckMs = 20;
+    o.sweepTimeoutMs = sweepTimeoutMs;
     provider = std::make_unique<AudioDevProvider>(o);
     provider->volumeCallbacks = &sound;
     provider->micCallbacks = &micLevel;
@@ -127,6 +128,7 @@ class Library : public ::testing::Test {
     provider->setDevice(&info);
     provider->activateAudioUI(ui);
   }
+  uint32_t sweepTimeoutMs = AudioDevProvider::Options().sweepTimeoutMs;
   bool waitState(AudioDevProvider::State s, std::chrono::milliseconds limit = 10s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -369,6 +371,44 @@ TEST_F(Library, FailedMeasurementsAreReportedAndTheSpectrumResumes) {
   provider->ProcessCalibration();
   EXPECT_TRUE(calibration.waitUntil([&] { return calibration.finished == 1; }));
   EXPECT_EQ(sys->streamCount(game), 1u);
+}
+
+TEST_F(Library, ASweepThatNeverEndsTimesOutAndTheNextMeasurementWorks) {
+  // The simulator's streams move audio as fast as it is written, so a whole
+  // sweep takes far less than this; a stalled output never finishes it.
+  sweepTimeoutMs = 300;
+  start();
+  ASSERT_TRUE(waitState(AudioDevProvider::Running));
+  provider->startCalibration();
+  sys->setStalled(game, true);
+  provider->ProcessCalibration();
+  ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures >= 1; }));
+  {
+    std::lock_guard l(calibration.m);
+    EXPECT_EQ(calibration.failures, 1);
+    EXPECT_EQ(calibration.lastError, au::E_Fail);
+    EXPECT_EQ(calibration.finished, 0);
+    EXPECT_EQ(calibration.recordings, 0) << "no recording of a sweep that did not end";
+  }
+  EXPECT_EQ(sys->streamCount(game), 1u) << "the loopback capture runs again";
+  // The spectrum follows the game output again: a tone played on, as a game
+  // would, becomes spectra.
+  std::vector<float> tone(2 * 4800);
+  for (size_t i = 0; i < 4800; ++i) tone[2 * i] = tone[2 * i + 1] = 0.1f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
+  const int before = spectrum.spectra;
+  bool resumed = false;
+  for (int i = 0; i < 50 && !resumed; ++i) {
+    ASSERT_EQ(sys->play(game, tone, 2), 0u);
+    resumed = spectrum.waitUntil([&] { return spectrum.spectra >= before + 3; }, 200ms);
+  }
+  EXPECT_TRUE(resumed);
+
+  sys->setStalled(game, false);
+  provider->ProcessCalibration();
+  ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures >= 2; }));
+  std::lock_guard l(calibration.m);
+  EXPECT_EQ(calibration.finished, 1) << "the worker survived the time-out";
+  EXPECT_EQ(calibration.recordings, 1);
 }
 
 TEST_F(Library, QuitEndsEveryWorkerFromEveryState) {

@@ -283,6 +283,18 @@ void SimAudioSystem::clearFaults() {
   faults_.clear();
 }
 
+void SimAudioSystem::setStalled(std::u16string_view renderId, bool stalled) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(stalled_.begin(), stalled_.end(), [&](const auto& s) { return sameId(s, renderId); });
+  if (stalled && it == stalled_.end()) stalled_.emplace_back(renderId);
+  if (!stalled && it != stalled_.end()) stalled_.erase(it);
+}
+
+bool SimAudioSystem::stalled(std::u16string_view id) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(stalled_.begin(), stalled_.end(), [&](const auto& s) { return sameId(s, id); });
+}
+
 std::u16string SimAudioSystem::addLocked(const SimEndpointSpec& spec) {
   auto e = std::make_shared<Endpoint>();
   e->spec = spec;

@@ -130,6 +130,11 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   uint32_t setHears(std::u16string_view captureId, std::u16string_view renderId);
   // Streams made on an endpoint and not yet released.
   size_t streamCount(std::u16string_view id);
+  // A render endpoint that stops taking audio, as a hung device: a buffer
+  // written to one of its streams is not freed again, so its event stays
+  // unset (the stream's first, free buffer is still offered).
+  void setStalled(std::u16string_view renderId, bool stalled);
+  bool stalled(std::u16string_view id) const;
 
   // Ids of the present endpoints, in enumeration order.
   std::vector<std::u16string> endpointIds() const;
@@ -188,6 +193,7 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Endpoint>> endpoints_;  // enumeration order
   std::map<std::pair<std::u16string, int>, uint32_t> faults_;
+  std::vector<std::u16string> stalled_;
   std::map<std::pair<int, int>, std::u16string> chosenDefaults_;  // (flow, role)
   std::map<std::pair<int, int>, std::u16string> lastDefaults_;    // as last announced
 

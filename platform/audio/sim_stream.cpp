@@ -237,8 +237,9 @@ class SimClient : public IAudioClient {
     if ((flags & BufferFlagSilent) == 0 && data != nullptr)
       for (size_t i = 0; i < out.size(); ++i) out[i] = sampleAt(data + i * bytesPerSample, f);
     sys_->deliver(s_->endpointId, out.data(), frames, f.channels, s_.get());
+    const bool stalled = sys_->stalled(s_->endpointId);
     std::lock_guard lock(s_->m);
-    if (s_->started) s_->wake();  // the buffer is free again
+    if (s_->started && !stalled) s_->wake();  // the buffer is free again
     return S_Ok;
   }
 
