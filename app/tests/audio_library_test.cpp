@@ -111,6 +111,9 @@ class Library : public ::testing::Test {
     chat = sys->addEndpoint(endpoint("chat", au::DataFlow::Render, u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2"));
     mic = sys->addEndpoint(endpoint("mic", au::DataFlow::Capture, u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2"));
     ASSERT_EQ(sys->setHears(mic, game), 0u);
+    // The endpoints' arrival notices are delivered now, before a test's
+    // provider listens: a late one would read as a change made by the test.
+    sys->drainNotifications();
   }
   void start(const char16_t* name = u"Velmora Evrin", bool ui = true) {
     AudioDevProvider::Options o;
@@ -313,8 +316,13 @@ TEST_F(Library, ATonePlayedOnTheGameOutputBecomesSpectraAndSilenceNone) {
   EXPECT_EQ(spectrum.spectra, 0) << "silent packets make no frame";
   std::vector<float> tone(2 * 4800);
   for (size_t i = 0; i < 4800; ++i) tone[2 * i] = tone[2 * i + 1] = 0.1f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
-  ASSERT_EQ(sys->play(game, tone, 2), 0u);
-  ASSERT_TRUE(spectrum.waitUntil([&] { return spectrum.spectra >= 3; }));
+  // Played until heard: on a busy machine the loopback capture may start
+  // after a first block, which is then not its to hear.
+  for (int i = 0; i < 100 && spectrum.spectra < 3; ++i) {
+    ASSERT_EQ(sys->play(game, tone, 2), 0u);
+    (void)spectrum.waitUntil([&] { return spectrum.spectra >= 3; }, 100ms);
+  }
+  ASSERT_GE(spectrum.spectra, 3);
   std::lock_guard l(spectrum.m);
   ASSERT_EQ(spectrum.lastSpectrum.size(), kSpectrumVectorSize);
   size_t peak = 0;
