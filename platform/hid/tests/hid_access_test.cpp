@@ -226,11 +226,15 @@ TEST_F(HidAccess, WritesGoWholeAndAHungWriteEndsOnCancel) {
   ASSERT_EQ(bus_.setFault("hs", "writeHang", 0), 0u);
   uint32_t result = 0;
   std::thread writer([&] { result = h->file->write(report, written); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A cancel ends the write that hangs in the device, so the write must have
+  // reached the device first; a cancel before it would end it at the door.
+  for (int i = 0; i < 3000 && bus_.writeLog("hs").size() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const size_t reached = bus_.writeLog("hs").size();
   hidCancel(h);
   writer.join();
+  EXPECT_EQ(reached, 3u) << "the hung write never reached the device";
   EXPECT_EQ(result, err::Cancelled);
-  EXPECT_EQ(bus_.writeLog("hs").size(), 3u);
   hidClose(h);
 }
 
