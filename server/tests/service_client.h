@@ -41,12 +41,18 @@ inline constexpr uint8_t kFenceType = 3;
 
 class ServiceClient : public KW::IMsgIpcCallback {
  public:
+  // How long an answer may take. A sanitized service on a loaded two-core
+  // machine needs seconds for the heavier requests (a factory reset rewrites
+  // every factory preset: over a second of work even when the machine is
+  // idle), and a passing test never waits this long.
+  static constexpr std::chrono::seconds kPatience{60};
+
   ~ServiceClient() override { client.disconnect(); }
 
   bool connect(uint32_t serverId = 1) {
     client.connect(serverId, this);
     std::unique_lock lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return connected_; });
+    return cv_.wait_for(lock, kPatience, [&] { return connected_; });
   }
   void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
     std::lock_guard lock(m_);
@@ -65,7 +71,7 @@ class ServiceClient : public KW::IMsgIpcCallback {
 
   // The next message that matches, dropping the others before it.
   bool next(const std::function<bool(const Msg&)>& match, Msg& out,
-            std::chrono::seconds wait = std::chrono::seconds(10)) {
+            std::chrono::seconds wait = kPatience) {
     std::unique_lock lock(m_);
     for (;;) {
       if (!cv_.wait_for(lock, wait, [&] { return !got_.empty(); })) return false;
