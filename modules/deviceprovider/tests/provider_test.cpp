@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -93,6 +94,32 @@ class Engine : public ::testing::Test {
     std::string key;
     EXPECT_EQ(bus.plug(*kwsim::modelSpec(model), port, "", key), 0u);
     return key;
+  }
+  // Returns once a scan that began after the call has been dispatched. The
+  // monitor runs one scan at a time and each new request is made after the
+  // previous scan's walk: of the three walks seen, at most the first began
+  // before the call, and the third begins only when the second's callbacks
+  // are done.
+  bool settleScans() {
+    struct Seen {
+      std::mutex m;
+      std::condition_variable cv;
+      int walks = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    engine->monitorForTests().setScanHook([seen] {
+      std::lock_guard l(seen->m);
+      ++seen->walks;
+      seen->cv.notify_all();
+    });
+    bool ok = true;
+    for (int i = 1; i <= 3 && ok; ++i) {
+      engine->rescan();
+      std::unique_lock l(seen->m);
+      ok = seen->cv.wait_for(l, 30s, [&] { return seen->walks >= i; });
+    }
+    engine->monitorForTests().setScanHook(nullptr);
+    return ok;
   }
   // The first listed device once its HID path is known (notifications of the
   // plug may still be on their way when the engine starts).
@@ -409,8 +436,7 @@ TEST_F(Engine, UnreadablePartsHoldOnlyTheirOwnDevices) {
     SCOPED_TRACE(row.what);
     ASSERT_EQ(bus.setFault(row.faulty, row.op, err::GenFailure), 0u);
     rec.clear();
-    engine->rescan();
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(settleScans());
     EXPECT_EQ(rec.count("disconnected 0") + rec.count("disconnected 1"), 0u);  // a gap is no removal
     EXPECT_EQ(listed(), 4u);
     ASSERT_EQ(bus.clearFaults(row.faulty), 0u);
@@ -421,8 +447,8 @@ TEST_F(Engine, UnreadablePartsHoldOnlyTheirOwnDevices) {
   rec.clear();
   ASSERT_EQ(bus.unplug(hs), 0u);
   ASSERT_TRUE(rec.waitCount("disconnected 0", 1));
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(rec.count("disconnected 0"), 1u);
+  ASSERT_TRUE(settleScans());
+  EXPECT_EQ(rec.count("disconnected 0") + rec.count("disconnected 1"), 1u);
   EXPECT_EQ(listed(), 3u);
 }
 
