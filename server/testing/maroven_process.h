@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -116,10 +118,19 @@ class MarovenProcess {
       return "the service did not start: " + std::to_string(rc);
     }
     console_ = in[1];
-    for (int i = 0; i < 600; ++i) {
+    // A sanitized service on a busy two-core machine can take many seconds to
+    // get its pipe up; one that ended never will, so the wait stops then.
+    for (int i = 0; i < 2400; ++i) {
       // The service's own listener: someone else's may have been there first.
       struct stat st {};
       if (::lstat(listener_.c_str(), &st) == 0 && st.st_uid == ::geteuid()) return {};
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        ::close(console_);
+        console_ = -1;
+        return "the service ended before it opened its pipe";
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "the service did not open its pipe";

@@ -16,6 +16,7 @@
 #include "fwupdater/codecchip/tests/patch_fixture.h"
 #include "platform/devices/sim_protocol.h"
 #include "platform/usb/wire.h"
+#include "tools/devsim/testing/devsim_process.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -37,23 +38,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& out = "") {
 
 class CxchipCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char t[] = "/tmp/cxchip-cli-XXXXXX";
-    base_ = ::mkdtemp(t);
-    folder_ = base_ + "/rt";
-    server_ = spawn({KW_DEVSIM_PATH, "--dir", folder_, "serve", "--plug", "codec-2085x", "--plug", "codec-2076x"});
-    ASSERT_GT(server_, 0);
-    for (int i = 0; i < 500 && !fs::exists(folder_ + "/" + kwplat::sim::kSocketName); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  void TearDown() override {
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      int status;
-      ::waitpid(server_, &status, 0);
-    }
-    fs::remove_all(base_);
-  }
+  void SetUp() override { ASSERT_TRUE(sim_.start({"--plug", "codec-2085x", "--plug", "codec-2076x"})); }
+  void TearDown() override { sim_.stop(); }
   // Runs cxchip; its exit status and standard output.
   int cxchip(std::vector<std::string> args, std::string& out) {
     // The simulator answers from another process; on a loaded machine that can
@@ -92,8 +78,9 @@ class CxchipCli : public ::testing::Test {
     return out;
   }
 
-  std::string base_, folder_;
-  pid_t server_ = -1;
+  kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH};
+  const std::string& base_ = sim_.root();
+  const std::string& folder_ = sim_.folder();
 };
 
 }  // namespace

@@ -176,17 +176,31 @@ TEST_F(ListenerTest, NotificationsAndErrors) {
   listener.setWatchedDevices({u"USB\\VID_0ECB&PID_1F45&MI_00\\1-1:1.0"});
   listener.requestRescan();
   ASSERT_TRUE(cb.waitUntil([&] { return cb.changes.size() >= 1; }));
-  sys->drainNotifications();
+  // One more scan asked for and reported; false when none reports in time.
+  auto scanned = [&] {
+    const size_t before = log.count({}, u"Rescan devices result: 0");
+    listener.requestRescan();
+    for (int i = 0; i < 3000; ++i) {
+      if (log.count({}, u"Rescan devices result: 0") > before) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  // The endpoints' arrival notices may reach the thread after it registered
+  // and ask for scans of their own, under the first set of paths. Only the
+  // scan under way when the paths change can still use that set, and scans
+  // run one at a time: once a line newer than the change is written, it has
+  // reported.
   listener.setWatchedDevices({u"USB\\VID_9999&PID_0001&MI_00\\z"});
+  sys->drainNotifications();
+  ASSERT_TRUE(scanned());
   size_t matched;
   {
     std::lock_guard l(cb.m);
     matched = cb.changes.size();
   }
   const size_t results = log.count({}, u"Rescan devices result: 0");
-  listener.requestRescan();
-  for (int i = 0; i < 500 && log.count({}, u"Rescan devices result: 0") == results; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(scanned());
   sys->notifyStateChanged(spk0, 6);
   sys->notifyStateChanged(other, au::StateUnplugged);  // any endpoint: the device manager filters
   sys->drainNotifications();
@@ -230,15 +244,20 @@ TEST_F(ListenerTest, FullRescanRepeatsUntilCleared) {
   listener.requestFullRescan();
   ASSERT_TRUE(cb.waitUntil([&] { return cb.changes.size() >= 3; }));
   listener.clearFullRescan();
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  size_t settled;
-  {
+  // A scan under way when the repeat is cleared still reports; after that the
+  // count must hold still for five periods. Scans that go on repeating never
+  // let it.
+  auto changes = [&] {
     std::lock_guard l(cb.m);
-    settled = cb.changes.size();
+    return cb.changes.size();
+  };
+  bool stood = false;
+  for (int i = 0; i < 50 && !stood; ++i) {
+    const size_t settled = changes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stood = changes() == settled;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::lock_guard l(cb.m);
-  EXPECT_EQ(cb.changes.size(), settled);
+  EXPECT_TRUE(stood) << "the full rescans went on after they were cleared";
 }
 
 // --- Audio manager --------------------------------------------------------------

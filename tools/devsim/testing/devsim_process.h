@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,20 +41,30 @@ class DevsimProcess {
   DevsimProcess(const DevsimProcess&) = delete;
   DevsimProcess& operator=(const DevsimProcess&) = delete;
 
-  // Starts the server and waits for its socket; false when it did not come up.
-  bool start() {
+  // Starts the server (with `serveArgs` after "serve", e.g. "--plug" "codec-2085x")
+  // and waits for its socket; false when it did not come up. A sanitized
+  // simulator on a busy machine can take seconds to get there; one that ended
+  // never will, so the wait stops early then.
+  bool start(const std::vector<std::string>& serveArgs = {}) {
     std::error_code ec;
-    std::filesystem::remove(folder_ + "/devsim.sock", ec);
+    std::filesystem::remove(socketPath(), ec);
     kwplat::SpawnRequest s;
     s.program = program_;
     s.args = {"--dir", folder_, "serve"};
+    s.args.insert(s.args.end(), serveArgs.begin(), serveArgs.end());
     s.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const uint32_t rc = kwplat::spawnProcess(s, &pid_);
     ::close(s.stdoutFd);
     if (rc) return false;
-    for (int i = 0; i < 400 && !std::filesystem::exists(folder_ + "/devsim.sock"); ++i)
+    for (int i = 0; i < 6000 && !std::filesystem::exists(socketPath()); ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return std::filesystem::exists(folder_ + "/devsim.sock");
+    }
+    return std::filesystem::exists(socketPath());
   }
 
   void stop() {
@@ -91,6 +102,7 @@ class DevsimProcess {
   pid_t pid() const { return pid_; }
   const std::string& folder() const { return folder_; }
   const std::string& root() const { return root_; }
+  std::string socketPath() const { return folder_ + "/devsim.sock"; }
 
  private:
   std::string program_;

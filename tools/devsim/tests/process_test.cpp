@@ -2,7 +2,6 @@
 // its devices, its notifications and its HID reports.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,58 +15,26 @@
 #include "platform/devices/device_backend.h"
 #include "platform/devices/sim_protocol.h"
 #include "platform/win32_error.h"
-
-extern char** environ;
+#include "tools/devsim/testing/devsim_process.h"
 
 using namespace kwplat;
 namespace fs = std::filesystem;
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-int run(const std::vector<std::string>& args) {
-  pid_t pid = spawn(args);
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class SimulatorProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    char t[] = "/tmp/kw-devsim-test-XXXXXX";
-    base_ = ::mkdtemp(t);
-    folder_ = base_ + "/rt";
-    server_ = spawn({KW_DEVSIM_PATH, "--dir", folder_, "serve"});
-    ASSERT_GT(server_, 0);
-    for (int i = 0; i < 500 && !fs::exists(folder_ + "/" + sim::kSocketName); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(makeSimulatedDeviceBackend(folder_, backend_), 0u);
+    ASSERT_TRUE(sim_.start()) << "the simulator did not serve";
+    ASSERT_EQ(makeSimulatedDeviceBackend(sim_.folder(), backend_), 0u);
   }
   void TearDown() override {
     backend_.reset();
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      int status;
-      ::waitpid(server_, &status, 0);
-    }
-    fs::remove_all(base_);
+    sim_.stop();
   }
-  int cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {KW_DEVSIM_PATH, "--dir", folder_});
-    return run(args);
-  }
+  int cli(const std::vector<std::string>& args) { return sim_.cli(args); }
 
-  std::string base_, folder_;
-  pid_t server_ = -1;
+  kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH};
   std::shared_ptr<DeviceBackend> backend_;
 };
 
@@ -82,7 +49,7 @@ struct Recorder {
   }
   bool waitFor(size_t n) {
     std::unique_lock l(m);
-    return cv.wait_for(l, std::chrono::seconds(5), [&] { return seen.size() >= n; });
+    return cv.wait_for(l, std::chrono::seconds(30), [&] { return seen.size() >= n; });
   }
 };
 
