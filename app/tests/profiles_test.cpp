@@ -158,6 +158,16 @@ class ProfilesModels : public AppFixture {
     EXPECT_TRUE(waitUntil([&] { return !(got = since(mark, types)).empty(); })) << "nothing arrived";
     return got.empty() ? SentMessage{} : got.front();
   }
+  // The first message of this type and operation since the mark, once it has arrived.
+  SentMessage first(size_t mark, uint8_t type, uint8_t op) {
+    SentMessage found{};
+    EXPECT_TRUE(waitUntil([&] {
+      for (const auto& s : since(mark, {type}))
+        if (s.op == op) return found = s, true;
+      return false;
+    })) << "nothing arrived";
+    return found;
+  }
 
   UserProfilesModel* profiles_ = nullptr;
   EqualizerPresetsModel* eq_ = nullptr;
@@ -274,7 +284,8 @@ TEST_F(ProfilesModels, ProfileActionsGoToTheServiceAndRowsFollowItsAnswers) {
   QSignalSpy profileChanged(profiles_, &UserProfilesModel::profileChanged);
   EXPECT_TRUE(profiles_->setCurrentItemIndex(1));
   EXPECT_EQ(profiles_->currentItemIndex(), 0);
-  EXPECT_EQ(first(m, {13}), (SentMessage{13, kSet, strings({def})}));
+  // The list reloaded after the rename may still ask for the current profile.
+  EXPECT_EQ(first(m, 13, kSet), (SentMessage{13, kSet, strings({def})}));
   ASSERT_TRUE(waitUntil([&] { return profiles_->currentItemIndex() == 1 && profileChanged.size() >= 1; }));
   ASSERT_TRUE(waitUntil([&] { return eq_->profileId() == def && eq_->valid(); }));
 
