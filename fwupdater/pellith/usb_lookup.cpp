@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/registry/registry.h"
 #include "platform/text.h"
+#include "platform/vendor/com_port.h"
 #include "platform/win32_error.h"
 
 namespace err = kwplat::err;
@@ -14,8 +16,8 @@ uint32_t scanUsbDevices(kwplat::DeviceBackend& backend, const std::vector<kwplat
   if (walk.status != 0) return walk.status;
   uint32_t first = 0;
   for (const kwplat::Guid& g : classes) {
-    const uint32_t a = Tamsel::collectHidDeviceRecords(backend, out, vendorIds, g);
-    const uint32_t b = Tamsel::collectInterfaceEntries(backend, out, g);
+    const uint32_t a = Tamsel::collectHidDeviceRecords(backend, out, vendorIds, g, nullptr, readPortName);
+    const uint32_t b = Tamsel::collectInterfaceEntries(backend, out, g, readPortName);
     // 1168 only says that some other vendor's HID interface was seen.
     if (first == 0 && a != 0 && a != err::NotFound) first = a;
     if (first == 0 && b != 0) first = b;
@@ -28,10 +30,40 @@ uint32_t scanUsbDevicesOfClass(kwplat::DeviceBackend& backend, const kwplat::Gui
   out.clear();
   const Tamsel::WalkOutcome walk = Tamsel::enumerateUsbHostControllers(backend, out, vendorIds);
   if (walk.status != 0) return walk.status;
-  const uint32_t a = Tamsel::collectHidDeviceRecords(backend, out, vendorIds, interfaceClass);
-  const uint32_t b = Tamsel::collectInterfaceEntries(backend, out, interfaceClass);
+  const uint32_t a = Tamsel::collectHidDeviceRecords(backend, out, vendorIds, interfaceClass, nullptr, readPortName);
+  const uint32_t b = Tamsel::collectInterfaceEntries(backend, out, interfaceClass, readPortName);
   if (a != 0 && a != err::NotFound) return a;
   return b;
+}
+
+uint32_t readPortName(kwplat::DeviceBackend& backend, const kwplat::usb::DevNode& node, std::u16string& out) {
+  namespace reg = kwplat::reg;
+  out.clear();
+  std::string instanceId;
+  if (const uint32_t rc = backend.nodes->instanceId(node, instanceId)) return rc;
+  reg::Key key = reg::NullKey;
+  if (const uint32_t rc =
+          reg::openKey(reg::LocalMachine, kwplat::serial::deviceParametersKey(instanceId), reg::KeyQueryValue, &key))
+    return rc;
+  std::vector<uint8_t> data(2050, 0);
+  uint32_t size = 2048;
+  uint32_t rc = reg::queryValue(key, u"PortName", nullptr, data.data(), &size);
+  if (rc == err::MoreData) {
+    if (size == 0) {
+      reg::closeKey(key);
+      return err::InvalidParameter;
+    }
+    data.assign(size_t(size) + 2, 0);
+    rc = reg::queryValue(key, u"PortName", nullptr, data.data(), &size);
+  }
+  reg::closeKey(key);
+  if (rc) return rc;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    const char16_t c = char16_t(data[i] | data[i + 1] << 8);
+    if (c == 0) break;
+    out.push_back(c);
+  }
+  return 0;
 }
 
 uint32_t HidFeatureDevice::open(const UsbDeviceRecord& record, uint32_t& extendedError) {

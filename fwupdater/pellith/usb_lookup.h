@@ -28,6 +28,12 @@ inline constexpr kwplat::Guid Ports{0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x0
                                              const std::vector<uint16_t>& vendorIds,
                                              std::vector<UsbDeviceRecord>& out);
 
+// The "PortName" value of a device node's hardware key ("COM5"): 0, the
+// registry's error for a node without that key or value, 87 for a value that
+// announces no size.
+[[nodiscard]] uint32_t readPortName(kwplat::DeviceBackend& backend, const kwplat::usb::DevNode& node,
+                                    std::u16string& out);
+
 class HidFeatureDevice {
  public:
   static constexpr uint32_t kBufferSize = 128;

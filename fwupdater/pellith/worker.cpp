@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "fwupdater/pellith/dumps.h"
 #include "fwupdater/pellith/engines/avnera_framework.h"
+#include "fwupdater/pellith/engines/bes_framework.h"
 #include "fwupdater/pellith/engines/mcu_framework.h"
 #include "fwupdater/pellith/engines/synaptics_framework.h"
 #include "fwupdater/pellith/update_manager.h"
@@ -51,15 +52,16 @@ IFirmwareUpdater* UpdateManager::engineFor(SdkType type) {
         engines_[slot] = std::make_unique<AvneraFramework>(
             env_.clock, env_.vendorFolder.empty() ? kwplat::programFolder() : env_.vendorFolder);
         break;
+      case SdkType::Bes:
+        engines_[slot] = std::make_unique<BesFramework>(
+            env_.clock, devicesPtr(), env_.vendorFolder.empty() ? kwplat::programFolder() : env_.vendorFolder);
+        break;
       default: break;
     }
   }
   if (slot < engines_.size() && engines_[slot]) return engines_[slot].get();
-  static UnavailableEngine bes(u"Bluetooth chip"), unknown(u"unknown chip");
-  switch (type) {
-    case SdkType::Bes: return &bes;
-    default: return &unknown;
-  }
+  static UnavailableEngine unknown(u"unknown chip");
+  return &unknown;
 }
 
 void UpdateManager::updateWorker() {

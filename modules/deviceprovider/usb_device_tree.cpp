@@ -100,6 +100,7 @@ void complete(UsbInterfaceEntry& have, const UsbInterfaceEntry& add) {
   fill(have.description, add.description);
   fill(have.hardwareId, add.hardwareId);
   fill(have.manufacturer, add.manufacturer);
+  fill(have.portName, add.portName);
   fillNumber(have.vendorId, add.vendorId);
   fillNumber(have.productId, add.productId);
   fillNumber(have.usage, add.usage);
@@ -290,7 +291,9 @@ bool attachInterfaceEntry(UsbDeviceTree& tree, UsbInterfaceEntry entry, const st
 
 uint32_t collectHidDeviceRecords(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
                                  const std::vector<uint16_t>& acceptedVendorIds, const kwplat::Guid& interfaceClass,
-                                 const std::u16string* path) {
+                                 const std::u16string* path, const PortNameReader& readPortName) {
+  const bool portClass = readPortName && (interfaceClass == kwplat::devclass::UsbDevice ||
+                                          interfaceClass == kwplat::devclass::ComPort);
   const std::u16string classText = Tamsel::guidToString(interfaceClass);
   std::vector<kwplat::usb::DeviceInterface> list;
   if (uint32_t rc = backend.nodes->interfacesOf(interfaceClass, list)) return rc;
@@ -300,6 +303,7 @@ uint32_t collectHidDeviceRecords(kwplat::DeviceBackend& backend, UsbDeviceTree& 
     const std::u16string ifacePath = wide(iface.path);
     if (path && !equalNoCase(ifacePath, *path)) continue;
     UsbInterfaceEntry entry = nodeEntry(backend, iface.node);
+    if (portClass) (void)readPortName(backend, iface.node, entry.portName);
     entry.interfaceClass = classText;
     entry.path = ifacePath;
     if (hidClass) {
@@ -340,12 +344,16 @@ uint32_t collectHidDeviceRecords(kwplat::DeviceBackend& backend, UsbDeviceTree& 
   return status;
 }
 
-uint32_t collectInterfaceEntries(kwplat::DeviceBackend& backend, UsbDeviceTree& tree, const kwplat::Guid&) {
+uint32_t collectInterfaceEntries(kwplat::DeviceBackend& backend, UsbDeviceTree& tree, const kwplat::Guid& interfaceClass,
+                                 const PortNameReader& readPortName) {
   std::vector<kwplat::usb::DevNode> nodes;
   if (uint32_t rc = backend.nodes->allNodes(nodes)) return rc;
   if (tree.empty()) return 0;
+  const bool portClass = readPortName && (interfaceClass == kwplat::devclass::UsbDevice ||
+                                          interfaceClass == kwplat::devclass::ComPort);
   for (const auto& node : nodes) {
     UsbInterfaceEntry entry = nodeEntry(backend, node);
+    if (portClass) (void)readPortName(backend, node, entry.portName);
     if (attachInterfaceEntry(tree, entry, nodeProperty(backend, node, NodeProperty::Driver), 0)) continue;
     attachThroughParents(backend, tree, entry, node);
   }

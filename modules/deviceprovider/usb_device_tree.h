@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -95,6 +96,11 @@ uint32_t walkUsbHubPorts(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
                          const std::u16string& hubDriverKey, const std::string& hubName, uint16_t level,
                          uint32_t portCount, WalkOutcome& outcome);
 
+// Reads the COM port name of a device node into the text (the updater's
+// collections fill `portName` with it for the USB device and COM port classes).
+using PortNameReader =
+    std::function<uint32_t(kwplat::DeviceBackend& backend, const kwplat::usb::DevNode& node, std::u16string& out)>;
+
 // The interface pass: the present interfaces of one class (only `path` when it
 // is given), HID interfaces opened for their attributes, capabilities and
 // strings, each hung under its record. 0, 1168 when the last HID interface
@@ -102,12 +108,12 @@ uint32_t walkUsbHubPorts(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
 // interface list. A single interface that cannot be read is skipped.
 uint32_t collectHidDeviceRecords(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
                                  const std::vector<uint16_t>& acceptedVendorIds, const kwplat::Guid& interfaceClass,
-                                 const std::u16string* path = nullptr);
+                                 const std::u16string* path = nullptr, const PortNameReader& readPortName = {});
 
 // The device-node pass: every present device node hung under its record. 0 or
 // the error that ended the node list.
 uint32_t collectInterfaceEntries(kwplat::DeviceBackend& backend, UsbDeviceTree& tree,
-                                 const kwplat::Guid& interfaceClass);
+                                 const kwplat::Guid& interfaceClass, const PortNameReader& readPortName = {});
 
 // Hangs `entry` under the record whose driverKey is `driverKey`, or completes an
 // equal entry already there. False when no record has that key.

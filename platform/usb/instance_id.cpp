@@ -48,6 +48,13 @@ std::string usbFunctionInstanceId(uint16_t vendorId, uint16_t productId, uint8_t
   return id;
 }
 
+std::string ttyInstanceId(std::string_view ttyName) {
+  std::string id = "ACM\\" + std::string(ttyName);
+  for (char& c : id)
+    if (c == '/') c = '#';
+  return id;
+}
+
 std::string hidInstanceId(uint16_t vendorId, uint16_t productId, int interfaceNumber, std::string_view hidrawName) {
   std::string id = vidPid("HID", vendorId, productId);
   if (interfaceNumber >= 0) {

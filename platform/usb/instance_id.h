@@ -25,6 +25,10 @@ std::string usbFunctionInstanceId(uint16_t vendorId, uint16_t productId, uint8_t
 // not composite (interfaceNumber < 0).
 std::string hidInstanceId(uint16_t vendorId, uint16_t productId, int interfaceNumber, std::string_view hidrawName);
 
+// "ACM\<tty name>" for a serial port's node ("ttyACM0"; a "/" in the name, as
+// in "pts/3", becomes "#").
+std::string ttyInstanceId(std::string_view ttyName);
+
 // The instance id of the USB function (or, for a device with one interface, the
 // USB device) that a sysfs device path lies below, such as the "sysfs.path" of a
 // sound card ("/devices/pci0000:00/.../1-2/1-2:1.0/sound/card1"). `sysfsRoot` is

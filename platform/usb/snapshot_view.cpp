@@ -125,7 +125,7 @@ void addDevice(DeviceView& v, const Snapshot& s, const SnapDevice& d) {
     }
     for (const auto& t : i.tty) {
       ViewNode tn;
-      tn.id = "ACM\\" + t;
+      tn.id = ttyInstanceId(t);
       tn.parent = owner;
       tn.deviceName = d.name;
       tn.className = setupclass::PortsName;

@@ -52,6 +52,14 @@ void SimBus::mirrorChipVersionsLocked(Device& d) {
     v.second = a->second->flash()[1];
     v.third = a->second->flash()[2];
   }
+  // The Bluetooth chip (IC4) keeps its version in the first three bytes of
+  // the firmware it runs.
+  if (auto b = besChips_.find(d.key); b != besChips_.end() && b->second->firmware().size() >= 3) {
+    auto& v = d.headset->state().firmware.versions[3];
+    v.first = b->second->firmware()[0];
+    v.second = b->second->firmware()[1];
+    v.third = b->second->firmware()[2];
+  }
   // The codec chip (IC1) runs the patch its EEPROM holds while the EEPROM is
   // marked valid; the patch version sits at 0x22..0x24.
   if (!d.chip) return;

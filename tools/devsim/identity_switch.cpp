@@ -48,6 +48,8 @@ std::optional<DeviceSpec> loaderSpec(const std::string& model, const DeviceSpec&
   s.model = model;
   s.vendorId = uint16_t(vid);
   s.productId = uint16_t(pid);
+  // The Bluetooth chip's loader talks through a COM port.
+  s.serialPort = vid == 0xBE57;
   return s;
 }
 

@@ -125,7 +125,15 @@ std::string hex(const std::vector<uint8_t>& b) {
 uint8_t DeviceSpec::interfaceCount() const {
   size_t n = hid.size();
   for (const auto& a : audio) n += 1 + (a.playback ? 1 : 0) + (a.capture ? 1 : 0);
-  return static_cast<uint8_t>(n);
+  return static_cast<uint8_t>(n + (serialPort ? 1 : 0));
+}
+
+uint8_t DeviceSpec::serialInterfaceNumber() const {
+  uint8_t next = 0;
+  for (const auto& h : hid) next = std::max<uint8_t>(next, static_cast<uint8_t>(h.interfaceNumber + 1));
+  for (const auto& a : audio)
+    next = std::max<uint8_t>(next, static_cast<uint8_t>(a.controlInterface + 1 + (a.playback ? 1 : 0) + (a.capture ? 1 : 0)));
+  return next;
 }
 
 std::vector<std::string> modelNames() {
@@ -174,9 +182,12 @@ std::optional<DeviceSpec> modelSpec(const std::string& model) {
   if (model == "bootloader-170d")
     return hidOnly("bootloader-170d", Behaviour::Generic, 0x170D, 0x0001, "Chip Loader", "Boot Loader",
                    bootloaderReportDescriptor());
-  if (model == "bootloader-be57")
-    return hidOnly("bootloader-be57", Behaviour::Generic, 0xBE57, 0x0001, "Chip Loader", "Boot Loader",
-                   bootloaderReportDescriptor());
+  if (model == "bootloader-be57") {
+    DeviceSpec s = hidOnly("bootloader-be57", Behaviour::Generic, 0xBE57, 0x0001, "Chip Loader", "Boot Loader",
+                           bootloaderReportDescriptor());
+    s.serialPort = true;
+    return s;
+  }
   if (auto chip = codecModelSpec(model)) {
     // Conexant's vendor id; product ids apart from the one the library treats
     // specially.
@@ -211,6 +222,8 @@ std::vector<uint8_t> buildDescriptors(const DeviceSpec& s) {
                       9, 0x21, 0x11, 0x01, 0, 1, 0x22, static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8),
                       7, 5, 0x81, 0x03, 64, 0, 1});
   }
+  // CDC ACM: the class a serial port's function shows.
+  if (s.serialPort) ifaces.push_back({9, 4, s.serialInterfaceNumber(), 0, 1, 0x02, 0x02, 0x01, 0});
   size_t total = 9;
   for (const auto& i : ifaces) total += i.size();
   std::vector<uint8_t> cfg = {9, 2, static_cast<uint8_t>(total), static_cast<uint8_t>(total >> 8),
@@ -308,6 +321,15 @@ kwplat::usb::Snapshot SimBus::snapshotLocked() const {
         hi.interfaceClass = 3;
         hi.hid.push_back({d.hidraw[h], d.spec.hid[h].reportDescriptor});
         sd.interfaces.push_back(hi);
+      }
+      if (d.serial) {
+        kwplat::usb::SnapInterface si;
+        si.number = d.spec.serialInterfaceNumber();
+        si.interfaceClass = 2;
+        si.interfaceSubClass = 2;
+        si.interfaceProtocol = 1;
+        si.tty.push_back(d.serial->tty);
+        sd.interfaces.push_back(si);
       }
     } else {
       kwplat::usb::SnapInterface hi;
@@ -438,6 +460,12 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
         break;
       }
   }
+  if (!d.hub && d.spec.serialPort) {
+    if (const uint32_t rc = openSerialLocked(d)) {
+      why = "no serial port for the device";
+      return rc;
+    }
+  }
   outKey = d.key;
   devices_.push_back(std::move(d));
   notifyLocked(port, true);
@@ -489,6 +517,7 @@ uint32_t SimBus::unplugLocked(const std::string& key) {
     }
   }
   notifyLocked(name, false);
+  closeSerialLocked(*it);
   devices_.erase(std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.key == key; }));
   return err::Success;
 }
@@ -497,6 +526,7 @@ uint32_t SimBus::unplug(const std::string& key) {
   std::lock_guard lock(mutex_);
   mcus_.erase(key);
   avneras_.erase(key);
+  besChips_.erase(key);
   if (unpowered_.erase(key)) return err::Success;
   return unplugLocked(key);
 }
@@ -516,6 +546,7 @@ uint32_t SimBus::powerOn(const std::string& key) {
     if (d->mcu) d->mcu->powerOn();
     if (d->chip) d->chip->powerOn();
     if (d->avnera) d->avnera->powerOn();
+    if (d->serial) d->serial->chip->powerOn();
     return err::Success;
   }
   auto spec = modelSpec(it->second.first);
@@ -523,11 +554,38 @@ uint32_t SimBus::powerOn(const std::string& key) {
   unpowered_.erase(it);
   if (auto m = mcus_.find(key); m != mcus_.end()) m->second->powerOn();
   if (auto a = avneras_.find(key); a != avneras_.end()) a->second->powerOn();
+  if (auto b = besChips_.find(key); b != besChips_.end()) b->second->powerOn();
   Device d;
   d.spec = *spec;
   d.key = key;
   std::string outKey, why;
   return plugLocked(std::move(d), port, outKey, why);
+}
+
+uint32_t SimBus::withBes(const std::string& key, const std::function<void(BesChip&)>& f) {
+  std::lock_guard lock(mutex_);
+  auto it = besChips_.find(key);
+  if (it == besChips_.end()) return err::FileNotFound;
+  f(*it->second);
+  return err::Success;
+}
+
+uint32_t SimBus::comPortOf(const std::string& key, std::string& out) const {
+  std::lock_guard lock(mutex_);
+  const Device* d = findLocked(key);
+  if (!d || !d->serial) return err::FileNotFound;
+  out = "COM" + std::to_string(d->serial->com);
+  return err::Success;
+}
+
+uint32_t SimBus::replugLocked(Device& d, const std::string& model) {
+  Device other;
+  other.key = d.key;
+  other.spec = *modelSpec(model);
+  const std::string port = d.name;
+  std::string key, why;
+  (void)unplugLocked(other.key);
+  return plugLocked(std::move(other), port, key, why);
 }
 
 uint32_t SimBus::withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f) {
@@ -729,13 +787,7 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
       const size_t at = d->spec.model.find('@');
       const std::string next =
           at != std::string::npos && d->avnera->bootable() ? d->spec.model.substr(at + 1) : d->spec.model;
-      Device other;
-      other.key = d->key;
-      other.spec = *modelSpec(next);
-      const std::string port = d->name;
-      std::string key, why;
-      (void)unplugLocked(other.key);
-      return plugLocked(std::move(other), port, key, why);
+      return replugLocked(*d, next);
     }
     return err::Success;
   }
@@ -749,13 +801,7 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
   }
   if (auto next = modelAfterFeatureReport(d->spec.model, report)) {
     // The device leaves the bus and comes back on the same port as another one.
-    Device other;
-    other.key = d->key;
-    other.spec = *modelSpec(*next);
-    const std::string port = d->name;
-    std::string key, why;
-    (void)unplugLocked(other.key);
-    return plugLocked(std::move(other), port, key, why);
+    return replugLocked(*d, *next);
   }
   if (d->headset) {
     // The updater's reports and ids that are no command of this headset are
@@ -1060,6 +1106,30 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     });
     if (rc) reply = "no wireless chip " + a[1];
     else if (!ok) rc = err::InvalidParameter, reply = "usage: avnera NAME dump [BYTES] | cut N | flip ADDR MASK | clear | power";
+  } else if (cmd == "bes" && a.size() >= 3) {
+    // bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | clear | power | port
+    if (a[2] == "power") {
+      rc = powerOn(a[1]);
+      if (rc) reply = "no device " + a[1];
+      return rc;
+    }
+    if (a[2] == "port") {
+      rc = comPortOf(a[1], reply);
+      if (rc) reply = "no serial port on " + a[1];
+      return rc;
+    }
+    uint32_t x = 0;
+    bool ok = true;
+    rc = withBes(a[1], [&](BesChip& c) {
+      if (a[2] == "dump" && (a.size() == 3 || (a.size() == 4 && number(a[3], x)))) {
+        const size_t n = x ? std::min<size_t>(x, c.firmware().size()) : c.firmware().size();
+        reply = hex(std::vector<uint8_t>(c.firmware().begin(), c.firmware().begin() + static_cast<long>(n)));
+      } else {
+        ok = (a.size() == 3 || (a.size() == 4 && number(a[3], x))) && c.fault(a[2], x);
+      }
+    });
+    if (rc) reply = "no Bluetooth chip " + a[1];
+    else if (!ok) rc = err::InvalidParameter, reply = "usage: bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | clear | power | port";
   } else if (cmd == "writes" && a.size() == 2) {
     for (const auto& w : writeLog(a[1])) reply += hex(w) + "\n";
   } else if (cmd == "list") {
@@ -1069,6 +1139,7 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
       std::snprintf(ids, sizeof ids, "%04x:%04x", d.spec.vendorId, d.spec.productId);
       reply += d.key + " " + (d.hub ? "hub" : d.spec.model) + " " + d.name + " " + ids;
       for (const auto& h : d.hidraw) reply += " /dev/" + h;
+      if (d.serial) reply += " COM" + std::to_string(d.serial->com) + "=/dev/" + d.serial->tty;
       for (const auto& [op, f] : d.faults) reply += " fault:" + op + "=" + std::to_string(f.code);
       reply += "\n";
     }

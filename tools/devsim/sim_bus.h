@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/devices/sim_protocol.h"
@@ -22,6 +23,7 @@
 #include "protocol/simulated_headset.h"
 #include "tools/devsim/codec_chip.h"
 #include "tools/devsim/avnera_chip.h"
+#include "tools/devsim/bes_chip.h"
 #include "tools/devsim/mcu_loader.h"
 
 namespace kwsim {
@@ -57,7 +59,11 @@ struct DeviceSpec {
   // headset with a codec chip shows the chip's vendor interface beside its own).
   std::optional<CodecChipSpec> codecChip;
   size_t codecHid = 0;
+  // A serial function (CDC ACM) after the HID ones: the Bluetooth chip's ROM
+  // loader behind a COM port.
+  bool serialPort = false;
   uint8_t interfaceCount() const;
+  uint8_t serialInterfaceNumber() const;
 };
 
 // "headset-1f45" ... "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d",
@@ -93,6 +99,9 @@ struct WriteResult {
 class SimBus {
  public:
   SimBus();
+  ~SimBus();
+  SimBus(const SimBus&) = delete;
+  SimBus& operator=(const SimBus&) = delete;
   void setSink(IBusSink* sink);
 
   // Plugs a device into `port` ("1-3", "1-2.1"; empty: the first free port of
@@ -140,6 +149,10 @@ class SimBus {
   // The same for a device's Avnera wireless chip (also while its headset
   // shows another identity).
   uint32_t withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f);
+  // The same for a device's Bluetooth chip.
+  uint32_t withBes(const std::string& key, const std::function<void(BesChip&)>& f);
+  // The COM port name ("COM3") of a plugged device's serial function.
+  uint32_t comPortOf(const std::string& key, std::string& out) const;
   // Power comes back to a device a power cut took off the bus: it is plugged
   // again on its port as the model it was.
   uint32_t powerOn(const std::string& key);
@@ -224,6 +237,16 @@ class SimBus {
     std::shared_ptr<CodecChip> chip;
     std::shared_ptr<McuLoader> mcu;
     std::shared_ptr<AvneraChip> avnera;  // reachable in this identity
+    // The serial function: a pseudo-terminal whose other end the host opens
+    // as COM<com>, and the Bluetooth chip's loader that answers on it.
+    struct SerialPort {
+      int master = -1;
+      int slave = -1;  // held open so the master never reads as hung up
+      std::string tty;  // "pts/3"
+      uint32_t com = 0;
+      std::shared_ptr<BesChip> chip;
+    };
+    std::optional<SerialPort> serial;
   };
   struct Handle {
     std::string key;
@@ -258,6 +281,21 @@ class SimBus {
   std::map<std::string, std::pair<std::string, std::string>> unpowered_;
   // A power cut: the device leaves the bus until powerOn.
   void cutPowerLocked(Device& d);
+  // The device restarts on its port as `model`.
+  uint32_t replugLocked(Device& d, const std::string& model);
+
+  // Serial ports (bes_port.cpp): made when a device with a serial function is
+  // plugged, served by one thread of the bus, closed by that thread after the
+  // device left.
+  std::map<std::string, std::shared_ptr<BesChip>> besChips_;
+  uint32_t openSerialLocked(Device& d);
+  void closeSerialLocked(Device& d);
+  void servePorts();
+  void wakePorts();
+  std::thread portThread_;
+  int portWake_ = -1;
+  bool portsStopping_ = false;
+  std::vector<int> portsToClose_;
 
   // headset_behaviour.cpp
   void startBehaviourLocked(Device& d);

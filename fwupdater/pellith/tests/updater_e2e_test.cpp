@@ -1,7 +1,7 @@
 // The firmware update end to end: fake-sorella (the desktop program's side,
 // building its request as the bridge does) starts the updater, which talks to
 // the device simulator and to the real service. The updater runs with virtual
-// time and the fake chip engine (pellith-sim); the headsets change their USB
+// time and the real chip engines (pellith-sim); the headsets change their USB
 // identity on the mode reports as the real ones do. Every reply text is
 // compared as the desktop program receives it.
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -112,6 +113,8 @@ class UpdaterE2E : public ::testing::Test {
     ::setenv("KW_TEMP_DIR", (root + "/tmp").c_str(), 1);
     ::setenv("KW_SERVICE_DIR", (root + "/state").c_str(), 1);
     ::setenv("KW_DEVSIM_DIR", sim.c_str(), 1);
+    // devsim writes its COM ports where the updater reads them.
+    ::setenv("KW_REGISTRY_ROOT", (root + "/state").c_str(), 1);
     ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
     kwplat::SpawnRequest s;
     s.program = KW_DEVSIM_PATH;
@@ -136,7 +139,7 @@ class UpdaterE2E : public ::testing::Test {
     }
     ::kill(devsim, SIGTERM);
     (void)kwplat::waitProcess(devsim, code);
-    for (const char* v : {"KW_IPC_DIR", "KW_TEMP_DIR", "KW_SERVICE_DIR", "KW_DEVSIM_DIR", "KW_SERVICE_UID"})
+    for (const char* v : {"KW_IPC_DIR", "KW_TEMP_DIR", "KW_SERVICE_DIR", "KW_DEVSIM_DIR", "KW_SERVICE_UID", "KW_REGISTRY_ROOT"})
       ::unsetenv(v);
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -272,12 +275,11 @@ class UpdaterE2E : public ::testing::Test {
   int runs = 0;
 };
 
-// The identity a chip was written through, from the fake engine's message.
-std::string chipResult(int chip, const char* identity, uint64_t size) {
+// A Bluetooth chip burnt by the real engine through the download library.
+std::string besResult(int chip, uint64_t size) {
   const std::string n = std::to_string(size);
   return "-chipId " + std::to_string(chip) + " -error 0 -engineError 0 -fileSize " + n +
-         " -isVerified 1 -isRebooted 1 -failedBytes 0 -handledBytes " + n + " -message \"Chip " + std::to_string(chip) +
-         " written through " + identity + ", CRC ";
+         " -isVerified 1 -isRebooted 1 -failedBytes 0 -handledBytes " + n + " -message \"SUCCESS\" -state 102";
 }
 
 // A wireless chip's image: one "hex word" line per byte.
@@ -326,15 +328,18 @@ TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
   const std::string img = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}});
   const Lines got = sorella({"--product", "800", "--vid", "0x0ECB", "--pid", "0x1F4A", "--file", img, "--chip", "0",
                              "--chip", "2", "--chip", "3", "--serial", "SIM X -directly", "--path1", "/dev/hidraw0"});
-  expectJob(got, {{2, mcuResult(3000)}, {3, chipResult(3, "be57/0101", 700)}, {0, avneraResult(0, avn)}},
+  expectJob(got, {{2, mcuResult(3000)}, {3, besResult(3, 700)}, {0, avneraResult(0, avn)}},
             "-successful 3 -faults 0 -state 2");
-  // Progress went out at most once per 100 ms of the updater's (virtual) time:
-  // the fake engine reports 0, 25, 50, 75 and 100 at 60 ms steps.
-  Lines progress;
+  // The Bluetooth chip's progress only rises, and ends at 100.
+  std::vector<double> progress;
   for (const auto& l : got)
-    if (l.rfind("-chipId 3 -progress", 0) == 0) progress.push_back(l);
-  EXPECT_EQ(progress, (Lines{"-chipId 3 -progress 0. -state 101", "-chipId 3 -progress 50. -state 101",
-                             "-chipId 3 -progress 100. -state 101"}));
+    if (l.rfind("-chipId 3 -progress ", 0) == 0) progress.push_back(std::stod(l.substr(20)));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << testing::PrintToString(progress);
+  EXPECT_EQ(progress.back(), 100.0);
+  std::string burnt;
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "700"}, &burnt), 0);
+  EXPECT_EQ(burnt.substr(0, 1400), hexOf(bes)) << "the Bluetooth chip runs the new image";
   std::string firmware;
   ASSERT_EQ(devsimCommand({"mcu", "hs1", "dump"}, &firmware), 0);
   EXPECT_EQ(firmware.substr(0, 6000), hexOf(mcu)) << "the microcontroller runs the new image";
@@ -547,6 +552,105 @@ TEST_F(WirelessUpdate, ABlockThatReadsBackWrongFailsAndTheChipStaysUnbootable) {
   EXPECT_EQ(flash(1024), std::string(2048, 'f')) << "the first block is written only after the rest checked out";
 }
 
+// The Bluetooth chip of an Evrin in its loader identity, burnt through the
+// download library over devsim's COM port. Frames the library sends: sync 1,
+// the programmer 2..7 (start, four blocks, run), the burn 8..12 (start, three
+// blocks, end), the restart 13.
+class BluetoothUpdate : public UpdaterE2E {
+ protected:
+  void SetUp() override {
+    UpdaterE2E::SetUp();
+    bytes = partBytes(31, 3000);
+    img = image("evrin.img", "VELMORA EVRIN", {{0, bytes}, {2, partBytes(32, 100)}});
+  }
+  void plugLoader() {
+    (void)devsimCommand({"unplug", "hs1"});
+    ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-1", "hs1"}), 0);
+    old = firmware();
+  }
+  std::string firmware() {
+    std::string hex;
+    EXPECT_EQ(devsimCommand({"bes", "hs1", "dump", "3000"}, &hex), 0);
+    while (!hex.empty() && (hex.back() == '\n' || hex.back() == ' ')) hex.pop_back();
+    return hex;
+  }
+  std::string identity() {
+    std::string list;
+    EXPECT_EQ(devsimCommand({"list"}, &list), 0);
+    for (const auto& line : splitLines(list))
+      if (line.rfind("hs1 ", 0) == 0) return line.substr(4, line.find(' ', 4) - 4);
+    return "gone";
+  }
+  std::string result() {
+    for (const auto& l :
+         sorella({"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}))
+      if (l.find("-state 102") != std::string::npos) return l;
+    return {};
+  }
+
+  std::vector<uint8_t> bytes;
+  std::string img, old;
+};
+
+TEST_F(BluetoothUpdate, TheChipRunsTheNewImageAndComesBackAsTheHeadset) {
+  plugLoader();
+  EXPECT_EQ(old.substr(0, 6), "0a0b0c") << "the chip's own firmware before the burn";
+  EXPECT_EQ(result(), besResult(0, bytes.size()));
+  EXPECT_EQ(firmware(), hexOf(bytes));
+  EXPECT_EQ(identity(), "headset-1f48") << "the restart after the burn brings the headset back";
+  const std::string log = updaterLog();
+  EXPECT_NE(log.find("COM port has been verified successfully. Port: COM3"), std::string::npos);
+  EXPECT_NE(log.find("    -C3\r\n"), std::string::npos) << "the port's digits go to the library";
+}
+
+TEST_F(BluetoothUpdate, DownloadFaultsFailWithoutAHalfImageAndTheNextRunRepairs) {
+  const std::string invalid = "-chipId 0 -error 29 -engineError 1051 -fileSize 3000 -isVerified 0 -isRebooted 0 "
+                              "-failedBytes 0 -handledBytes 0 -message \"Failed to write data. Error: "
+                              "'ev_wm_exit_invalid'.\" -state 102";
+  const struct {
+    const char* what;
+    std::vector<std::string> fault;
+    bool powerBack;  // the device left the bus and must be powered again
+    std::string reply;
+  } table[] = {
+      {"a garbled answer costs one resend", {"garble", "10"}, false, besResult(0, bytes.size())},
+      {"the programmer is refused", {"refuse", "7"}, false, invalid},
+      {"a burn block is refused", {"refuse", "10"}, false, invalid},
+      {"the burn's end is refused", {"refuse", "12"}, false, invalid},
+      {"the chip stops answering mid-burn", {"stall", "10"}, false, invalid},
+      {"unplugged in the programmer", {"cut", "4"}, true, invalid},
+      {"unplugged mid-burn", {"cut", "10"}, true, invalid},
+      {"unplugged before the burn's end", {"cut", "12"}, true, invalid},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    plugLoader();
+    std::vector<std::string> fault = {"bes", "hs1"};
+    fault.insert(fault.end(), row.fault.begin(), row.fault.end());
+    ASSERT_EQ(devsimCommand(fault), 0);
+    EXPECT_EQ(result(), row.reply);
+    if (row.powerBack) {
+      EXPECT_EQ(identity(), "gone");
+      ASSERT_EQ(devsimCommand({"bes", "hs1", "power"}), 0);
+    }
+    if (row.reply == invalid) {
+      EXPECT_EQ(firmware(), old) << "the old firmware runs until a whole image checked out";
+      EXPECT_EQ(identity(), "loader-be57-0238@headset-1f48");
+      ASSERT_EQ(devsimCommand({"bes", "hs1", "clear"}), 0);
+      EXPECT_EQ(result(), besResult(0, bytes.size())) << "the repair";
+    }
+    EXPECT_EQ(firmware(), hexOf(bytes));
+  }
+}
+
+TEST_F(BluetoothUpdate, TwoLoadersAreRefusedAndNoneIsTouched) {
+  plugLoader();
+  ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-3", "hs2"}), 0);
+  EXPECT_EQ(result(), "-chipId 0 -error 4 -engineError 0 -fileSize 3000 -isVerified 0 -isRebooted 0 -failedBytes 0 "
+                      "-handledBytes 0 -message \"More than one BES device connected!\" -state 102");
+  EXPECT_EQ(firmware(), old);
+}
+
 TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
   struct Row {
     const char* what;
@@ -566,15 +670,15 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
       {"Dask from the Bluetooth loader", "loader-be57-0101@headset-1f4a",
        {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--chip", "0", "--chip", "2", "--chip", "3"},
        "VELMORA DASK", {{0, avneraText(a)}, {2, b}, {3, c}},
-       {{3, chipResult(3, "be57/0101", 700)}, {2, mcuResult(600)}, {0, avneraResult(0, a)}}},
+       {{3, besResult(3, 700)}, {2, mcuResult(600)}, {0, avneraResult(0, a)}}},
       {"Dask from the wireless loader", "loader-170d-0101@headset-1f4a",
        {"--product", "800", "--vid", "0x170D", "--pid", "0x0101", "--chip", "0", "--chip", "3"}, "VELMORA DASK",
-       {{3, c}, {0, avneraText(a)}}, {{0, avneraResult(0, a)}, {3, chipResult(3, "be57/0101", 700)}}},
+       {{3, c}, {0, avneraText(a)}}, {{0, avneraResult(0, a)}, {3, besResult(3, 700)}}},
       {"Evrin", "headset-1f48", {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"},
-       "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, mcuResult(600)}, {0, chipResult(0, "be57/0238", 500)}}},
+       "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, mcuResult(600)}, {0, besResult(0, 500)}}},
       {"Evrin from its loader", "loader-be57-0238@headset-1f48",
        {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--chip", "2"}, "VELMORA EVRIN",
-       {{0, a}, {2, b}}, {{0, chipResult(0, "be57/0238", 500)}, {2, mcuResult(600)}}},
+       {{0, a}, {2, b}}, {{0, besResult(0, 500)}, {2, mcuResult(600)}}},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);
@@ -589,14 +693,14 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
 
 TEST_F(UpdaterE2E, ExitOnErrorSkipsTheRestAndWithoutItEveryChipRuns) {
   ASSERT_EQ(devsimCommand({"plug", "loader-be57-0101@headset-1f4a", "1-2", "dev"}), 0);
-  std::vector<uint8_t> refused = partBytes(5, 300);
-  std::memcpy(refused.data(), "FAIL", 4);
-  const std::string img = image("d.img", "VELMORA DASK", {{2, partBytes(4, 200)}, {3, refused}, {0, partBytes(6, 100)}});
+  // The Bluetooth chip refuses the first block of the burn.
+  ASSERT_EQ(devsimCommand({"bes", "dev", "refuse", "9"}), 0);
+  const std::string img = image("d.img", "VELMORA DASK", {{2, partBytes(4, 200)}, {3, partBytes(5, 300)}, {0, partBytes(6, 100)}});
   const std::vector<std::string> request = {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--file", img,
                                             "--chip", "0", "--chip", "2", "--chip", "3"};
   const std::string failed =
-      "-chipId 3 -error 31 -engineError 7 -fileSize 300 -isVerified 0 -isRebooted 0 -failedBytes 300 -handledBytes 0 "
-      "-message \"The chip refused the image\" -state 102";
+      "-chipId 3 -error 29 -engineError 1051 -fileSize 300 -isVerified 0 -isRebooted 0 -failedBytes 0 -handledBytes 0 "
+      "-message \"Failed to write data. Error: 'ev_wm_exit_invalid'.\" -state 102";
   expectJob(sorella(request), {{3, failed}}, "-successful 0 -faults 1 -state 2");
   const std::string log = updaterLog();
   EXPECT_NE(log.find("Trying to upgrade Velmora Dask 'MCU (Headset)': exit because previous operation was failed."),
@@ -607,6 +711,7 @@ TEST_F(UpdaterE2E, ExitOnErrorSkipsTheRestAndWithoutItEveryChipRuns) {
   // The loader was not rebooted by the failed chip: the next job starts from it again.
   std::vector<std::string> all = request;
   all.push_back("--no-exit-on-error");
+  ASSERT_EQ(devsimCommand({"bes", "dev", "refuse", "9"}), 0);
   const Lines got = withoutProgress(sorella(all));
   ASSERT_EQ(got.size(), 9u) << testing::PrintToString(got);
   EXPECT_EQ(got[2], failed);
@@ -666,18 +771,20 @@ TEST_F(UpdaterE2E, BadImagesAndRequestsAreRefusedAndNothingIsFlashed) {
   EXPECT_EQ(exitRun, Lines{"exit 0"});
 }
 
-TEST_F(UpdaterE2E, TheProgramWithoutEnginesReportsEachChip) {
-  // The Bluetooth chip's engine is not in this build (the updater waits its
-  // 30 s for the chip's serial port first, in real time).
+TEST_F(UpdaterE2E, TheShippedProgramBurnsTheBluetoothChip) {
+  // The program as installed, in real time: the download library and the
+  // programmer image from its own folder, the chip behind devsim's COM port.
   ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-1", "hs1"}), 0);
-  const std::string img = image("e.img", "VELMORA EVRIN", {{0, partBytes(1, 100)}});
-  const Lines got = sorella(
-      {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, PELLITH_PATH);
-  const Lines expected = {"-state 1", "-chipId 0 -state 100",
-                          "-chipId 0 -error 120 -engineError 0 -fileSize 0 -isVerified 0 -isRebooted 0 -failedBytes 0 "
-                          "-handledBytes 0 -message \"The Bluetooth chip engine is not part of this build\" -state 102",
-                          "-successful 0 -faults 1 -state 2", "exit 0"};
+  const auto firmware = partBytes(1, 100);
+  const std::string img = image("e.img", "VELMORA EVRIN", {{0, firmware}});
+  const Lines got = withoutProgress(sorella(
+      {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, PELLITH_PATH));
+  const Lines expected = {"-state 1", "-chipId 0 -state 100", besResult(0, 100), "-successful 1 -faults 0 -state 2",
+                          "exit 0"};
   EXPECT_EQ(got, expected);
+  std::string burnt;
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "100"}, &burnt), 0);
+  EXPECT_EQ(burnt.substr(0, 200), hexOf(firmware));
   // Stop when the updater connected, use them again when it ended: type 40,
   // operation 2, the flag and the updater's process id as a u64.
   const auto told = fakeService->received();
