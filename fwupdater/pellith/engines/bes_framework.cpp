@@ -132,7 +132,9 @@ bool BesFramework::findComPort(const UsbInterfaceEntry& entry, std::u16string& p
 }
 
 void BesFramework::progress(float percent) {
-  if (callback_) callback_->onProgress(chipId_.load(), percent);
+  // Burn progress 0 follows sync's 45.1: the bar never moves back.
+  shown_ = std::max(shown_, percent);
+  if (callback_) callback_->onProgress(chipId_.load(), shown_);
 }
 
 ChipUpdateResult BesFramework::update(int32_t productType, int32_t chipId, const KW::DeviceInfo&,
@@ -143,6 +145,7 @@ ChipUpdateResult BesFramework::update(int32_t productType, int32_t chipId, const
   ChipUpdateResult r;
   chipId_.exchange(chipId);
   callback_ = callback;
+  shown_ = 0.0f;
   progress(0.0f);
   uint64_t size = 0;
   bool started = false, completed = false;

@@ -76,4 +76,5 @@ class BesFramework final : public IFirmwareUpdater {
   BesTransferLibrary library_;
   std::atomic<int32_t> chipId_{3};
   KW::IFirmwareProgressCallback* callback_ = nullptr;
+  float shown_ = 0.0f;
 };

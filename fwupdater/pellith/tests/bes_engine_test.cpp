@@ -1,0 +1,279 @@
+// The Bluetooth-chip engine in virtual time: its side of the download (the
+// argument list, the port's path, the port found among the devices) and how
+// it follows the library's states, with a library scripted here and the
+// chip's loader on an in-process bus whose COM port is in a private registry.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <stdexcept>
+
+#include "fwupdater/pellith/engines/bes_framework.h"
+#include "fwupdater/pellith/tests/image_builder.h"
+#include "fwupdater/pellith/tests/temp_folder.h"
+#include "platform/registry/registry.h"
+#include "platform/text.h"
+#include "platform/vendor/com_port.h"
+#include "tools/devsim/inprocess_backend.h"
+#include "tools/devsim/sim_bus.h"
+
+namespace {
+
+TEST(BesFramework, TheArgumentListThePortPathAndTheStateNames) {
+  EXPECT_EQ(besDownloadArguments(u"5", "/opt/kav", u"/tmp/fw.bin"),
+            (std::vector<std::string>{"dldtool.exe", "-R1", "-C5", "-r/opt/kav/factory/programmer2300.bin",
+                                      "-b/tmp/fw.bin"}));
+  const struct {
+    std::u16string digits, path;
+  } paths[] = {{u"12", u"\\\\.\\COM12"}, {u"9", u"COM9"}, {u"10", u"\\\\.\\COM10"}, {u"3", u"COM3"}};
+  for (const auto& p : paths) EXPECT_EQ(besPortPath(p.digits), p.path);
+  EXPECT_EQ(besNotifyStateName(1025), u"param_parse_failed");
+  EXPECT_EQ(besNotifyStateName(1040), u"burn_complt");
+  EXPECT_EQ(besNotifyStateName(1051), u"exit_invalid");
+  EXPECT_EQ(besNotifyStateName(1059), u"max");
+  EXPECT_EQ(besNotifyStateName(1024), u"Unknown");
+  EXPECT_EQ(besNotifyStateName(1060), u"Unknown");
+}
+
+TEST(BesFramework, TheComPortOfAnInterfaceEntry) {
+  const struct {
+    const char* what;
+    std::u16string portName, friendlyName, description, digits;
+  } table[] = {
+      {"the port name", u"COM5", u"", u"", u"5"},
+      {"the port name in any case, digits up to the first other character", u"com12x", u"", u"", u"12"},
+      {"the port name wins over the friendly name", u"COM4", u"USB Serial Device (COM7)", u"", u"4"},
+      {"the friendly name's parenthesis", u"", u"USB Serial Device (COM12)", u"", u"12"},
+      {"blanks inside the parenthesis", u"", u"Port ( com 1 2 )", u"", u"12"},
+      {"a parenthesis without a port is passed over", u"", u"Loader (BES) (COM8)", u"", u"8"},
+      {"the description when the friendly name has none", u"", u"Loader", u"Serial (COM6)", u"6"},
+      {"no port anywhere", u"", u"USB Serial Device (pts#3)", u"USB Serial Device", u""},
+      {"only digits reach a path and the library", u"", u"Port (COM5/../x)", u"", u""},
+      {"a port name without digits", u"COM", u"", u"", u""},
+  };
+  for (const auto& row : table) {
+    UsbInterfaceEntry e;
+    e.portName = row.portName;
+    e.name = row.friendlyName;
+    e.description = row.description;
+    std::u16string got = u"left over";
+    EXPECT_EQ(BesFramework::findComPort(e, got), !row.digits.empty()) << row.what;
+    EXPECT_EQ(got, row.digits) << row.what;
+  }
+}
+
+TEST(BesFramework, ComPortNamesResolveOnlyToRegisteredTerminals) {
+  const struct {
+    std::u16string name;
+    uint32_t number;
+  } names[] = {{u"COM5", 5}, {u"\\\\.\\COM12", 12}, {u"com7", 7}, {u"COM", 0}, {u"COM5 ", 0}, {u"LPT1", 0},
+               {u"COM256", 0}, {u"\\\\.\\COMx", 0}};
+  for (const auto& n : names) EXPECT_EQ(kwplat::serial::comNumber(n.name), n.number) << kwplat::toUtf8(n.name);
+}
+
+// The script a test library follows: one state (and burn progress) per poll,
+// the last one repeated; a state of -1 throws.
+struct Script {
+  Script() = default;
+  explicit Script(std::vector<std::pair<int, int>> s) : steps(std::move(s)) {}
+  std::vector<std::pair<int, int>> steps;
+  size_t at = 0;
+  int starts = 0, stops = 0;
+  std::vector<std::string> args;
+};
+Script* script = nullptr;
+
+int scriptedStart(int argc, char** argv) {
+  ++script->starts;
+  for (int i = 0; i < argc; ++i) script->args.emplace_back(argv[i]);
+  return 0;
+}
+void scriptedStop() { ++script->stops; }
+int scriptedNotify() {
+  const auto& s = script->steps[std::min(script->at, script->steps.size() - 1)];
+  ++script->at;
+  if (s.first == -1) throw std::runtime_error("library fault");
+  return s.first;
+}
+int scriptedProgress() { return script->steps[std::min(script->at, script->steps.size()) - 1].second; }
+
+class Progress final : public KW::IFirmwareProgressCallback {
+ public:
+  void onProgress(int, float percent) override { values.push_back(percent); }
+  std::vector<float> values;
+};
+
+class BesEngine : public imgtest::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    ::setenv("KW_REGISTRY_ROOT", path("").c_str(), 1);
+    kwplat::reg::resetForTests();
+    backend = std::make_unique<kwsim::InProcessBackend>(*bus);
+    engine = std::make_unique<BesFramework>(clock, backend->backend(), root);
+    engine->useLibraryForTest(&scriptedStart, &scriptedStop, &scriptedProgress, &scriptedNotify);
+    script = &lib;
+    imgtest::writeFile(path("fw.bin"), imgtest::partBytes(3, 500));
+  }
+  void TearDown() override {
+    engine.reset();
+    backend.reset();
+    bus.reset();
+    script = nullptr;
+    kwplat::reg::resetForTests();
+    ::unsetenv("KW_REGISTRY_ROOT");
+    TempFolderTest::TearDown();
+  }
+  void plug(const std::string& port, const std::string& key) {
+    std::string out;
+    ASSERT_EQ(bus->plug(*kwsim::modelSpec("loader-be57-0238@headset-1f48"), port, key, out), 0u);
+  }
+  ChipUpdateResult run(bool testMode = false) {
+    return engine->update(1000, 0, KW::DeviceInfo{}, kwplat::toUtf16(path("fw.bin")), &progress, testMode);
+  }
+
+  std::unique_ptr<kwsim::SimBus> bus = std::make_unique<kwsim::SimBus>();
+  std::unique_ptr<kwsim::InProcessBackend> backend;
+  std::shared_ptr<VirtualUpdaterClock> clock = std::make_shared<VirtualUpdaterClock>();
+  std::unique_ptr<BesFramework> engine;
+  Script lib;
+  Progress progress;
+};
+
+TEST_F(BesEngine, TheLibrarysStatesDecideTheOutcome) {
+  const char* const failed = "An error occurred while updating the firmware!";
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> steps;
+    int32_t error, engineError;
+    std::string message;
+    uint64_t atLeastMs;  // of polling
+  } table[] = {
+      {"a burn that completes", {{1027, 0}, {1030, 0}, {1037, 50}, {1037, 100}, {1040, 100}}, 0, 0, "SUCCESS", 0},
+      {"burn_failure with nothing after it waits out the quiet time", {{1037, 20}, {1039, 20}}, 29, 1039, failed,
+       65000},
+      {"exit_valid ends it at once", {{1030, 0}, {1050, 0}}, 29, 1050, "Failed to write data. Error: 'ev_wm_exit_valid'.",
+       0},
+      {"exit_invalid ends it at once", {{1030, 0}, {1051, 0}}, 29, 1051,
+       "Failed to write data. Error: 'ev_wm_exit_invalid'.", 0},
+      {"a library that never moves", {{1028, 0}}, 29, 1028, failed, 65000},
+      {"an exception from the library", {{1030, 0}, {-1, 0}}, 29, 1030,
+       "An exception occurred while updating the firmware!", 0},
+  };
+  plug("1-1", "ldr");
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    lib = Script(row.steps);
+    const uint64_t before = clock->nowMs();
+    const ChipUpdateResult r = run();
+    EXPECT_EQ(r.error, row.error);
+    EXPECT_EQ(r.engineError, row.engineError);
+    EXPECT_EQ(kwplat::toUtf8(r.message), row.message);
+    EXPECT_EQ(r.isVerified, row.error == 0);
+    EXPECT_EQ(r.handledBytes, row.error == 0 ? 500u : 0u);
+    EXPECT_EQ(r.fileSize, 500u);
+    EXPECT_EQ(lib.starts, 1);
+    EXPECT_EQ(lib.stops, 1) << "the environment is closed after every start";
+    // 5 s before the start, the polls, 1 s after.
+    EXPECT_GE(clock->nowMs() - before, 5000 + row.atLeastMs + 1000);
+    EXPECT_LT(clock->nowMs() - before, 5000 + row.atLeastMs + 1000 + 5000);
+  }
+  EXPECT_EQ(lib.args, (std::vector<std::string>{"dldtool.exe", "-R1", "-C3", "-r" + root + "/factory/programmer2300.bin",
+                                                "-b" + path("fw.bin")}));
+}
+
+TEST_F(BesEngine, ABurnThatKeepsMovingIsNeverCutOffAndProgressOnlyRises) {
+  plug("1-1", "ldr");
+  // Two and a half minutes of burning, one percent every 1.5 s: longer than
+  // the 65 s the library gets when it stands still.
+  std::vector<std::pair<int, int>> steps = {{1027, 0}, {1030, 0}};
+  for (int p = 0; p <= 100; ++p)
+    for (int k = 0; k < 5; ++k) steps.push_back({1037, p});
+  steps.push_back({1040, 100});
+  lib = Script(steps);
+  const ChipUpdateResult r = run();
+  EXPECT_EQ(r.error, 0) << kwplat::toUtf8(r.message);
+  ASSERT_FALSE(progress.values.empty());
+  EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
+  EXPECT_EQ(progress.values.back(), 100.0f);
+  EXPECT_NE(std::find(progress.values.begin(), progress.values.end(), 45.1f), progress.values.end());
+  EXPECT_NE(std::find(progress.values.begin(), progress.values.end(), 72.5f), progress.values.end());
+}
+
+TEST_F(BesEngine, FindingTheDeviceAndItsPort) {
+  lib = Script({{1040, 100}});
+  // Nothing plugged: ten minutes of scans, then 1167.
+  uint64_t before = clock->nowMs();
+  ChipUpdateResult r = run();
+  EXPECT_EQ(r.error, 1167);
+  EXPECT_EQ(kwplat::toUtf8(r.message), "Device is not found!");
+  EXPECT_GE(clock->nowMs() - before, BesFramework::kScanLimitMs);
+  EXPECT_EQ(lib.starts, 0);
+
+  // A port that stays locked: a minute of tries, then the library is started
+  // all the same and reports the port itself.
+  plug("1-1", "ldr");
+  std::string com;
+  ASSERT_EQ(bus->comPortOf("ldr", com), 0u);
+  EXPECT_EQ(com, "COM3");
+  int held = -1;
+  ASSERT_EQ(kwplat::serial::openComPort(kwplat::toUtf16(com), held), 0u);
+  int second = -1;
+  EXPECT_EQ(kwplat::serial::openComPort(u"COM3", second), 5u) << "a held port is refused";
+  before = clock->nowMs();
+  r = run();
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(lib.starts, 1);
+  EXPECT_GE(clock->nowMs() - before, BesFramework::kPortCheckMs);
+  ::close(held);
+
+  // Two loaders: refused, the library is not started.
+  plug("1-2", "ldr2");
+  lib = Script({{1040, 100}});
+  r = run();
+  EXPECT_EQ(r.error, 4);
+  EXPECT_EQ(kwplat::toUtf8(r.message), "More than one BES device connected!");
+  EXPECT_EQ(lib.starts, 0);
+
+  // Test mode finds the device and its port and starts nothing.
+  ASSERT_EQ(bus->unplug("ldr2"), 0u);
+  progress.values.clear();
+  r = run(true);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(lib.starts, 0);
+  EXPECT_EQ(progress.values.back(), 100.0f);
+}
+
+TEST_F(BesEngine, ProductAndFileAreCheckedBeforeTheDevice) {
+  const struct {
+    int32_t product;
+    std::string file;
+    int32_t error;
+    std::string message;
+  } table[] = {
+      {600, "fw.bin", 87, "Invalid product type: 600"},
+      {1000, "", 87, "File name (to firmware upgrade) is empty"},
+      {1000, "none.bin", 2, "File '" + path("none.bin") + "' (to firmware upgrade) is not found!"},
+  };
+  for (const auto& row : table) {
+    const std::string f = row.file.empty() ? "" : path(row.file);
+    const ChipUpdateResult r = engine->update(row.product, 0, KW::DeviceInfo{}, kwplat::toUtf16(f), nullptr, false);
+    EXPECT_EQ(r.error, row.error) << row.message;
+    EXPECT_EQ(kwplat::toUtf8(r.message), row.message);
+  }
+  EXPECT_EQ(lib.starts, 0);
+}
+
+TEST(BesLibraryLoad, OnlyFromAnAbsoluteFolderAndWithEveryEntry) {
+  auto clock = std::make_shared<VirtualUpdaterClock>();
+  BesFramework engine(clock, nullptr, "");
+  EXPECT_EQ(engine.loadTransferLibrary(""), 126u) << "never by bare name";
+  EXPECT_EQ(engine.loadTransferLibrary("relative/dir"), 126u);
+  EXPECT_EQ(engine.loadTransferLibrary(KW_PARTIAL_LIBRARY_DIR), 127u) << "an entry missing";
+  EXPECT_EQ(engine.loadTransferLibrary(KW_VENDOR_DIR), 0u);
+  EXPECT_EQ(engine.loadTransferLibrary(KW_PARTIAL_LIBRARY_DIR), 0u) << "loaded once for the process";
+}
+
+}  // namespace
