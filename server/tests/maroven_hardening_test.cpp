@@ -117,6 +117,7 @@ class HardenedService : public ::testing::Test {
     const fs::path built = fs::path(MAROVEN_PROGRAM).parent_path();
     for (const auto& entry : fs::directory_iterator(built)) {
       if (entry.path().filename() == "Sorella") continue;  // played by the plain client below
+      if (!entry.is_regular_file()) continue;  // the updater's "factory" folder is not the service's
       const fs::path to = fs::path(folder) / entry.path().filename();
       std::error_code ec;
       fs::create_hard_link(entry.path(), to, ec);

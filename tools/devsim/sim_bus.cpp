@@ -138,7 +138,8 @@ uint8_t DeviceSpec::serialInterfaceNumber() const {
 
 std::vector<std::string> modelNames() {
   std::vector<std::string> names = {"headset-1f45", "headset-1f46", "headset-1f47",    "headset-1f48",   "headset-1f4c",
-                                    "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d", "bootloader-be57"};
+                                    "headset-1f52", "headset-1f4a", "headset-1f4b", "tracker", "bootloader-170d",
+                                    "bootloader-be57"};
   for (auto& c : codecModelNames()) names.push_back(std::move(c));
   names.push_back("headset-1f45+codec-2085x");
   names.push_back("headset-1f4c+codec-2085x");
@@ -175,6 +176,12 @@ std::optional<DeviceSpec> modelSpec(const std::string& model) {
     DeviceSpec s = hidOnly("headset-1f4a", Behaviour::Headset, 0x0ECB, 0x1F4A, "KAV", "Velmora Dask",
                            headsetReportDescriptor());
     return s;
+  }
+  if (model == "headset-1f4b") {
+    // The Cindra headset as its wireless chip shows it: only the chip's HID
+    // interface, in the headset's own identity.
+    return hidOnly("headset-1f4b", Behaviour::Generic, 0x0ECB, 0x1F4B, "KAV", "Velmora Cindra",
+                   bootloaderReportDescriptor());
   }
   if (model == "tracker")
     return hidOnly("tracker", Behaviour::Tracker, 0x1D5A, 0xC0E0, "Freespace", "Freespace Head Tracker",
@@ -427,13 +434,17 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
   }
   if (!d.hub) {
     // The wireless chip: a dongle's (kind 12) answers in the dongle's own
-    // identity; the Dask headset's (kind 13) only in its boot loader's.
+    // identity, the Cindra headset's (kind 13) in its own; the Dask headset's
+    // (kind 13) only in its boot loader's or in its repair identity 0x1F49.
     const bool dongle = d.spec.vendorId == 0x0ECB && (d.spec.productId == 0x1F46 || d.spec.productId == 0x1F47);
-    const bool daskHeadset = d.spec.model == "headset-1f4a" || d.spec.model.rfind("loader-170d-", 0) == 0;
-    if (dongle || daskHeadset) {
+    const bool cindraHeadset = d.spec.model == "headset-1f4b";
+    const bool daskRepair = d.spec.model.rfind("loader-0ecb-1f49@", 0) == 0;
+    const bool daskHeadset =
+        d.spec.model == "headset-1f4a" || d.spec.model.rfind("loader-170d-", 0) == 0 || daskRepair;
+    if (dongle || cindraHeadset || daskHeadset) {
       auto& chip = avneras_[d.key];
       if (!chip) chip = std::make_shared<AvneraChip>(dongle ? 12 : 13);
-      if (dongle || d.spec.vendorId == 0x170D) d.avnera = chip;
+      if (dongle || cindraHeadset || daskRepair || d.spec.vendorId == 0x170D) d.avnera = chip;
     }
   }
   std::set<std::string> rawUsed;

@@ -66,9 +66,12 @@ struct DeviceSpec {
   uint8_t serialInterfaceNumber() const;
 };
 
-// "headset-1f45" ... "headset-1f52", "headset-1f4a", "tracker", "bootloader-170d",
-// "bootloader-be57", the codec chips ("codec-2085x"), and a headset with its
-// codec chip's interface ("headset-1f45+codec-2085x").
+// "headset-1f45" ... "headset-1f52", "headset-1f4a", "headset-1f4b" (the
+// Cindra headset's wireless chip), "tracker", "bootloader-170d",
+// "bootloader-be57", the loader identities ("loader-170d-0101@headset-1f4a";
+// the Dask headset's repair identity "loader-0ecb-1f49@headset-1f4a"), the
+// codec chips ("codec-2085x"), and a headset with its codec chip's interface
+// ("headset-1f45+codec-2085x").
 std::vector<std::string> modelNames();
 std::optional<DeviceSpec> modelSpec(const std::string& model);
 // The device and configuration descriptors of a model, as the device sends them.

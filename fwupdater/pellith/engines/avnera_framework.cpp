@@ -65,6 +65,8 @@ uint32_t AvneraHostLibrary::load(const std::string& folder, std::string& why) {
     why = "an entry of the host library is missing";
     return 127;
   }
+  // Its device threads and state stay mapped for the life of the process.
+  (void)module.pin();
   return 0;
 }
 

@@ -113,6 +113,9 @@ uint32_t BesFramework::loadTransferLibrary(const std::string& folder) {
   lib.dldstop = reinterpret_cast<bes::DldStop>(lib.entries[4]);
   lib.burnProgress = reinterpret_cast<bes::GetBurnProgress>(lib.entries[5]);
   lib.notify = reinterpret_cast<bes::GetNotify>(lib.entries[9]);
+  // Loaded once for the life of the process: its download thread and state
+  // must never be unmapped under it.
+  (void)lib.module.pin();
   library_ = std::move(lib);
   return 0;
 }

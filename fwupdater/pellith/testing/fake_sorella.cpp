@@ -8,7 +8,9 @@
 //   fake-sorella --updater PATH --product N --vid N --pid N --file PATH
 //                [--chip N]... [--test-mode] [--no-exit-on-error] [--directly]
 //                [--serial S] [--path1 P] [--path2 P] [--raw TEXT] [--data-type N]
-//                [--linger-ms N] [--hold-file PATH] [--requests N]
+//                [--linger-ms N] [--hold-file PATH] [--requests N] [--leave-on-chip N]
+//                --leave-on-chip closes the connection as soon as chip N has
+//                started, as a desktop program that quits in the middle.
 //   fake-sorella --serve-id N --serve-ms T
 //                serves pipe id N for T ms without starting an updater (another
 //                account's process in the tests), then prints "connections C".
@@ -44,6 +46,7 @@ class Bridge final : public KW::IMsgIpcCallback {
   int requests = 1;
   uint32_t lingerMs = 0;
   std::string holdFile;  // keeps the connection until this file exists
+  int leaveOnChip = -1;
   KW::MsgIpcServer server;
 
   void onClientConnected(uint32_t clientId) override {
@@ -72,6 +75,11 @@ class Bridge final : public KW::IMsgIpcCallback {
     std::fflush(stdout);
     fwproto::ParsedReply p;
     if (!fwproto::parseReply(text, p)) return;
+    if (leaveOnChip >= 0 && text.rfind(u"-chipId " + kwplat::toUtf16(std::to_string(leaveOnChip)) + u" -state 100", 0) == 0) {
+      leaveOnChip = -1;
+      kwplat::startThread([this, clientId] { server.disconnectClient(clientId); }).detach();
+      return;
+    }
     if (p.state == fwproto::kStateCompleted || p.state == fwproto::kStateError) {
       if (--finals_ > 0) return;
       kwplat::startThread([this, clientId] {
@@ -118,6 +126,7 @@ int main(int argc, char** argv) {
     } else if (a == "--data-type" && more) bridge.dataType = uint8_t(std::stoi(next()));
     else if (a == "--linger-ms" && more) bridge.lingerMs = uint32_t(std::stoul(next()));
     else if (a == "--hold-file" && more) bridge.holdFile = next();
+    else if (a == "--leave-on-chip" && more) bridge.leaveOnChip = std::stoi(next());
     else if (a == "--requests" && more) bridge.finals_ = bridge.requests = std::stoi(next());
     else if (a == "--serve-id" && more) serveId = uint32_t(std::stoul(next()));
     else if (a == "--serve-ms" && more) serveMs = uint32_t(std::stoul(next()));

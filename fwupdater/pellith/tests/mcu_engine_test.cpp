@@ -3,6 +3,7 @@
 // the loader can fail, which must never read as a success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,26 @@ TEST_F(McuEngine, RefusalsAndTestMode) {
   r = run(image);
   EXPECT_EQ(r.error, 4);
   EXPECT_EQ(r.message, u"More than one device connected!");
+}
+
+TEST_F(McuEngine, AFeatureReportTooShortForAChunkIsRefusedWithoutWriting) {
+  // The same headset with 32-byte reports: the 64-byte chunk does not fit.
+  auto spec = kwsim::modelSpec("headset-1f4a");
+  ASSERT_TRUE(spec);
+  auto& d = spec->hid.front().reportDescriptor;
+  const uint8_t reportCount63[] = {0x95, 0x3F};
+  const auto count = std::search(d.begin(), d.end(), std::begin(reportCount63), std::end(reportCount63));
+  ASSERT_NE(count, d.end());
+  count[1] = 0x1F;
+  std::string key;
+  ASSERT_EQ(bus.plug(*spec, "1-1", "hs", key), 0u);
+  const auto before = firmware("hs");
+  const ChipUpdateResult r = run(imgtest::partBytes(7, 100));
+  EXPECT_EQ(r.error, 87);
+  EXPECT_EQ(r.message, u"Failed to write firmware bytes. Error: 87. Attempt: 3");
+  EXPECT_FALSE(r.isVerified);
+  EXPECT_EQ(reportsOf("hs", 0x54), 0u) << "no chunk reached the device";
+  EXPECT_EQ(firmware("hs"), before);
 }
 
 TEST(McuStatusNames, Table) {

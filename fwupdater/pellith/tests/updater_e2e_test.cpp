@@ -543,6 +543,15 @@ TEST_F(WirelessUpdate, APowerCutNeverLeavesAHalfImageThatBootsAndTheNextRunRepai
   }
 }
 
+TEST_F(WirelessUpdate, TwoDonglesAreRefusedAndNeitherIsTouched) {
+  plugDongle();
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f46", "1-3", "dongle2"}), 0);
+  EXPECT_EQ(result(), "-chipId 1 -error 4 -engineError 0 -fileSize " + std::to_string(avneraText(bytes).size()) +
+                          " -isVerified 0 -isRebooted 0 -failedBytes 0 -handledBytes 0 -message \"More than one "
+                          "Avnera device (dongles) connected!\" -state 102");
+  EXPECT_EQ(flash(2500), old);
+}
+
 TEST_F(WirelessUpdate, ABlockThatReadsBackWrongFailsAndTheChipStaysUnbootable) {
   plugDongle();
   ASSERT_EQ(devsimCommand({"avnera", "dongle", "flip", "1100", "4"}), 0);
@@ -643,6 +652,35 @@ TEST_F(BluetoothUpdate, DownloadFaultsFailWithoutAHalfImageAndTheNextRunRepairs)
   }
 }
 
+TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRest) {
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
+  std::string avneraBefore;
+  ASSERT_EQ(devsimCommand({"avnera", "hs1", "dump", "900"}, &avneraBefore), 0);
+  const auto mcu = partBytes(41, 600), bes = partBytes(42, 3000), avn = partBytes(43, 900);
+  const std::string dask = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}});
+  // The desktop program goes once the Bluetooth chip (the second of three) started.
+  const Lines got = sorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", dask, "--chip", "0",
+                             "--chip", "2", "--chip", "3", "--leave-on-chip", "3"});
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "exit 0") << "the updater ends after the chip it was flashing";
+  std::string burnt;
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "3000"}, &burnt), 0);
+  EXPECT_EQ(burnt.substr(0, 6000), hexOf(bes)) << "the chip that ran was finished, not cut off";
+  std::string avneraAfter;
+  ASSERT_EQ(devsimCommand({"avnera", "hs1", "dump", "900"}, &avneraAfter), 0);
+  EXPECT_EQ(avneraAfter, avneraBefore) << "the chip after it was left alone";
+  EXPECT_EQ(identity(), "headset-1f4a");
+  const std::string log = updaterLog();
+  EXPECT_NE(log.find("Trying to upgrade Velmora Dask 'Avnera (Headset)': skipped because the updater is stopping."),
+            std::string::npos);
+  // The service is told to use the headsets again only after the chip ended.
+  const size_t burnDone = log.find("The environment was closed (via 'dldstop')");
+  ASSERT_NE(burnDone, std::string::npos);
+  const size_t resume = log.find("Stop use devices: FALSE");
+  ASSERT_NE(resume, std::string::npos);
+  EXPECT_GT(resume, burnDone);
+}
+
 TEST_F(BluetoothUpdate, TwoLoadersAreRefusedAndNoneIsTouched) {
   plugLoader();
   ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-3", "hs2"}), 0);
@@ -664,6 +702,11 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
   const Row table[] = {
       {"Cindra dongle", "headset-1f46", {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1"},
        "VELMORA CINDRA", {{1, avneraText(a)}, {0, b}}, {{1, avneraResult(1, a)}}},
+      {"Cindra headset", "headset-1f4b", {"--product", "600", "--vid", "3787", "--pid", "8011", "--chip", "0"},
+       "VELMORA CINDRA", {{0, avneraText(a)}, {1, b}}, {{0, avneraResult(0, a)}}},
+      {"Dask in its repair identity", "loader-0ecb-1f49@headset-1f4a",
+       {"--product", "800", "--vid", "3787", "--pid", "8009", "--chip", "0"}, "VELMORA DASK", {{0, avneraText(a)}},
+       {{0, avneraResult(0, a)}}},
       {"Dask dongle runs alone", "headset-1f47",
        {"--product", "800", "--vid", "3787", "--pid", "8007", "--chip", "1", "--chip", "2"}, "VELMORA DASK",
        {{1, avneraText(a)}, {2, b}}, {{1, avneraResult(1, a)}}},
