@@ -15,8 +15,13 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
 uint32_t getU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 std::vector<uint8_t> encode(uint8_t type, std::span<const uint8_t> payload) {
-  std::vector<uint8_t> f = {kStart, type, uint8_t(payload.size()), uint8_t(payload.size() >> 8)};
-  f.insert(f.end(), payload.begin(), payload.end());
+  std::vector<uint8_t> f;
+  f.reserve(4 + payload.size() + 4);
+  f.push_back(kStart);
+  f.push_back(type);
+  f.push_back(uint8_t(payload.size()));
+  f.push_back(uint8_t(payload.size() >> 8));
+  for (uint8_t b : payload) f.push_back(b);
   putU32(f, crc32Of(std::span<const uint8_t>(f).subspan(1)));
   return f;
 }
