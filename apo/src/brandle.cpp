@@ -135,6 +135,8 @@ Brandle::Brandle(IUnknown* outer) : BaseAudioProcessingObject(brandleRegistratio
 
 Brandle::~Brandle() {
   debugLine() << "[" << address(this) << "]->~Brandle()";
+  preparer_.stop();
+  replaced_.reset();
   if (initialized_) {
     engine_.reset();
     initialized_ = false;
@@ -436,11 +438,23 @@ HRESULT Brandle::lockUnguarded(uint32_t numIn, APO_CONNECTION_DESCRIPTOR** in, u
   logFormat("inputFormat: ", inputFormat_);
   logFormat("outputFormat: ", outputFormat_);
   if (engine_ && !faulted_.load()) {
+    // Prepared up front for the connection's own period, the length the host
+    // delivers; another length is prepared by preparer_, off the audio thread.
+    if (maxFrames_ > 0 && maxFrames_ <= kSampleRate) framesPerBuffer_ = maxFrames_;
+    gBuffersPerSecond.store(static_cast<int32_t>(kSampleRate / framesPerBuffer_));
     engine_->init(kSampleRate, framesPerBuffer_, outputChannels_, layout_);
     engine_->setHeadphoneType(headphoneType_);
     const float* q = parameters_.orientation;
     engine_->setHeadOrientation(q[0], q[1], q[2], q[3]);
     engine_->setBypass(parameters_.bypass3d != 0);
+    const uint32_t channels = outputChannels_, layout = layout_, type = headphoneType_;
+    const bool started = preparer_.start([channels, layout, type](uint32_t frames) -> std::unique_ptr<IVelmora3D> {
+      std::unique_ptr<IVelmora3D> e = gEngineFactory ? gEngineFactory() : std::make_unique<ZP3DMagic>();
+      if (!e || !e->init(kSampleRate, frames, channels, layout)) return nullptr;
+      e->setHeadphoneType(type);
+      return e;
+    });
+    if (!started) KW::LogE() << "LockForProcess(): no thread to prepare other buffer lengths";
   }
   if (proxy_.ready()) {
     // Mono reaches the vendor APO spread to stereo in the output buffer (see
@@ -473,6 +487,8 @@ HRESULT Brandle::UnlockForProcess() {
 HRESULT Brandle::unlockUnguarded() {
   KW::LogW() << "->UnlockForProcess()";
   (void)BaseAudioProcessingObject::UnlockForProcess();
+  preparer_.stop();
+  replaced_.reset();
   if (proxy_.ready()) {
     const HRESULT h = proxy_.configuration()->UnlockForProcess();
     if (failed(h)) {
@@ -534,12 +550,10 @@ void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uin
   // carries nothing that can be processed safely: only its count and flags go on.
   const bool usable = frames != 0 && frames <= maxFrames_ && engine_ != nullptr && pin->pBuffer != 0 &&
                       pout->pBuffer != 0;
-  if (usable && frames != framesPerBuffer_) {
-    framesPerBuffer_ = frames;
-    engine_->uninit();
-    engine_->init(kSampleRate, framesPerBuffer_, outputChannels_, layout_);
-    gBuffersPerSecond.store(static_cast<int32_t>(kSampleRate / framesPerBuffer_));
-  }
+  // A new length never re-initialises the engine here: that allocates and
+  // plans. Until an engine of the new length is ready, its buffers play
+  // around the engine.
+  const bool fits = usable && engineFits(frames);
   if (usable && pin->u32BufferFlags == BUFFER_VALID) {
     auto* x = reinterpret_cast<float*>(pin->pBuffer);
     auto* y = reinterpret_cast<float*>(pout->pBuffer);
@@ -547,7 +561,7 @@ void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uin
     if (fadePending_) {
       fadePending_ = false;
       // i / F rather than a running sum, which drifts over a long buffer.
-      const auto F = static_cast<float>(framesPerBuffer_);
+      const auto F = static_cast<float>(frames);
       for (uint32_t i = 0; i < frames; ++i) {
         const float factor = static_cast<float>(i) / F;
         for (uint32_t j = 0; j < inputChannels_; ++j) x[size_t{i} * inputChannels_ + j] *= factor;
@@ -573,6 +587,23 @@ void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uin
       APO_CONNECTION_PROPERTY spread{pout->pBuffer, frames, pin->u32BufferFlags, pin->u32Signature};
       APO_CONNECTION_PROPERTY* spreadList[1] = {&spread};
       proxy_.realtime()->APOProcess(numIn, inputChannels_ == 1 ? spreadList : in, numOut, out);
+    } else if (!fits) {
+      // The first two channels, as the bypass would place them; forwards when
+      // the output frame is no wider than the input's, else backwards, so an
+      // in-place buffer never loses a sample before it is read.
+      const uint32_t from = inputChannels_ == 1 ? 2 : inputChannels_;
+      auto frame = [&](uint32_t i) {
+        const float l = source[size_t{i} * from], r = source[size_t{i} * from + 1];
+        float* o = y + size_t{i} * outputChannels_;
+        o[0] = l;
+        o[1] = r;
+        for (uint32_t c = 2; c < outputChannels_; ++c) o[c] = 0.0f;
+      };
+      if (outputChannels_ <= from) {
+        for (uint32_t i = 0; i < frames; ++i) frame(i);
+      } else {
+        for (uint32_t i = frames; i-- > 0;) frame(i);
+      }
     } else {
       // Bypass also for a routing value this plug-in does not know: an output
       // left untouched would play whatever the buffer held before.
@@ -586,8 +617,35 @@ void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uin
   brandle::timing::record(this, elapsed, gBuffersPerSecond.load(std::memory_order_relaxed));
 }
 
+bool Brandle::engineFits(uint32_t frames) {
+  (void)preparer_.retire(replaced_);
+  if (frames == framesPerBuffer_) return true;
+  // The engine taken out of use last time is still here: no room for another.
+  std::unique_ptr<IVelmora3D> next = replaced_ ? nullptr : preparer_.takeReady(frames);
+  if (!next) {
+    preparer_.ask(frames);
+    return false;
+  }
+  replaced_ = std::move(engine_);
+  engine_ = std::move(next);
+  (void)preparer_.retire(replaced_);
+  framesPerBuffer_ = frames;
+  gBuffersPerSecond.store(static_cast<int32_t>(kSampleRate / framesPerBuffer_));
+  applyAllParameters();
+  return true;
+}
+
+void Brandle::applyAllParameters() {
+  parameters_.changes = APOSD_POS_CHANGED | (headSizeApplied_ ? APOSD_ADVDATA_CHANGED : 0);
+  applyChanges();
+}
+
 void Brandle::applyParameters() {
   if (!pullParameters(parameters_)) return;
+  applyChanges();
+}
+
+void Brandle::applyChanges() {
   ApoParameters& p = parameters_;
   auto metres = [](float v) {
     // Clamped: a head size far outside a human's would shift the interaural
@@ -597,6 +655,7 @@ void Brandle::applyParameters() {
     return m > kMaxHeadSizeMetres ? kMaxHeadSizeMetres : m;
   };
   if (p.changes & APOSD_ADVDATA_CHANGED) {
+    headSizeApplied_ = true;
     if (p.advMode != 0) engine_->setHeadSize(metres(p.headSize));
     else if (p.headSizeGroup >= 0 && p.headSizeGroup <= 2) engine_->setHeadSizePreset(static_cast<uint32_t>(p.headSizeGroup));
     else engine_->setHeadSize(metres(p.headSize));

@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "apo/src/apo_proxy.h"
+#include "apo/src/engine_preparer.h"
 #include "apo/src/zp_commondsp/zp3d_magic.h"
 #include "common/debug_log.h"
 #include "platform/apo/apo.h"
@@ -137,7 +138,13 @@ class Brandle final : public kwcom::BaseAudioProcessingObject,
   void processUnguarded(uint32_t numIn, kwcom::APO_CONNECTION_PROPERTY** in, uint32_t numOut,
                         kwcom::APO_CONNECTION_PROPERTY** out);
   void passThrough(kwcom::APO_CONNECTION_PROPERTY* in, kwcom::APO_CONNECTION_PROPERTY* out) const;
+  // Whether the engine is prepared for `frames`: takes over an engine the
+  // preparer has ready, else asks it for one (audio thread).
+  bool engineFits(uint32_t frames);
   void applyParameters();
+  // Every service value the engine follows, whatever changed (audio thread).
+  void applyAllParameters();
+  void applyChanges();
   void logFormat(const char* name, const kwcom::UNCOMPRESSEDAUDIOFORMAT& format) const;
   // Runs `body` inside the fault guard: a fault writes a dump, marks the object
   // faulted and gives E_UNEXPECTED.
@@ -151,6 +158,7 @@ class Brandle final : public kwcom::BaseAudioProcessingObject,
   kwcom::IPropertyStore* endpointProperties_ = nullptr;
   kwcom::IPropertyStore* systemEffectsProperties_ = nullptr;
   kwcom::GUID processingMode_{};
+  // The frame count the engine is prepared for.
   uint32_t framesPerBuffer_ = 480;
   uint32_t maxFrames_ = 0;
   uint32_t inputChannels_ = 0;
@@ -163,6 +171,13 @@ class Brandle final : public kwcom::BaseAudioProcessingObject,
   std::atomic<int32_t> refCount_{1};
   ApoParameters parameters_;
   ApoProxy proxy_;
+  // Builds engines for other frame counts while the object is locked; the
+  // engine taken out of use waits in `replaced_` until the preparer can take it.
+  brandle::EnginePreparer preparer_;
+  std::unique_ptr<IVelmora3D> replaced_;
+  // Whether a head size from the service has reached the engine: a new engine
+  // gets it too, else it keeps its own default as the first one did.
+  bool headSizeApplied_ = false;
   // Set when a fault interrupted a method: the engine may be left half-way
   // (a lock held, a buffer half built), so audio then passes it by.
   std::atomic<bool> faulted_{false};

@@ -7,7 +7,9 @@
 // block; p50 and p99 of each and the frame's share. Heap allocations made on
 // the audio thread inside APOProcess are counted (a replaced operator new);
 // the real-time path takes no blocking lock by construction (its one lock is
-// only tried), so the try-lock misses are what is shown for locks.
+// only tried), so the try-lock misses are what is shown for locks. Last, the
+// host changes the buffer length now and then: the worst APOProcess and its
+// allocations then, beside one engine re-initialisation on the audio thread.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -153,6 +155,48 @@ int main() {
                 "(p50) | allocations in APOProcess: %llu | try-lock misses (lock held by the service side): %llu of %u\n",
                 moving ? "turning" : "still  ", a.p50, a.p99, e.p50, e.p99, 100.0 * (a.p50 - e.p50) / e.p50,
                 static_cast<unsigned long long>(allocations), static_cast<unsigned long long>(misses), kBlocks + 50);
+    if (moving) {
+      // The host changes the buffer length every 100 blocks (480, 441, 240,
+      // 441, ...). What the audio thread pays for it, against what one
+      // re-initialisation of the engine on that thread costs.
+      const uint32_t lengths[] = {441, 240, 441, 480};
+      std::vector<double> changeTimes;
+      uint64_t changeAllocations = 0, aroundBlocks = 0;
+      for (uint32_t k = 0; k < 1600; ++k) {
+        const uint32_t frames = lengths[(k / 100) % 4];
+        std::copy(input.begin(), input.begin() + ptrdiff_t{frames} * 8, in.begin());
+        APO_CONNECTION_PROPERTY pin{reinterpret_cast<uintptr_t>(in.data()), frames, BUFFER_VALID, 0};
+        APO_CONNECTION_PROPERTY pout{reinterpret_cast<uintptr_t>(out.data()), 0, BUFFER_INVALID, 0};
+        APO_CONNECTION_PROPERTY* pi[] = {&pin};
+        APO_CONNECTION_PROPERTY* po[] = {&pout};
+        const uint64_t before = gAllocations.load();
+        tCounting = true;
+        auto t0 = std::chrono::steady_clock::now();
+        apo->APOProcess(1, pi, 1, po);
+        auto t1 = std::chrono::steady_clock::now();
+        tCounting = false;
+        changeAllocations += gAllocations.load() - before;
+        if (apo->framesPerBuffer() != frames) ++aroundBlocks;
+        changeTimes.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        // The host's period: the preparing thread runs meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      const uint64_t before = gAllocations.load();
+      tCounting = true;
+      auto t0 = std::chrono::steady_clock::now();
+      engine.uninit();
+      engine.init(48000, 441, 2, kLayout71);
+      auto t1 = std::chrono::steady_clock::now();
+      tCounting = false;
+      const double worst = *std::max_element(changeTimes.begin(), changeTimes.end());
+      std::printf("length changes: 16 changes in 1600 blocks | APOProcess worst %.1f us | allocations in APOProcess: %llu "
+                  "| blocks played around the engine while it was prepared: %llu | one engine re-init on the audio "
+                  "thread (as before): %.1f us, %llu allocations\n",
+                  worst, static_cast<unsigned long long>(changeAllocations),
+                  static_cast<unsigned long long>(aroundBlocks),
+                  std::chrono::duration<double, std::micro>(t1 - t0).count(),
+                  static_cast<unsigned long long>(gAllocations.load() - before));
+    }
     (void)apo->UnlockForProcess();
     tin->Release();
     tout->Release();

@@ -170,11 +170,41 @@ TEST_F(Processing, GainAndFadeOfTheFirstBufferOnly) {
 TEST_F(Processing, FrameCountChangesAndUnusableBuffers) {
   Brandle* apo = start(2);
   std::vector<float> in(480 * 2, 0.25f), out(480 * 2, 7.0f);
+  process(apo, in.data(), out.data(), 480);  // takes the fade
+  EXPECT_EQ(engineLog_.take(), std::vector<std::string>{"process bypass"});
+  {
+    std::lock_guard l(engineLog_.lock);
+    engineLog_.initThreads.clear();
+  }
+
+  // A new length: this buffer plays around the engine (the first two
+  // channels), and the engine for it is prepared on another thread.
   APO_CONNECTION_PROPERTY prop{};
+  std::vector<float> in441(441 * 2);
+  for (size_t i = 0; i < in441.size(); ++i) in441[i] = i % 2 ? 0.5f : -0.25f;
+  std::copy(in441.begin(), in441.end(), in.begin());
   process(apo, in.data(), out.data(), 441, BUFFER_VALID, &prop);
-  EXPECT_EQ(engineLog_.take(), (std::vector<std::string>{"uninit", "init 48000 441 2 1", "process bypass"}));
-  EXPECT_EQ(Brandle::buffersPerSecond(), 108);
   EXPECT_EQ(prop.u32ValidFrameCount, 441u);
+  for (size_t i = 0; i < in441.size(); ++i) ASSERT_EQ(out[i], in441[i]) << i;
+  // Then the prepared engine takes the buffers of the new length over.
+  bool taken = false;
+  for (int i = 0; i < 3000 && !taken; ++i) {
+    std::copy(in441.begin(), in441.end(), in.begin());
+    process(apo, in.data(), out.data(), 441, BUFFER_VALID, &prop);
+    const auto calls = engineLog_.take();
+    taken = std::find(calls.begin(), calls.end(), "process bypass") != calls.end();
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(taken) << "no engine of 441 frames took over";
+  {
+    std::lock_guard l(engineLog_.lock);
+    EXPECT_EQ(engineLog_.frames, 441u);
+    ASSERT_FALSE(engineLog_.initThreads.empty());
+    for (const auto& t : engineLog_.initThreads) EXPECT_NE(t, std::this_thread::get_id()) << "prepared on the audio thread";
+  }
+  EXPECT_EQ(out[0], 2.0f * in441[0]) << "the engine's own output";
+  EXPECT_EQ(Brandle::buffersPerSecond(), 108);
+  EXPECT_EQ(apo->framesPerBuffer(), 441u);
 
   struct Row {
     const char* what;

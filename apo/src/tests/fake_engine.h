@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apo/src/zp_commondsp/zp3d_magic.h"
@@ -14,6 +15,7 @@ struct EngineLog {
   std::vector<std::string> calls;
   std::vector<float> lastInput;  // of the last process(), inputChannels x frames
   uint32_t channels = 0, frames = 0;
+  std::vector<std::thread::id> initThreads;  // of every init(), in order
   void add(std::string c) {
     std::lock_guard l(lock);
     calls.push_back(std::move(c));
@@ -35,6 +37,8 @@ class FakeEngine final : public IVelmora3D {
     outputChannels_ = outputChannels;
     log_.add("init " + std::to_string(rate) + " " + std::to_string(frames) + " " + std::to_string(outputChannels) +
              " " + std::to_string(layout));
+    std::lock_guard l(log_.lock);
+    log_.initThreads.push_back(std::this_thread::get_id());
     return true;
   }
   bool uninit() override {
