@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/command_line.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
 #include "server/system_helpers.h"
@@ -41,49 +42,10 @@ uint16_t readValue(std::u16string_view a) {
 
 }  // namespace
 
-std::vector<std::u16string> splitCommandLine(std::u16string_view s) {
-  std::vector<std::u16string> out;
-  size_t i = 0;
-  for (;;) {
-    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
-    if (i >= s.size()) break;
-    std::u16string arg;
-    bool quoted = false;
-    while (i < s.size() && (quoted || (s[i] != u' ' && s[i] != u'\t'))) {
-      if (s[i] == u'\\') {
-        size_t slashes = 0;
-        while (i < s.size() && s[i] == u'\\') ++slashes, ++i;
-        if (i < s.size() && s[i] == u'"') {
-          arg.append(slashes / 2, u'\\');
-          if (slashes % 2) {
-            arg.push_back(u'"');
-            ++i;
-          }
-        } else {
-          arg.append(slashes, u'\\');
-        }
-      } else if (s[i] == u'"') {
-        // "" inside a quoted run is a literal quote.
-        if (quoted && i + 1 < s.size() && s[i + 1] == u'"') {
-          arg.push_back(u'"');
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        arg.push_back(s[i++]);
-      }
-    }
-    out.push_back(std::move(arg));
-  }
-  return out;
-}
-
 bool parseVidPidArguments(std::u16string_view args, uint16_t& vendorId, uint16_t& productId) {
   vendorId = productId = 0;
   if (args.empty()) return false;
-  const auto argv = splitCommandLine(args);
+  const auto argv = kwplat::splitCommandLineArguments(args);
   for (size_t i = 0; i < argv.size(); ++i) {
     const bool vid = containsText(argv[i], u"-vid") && argv[i].size() == 4;
     const bool pid = containsText(argv[i], u"-pid") && argv[i].size() == 4;

@@ -1,7 +1,6 @@
-// Command lines as the desktop program and the updater write them: split into an
-// argument vector by the usual Windows rules (quotes group, backslashes escape
-// quotes only), so that a program is started from its arguments and never by a
-// shell.
+// External commands as the desktop program and the updater write them: their
+// "-vid"/"-pid" arguments, split by the platform's command-line splitter, and
+// the file they name.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +8,6 @@
 #include <vector>
 
 namespace srv {
-
-std::vector<std::u16string> splitCommandLine(std::u16string_view commandLine);
 
 // "-vid <n>" and "-pid <n>" of the restart path's arguments. False for empty
 // arguments; true otherwise, with 0 for an option that is missing or has no value.

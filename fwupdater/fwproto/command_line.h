@@ -1,28 +1,19 @@
 // Texts written like a Windows command line: the update request that the
-// desktop program sends to the updater and every reply that comes back. Both
-// programs split and quote them with these functions, so that what one side
-// writes the other reads back unchanged.
+// desktop program sends to the updater and every reply that comes back, and
+// the readers of their option values.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/command_line.h"
+
 namespace fwproto {
 
-// Splits with the rules of the Windows command-line splitter: blanks and tabs
-// separate words; a double quote starts or ends a quoted run; 2n backslashes
-// before a quote give n backslashes (and the quote acts), 2n+1 give n and a
-// literal quote; other backslashes are literal; two quotes inside a quoted run
-// give one literal quote. The first word ends at the first blank, or, when it
-// starts with a quote, at the next quote, without any escapes. False for an
-// empty text.
-bool splitWindowsCommandLine(std::u16string_view text, std::vector<std::u16string>& words);
-
-// The value as one quoted word that splitWindowsCommandLine gives back exactly:
-// quotes are escaped and backslashes doubled where they precede a quote or the
-// closing quote.
-std::u16string quoteCommandLineValue(std::u16string_view value);
+// Split and quoted by the platform's splitter, as every other command line.
+using kwplat::quoteCommandLineValue;
+using kwplat::splitWindowsCommandLine;
 
 // Reads like the C library's wcstol in base 10: leading blanks, a sign, then
 // digits up to the first other character. False for an empty value or one out

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/command_line.h"
 #include "platform/win32_error.h"
 #include "server/command_line.h"
 
@@ -29,7 +30,7 @@ TEST(CommandLine, SplitsLikeWindows) {
       {u"\"\"", {u""}},
       {u"\"a\"\"b\"", {u"a\"b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args);
+  for (const auto& c : cases) EXPECT_EQ(kwplat::splitCommandLineArguments(c.line), c.args);
 }
 
 TEST(CommandLine, VidPidArguments) {
