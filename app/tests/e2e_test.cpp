@@ -31,19 +31,6 @@ namespace {
 
 using sorellatest::waitUntil;
 
-int run(const std::vector<std::string>& argv) {
-  kwplat::SpawnRequest r;
-  r.program = argv[0];
-  r.args.assign(argv.begin() + 1, argv.end());
-  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t pid = 0;
-  const uint32_t rc = kwplat::spawnProcess(r, &pid);
-  ::close(r.stdoutFd);
-  if (rc != 0) return -1;
-  int code = -1;
-  return kwplat::waitProcess(pid, code) == 0 ? code : -1;
-}
-
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::ostringstream out;
   for (uint8_t b : bytes) out << std::hex << std::setw(2) << std::setfill('0') << int(b);
@@ -55,7 +42,7 @@ class RealService : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(service_.root().empty());
     ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
-    ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim_, "plug", "headset-1f47", "1-1", "hs1"}), 0);
+    ASSERT_EQ(devsim_.cli({"plug", "headset-1f47", "1-1", "hs1"}), 0);
 
     ASSERT_NO_FATAL_FAILURE(startMaroven());
 
@@ -111,12 +98,12 @@ TEST_F(RealService, PropertiesShowTheSimulatedHeadsetAndFollowIt) {
   ASSERT_EQ(KW::parseBatteryLevelReport(level, reinterpret_cast<const char*>(batteryReport.data()),
                                         batteryReport.size()),
             0u);
-  ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim_, "push", "hs1", hex(batteryReport)}), 0);
+  ASSERT_EQ(devsim_.cli({"push", "hs1", hex(batteryReport)}), 0);
   EXPECT_TRUE(waitUntil([&] { return battery->level() == level; }, 20000)) << battery->level() << " != " << level;
-  ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim_, "push", "hs1", hex(now.inputReport(0x02))}), 0);
+  ASSERT_EQ(devsim_.cli({"push", "hs1", hex(now.inputReport(0x02))}), 0);
   EXPECT_TRUE(waitUntil([&] { return anc->ancState() == AncStateProperty::AncAnc; }, 20000));
 
-  ASSERT_EQ(run({KW_DEVSIM_PATH, "--dir", sim_, "unplug", "hs1"}), 0);
+  ASSERT_EQ(devsim_.cli({"unplug", "hs1"}), 0);
   EXPECT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }, 30000));
 }
 
@@ -349,8 +336,8 @@ TEST_F(RealServiceViews, EveryStepThroughTheViewsAndTheyShowItAfterARestart) {
   QMetaObject::invokeMethod(es, "duplicateItem", Q_ARG(QVariant, 0));
   typeAndConfirm(es, QStringLiteral("CLUB"));
   ASSERT_TRUE(waitUntil([&] { return eq->name() == QStringLiteral("CLUB") && !eq->readOnly(); }, 20000));
-  waitUntil([] { return false; }, 300);  // the reloaded list settles
-  ASSERT_EQ(shownName(es), QStringLiteral("CLUB"));
+  // The selector shows the copy once the reloaded list has reached it.
+  ASSERT_TRUE(waitUntil([&] { return shownName(es) == QStringLiteral("CLUB"); }, 20000)) << qPrintable(shownName(es));
   QQuickItem* band0 = item(page_, QStringLiteral("band0"));
   QQuickItem* band7 = item(page_, QStringLiteral("band7"));
   ASSERT_TRUE(band0 && band7);

@@ -1,8 +1,9 @@
 // Screenshots of the program's windows against the real service on the device
-// simulator: run by scripts/sorella-shots, which starts the simulator with one
-// headset and the service. The program's own scene is loaded and driven
-// through its shell functions; each window is grabbed into a PNG.
-// Usage: sorella_shots OUT_DIR NAME DEVSIM_PATH [wireless] [sections] [recenter] [calibration] [reset] [unplug]
+// simulator: run by scripts/sorella-shots for each model. It starts the
+// simulator with one headset of MODEL (a simulator model name) and the service
+// through the tests' own fixtures, loads the program's scene, drives it through
+// its shell functions and grabs each window into a PNG.
+// Usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [recenter] [calibration] [reset] [unplug]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,27 +27,14 @@
 #include "app/qml_types.h"
 #include "app/sorella.h"
 #include "common/head_tracking_sample.h"
-#include "platform/process.h"
 #include "protocol/report_codecs.h"
 #include "protocol/simulated_headset.h"
+#include "server/testing/maroven_process.h"
+#include "tools/devsim/testing/devsim_process.h"
 
 namespace {
 
-std::string gDevsim;
 QString gOut, gName;
-
-int devsim(const std::vector<std::string>& args) {
-  kwplat::SpawnRequest r;
-  r.program = gDevsim;
-  r.args = args;
-  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t pid = -1;
-  const uint32_t rc = kwplat::spawnProcess(r, &pid);
-  ::close(r.stdoutFd);
-  if (rc != 0) return -1;
-  int code = -1;
-  return kwplat::waitProcess(pid, code) == 0 ? code : -1;
-}
 
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::ostringstream out;
@@ -89,16 +77,26 @@ void call(QObject* o, const char* method, QVariant arg = {}) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: sorella_shots OUT_DIR NAME DEVSIM_PATH [wireless] [recenter] [reset] [unplug]\n");
+    std::fprintf(stderr,
+                 "usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [recenter] [calibration] [reset] [unplug]\n");
     return 2;
+  }
+  // The service and the simulator, as the end-to-end tests start them.
+  kwsvc::testing::MarovenProcess service("sorella-shots");
+  kwsim::testing::DevsimProcess devsim(KW_DEVSIM_PATH, service.root());
+  if (!devsim.start() || devsim.cli({"plug", argv[3], "1-1", "hs1"}) != 0) {
+    std::fprintf(stderr, "sorella_shots: the simulator did not come up with a %s\n", argv[3]);
+    return 4;
+  }
+  if (const std::string error = service.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim.folder()}); !error.empty()) {
+    std::fprintf(stderr, "sorella_shots: %s\n", error.c_str());
+    return 4;
   }
   qputenv("QML_XHR_ALLOW_FILE_READ", "1");
   QApplication app(argc, argv);
   gOut = QString::fromLocal8Bit(argv[1]);
   gName = QString::fromLocal8Bit(argv[2]);
-  gDevsim = argv[3];
   const QStringList extra = app.arguments().mid(4);
-  const std::string sim = qEnvironmentVariable("KW_DEVSIM_DIR").toStdString();
 
   Sorella application;
   application.init();
@@ -135,14 +133,14 @@ int main(int argc, char** argv) {
   if (extra.contains(QStringLiteral("wireless"))) {
     KW::SimulatedHeadsetState down;
     down.wirelessConnected = false;
-    devsim({"--dir", sim, "push", "hs1", hex(KW::SimulatedHeadset(pid, down).inputReport(0x09))});
+    devsim.cli({"push", "hs1", hex(KW::SimulatedHeadset(pid, down).inputReport(0x09))});
     waitUntil([&] { return model->wirelessDisconnected(); }, 10000);
     shot(full, QStringLiteral("wireless-down-full"));
     call(root, "closeWindow");
     call(tray, "showWindow");
     shot(tray, QStringLiteral("wireless-down-tray"));
     tray->hide();
-    devsim({"--dir", sim, "push", "hs1", hex(KW::SimulatedHeadset(pid).inputReport(0x09))});
+    devsim.cli({"push", "hs1", hex(KW::SimulatedHeadset(pid).inputReport(0x09))});
     waitUntil([&] { return !model->wirelessDisconnected(); }, 10000);
     call(full, "showWindow");
   }
@@ -166,7 +164,7 @@ int main(int argc, char** argv) {
       report.resize(needed);
       call(root, "startRecenterMode");
       for (int i = 0; i < 20; ++i) {
-        devsim({"--dir", sim, "push", "hs1", hex(report)});
+        devsim.cli({"push", "hs1", hex(report)});
         QTest::qWait(20);
       }
       shot(window(root, "recenterModeWindow"), QStringLiteral("recenter"));
@@ -207,7 +205,7 @@ int main(int argc, char** argv) {
     call(root, "setReconnecting", false);
   }
   if (extra.contains(QStringLiteral("unplug"))) {
-    devsim({"--dir", sim, "unplug", "hs1"});
+    devsim.cli({"unplug", "hs1"});
     waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }, 20000);
     shot(full, QStringLiteral("disconnected"));
   }
