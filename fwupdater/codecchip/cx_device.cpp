@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "fwupdater/codecchip/cx_command.h"
 #include "platform/thread.h"
 #include "platform/win32_error.h"
 
@@ -69,6 +70,11 @@ void HidLink::pump() {
     queue_.emplace_back(buf.begin(), buf.begin() + static_cast<long>(n));
     cv_.notify_all();
   }
+}
+
+int HidLink::getInputReport(std::span<uint8_t> data, size_t& count) {
+  count = 0;
+  return device_->getInputReport(data, count) == err::Success ? rc::Ok : rc::NoInputReport;
 }
 
 void HidLink::flush() {
@@ -1195,6 +1201,7 @@ CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface reco
     case 5: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20000); break;
     case 6: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 21980); break;
     case 7: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20980); break;
+    case 8: d = createCommandChipDevice(flags, std::move(record), std::move(link)); break;
     default: d = new CxAudioHidDevice(chipType, flags, std::move(record), std::move(link)); break;
   }
   d->Start();

@@ -40,6 +40,11 @@ struct TransferSettings {
   uint32_t writeAttempts = 5;
   std::chrono::milliseconds attemptPause{1};
   std::chrono::milliseconds mutexWait{5000};
+  // The command chip: polls for a finished response, their spacing, and the
+  // pause that lets its streaming application restart before an image.
+  uint32_t commandTries = 1000;
+  std::chrono::milliseconds commandPoll{1};
+  std::chrono::milliseconds imageSettle{3000};
 };
 
 // The settings new device objects start with (the Part's values unless a
@@ -64,6 +69,9 @@ class HidLink {
   // with another id are skipped, up to `s.unexpectedReports`. rc::NoInputReport
   // on time-out, too many foreign reports or a device that is gone.
   [[nodiscard]] int read(uint8_t id, std::span<uint8_t> out, size_t& count, const TransferSettings& s);
+  // Asks the device for input report `data[0]` (get-input-report); the
+  // report comes back in `data`. rc::Ok or rc::NoInputReport.
+  [[nodiscard]] int getInputReport(std::span<uint8_t> data, size_t& count);
   // Forgets reports that arrived before a new request.
   void flush();
   uint64_t foreignReports() const { return foreign_; }

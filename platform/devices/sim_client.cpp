@@ -75,8 +75,12 @@ uint32_t sendMessage(int fd, const std::vector<uint8_t>& m) {
 }
 
 uint32_t receiveMessage(int fd, std::vector<uint8_t>& m) {
-  m.resize(kMaxMessage);
   for (;;) {
+    // The packet's size first, so a small answer does not cost a buffer of
+    // the largest message.
+    ssize_t size = ::recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    if (size < 0 && errno == EINTR) continue;
+    m.resize(size > 0 ? std::min(static_cast<size_t>(size), kMaxMessage) : 1);
     ssize_t n = ::recv(fd, m.data(), m.size(), MSG_TRUNC);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno == ECONNRESET ? err::DeviceNotConnected : fromErrno(errno);
@@ -168,10 +172,17 @@ class SimHidDevice : public hid::IHidDevice {
   }
 
   uint32_t getFeature(std::span<uint8_t> data, size_t& count) override {
+    return getReport(Op::GetFeature, data, count);
+  }
+  uint32_t getInputReport(std::span<uint8_t> data, size_t& count) override {
+    return getReport(Op::GetInput, data, count);
+  }
+
+  uint32_t getReport(Op op, std::span<uint8_t> data, size_t& count) {
     count = 0;
     if (data.empty()) return err::InvalidParameter;
     wire::Writer w;
-    w.u8(static_cast<uint8_t>(Op::GetFeature));
+    w.u8(static_cast<uint8_t>(op));
     w.bytes(data.data(), data.size());
     std::vector<uint8_t> reply;
     if (uint32_t rc = request(w, reply)) return rc;
@@ -356,6 +367,11 @@ class SnapshotHidDevice : public hid::IHidDevice {
   uint32_t setFeature(std::span<const uint8_t> data) override {
     if (uint32_t rc = remote()) return rc;
     return device_->setFeature(data);
+  }
+  uint32_t getInputReport(std::span<uint8_t> data, size_t& count) override {
+    count = 0;
+    if (uint32_t rc = remote()) return rc;
+    return device_->getInputReport(data, count);
   }
   void cancel() override {
     std::lock_guard lock(mutex_);

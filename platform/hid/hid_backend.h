@@ -50,6 +50,14 @@ class IHidDevice {
   // `count` is the number of bytes of the report, its id byte included.
   [[nodiscard]] virtual uint32_t getFeature(std::span<uint8_t> data, size_t& count) = 0;
   [[nodiscard]] virtual uint32_t setFeature(std::span<const uint8_t> data) = 0;
+  // Asks the device for its current input report data[0] over the control
+  // pipe (HidD_GetInputReport), beside the interrupt reports read() sees.
+  // `count` as for getFeature. A backend without it answers NotSupported.
+  [[nodiscard]] virtual uint32_t getInputReport(std::span<uint8_t> data, size_t& count) {
+    (void)data;
+    count = 0;
+    return 50;  // NotSupported
+  }
   // Wakes a blocked read or write; every later read or write ends at once with
   // Cancelled.
   virtual void cancel() = 0;

@@ -114,6 +114,15 @@ class HidrawDevice : public IHidDevice {
     return err::Success;
   }
 
+  uint32_t getInputReport(std::span<uint8_t> data, size_t& count) override {
+    count = 0;
+    if (data.empty()) return err::InvalidParameter;
+    int n = ::ioctl(fd_, HIDIOCGINPUT(data.size()), data.data());
+    if (n < 0) return hidErrorFromErrno(errno);
+    count = static_cast<size_t>(n);
+    return err::Success;
+  }
+
   uint32_t setFeature(std::span<const uint8_t> data) override {
     if (data.empty()) return err::InvalidParameter;
     std::vector<uint8_t> copy(data.begin(), data.end());

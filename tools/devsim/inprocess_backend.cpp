@@ -92,6 +92,17 @@ class Device : public kwplat::hid::IHidDevice {
     return err::Success;
   }
 
+  uint32_t getInputReport(std::span<uint8_t> data, size_t& count) override {
+    count = 0;
+    if (data.empty()) return err::InvalidParameter;
+    std::vector<uint8_t> answer;
+    uint32_t rc = owner_.bus().getInput(handle_, std::vector<uint8_t>(data.begin(), data.end()), answer);
+    if (rc) return rc;
+    count = std::min(answer.size(), data.size());
+    std::memcpy(data.data(), answer.data(), count);
+    return err::Success;
+  }
+
   uint32_t setFeature(std::span<const uint8_t> data) override {
     if (data.empty()) return err::InvalidParameter;
     return owner_.bus().setFeature(handle_, std::vector<uint8_t>(data.begin(), data.end()));

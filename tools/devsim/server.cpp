@@ -165,7 +165,9 @@ void SimServer::closeConn(int fd) {
 }
 
 void SimServer::handle(int fd) {
-  std::vector<uint8_t> m(sim::kMaxMessage);
+  // The packet's size first: most requests are a few bytes.
+  const ssize_t size = ::recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+  std::vector<uint8_t> m(size > 0 ? std::min(static_cast<size_t>(size), sim::kMaxMessage) : 1);
   ssize_t n = ::recv(fd, m.data(), m.size(), MSG_TRUNC);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (n <= 0 || static_cast<size_t>(n) > m.size()) {
@@ -233,6 +235,14 @@ void SimServer::handle(int fd) {
       if (bus_.featureHangs(c.handle)) return park(c, op, std::move(bytes));
       std::vector<uint8_t> answer;
       w.u32(bus_.getFeature(c.handle, bytes, answer));
+      w.bytes(answer);
+      break;
+    }
+    case sim::Op::GetInput: {
+      auto bytes = r.bytes();
+      if (!r.ok() || c.role != Role::Handle || c.parked) return bad();
+      std::vector<uint8_t> answer;
+      w.u32(bus_.getInput(c.handle, bytes, answer));
       w.bytes(answer);
       break;
     }

@@ -141,6 +141,7 @@ std::vector<std::string> modelNames() {
                                     "headset-1f52", "headset-1f4a", "headset-1f4b", "tracker", "bootloader-170d",
                                     "bootloader-be57"};
   for (auto& c : codecModelNames()) names.push_back(std::move(c));
+  names.push_back("codec-20805");
   names.push_back("headset-1f45+codec-2085x");
   names.push_back("headset-1f4c+codec-2085x");
   return names;
@@ -193,6 +194,17 @@ std::optional<DeviceSpec> modelSpec(const std::string& model) {
     DeviceSpec s = hidOnly("bootloader-be57", Behaviour::Generic, 0xBE57, 0x0001, "Chip Loader", "Boot Loader",
                            bootloaderReportDescriptor());
     s.serialPort = true;
+    return s;
+  }
+  if (model == "codec-20805") {
+    // The command-protocol chip: output and input report 1 of 61 bytes.
+    std::vector<uint8_t> d = {0x06, 0x53, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF,
+                              0x00, 0x75, 0x08, 0x85, 0x01, 0x95, 61,   0x09, 0x01, 0x81, 0x02,
+                              0x85, 0x01, 0x95, 61,   0x09, 0x01, 0x91, 0x02, 0xC0};
+    DeviceSpec s =
+        hidOnly("codec-20805", Behaviour::CodecChip, 0x0572, 0x1508, "Conexant", "USB Audio", std::move(d));
+    s.indexedStrings = {{41, "CAPE_0101"}};
+    s.commandChip = CommandChipSpec{};
     return s;
   }
   if (auto chip = codecModelSpec(model)) {
@@ -411,6 +423,10 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
   if (!d.hub && d.spec.behaviour == Behaviour::Headset && !d.headset)
     d.headset.emplace(d.spec.productId, initialHeadsetState());
   startBehaviourLocked(d);
+  if (!d.hub && d.spec.commandChip && !d.commandChip) {
+    d.commandChip = std::make_shared<CommandChip>(*d.spec.commandChip);
+    d.commandChip->formatFlash();
+  }
   if (!d.hub && d.spec.codecChip && !d.chip) {
     d.chip = std::make_shared<CodecChip>(*d.spec.codecChip);
     char serial[24];
@@ -624,7 +640,7 @@ std::vector<uint64_t> SimBus::handlesOfLocked(const std::string& key, std::optio
 
 uint32_t SimBus::setFault(const std::string& key, const std::string& op, uint32_t code, uint32_t arg) {
   static const std::set<std::string> ops = {"open", "caps", "attributes", "strings", "read", "readBlock", "write",
-                                            "shortWrite", "writeHang", "featureHang", "getFeature", "setFeature",
+                                            "shortWrite", "writeHang", "featureHang", "getFeature", "setFeature", "getInput",
                                             "portConnection", "portDriverKey", "descriptor", "descriptorTruncate",
                                             "property", "hubPortCount"};
   if (!ops.count(op)) return err::InvalidParameter;
@@ -722,6 +738,7 @@ WriteResult SimBus::write(uint64_t handle, const std::vector<uint8_t>& report) {
   if (faultLocked(*d, "writeHang")) r.hang = true;
   if (d->spec.behaviour == Behaviour::Tracker && report[0] == kTrackerModeId && report.size() > 8)
     d->trackingOn = report[8] == 0x40;
+  if (d->commandChip && h->second.hidIndex == d->spec.codecHid) d->commandChip->onOutput(report);
   if (d->chip && h->second.hidIndex == d->spec.codecHid && sink_ && !faultLocked(*d, "readBlock")) {
     const Fault* readFault = faultLocked(*d, "read");
     for (const auto& in : d->chip->onOutput(report))
@@ -774,6 +791,28 @@ uint32_t SimBus::getFeature(uint64_t handle, const std::vector<uint8_t>& request
     answer = {id};
   }
   answer.resize(length, 0);
+  if (answer.size() > request.size()) answer.resize(request.size());
+  return err::Success;
+}
+
+uint32_t SimBus::getInput(uint64_t handle, const std::vector<uint8_t>& request,
+                          std::vector<uint8_t>& answer) {
+  std::lock_guard lock(mutex_);
+  answer.clear();
+  auto h = handles_.find(handle);
+  if (h == handles_.end()) return err::DeviceNotConnected;
+  if (request.empty()) return err::InvalidParameter;
+  Device* d = findLocked(h->second.key);
+  if (const Fault* f = faultLocked(*d, "getInput")) return f->code;
+  kwplat::hid::HidCaps caps;
+  (void)kwplat::hid::parseReportDescriptor(d->spec.hid[h->second.hidIndex].reportDescriptor, caps);
+  if (caps.inputReportLength == 0) return err::InvalidFunction;
+  notePacingLocked(*d);
+  if (d->commandChip && h->second.hidIndex == d->spec.codecHid)
+    answer = d->commandChip->onGetInput(request[0]);
+  else
+    answer = {request[0]};
+  answer.resize(caps.inputReportLength, 0);
   if (answer.size() > request.size()) answer.resize(request.size());
   return err::Success;
 }
@@ -851,6 +890,14 @@ uint32_t SimBus::withCodecChip(const std::string& key, const std::function<void(
   Device* d = findLocked(key);
   if (!d || !d->chip) return err::FileNotFound;
   f(*d->chip);
+  return err::Success;
+}
+
+uint32_t SimBus::withCommandChip(const std::string& key, const std::function<void(CommandChip&)>& f) {
+  std::lock_guard lock(mutex_);
+  Device* d = findLocked(key);
+  if (!d || !d->commandChip) return err::FileNotFound;
+  f(*d->commandChip);
   return err::Success;
 }
 
@@ -1060,6 +1107,45 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     rc = setMotion(a[1], poses);
     if (rc == err::InvalidParameter) reply = "pose out of range";
     else if (rc) reply = "no tracker " + a[1];
+  } else if (cmd == "cmdchip" && a.size() >= 3) {
+    // cmdchip NAME dump ADDRESS LENGTH | image | cut N | stuck ADDR MASK VALUE | polls N | never on|off |
+    //         erasefail on|off | power
+    uint32_t x = 0, y = 0, z = 0;
+    bool ok = true;
+    const std::string& what = a[2];
+    rc = withCommandChip(a[1], [&](CommandChip& c) {
+      if (what == "dump" && a.size() == 5 && number(a[3], x) && number(a[4], y) && y <= 64 * 1024 &&
+          uint64_t{x} + y <= c.flash().size()) {
+        reply = hex(std::vector<uint8_t>(c.flash().bytes().begin() + x, c.flash().bytes().begin() + x + y));
+      } else if (what == "image" && a.size() == 3) {
+        reply = (c.imageEnded() ? "ended " : "open ") + hex(c.imageData());
+      } else if (what == "cut" && a.size() == 4 && number(a[3], x) && x > 0) {
+        c.flash().cutPowerAt(x);
+      } else if (what == "stuck" && a.size() == 6 && number(a[3], x) && number(a[4], y) && number(a[5], z) &&
+                 y <= 0xFF && z <= 0xFF) {
+        c.flash().stickBits(x, static_cast<uint8_t>(y), static_cast<uint8_t>(z));
+      } else if (what == "polls" && a.size() == 4 && number(a[3], x)) {
+        c.finishAfterPolls(x);
+      } else if ((what == "never" || what == "erasefail") && a.size() == 4 &&
+                 (a[3] == "on" || a[3] == "off")) {
+        if (what == "never")
+          c.neverFinish(a[3] == "on");
+        else
+          c.eraseReportsFailure(a[3] == "on");
+      } else if (what == "power" && a.size() == 3) {
+        c.powerOn();
+      } else {
+        ok = false;
+      }
+    });
+    if (rc)
+      reply = "no command chip " + a[1];
+    else if (!ok) {
+      reply =
+          "usage: cmdchip NAME dump ADDRESS LENGTH | image | cut N | stuck ADDR MASK VALUE | polls N | "
+          "never on|off | erasefail on|off | power";
+      rc = err::InvalidParameter;
+    }
   } else if (cmd == "chip" && a.size() >= 3) {
     // chip NAME dump eeprom|memory|region5 | cut N | stuck ADDR MASK VALUE | drop N | power
     uint32_t x = 0, y = 0, z = 0;

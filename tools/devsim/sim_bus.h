@@ -24,6 +24,7 @@
 #include "tools/devsim/codec_chip.h"
 #include "tools/devsim/avnera_chip.h"
 #include "tools/devsim/bes_chip.h"
+#include "tools/devsim/command_chip.h"
 #include "tools/devsim/mcu_loader.h"
 
 namespace kwsim {
@@ -58,6 +59,8 @@ struct DeviceSpec {
   // The chip behind a codec-chip model, and the HID function it answers on (a
   // headset with a codec chip shows the chip's vendor interface beside its own).
   std::optional<CodecChipSpec> codecChip;
+  // The command-protocol chip behind a model, answering on HID function codecHid.
+  std::optional<CommandChipSpec> commandChip;
   size_t codecHid = 0;
   // A serial function (CDC ACM) after the HID ones: the Bluetooth chip's ROM
   // loader behind a COM port.
@@ -118,7 +121,7 @@ class SimBus {
 
   // Faults of one device instance. Operations: open, caps, attributes, strings,
   // read (reads fail with the code), readBlock (input reports are lost), write,
-  // shortWrite (arg = bytes the device takes), writeHang, getFeature, setFeature,
+  // shortWrite (arg = bytes the device takes), writeHang, getFeature, setFeature, getInput,
   // and for the topology portConnection, portDriverKey, descriptor,
   // descriptorTruncate (arg), property, hubPortCount.
   uint32_t setFault(const std::string& key, const std::string& op, uint32_t code, uint32_t arg = 0);
@@ -130,6 +133,8 @@ class SimBus {
   bool handleOpen(uint64_t handle) const;
   WriteResult write(uint64_t handle, const std::vector<uint8_t>& report);
   uint32_t getFeature(uint64_t handle, const std::vector<uint8_t>& request, std::vector<uint8_t>& answer);
+  // An input report asked for over the control pipe (fault "getInput").
+  uint32_t getInput(uint64_t handle, const std::vector<uint8_t>& request, std::vector<uint8_t>& answer);
   uint32_t setFeature(uint64_t handle, const std::vector<uint8_t>& report);
 
   // Sends an input report (kernel form) to every open handle of the device's HID
@@ -146,6 +151,8 @@ class SimBus {
   // Runs f on a codec chip's state under the bus lock; FileNotFound for a key
   // that is not a plugged codec chip.
   uint32_t withCodecChip(const std::string& key, const std::function<void(CodecChip&)>& f);
+  // The same for a plugged command-protocol chip.
+  uint32_t withCommandChip(const std::string& key, const std::function<void(CommandChip&)>& f);
   // Runs f on the microcontroller of a headset (plugged, or off the bus after
   // a power cut) under the bus lock; FileNotFound when it has none.
   uint32_t withMcu(const std::string& key, const std::function<void(McuLoader&)>& f);
@@ -238,6 +245,7 @@ class SimBus {
     std::chrono::steady_clock::time_point lastTransfer{};
     Pacing pacing;
     std::shared_ptr<CodecChip> chip;
+    std::shared_ptr<CommandChip> commandChip;
     std::shared_ptr<McuLoader> mcu;
     std::shared_ptr<AvneraChip> avnera;  // reachable in this identity
     // The serial function: a pseudo-terminal whose other end the host opens

@@ -1,8 +1,11 @@
 // cxchip: finds the codec chips, prints their versions and strings, reads and
-// writes their memory, and applies an S37 patch to their EEPROM.
+// writes their memory, applies an S37 patch to their EEPROM, and writes an SFS
+// image into a command chip's flash or streams a ".hid" firmware file to it.
 //
 // --wait MS sets how long a read waits for the chip's answer (100 ms unless
-// given; a simulator on a loaded machine may need longer).
+// given; a simulator on a loaded machine may need longer). --settle MS sets the
+// pause that lets a command chip's streaming application restart before an
+// image (3000 ms unless given).
 //
 //   cxchip [--sim FOLDER] list
 //   cxchip [--sim FOLDER] read  INDEX REGION ADDRESS LENGTH
@@ -10,6 +13,8 @@
 //   cxchip [--sim FOLDER] patch INDEX FILE     (write, read back, verify)
 //   cxchip [--sim FOLDER] verify INDEX FILE
 //   cxchip [--sim FOLDER] save|restore INDEX FILE
+//   cxchip [--sim FOLDER] image INDEX FILE     (command chip: write and verify an
+//                                               SFS image, or stream a .hid file)
 //   cxchip check-image FILE                     (SFS image check, no device)
 //
 // Exit status: 0 on success, 1 for a usage error, 2 when the chip or the file
@@ -32,7 +37,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: cxchip [--sim FOLDER] [--wait MS] list | read INDEX REGION ADDRESS LENGTH |\n"
                "       write INDEX REGION ADDRESS HEXBYTES | patch INDEX FILE | verify INDEX FILE |\n"
-               "       save INDEX FILE | restore INDEX FILE | check-image FILE\n");
+               "       save INDEX FILE | restore INDEX FILE | image INDEX FILE | check-image FILE\n"
+               "       [--settle MS]\n");
   return 1;
 }
 
@@ -98,6 +104,12 @@ int main(int argc, char** argv) {
     uint32_t ms = 0;
     if (!number(a[1].c_str(), ms) || ms == 0 || ms > 60000) return usage();
     cxhid::defaultTransferSettings().readWait = std::chrono::milliseconds(ms);
+    a.erase(a.begin(), a.begin() + 2);
+  }
+  if (a.size() >= 2 && a[0] == "--settle") {
+    uint32_t ms = 0;
+    if (!number(a[1].c_str(), ms) || ms > 60000) return usage();
+    cxhid::defaultTransferSettings().imageSettle = std::chrono::milliseconds(ms);
     a.erase(a.begin(), a.begin() + 2);
   }
   if (a.empty()) return usage();
@@ -188,6 +200,35 @@ int main(int argc, char** argv) {
       return fail(cxhid::rc::Differences, std::to_string(st.errorCount) + " bytes differ from " + a[2]);
     }
     std::printf("%s: %u bytes %s\n", a[2].c_str(), st.done, cmd == "patch" ? "written and verified" : "verified");
+    return 0;
+  }
+  if (cmd == "image") {
+    if (a.size() != 3) return usage();
+    if (d->chipType() != 8) {
+      std::fprintf(stderr, "cxchip: chip %u keeps its firmware in EEPROM; use patch\n", index);
+      return 2;
+    }
+    d->SetProgressCallback(1, [last = 0u](uintptr_t, uint32_t done, const cxhid::TransferStatus*) mutable {
+      if (done / 4096 != last / 4096) std::fprintf(stderr, "\r%u KiB", done / 1024);
+      last = done;
+      return 0;
+    });
+    cxhid::TransferStatus st{};
+    st.size = sizeof st;
+    if ((r = d->EepromPatch(1, a[2], &st))) return fail(r, "image " + a[2], d);
+    if (a[2].find(".hid") != std::string::npos) {
+      std::fprintf(stderr, "\n");
+      std::printf("%s: %u bytes sent to the chip's updater\n", a[2].c_str(), st.done);
+      return 0;
+    }
+    // Whatever the write said, the flash is compared with the image again.
+    st = {};
+    st.size = sizeof st;
+    if ((r = d->EepromPatch(2, a[2], &st))) return fail(r, "verify " + a[2], d);
+    std::fprintf(stderr, "\n");
+    if (st.errorCount)
+      return fail(cxhid::rc::Differences, std::to_string(st.errorCount) + " blocks differ from " + a[2]);
+    std::printf("%s: written and verified\n", a[2].c_str());
     return 0;
   }
   if (cmd == "save" || cmd == "restore") {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "fwupdater/codecchip/tests/patch_fixture.h"
+#include "fwupdater/codecchip/tests/sfs_image.h"
 #include "platform/devices/sim_protocol.h"
 #include "platform/usb/wire.h"
 #include "tools/devsim/testing/devsim_process.h"
@@ -38,13 +39,18 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& out = "") {
 
 class CxchipCli : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(sim_.start({"--plug", "codec-2085x", "--plug", "codec-2076x"})); }
+  void SetUp() override {
+    std::vector<std::string> args;
+    for (const auto& m : models()) args.insert(args.end(), {"--plug", m});
+    ASSERT_TRUE(sim_.start(args));
+  }
+  virtual std::vector<std::string> models() const { return {"codec-2085x", "codec-2076x"}; }
   void TearDown() override { sim_.stop(); }
   // Runs cxchip; its exit status and standard output.
   int cxchip(std::vector<std::string> args, std::string& out) {
     // The simulator answers from another process; on a loaded machine that can
     // take longer than a chip's 100 ms.
-    args.insert(args.begin(), {KW_CXCHIP_PATH, "--sim", folder_, "--wait", "5000"});
+    args.insert(args.begin(), {KW_CXCHIP_PATH, "--sim", folder_, "--wait", "5000", "--settle", "0"});
     const std::string file = base_ + "/out.txt";
     pid_t pid = spawn(args, file);
     int status = 0;
@@ -78,9 +84,21 @@ class CxchipCli : public ::testing::Test {
     return out;
   }
 
+  std::vector<uint8_t> unhex(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return out;
+  }
+
   kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH};
   const std::string& base_ = sim_.root();
   const std::string& folder_ = sim_.folder();
+};
+
+class CxchipCommandChip : public CxchipCli {
+ protected:
+  std::vector<std::string> models() const override { return {"codec-20805"}; }
 };
 
 }  // namespace
@@ -121,4 +139,46 @@ TEST_F(CxchipCli, PatchWritesTheFileAndAStuckBitFailsIt) {
   ASSERT_TRUE(second.expected[0x420] & 0x80);  // the file wants the stuck bit set
   const auto stuckFile = cxtest::writeTemp(base_, "again.s37", second.text);
   EXPECT_EQ(cxchip({"patch", index, stuckFile}, out), 2) << out;
+}
+
+TEST_F(CxchipCommandChip, ListsTheChipAndWritesAnImageIntoItsFlash) {
+  std::string out;
+  ASSERT_EQ(cxchip({"list"}, out), 0) << out;
+  EXPECT_NE(out.find("0 CX20805 0572:1508"), std::string::npos) << out;
+  EXPECT_NE(out.find("chip:             CX20805A version B0"), std::string::npos) << out;
+  EXPECT_NE(out.find("firmware:         02.01.00.07"), std::string::npos) << out;
+  EXPECT_NE(out.find("eeprom bytes:     4194304"), std::string::npos) << out;
+
+  // A two-partition image on a chip that left the factory with one layout
+  // header: every block lands at its own place and both headers end valid.
+  const auto image = cxtest::buildSfsImage({.partitionBlocks = 3, .chunkBlocks = 1, .fill = 0x5E});
+  const std::string file = cxtest::writeTemp(base_, "fw.sfs", std::string(image.begin(), image.end()));
+  ASSERT_EQ(cxchip({"image", "0", file}, out), 0) << out;
+  EXPECT_NE(out.find("written and verified"), std::string::npos) << out;
+  const auto flash = unhex(admin("cmdchip codec-20805-1 dump 0 " + std::to_string(image.size())));
+  EXPECT_TRUE(flash == image);
+  EXPECT_TRUE(cxtest::headerValid(flash, 0));
+  EXPECT_TRUE(cxtest::headerValid(flash, 1));
+
+  // An image that is not whole blocks: refused before the chip is asked.
+  const std::string torn =
+      cxtest::writeTemp(base_, "torn.sfs", std::string(image.begin(), image.end() - 100));
+  EXPECT_EQ(cxchip({"image", "0", torn}, out), 2) << out;
+  EXPECT_TRUE(unhex(admin("cmdchip codec-20805-1 dump 0 " + std::to_string(image.size()))) == image);
+}
+
+TEST_F(CxchipCommandChip, StreamsAFirmwareFileToTheChipsUpdater) {
+  std::string text(32 + 100, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 5 + 1);
+  const std::string file = cxtest::writeTemp(base_, "update.hid", text);
+  std::string out;
+  ASSERT_EQ(cxchip({"image", "0", file}, out), 0) << out;
+  EXPECT_NE(out.find("100 bytes sent"), std::string::npos) << out;
+  std::string expect = "ended ";
+  char t[4];
+  for (size_t i = 32; i < text.size(); ++i) {
+    std::snprintf(t, sizeof t, "%02x", static_cast<uint8_t>(text[i]));
+    expect += t;
+  }
+  EXPECT_EQ(admin("cmdchip codec-20805-1 image"), expect);
 }

@@ -1,0 +1,121 @@
+// The command-protocol chip (CX20805): instead of memory-access reports it
+// takes 60-byte commands in output report 1 and is polled with
+// get-input-report 1 until its response carries the finished bit. Over the
+// commands the device object reaches the chip's SPI flash (a tunnel of a
+// negotiated size), its name and firmware version, and its firmware updater;
+// its EepromPatch writes an SFS image into the flash, or streams a ".hid"
+// firmware file to the chip's own updater.
+//
+// Commands of one device must come from one thread (SendCommand does not take
+// the transfer lock); results are the library's codes.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "fwupdater/codecchip/cx_device.h"
+#include "fwupdater/codecchip/sfs.h"
+
+namespace cxhid {
+
+inline constexpr uint32_t kCommandModule = 0xB32D2300;
+inline constexpr uint32_t kStreamerModule = 0xB72D3300;
+inline constexpr uint8_t kCommandReport = 1;
+inline constexpr size_t kCommandReportBytes = 62;  // id, a zero byte, the 60 command bytes
+
+// Statuses the chip answers that the library gives a meaning.
+namespace cxstatus {
+inline constexpr int Present = -1058;       // a probe's "there, but not configured"
+inline constexpr int TunnelTooBig = -1049;  // the tunnel size is not accepted
+inline constexpr int EraseFailed = -62;     // the erase reports failure; the block may be erased all the same
+}  // namespace cxstatus
+
+// One command or response: little-endian 32-bit words.
+struct CxCommand {
+  uint32_t header = 0;  // bits 0-15 word count (or data length / status), 16-30 id, 31 finished
+  uint32_t module = kCommandModule;
+  uint32_t words[13] = {};
+
+  uint16_t id() const { return static_cast<uint16_t>((header >> 16) & 0x7FFF); }
+  bool finished() const { return header & 0x80000000u; }
+  // A finished response with bit 15 set carries a negative status.
+  bool failed() const { return header & 0x8000u; }
+  int16_t status() const { return static_cast<int16_t>(header & 0xFFFF); }
+  uint16_t length() const { return static_cast<uint16_t>(header & 0xFFFF); }
+};
+static_assert(sizeof(CxCommand) == 60);
+
+CxCommand makeCommand(uint16_t id, std::initializer_list<uint32_t> params, uint32_t module = kCommandModule);
+// The 60 bytes of a command as the wire carries them, and back.
+void encodeCommand(const CxCommand& c, std::span<uint8_t, 60> out);
+CxCommand decodeCommand(std::span<const uint8_t, 60> in);
+
+// Flash size in bytes for an SPI memory id, -1 for an unknown part.
+int64_t spiFlashBytes(uint32_t id);
+
+class CxAudioHidDev20805 : public CxAudioHidDevice {
+ public:
+  CxAudioHidDev20805(uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link);
+  ~CxAudioHidDev20805() override;
+
+  // Raw reports: 60-byte pieces in output report 1; one get-input-report 1.
+  [[nodiscard]] int WriteRaw(std::span<const uint8_t> data);
+  [[nodiscard]] int ReadRaw(std::span<uint8_t> out);
+  // Sends `cmd` and polls for the finished response. 48 with the chip's status
+  // in `status` when the response carries one, 24 when no finished response
+  // came within the polls.
+  [[nodiscard]] int SendCommand(const CxCommand& cmd, CxCommand* response = nullptr, int* status = nullptr);
+
+  bool HasI2cBridge() const { return bridge_; }
+  bool HasSpiMemory() const { return spi_; }
+
+  // The SPI flash through the tunnel.
+  [[nodiscard]] int SpimemOpen(uint32_t* size = nullptr, uint32_t step = 0);
+  [[nodiscard]] int SpimemClose();
+  [[nodiscard]] int SpimemRead(uint32_t address, uint32_t length, uint8_t* buffer, uint32_t bufferLength);
+  [[nodiscard]] int SpimemWrite(uint32_t address, uint32_t length, const uint8_t* buffer,
+                                uint32_t bufferLength);
+  [[nodiscard]] int SpimemWriteBlock(uint32_t block, std::span<const uint8_t> data);
+  [[nodiscard]] int SpimemEraseBlock(uint32_t block);
+  [[nodiscard]] int SpimemProtect(bool on);
+  // Bytes of the flash from its id; -1 for an unknown part.
+  int64_t SpimemSize();
+  [[nodiscard]] int SpimemInfo(SfsDeviceInfo& out);
+  uint32_t tunnelSize() const { return tunnel_; }
+
+  int GetChipCode(int& out) override;
+  int GetChipVersion(uint8_t& out) override;
+  int GetFirmwareVersion(FirmwareVersion& out) override;
+  int DeviceGetChipCodeString(std::string& out) override;
+  int EepromPrepareForPatch() override;
+  // Mode 0x01 writes (every block read back), 0x02 verifies: a ".hid" file
+  // goes to the chip's updater, anything else is an SFS image for the flash.
+  int EepromPatch(uint32_t mode, const std::string& path, TransferStatus* status,
+                  PatchFileInfo* info = nullptr) override;
+
+  uint64_t commandsSent() const { return commands_; }
+
+ protected:
+  int AutoConfigure() override;
+
+ private:
+  int probe(uint16_t id, bool& present);
+  int ensureOpen();
+  int streamHidFile(const std::string& path, TransferStatus* status);
+  int patchImage(uint32_t mode, const std::string& path, TransferStatus* status);
+
+  bool bridge_ = false;
+  bool spi_ = false;
+  uint32_t tunnel_ = 0;
+  bool haveInfo_ = false;
+  SfsDeviceInfo info_;
+  uint64_t commands_ = 0;
+};
+
+CxAudioHidDevice* createCommandChipDevice(uint32_t flags, CxHidInterface record,
+                                          std::unique_ptr<HidLink> link);
+
+}  // namespace cxhid

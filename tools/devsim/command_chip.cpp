@@ -1,0 +1,219 @@
+#include "tools/devsim/command_chip.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kwsim {
+
+namespace {
+
+// The firmware's status codes.
+constexpr int16_t kUnknownCommand = -1;
+constexpr int16_t kIoError = -5;
+constexpr int16_t kProtected = -13;
+constexpr int16_t kBadArgument = -22;
+constexpr int16_t kEraseFailed = -62;
+constexpr int16_t kTunnelTooBig = -1049;
+
+uint32_t word(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+void putWord(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+CommandChip::CommandChip(CommandChipSpec spec) : spec_(spec), flash_(spec.flashBytes) {}
+
+void CommandChip::formatFlash() {
+  // "SFSE", one block long, the SFS size in blocks, and a layout whose fields
+  // at 16 and 20 are set (version 2.0): one partition over the whole flash.
+  std::vector<uint8_t> header(64, 0xFF);
+  std::memcpy(header.data(), "SFSE", 4);
+  const uint32_t blocks = spec_.flashBytes / NorFlash::kBlock;
+  header[4] = 1;
+  header[5] = 0;
+  header[6] = static_cast<uint8_t>(blocks);
+  header[7] = static_cast<uint8_t>(blocks >> 8);
+  putWord(&header[16], 0x20000);
+  putWord(&header[20], 0);
+  flash_.bytes().assign(spec_.flashBytes, 0xFF);
+  std::copy(header.begin(), header.end(), flash_.bytes().begin());
+}
+
+void CommandChip::onOutput(const std::vector<uint8_t>& report) {
+  if (report.size() < kReportBytes || report[0] != kReport || report[1] != 0) return;
+  const uint8_t* c = report.data() + 2;
+  const uint32_t header = word(c);
+  if (header & 0x80000000u) return;  // a response is not a command
+  const uint16_t count = static_cast<uint16_t>(header & 0xFFFF);
+  const uint16_t id = static_cast<uint16_t>((header >> 16) & 0x7FFF);
+  const uint32_t module = word(c + 4);
+  std::vector<uint32_t> params;
+  // A word count with bit 15 set carries data words of a descriptor write;
+  // the count proper is in the low bits.
+  const uint16_t words = std::min<uint16_t>(count & 0x7FFF, 13);
+  for (uint16_t i = 0; i < words; ++i) params.push_back(word(c + 8 + 4 * i));
+  ++commands_;
+  std::vector<uint32_t> out;
+  int16_t status;
+  if (auto f = failNext_.find(id); f != failNext_.end()) {
+    status = f->second;
+    failNext_.erase(f);
+  } else {
+    status = run(id, module, params, out);
+  }
+  response_.fill(0);
+  const uint32_t low = status < 0 ? static_cast<uint16_t>(status) : static_cast<uint32_t>(out.size());
+  putWord(response_.data(), 0x80000000u | uint32_t{id} << 16 | low);
+  putWord(response_.data() + 4, module);
+  for (size_t i = 0; i < out.size() && i < 13; ++i) putWord(response_.data() + 8 + 4 * i, out[i]);
+  pollsLeft_ = finishAfter_;
+}
+
+std::vector<uint8_t> CommandChip::onGetInput(uint8_t id) {
+  ++polls_;
+  std::vector<uint8_t> in(kReportBytes, 0);
+  in[0] = id;
+  if (id != kReport) return in;
+  std::copy(response_.begin(), response_.end(), in.begin() + 2);
+  if (never_ || pollsLeft_ > 0) {
+    // Still working: the finished bit is clear.
+    in[5] &= 0x7F;
+    if (pollsLeft_ > 0) --pollsLeft_;
+  }
+  return in;
+}
+
+bool CommandChip::programPages(uint32_t address, const uint8_t* data, size_t n) {
+  // The flash takes at most one 256-byte page per program operation.
+  while (n > 0) {
+    const size_t room = 256 - (address & 0xFF);
+    const size_t take = std::min(room, n);
+    if (!flash_.program(address, data, take)) return false;
+    address += static_cast<uint32_t>(take);
+    data += take;
+    n -= take;
+  }
+  return true;
+}
+
+int16_t CommandChip::run(uint16_t id, uint32_t module, const std::vector<uint32_t>& p,
+                         std::vector<uint32_t>& out) {
+  auto param = [&](size_t i) { return i < p.size() ? p[i] : 0u; };
+  if (module == kStreamerModule) {
+    if (id != 0x001) return kUnknownCommand;
+    ++streamerResets_;
+    tunnel_ = 0;
+    return 0;
+  }
+  if (module != kModule) return kUnknownCommand;
+  switch (id) {
+    case 0x008:
+      if (!p.empty()) return kUnknownCommand;  // bridge channel set-up is not modelled
+      return spec_.bridge ? 0 : kUnknownCommand;
+    case 0x00C: {
+      if (p.empty()) return 0;  // the SPI memory answers the probe
+      if (p.size() != 5 || param(1) != 1) return kBadArgument;
+      const uint32_t size = param(2);
+      if (size > spec_.maxTunnel) return kTunnelTooBig;
+      tunnel_ = size;
+      writeBuffer_.clear();
+      readBuffer_.clear();
+      return 0;
+    }
+    case 0x00D: {
+      if (!tunnel_) return kBadArgument;
+      for (size_t i = 1; i < p.size(); ++i)
+        for (int b = 0; b < 4; ++b) writeBuffer_.push_back(static_cast<uint8_t>(p[i] >> (8 * b)));
+      if (writeBuffer_.size() > tunnel_ + 48) return kBadArgument;
+      return 0;
+    }
+    case 0x00E: {
+      const uint32_t address = param(1), length = param(2);
+      if (!tunnel_ || p.size() != 3 || length == 0 || length > tunnel_ || length > writeBuffer_.size()) {
+        writeBuffer_.clear();
+        return kBadArgument;
+      }
+      if (flash_.isProtected()) {
+        writeBuffer_.clear();
+        return kProtected;
+      }
+      const bool ok = programPages(address, writeBuffer_.data(), length);
+      writeBuffer_.clear();
+      return ok ? 0 : kIoError;
+    }
+    case 0x10E: {
+      const uint32_t address = param(1), length = param(2);
+      if (!tunnel_ || p.size() != 3 || length == 0 || length > tunnel_) return kBadArgument;
+      readBuffer_.assign(length, 0);
+      readAt_ = 0;
+      if (!flash_.read(address, readBuffer_.data(), length)) {
+        readBuffer_.clear();
+        return kIoError;
+      }
+      return 0;
+    }
+    case 0x10D: {
+      if (readAt_ >= readBuffer_.size()) return kBadArgument;
+      for (int w = 0; w < 13 && readAt_ < readBuffer_.size(); ++w) {
+        uint8_t b[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4 && readAt_ < readBuffer_.size(); ++i) b[i] = readBuffer_[readAt_++];
+        out.push_back(word(b));
+      }
+      return 0;
+    }
+    case 0x00F: {
+      const uint32_t address = param(1);
+      if (p.size() != 2 || address % NorFlash::kBlock || address >= flash_.size()) return kBadArgument;
+      if (flash_.isProtected()) return kProtected;
+      if (!flash_.erase(address / NorFlash::kBlock)) return kIoError;
+      return eraseFails_ ? kEraseFailed : 0;
+    }
+    case 0x010:
+      if (p.size() != 2) return kBadArgument;
+      return flash_.protect(param(1) != 0) ? 0 : kIoError;
+    case 0x10B:
+      out.push_back(spec_.flashId);
+      return 0;
+    case 0x106:
+      if (param(1) != 0x3F912) return kBadArgument;
+      out.push_back(spec_.memoryWord);
+      return 0;
+    case 0x0AF:
+      tunnel_ = 0;
+      return 0;
+    case 0x1AF:
+      return 0;
+    case 0x103: {
+      // Words 2 and 3 of the answer carry the version's first half; the name
+      // query puts the eight name characters in words 4 and 5.
+      out = {spec_.firmware[0], spec_.firmware[1], spec_.firmware[2], spec_.firmware[3]};
+      if (p.size() == 1 && param(0) == 1) {
+        out[2] = word(reinterpret_cast<const uint8_t*>(spec_.name));
+        out[3] = word(reinterpret_cast<const uint8_t*>(spec_.name + 4));
+      }
+      return 0;
+    }
+    case 0x0C8:
+      if (p.size() != 5) return kBadArgument;
+      imageStart_ = p;
+      imageData_.clear();
+      imageEnded_ = false;
+      return 0;
+    case 0x0C9:
+      if (imageStart_.empty() || imageEnded_) return kBadArgument;
+      for (uint32_t w : p)
+        for (int b = 0; b < 4; ++b) imageData_.push_back(static_cast<uint8_t>(w >> (8 * b)));
+      return 0;
+    case 0x0CA:
+      if (imageStart_.empty()) return kBadArgument;
+      imageEnded_ = true;
+      return 0;
+    default:
+      return kUnknownCommand;
+  }
+}
+
+}  // namespace kwsim

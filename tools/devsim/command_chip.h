@@ -1,0 +1,100 @@
+// A simulated command-protocol codec chip (the one that keeps its firmware in
+// an SPI flash), written from what the chip does with the commands it receives:
+// the host writes a 60-byte command in output report 1 and polls input report 1
+// with get-input-report until the response carries the finished bit. The chip
+// runs an SPI tunnel into a NOR flash (open with a size limit, write data and
+// store, read and fetch, 4 KiB erase, protection, flash id), answers its name,
+// version and a memory word, and records a firmware image streamed to its own
+// updater. Faults are chosen per instance: slow or never-finishing responses,
+// a status for the next command of an id, an erase that reports failure after
+// erasing, and the flash's own power cut and stuck bits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "tools/devsim/codec_chip.h"
+
+namespace kwsim {
+
+struct CommandChipSpec {
+  uint32_t flashId = 0x871F;       // answers command 0x10B
+  uint32_t flashBytes = 4u << 20;  // 4 MiB for that id
+  uint32_t maxTunnel = 4096;       // the largest tunnel buffer the firmware accepts
+  bool bridge = false;             // an I2C bridge answers the start-up probe
+  char name[8] = {'C', 'X', '2', '0', '8', '0', '5', 'A'};
+  uint32_t firmware[4] = {2, 1, 0, 7};
+  uint32_t memoryWord = 0x00C0FFEE;  // at 0x3F912
+};
+
+class CommandChip {
+ public:
+  static constexpr uint8_t kReport = 1;
+  static constexpr size_t kReportBytes = 62;  // id, a zero byte, 60 command bytes
+  static constexpr uint32_t kModule = 0xB32D2300;
+  static constexpr uint32_t kStreamerModule = 0xB72D3300;
+
+  explicit CommandChip(CommandChipSpec spec);
+
+  // An output report as the host wrote it (id first). A report that is not a
+  // command is ignored, as the firmware drops it.
+  void onOutput(const std::vector<uint8_t>& report);
+  // The answer to a get-input-report of `id`: 62 bytes, the response from
+  // index 2 (its finished bit clear while the command is still running).
+  std::vector<uint8_t> onGetInput(uint8_t id);
+
+  NorFlash& flash() { return flash_; }
+  const CommandChipSpec& spec() const { return spec_; }
+
+  // Writes a blank one-partition layout header into block 0, as the chip
+  // leaves the factory, so the host finds an SFS on the flash.
+  void formatFlash();
+
+  // Faults. Each response finishes only at the n-th poll (0: at once).
+  void finishAfterPolls(uint32_t n) { finishAfter_ = n; }
+  void neverFinish(bool on) { never_ = on; }
+  // The next command with `id` answers `status` (negative) and does nothing.
+  void failNext(uint16_t id, int16_t status) { failNext_[id] = status; }
+  // Every erase erases its block and then answers -62.
+  void eraseReportsFailure(bool on) { eraseFails_ = on; }
+  void powerOn() { flash_.powerOn(); }
+
+  // What the chip's updater received: the five start words, the data words,
+  // and whether the end command came.
+  const std::vector<uint32_t>& imageStart() const { return imageStart_; }
+  const std::vector<uint8_t>& imageData() const { return imageData_; }
+  bool imageEnded() const { return imageEnded_; }
+  uint32_t streamerResets() const { return streamerResets_; }
+
+  uint64_t commands() const { return commands_; }
+  uint64_t polls() const { return polls_; }
+  uint32_t tunnel() const { return tunnel_; }
+
+ private:
+  // Runs one command; the status (0 or negative) and up to 13 response words.
+  int16_t run(uint16_t id, uint32_t module, const std::vector<uint32_t>& p, std::vector<uint32_t>& out);
+  bool programPages(uint32_t address, const uint8_t* data, size_t n);
+
+  CommandChipSpec spec_;
+  NorFlash flash_;
+  std::array<uint8_t, 60> response_{};
+  uint32_t pollsLeft_ = 0;
+  uint32_t finishAfter_ = 0;
+  bool never_ = false;
+  bool eraseFails_ = false;
+  std::map<uint16_t, int16_t> failNext_;
+  uint32_t tunnel_ = 0;
+  std::vector<uint8_t> writeBuffer_;
+  std::vector<uint8_t> readBuffer_;
+  size_t readAt_ = 0;
+  std::vector<uint32_t> imageStart_;
+  std::vector<uint8_t> imageData_;
+  bool imageEnded_ = false;
+  uint32_t streamerResets_ = 0;
+  uint64_t commands_ = 0;
+  uint64_t polls_ = 0;
+};
+
+}  // namespace kwsim
