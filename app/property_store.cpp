@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "app/service.h"
 #include "app/startup.h"
+#include "platform/devices/device_backend.h"
 
 namespace {
 std::function<void(const char*)> g_destructionHook;
@@ -33,11 +34,19 @@ PropertyStore::PropertyStore() {
   localization_ = std::make_shared<LocalizationModel>();
   adv3d_ = std::make_shared<Adv3dDataProperty>();
   windowLayout_ = std::make_shared<WindowLayout>();
-  firmware_ = std::make_shared<FirmwareUpdateController>();
+  firmware_ = makeFirmwareWizard();
   spectrum_ = std::make_shared<SpectrumAnalizerDataSource>();
   calibration_ = std::make_shared<CalibrationProperty>();
   deviceStatus_ = std::make_shared<DeviceStatusProperty>();
   headTracking_->setAudio3dProperty(audio3d_.get());
+}
+
+std::shared_ptr<FirmwareUpdateController> PropertyStore::makeFirmwareWizard() {
+  FirmwareWizardEnvironment env;
+  env.rebootDevice = [] { sorella::service().rebootDevice(); };
+  env.runExternalCommand = [](const KW::ExternalCmd& cmd) { sorella::service().runExternalCommand(cmd); };
+  env.devices = [] { return kwplat::deviceBackend(); };
+  return std::make_shared<FirmwareUpdateController>(std::move(env));
 }
 
 std::shared_ptr<UpdateManagerProperty> PropertyStore::makeUpdateManager() {

@@ -17,6 +17,7 @@
 #include "app/spatial_properties.h"
 #include "app/profiles_model.h"
 #include "app/spectrum_analyser.h"
+#include "app/firmware/firmware_update_controller.h"
 #include "app/stand_ins.h"
 #include "app/update/update_manager.h"
 #include "app/window_helpers.h"
@@ -66,6 +67,7 @@ class PropertyStore : public QObject, public IVelmoraApplicationContext {
   template <typename T>
   void release(std::shared_ptr<T>& p);
   std::shared_ptr<UpdateManagerProperty> makeUpdateManager();
+  std::shared_ptr<FirmwareUpdateController> makeFirmwareWizard();
 
   std::shared_ptr<HeadTrackingDataProperty> headTracking_;
   std::shared_ptr<DeviceModelProperty> deviceModel_;

@@ -1,8 +1,7 @@
-// Stand-ins for the objects of the lighting presets models and of the
-// firmware wizard, with the signals, slots, properties and enumerations the
-// application object, the QML registrations and the shell use. Their own work
-// (lists, the firmware wizard) is not here: each keeps its initial state and
-// answers as "nothing known yet".
+// Stand-ins for the objects of the lighting presets models, with the signals,
+// slots, properties and enumerations the application object, the QML
+// registrations and the shell use. Their own work (lists) is not here: each
+// keeps its initial state and answers as "nothing known yet".
 #pragma once
 
 #include <QAbstractListModel>
@@ -44,37 +43,4 @@ class ColorPickerModel : public EmptyListModel {
   Q_OBJECT
  public:
   using EmptyListModel::EmptyListModel;
-};
-
-class FirmwareUpdateController : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(bool forceUpdate READ forceUpdate NOTIFY forceUpdateChanged)
-  Q_PROPERTY(FwUpdateDialogs fwUpdateDialog READ fwUpdateDialog NOTIFY fwUpdateDialogChanged)
- public:
-  enum FwUpdateDialogs { UPDATE_RECOMMENDED = 0, DEVICE_CORRUPTED = 1, NO_DIALOG = 19 };
-  Q_ENUM(FwUpdateDialogs)
-  using QObject::QObject;
-  bool forceUpdate() const { return false; }
-  FwUpdateDialogs fwUpdateDialog() const { return NO_DIALOG; }
-  Q_INVOKABLE void updateRecommended() {}
-
- signals:
-  void forceUpdateChanged();
-  void fwUpdateDialogChanged();
-  void startFwDownload();
-  void stopFwDownload();
-  void forceCheckFwUpdate(uint16_t productId);
-  void fwUpdateDialogDone(bool isError);
-
- public slots:
-  void onUmFwDescrDownloadCompleted() {}
-  void onUmFwDownloadProgress(int) {}
-  void onUmFwDownloadCompleted(QString) {}
-  void onUmFwDownloadError() {}
-  void onUmSetDeviceInfo(KW::DeviceInfo) {}
-  void onUmFwVersionString(QString, QString) {}
-  void onUmWirelessConnected() {}
-  void onUmFwUpdateAvailable() {}
-  void onRawDeviceConnected(KW::DeviceInfo) {}
-  void onRawDeviceDisconnected(KW::DeviceInfo) {}
 };

@@ -233,3 +233,22 @@ convert -size 300x200 xc:none -stroke "$W" -strokewidth 2 -fill none -draw 'elli
 
 # The wireframe headset of the header scene.
 python3 make-mesh.py > velmora-wireframe-3d-model.obj
+
+# The firmware wizard's pictures, 64 x 64: the two-way arrows, the warning, the
+# unplugged cable, the broken link and the 16 x 16 loader (eight frames).
+convert -size 64x64 xc:none -stroke "$W" -strokewidth 4 -fill none -draw 'line 10,22 50,22' -draw 'line 14,42 54,42' \
+  -fill "$W" -stroke none -draw 'polygon 48,12 60,22 48,32' -draw 'polygon 16,32 4,42 16,52' two-way-arrows.png
+convert -size 64x64 xc:none -stroke "$A" -strokewidth 4 -fill none -draw 'polygon 32,4 61,58 3,58' \
+  -fill "$W" -stroke none -draw 'rectangle 30,22 34,42' -draw 'circle 32,50 32,53' sw-update-warning.png
+convert -size 64x64 xc:none -stroke "$W" -strokewidth 4 -fill none -draw 'line 4,40 24,40' -draw 'line 40,24 60,24' \
+  -fill "$W" -stroke none -draw 'rectangle 22,32 30,48' -draw 'rectangle 34,16 42,32' \
+  -stroke "$A" -strokewidth 3 -draw 'line 26,20 30,26' -draw 'line 38,38 34,44' DISCONNECTION-ICON_small.gif
+convert -size 64x64 xc:none -stroke "$W" -strokewidth 4 -fill none -draw 'arc 8,16 56,64 200,340' \
+  -draw 'arc 18,28 46,56 200,340' -fill "$W" -stroke none -draw 'circle 32,50 32,54' \
+  -stroke "$A" -strokewidth 4 -draw 'line 10,58 54,10' UNAVAILABLE-ICON.gif
+frames=()
+for i in 0 1 2 3 4 5 6 7; do
+  frames+=(\( -size 16x16 xc:none -stroke "$W" -strokewidth 2 -fill none -draw 'circle 8,8 8,2' \
+    -stroke "$A" -draw "arc 2,2 14,14 $((i * 45)),$((i * 45 + 90))" \))
+done
+convert -delay 8 -dispose background "${frames[@]}" -loop 0 loader_anim.gif

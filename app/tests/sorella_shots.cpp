@@ -3,13 +3,19 @@
 // simulator with one headset of MODEL (a simulator model name) and the service
 // through the tests' own fixtures, loads the program's scene, drives it through
 // its shell functions and grabs each window into a PNG.
+// With "wizard", every page of the firmware wizard is shown in the full window
+// by a preview object that stands where the program's wizard stands and walks
+// its dialogs (the real updater flows are the wizard's tests' business).
 // Usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [recenter] [calibration] [reset] [unplug]
+//        [wizard]
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMetaEnum>
+#include <QQmlContext>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "app/calibration.h"
+#include "app/firmware/firmware_update_controller.h"
 #include "app/meta_types.h"
 #include "app/qml_types.h"
 #include "app/sorella.h"
@@ -72,6 +79,37 @@ void call(QObject* o, const char* method, QVariant arg = {}) {
   else
     QMetaObject::invokeMethod(o, method);
 }
+
+// The wizard's view reads these of its controller.
+class WizardPreview : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int fwUpdateDialog READ fwUpdateDialog NOTIFY fwUpdateDialogChanged)
+  Q_PROPERTY(int fwPercent READ fwPercent NOTIFY fwPercentChanged)
+  Q_PROPERTY(bool regularUpdate READ regularUpdate CONSTANT)
+  Q_PROPERTY(bool forceUpdate READ forceUpdate CONSTANT)
+  Q_PROPERTY(QString newFwVersionString READ newFwVersionString NOTIFY newFwVersionStringChanged)
+ public:
+  int fwUpdateDialog() const { return dialog_; }
+  int fwPercent() const { return 42; }
+  bool regularUpdate() const { return false; }
+  bool forceUpdate() const { return false; }
+  QString newFwVersionString() const { return QStringLiteral("IC #1"); }
+  Q_INVOKABLE bool demoUpdate() const { return false; }
+  Q_INVOKABLE QString errorText() const { return QStringLiteral("1201"); }
+  Q_INVOKABLE void onDialogButtonClicked(bool) {}
+  Q_INVOKABLE void updateRecommended() {}
+  void show(int dialog) {
+    dialog_ = dialog;
+    emit fwUpdateDialogChanged();
+  }
+ signals:
+  void fwUpdateDialogChanged();
+  void fwPercentChanged();
+  void newFwVersionStringChanged();
+
+ private:
+  int dialog_ = FirmwareUpdateController::NO_DIALOG;
+};
 
 }  // namespace
 
@@ -209,7 +247,22 @@ int main(int argc, char** argv) {
     waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }, 20000);
     shot(full, QStringLiteral("disconnected"));
   }
+  if (extra.contains(QStringLiteral("wizard"))) {
+    WizardPreview preview;
+    engine.rootContext()->setContextProperty(QStringLiteral("firmwareUpdateController"), &preview);
+    call(full, "showWindow");
+    const QMetaEnum dialogs = QMetaEnum::fromType<FirmwareUpdateController::FwUpdateDialogs>();
+    for (int d = 0; d < FirmwareUpdateController::NO_DIALOG; ++d) {
+      preview.show(d);
+      shot(full, QStringLiteral("wizard-") + QString::fromLatin1(dialogs.valueToKey(d)).toLower());
+    }
+    preview.show(FirmwareUpdateController::NO_DIALOG);
+    engine.rootContext()->setContextProperty(QStringLiteral("firmwareUpdateController"),
+                                             application.firmwareUpdateController().get());
+  }
   full->hide();
   compact->hide();
   return 0;
 }
+
+#include "sorella_shots.moc"

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
+  qRegisterMetaType<uint16_t>("uint16_t");
   const int rc = RUN_ALL_TESTS();
   std::filesystem::remove_all(config);
   return rc;

@@ -1,0 +1,282 @@
+// The wizard's flows on the fake updater: each asserts the dialogs in order.
+#include <QSettings>
+
+#include "app/firmware/tests/wizard_fixture.h"
+
+namespace {
+
+using fwtest::Dialogs;
+using fwtest::headset;
+using W = FirmwareUpdateController;
+
+class Wizard : public fwtest::WizardFixture {};
+
+const QString kOld = QStringLiteral("1.0.0.0/1.0.0.0/1.0.0.0/1.0.0.0");
+const QString kNew = QStringLiteral("2.0.0.0/2.0.0.0/2.0.0.0/2.0.0.0");
+
+// A Belk offered a newer firmware: download, update, one reboot command at the
+// first reconnection, the script after the second, success.
+TEST_F(Wizard, AWiredBelkUpdatesRebootsRunsTheScriptAndSucceeds) {
+  connectDevice(headset(0x1F4C), kOld, kNew);
+  wizard->onUmFwUpdateAvailable();
+  EXPECT_TRUE(wizard->forceUpdate());
+  EXPECT_TRUE(wizard->regularUpdate());
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);  // START
+  ASSERT_EQ(downloads->count(), 1);
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT));
+  SavedUpdateState saved;
+  EXPECT_FALSE(loadUpdateState(saved)) << "a finished update leaves no record";
+  wizard->onUmSetDeviceInfo(KW::DeviceInfo{});
+  wizard->onUmSetDeviceInfo(headset(0x1F4C));
+  EXPECT_EQ(reboots, 1);
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::WAITING_FOR_REBOOT);
+  wizard->onUmSetDeviceInfo(headset(0x1F4C));
+  ASSERT_TRUE(waitDialog(W::UPDATE_SUCCESSFUL));
+  EXPECT_EQ(commands, std::vector<std::string>{"/opt/velmorine/post-fw-update.bat"});
+  wizard->onDialogButtonClicked(true);  // DONE
+  EXPECT_EQ(dialogs, (Dialogs{W::READY_TO_START, W::DOWNLOADING, W::UPDATING_HEADPHONES, W::WAITING_FOR_REBOOT,
+                              W::UPDATE_SUCCESSFUL, W::NO_DIALOG}));
+  ASSERT_EQ(done->count(), 1);
+  EXPECT_FALSE(done->at(0).at(0).toBool());
+  EXPECT_EQ(wizard->fwPercent(), 100);
+}
+
+// However the updater fails, the wizard ends in its error dialog (which lets
+// the user close it) within the time-outs, and the record of the unfinished
+// update stays for the next start.
+TEST_F(Wizard, AFailingUpdaterEndsInTheErrorDialogAndKeepsTheRecord) {
+  struct Row {
+    const char* mode;
+    const char* errorText;
+    bool recordKept;
+  };
+  const Row rows[] = {
+      {"crash", "1201", true},
+      {"hang", "1460", true},
+      {"malformed", "1460", true},
+      {"exit", "1201", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    removeUpdateState();
+    makeWizard();
+    ::setenv("FAKE_UPDATER_MODE", row.mode, 1);
+    connectDevice(headset(0x1F4C), kOld, kNew);
+    wizard->onInstallButtonClicked();
+    wizard->onDialogButtonClicked(true);
+    deliverPackage();
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATING_HEADPHONES);
+    ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, 10000));
+    EXPECT_EQ(wizard->errorText(), QString::fromLatin1(row.errorText));
+    SavedUpdateState saved;
+    EXPECT_EQ(loadUpdateState(saved), row.recordKept);
+    if (row.recordKept) {
+      EXPECT_EQ(saved.productId, 0x1F4C);
+      EXPECT_EQ(saved.serialNumber, QStringLiteral("SN-1"));
+    }
+    wizard->onDialogButtonClicked(true);  // OK
+    EXPECT_EQ(wizard->fwUpdateDialog(), W::NO_DIALOG);
+    ASSERT_EQ(done->count(), 1);
+    EXPECT_TRUE(done->at(0).at(0).toBool()) << "the update manager hears of the failure";
+  }
+}
+
+TEST_F(Wizard, LowBatteryWaitsUntilThereIsEnoughPower) {
+  power.acOnline = false;
+  power.batteryPercent = 24;
+  connectDevice(headset(0x1F4C), kOld, kNew);
+  wizard->onInstallButtonClicked();
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::BATTERY_LOW);
+  QTest::qWait(150);
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::BATTERY_LOW);
+  power.batteryPercent = 25;
+  ASSERT_TRUE(waitDialog(W::READY_TO_START, 5000));
+  wizard->onDialogButtonClicked(false);
+  powerReadable = false;
+  wizard->onInstallButtonClicked();
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::UPDATE_ERROR);
+  EXPECT_EQ(wizard->errorText(), QStringLiteral("CAN'T GET POWER STATUS"));
+}
+
+// A download that stalls is stopped and reported as failed; one that moves
+// keeps its countdown going.
+TEST_F(Wizard, AStalledDownloadIsStoppedAndCountsAsFailed) {
+  connectDevice(headset(0x1F4C), kOld, kNew);
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);
+  for (int p = 1; p <= 6; ++p) {
+    QTest::qWait(150);
+    wizard->onUmFwDownloadProgress(p);
+  }
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING) << "900 ms of progress outlasts a 400 ms countdown";
+  ASSERT_TRUE(waitDialog(W::NO_DIALOG, 5000));
+  EXPECT_EQ(stops->count(), 1);
+  ASSERT_EQ(done->count(), 1);
+  EXPECT_TRUE(done->at(0).at(0).toBool());
+}
+
+TEST_F(Wizard, NothingToUpdateClosesTheWizardWithoutAnUpdater) {
+  struct Row {
+    const char* what;
+    uint16_t pid;
+    QString installed;
+  };
+  const Row rows[] = {
+      {"Belk with the offered version", 0x1F4C, kNew},
+      {"Evrin whose chips 0 and 2 are current", 0x1F48, QStringLiteral("2.0.0.0/1.0.0.0/2.0.0.0/1.0.0.0")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    makeWizard();
+    ::setenv("FAKE_UPDATER_MODE", "success", 1);
+    connectDevice(headset(row.pid), row.installed, kNew);
+    wizard->onInstallButtonClicked();
+    wizard->onDialogButtonClicked(true);
+    deliverPackage();
+    EXPECT_EQ(dialogs, (Dialogs{W::READY_TO_START, W::DOWNLOADING, W::NO_DIALOG}));
+    EXPECT_FALSE(wizard->bridge().isBusy());
+  }
+}
+
+// A headset in its boot loader with a record of an unfinished Dask update is
+// repaired with the Dask headset's wrapper; without a record the user picks
+// the model.
+TEST_F(Wizard, ABootLoaderDeviceIsRepairedWithTheRightFirmware) {
+  const std::string request = root + "/request.txt";
+  ::setenv("FAKE_UPDATER_REQUEST", request.c_str(), 1);
+  ::setenv("FAKE_UPDATER_MODE", "success", 1);
+  saveUpdateState(QStringLiteral("Velmora Dask"), QStringLiteral("SN-9"), 0x1F47);
+  wizard->onUmFwVersionString(kOld, kNew);
+  wizard->onRawDeviceConnected(headset(0x0101, u"", 0x170D));
+  EXPECT_TRUE(wizard->forceUpdate());
+  wizard->updateRecommended();
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::DEVICE_CORRUPTED);
+  wizard->onDialogButtonClicked(true);  // UPDATE
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+  ASSERT_EQ(checks->count(), 1);
+  EXPECT_EQ(checks->at(0).at(0).toUInt(), 0x1F47);
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_NORMAL));
+  CmdData sent;
+  ASSERT_TRUE(CmdData::parse(sent, kwplat::toUtf16(fwtest::readText(request))));
+  EXPECT_EQ(sent.productType, 800);
+  EXPECT_EQ(sent.chipIds, (std::set<int32_t>{0}));
+  EXPECT_EQ(sent.deviceVendor, 0x170D);
+  EXPECT_EQ(dialogs, (Dialogs{W::DEVICE_CORRUPTED, W::DOWNLOADING, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL}));
+
+  removeUpdateState();
+  makeWizard();
+  wizard->onRawDeviceConnected(headset(0x0101, u"", 0x170D));
+  wizard->updateRecommended();
+  wizard->onDialogButtonClicked(true);
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::CHOOSE_MODEL);
+  wizard->onDialogButtonClicked(false);  // Velmora Dask
+  ASSERT_EQ(checks->count(), 1);
+  EXPECT_EQ(checks->at(0).at(0).toUInt(), 0x1F47);
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+}
+
+// The Dask: dongle first, then the headset on a cable (seen by the arrival
+// filter), its chips that are behind, unplug, pairing.
+TEST_F(Wizard, AWirelessDaskGoesFromTheDongleThroughTheCableToPairing) {
+  const std::string request = root + "/request.txt";
+  ::setenv("FAKE_UPDATER_REQUEST", request.c_str(), 1);
+  ::setenv("FAKE_UPDATER_MODE", "success", 1);
+  connectDevice(headset(0x1F47), QStringLiteral("2.0.0.0/1.0.0.0/1.0.0.0/2.0.0.0"), kNew);
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_WIRED));
+  const QString usb = QStringLiteral("\\\\?\\HID#VID_0ECB&PID_1F4A&MI_00#7&1#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+  wizard->filter().handleDeviceChange(kwplat::usb::DeviceChange::Arrival, kwplat::devclass::Hid, usb.toLower());
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::WAITING_FOR_WIRED) << "names compare case-sensitively";
+  wizard->filter().handleDeviceChange(kwplat::usb::DeviceChange::Arrival, kwplat::devclass::Hid, usb);
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::WAITING_FOR_WIRED_NEXT);
+  wizard->onDialogButtonClicked(true);  // NEXT
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_NORMAL));
+  CmdData sent;
+  ASSERT_TRUE(CmdData::parse(sent, kwplat::toUtf16(fwtest::readText(request))));
+  EXPECT_EQ(sent.chipIds, (std::set<int32_t>{2})) << "only the chips behind the offer";
+  EXPECT_EQ(sent.deviceProduct, 0x1F4A);
+  wizard->onUmSetDeviceInfo(KW::DeviceInfo{});
+  wizard->filter().handleDeviceChange(kwplat::usb::DeviceChange::Removal, kwplat::devclass::Hid, usb);
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::WAITING_FOR_DONGLE);
+  wizard->onUmSetDeviceInfo(headset(0x1F47));
+  wizard->onUmWirelessConnected();
+  EXPECT_EQ(dialogs, (Dialogs{W::READY_TO_START, W::DOWNLOADING, W::UPDATING_DONGLE, W::WAITING_FOR_WIRED,
+                              W::WAITING_FOR_WIRED_NEXT, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL,
+                              W::WAITING_FOR_DONGLE, W::WAITING_FOR_PAIRING, W::UPDATE_SUCCESSFUL}));
+}
+
+TEST_F(Wizard, TheArrivalFilterReportsOnlyTheWantedHeadsets) {
+  QSignalSpy in(&wizard->filter(), &HidDeviceConnFilter::deviceConnected);
+  QSignalSpy out(&wizard->filter(), &HidDeviceConnFilter::deviceDisconnected);
+  using kwplat::usb::DeviceChange;
+  struct Row {
+    DeviceChange kind;
+    kwplat::Guid cls;
+    const char* name;
+    int connected, disconnected;
+  };
+  const Row rows[] = {
+      {DeviceChange::Arrival, kwplat::devclass::Hid, "\\\\?\\HID#VID_0ECB&PID_1F4B&MI_00#1#{4d1e}", 1, 0},
+      {DeviceChange::Removal, kwplat::devclass::Hid, "\\\\?\\HID#VID_0ECB&PID_1F4B&MI_00#1#{4d1e}", 1, 1},
+      {DeviceChange::Arrival, kwplat::devclass::Hid, "\\\\?\\hid#vid_0ecb&pid_1f4b&mi_00#1#{4d1e}", 1, 1},
+      {DeviceChange::Arrival, kwplat::devclass::Hid, "\\\\?\\HID#VID_0ECB&PID_1F48&MI_00#1#{4d1e}", 1, 1},
+      {DeviceChange::Arrival, kwplat::devclass::Hid, "\\\\?\\HID#VID_1234&PID_1F4A&MI_00#1#{4d1e}", 1, 1},
+      {DeviceChange::Arrival, kwplat::Guid{}, "\\\\?\\HID#VID_0ECB&PID_1F4A#1#{volume}", 1, 1},
+      {DeviceChange::Arrival, kwplat::devclass::Hid, "\\\\?\\HID#VID_0ECB&PID_1F4A&MI_00#2#{4d1e}", 2, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(wizard->filter().handleDeviceChange(row.kind, row.cls, QString::fromLatin1(row.name)));
+    EXPECT_EQ(in.count(), row.connected);
+    EXPECT_EQ(out.count(), row.disconnected);
+  }
+  EXPECT_EQ(in.at(1).at(0).toUInt(), 0x1F4A);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program killed in the middle of an update: the record stays, and
+// the next start offers the update again for the same headset.
+TEST_F(Wizard, AProgramKilledMidUpdateOffersTheUpdateAtTheNextStart) {
+  ::setenv("FAKE_UPDATER_MODE", "hang", 1);
+  kwplat::SpawnRequest r;
+  r.program = WIZARD_VICTIM_PATH;
+  r.args = {FAKE_UPDATER_PATH, package};
+  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t victim = 0;
+  ASSERT_EQ(kwplat::spawnProcess(r, &victim), 0u);
+  ::close(r.stdoutFd);
+  SavedUpdateState saved;
+  const bool recorded = QTest::qWaitFor([&] { return loadUpdateState(saved); }, 30000);
+  ::kill(victim, SIGKILL);
+  int code = 0;
+  (void)kwplat::waitProcess(victim, code);
+  ASSERT_TRUE(recorded) << "the updater reported its start";
+  EXPECT_EQ(saved.serialNumber, QStringLiteral("SN-KILL"));
+
+  wizard->onUmSetDeviceInfo(headset(0x1F4C, u"SN-OTHER"));
+  EXPECT_FALSE(wizard->forceUpdate()) << "another headset of the model is not offered it";
+  wizard->onUmSetDeviceInfo(headset(0x1F4C, u"SN-KILL"));
+  wizard->onUmFwVersionString(kNew, kNew);
+  ASSERT_TRUE(wizard->forceUpdate());
+  EXPECT_FALSE(wizard->regularUpdate());
+  wizard->updateRecommended();
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
+  wizard->onDialogButtonClicked(true);  // UPDATE
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+  ASSERT_EQ(checks->count(), 1);
+  EXPECT_EQ(checks->at(0).at(0).toUInt(), 0x1F4Cu);
+  ::setenv("FAKE_UPDATER_MODE", "success", 1);
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT)) << "the forced update runs although the versions are equal";
+  EXPECT_FALSE(loadUpdateState(saved)) << "and its success removes the record";
+}
+
+}  // namespace
