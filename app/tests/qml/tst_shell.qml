@@ -120,7 +120,9 @@ Item {
         }
 
         function test_factory_reset_data() {
-            return [{ tag: "Dask", model: DevModel.ModelVelmoraDask, hardware: true },
+            // The hardware row uses the model the service reports: its answers to
+            // the reset must not read as the headset coming back.
+            return [{ tag: "Evrin", model: DevModel.ModelVelmoraEvrin, hardware: true },
                     { tag: "Arvo", model: DevModel.ModelVelmoraArvo, hardware: false }]
         }
         function test_factory_reset(data) {
