@@ -95,7 +95,9 @@ Slider {
         anchors.bottom: parent.bottom
         visible: slider.sliderItemLabelTextVisible
         color: slider.baseColor
-        font.pixelSize: 11
+        // The shell's condensed face keeps neighbouring labels apart.
+        font.family: typeof customFontNormal !== "undefined" ? customFontNormal.name : font.family
+        font.pixelSize: typeof basicFontPixelSize !== "undefined" ? basicFontPixelSize : 11
         text: slider.bands[slider.bandIndex] + qsTr("Hz")
     }
 }

@@ -13,15 +13,31 @@ Item {
     readonly property color baseColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
     readonly property int sliderTop: 110
     readonly property int sliderHeight: 240
-    readonly property int sliderSpacing: 56
+    // The bands share the window's grid from column 2 to 72 px into column 4,
+    // left of the header's 3D scene.
+    readonly property real firstSliderX: dbScale.x + dbScale.width + 24
+    readonly property real lastSliderRight: grid.column4_left + 72
+    readonly property real sliderSpacing: (lastSliderRight - 40 - firstSliderX) / 9
+    readonly property bool arvo: typeof deviceModelProperty !== "undefined"
+                                 && deviceModelProperty.devModel === DevModel.ModelVelmoraArvo
     property var activeSlider: null
+
+    MainGrid { id: grid }
+
+    Image {
+        objectName: "equalizerBackground"
+        x: grid.column2_left - 40
+        y: 0
+        opacity: 0.6
+        source: view.arvo ? "qrc:/res/menu-selection-VZ-Arvo.png" : "qrc:/res/menu-selection-equalizer.png"
+    }
 
     UserPresetSelector {
         id: selector
         objectName: "equalizerSelector"
-        x: 40
+        x: grid.column2_left
         y: 30
-        width: 540
+        width: grid.column3_right - grid.column2_left
         z: 2
         model: equalizerPresetsModel
         profileView: false
@@ -51,7 +67,7 @@ Item {
     Gauge {
         id: dbScale
         objectName: "scale"
-        x: 40
+        x: grid.column2_left
         y: view.sliderTop - 10
         height: view.sliderHeight - 4
         minimumValue: -12
@@ -92,7 +108,7 @@ Item {
         EqualizerSlider {
             objectName: "band" + index
             bandIndex: index
-            x: dbScale.x + dbScale.width + 24 + index * view.sliderSpacing
+            x: view.firstSliderX + index * view.sliderSpacing
             y: view.sliderTop - 12
             z: 10 - index
             contentHeight: view.sliderHeight

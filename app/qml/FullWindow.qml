@@ -31,6 +31,7 @@ Window {
     property int selectedSetting: 0
     property bool wirelessWasDown: false
     property bool chanIdPreviewVisible: false
+    property bool softwarePreparing: false
     property alias chanIdPreview: preview
     property alias sectionLoader: section
     property alias menu: menu
@@ -116,14 +117,23 @@ Window {
     function showComingSoonDialog(show) { comingSoon.visible = show }
     function showFactoryResetWarning() { factoryWarning.visible = true }
     function showFactoryResettingDialog(show) {
+        softwarePreparing = false
         statusDialog.text = qsTr("RESTORING FACTORY SETTINGS...")
         statusDialog.wide = false
         statusDialog.requested = show
     }
     function showSoftwarePreparingDialog(show) {
+        softwarePreparing = show
         statusDialog.text = qsTr("PREPARING THE SOFTWARE...")
         statusDialog.wide = show
         statusDialog.requested = show
+    }
+    // The preparing dialog shows exactly while the downloaded software waits
+    // for its installer; leaving that state must not close another status.
+    function followSoftwareState() {
+        var ready = updateManagerProperty.swUpdateState === UpdateManagerProperty.UPDATE_READY
+        if (ready !== softwarePreparing)
+            showSoftwarePreparingDialog(ready)
     }
     function showUpdateDownloadError(show) {
         downloadError.visible = show
@@ -177,10 +187,7 @@ Window {
     }
     Connections {
         target: updateManagerProperty
-        function onSwUpdateStateChanged() {
-            if (updateManagerProperty.swUpdateState === UpdateManagerProperty.UPDATE_READY)
-                fullWindow.showSoftwarePreparingDialog(true)
-        }
+        function onSwUpdateStateChanged() { fullWindow.followSoftwareState() }
     }
 
     Component.onCompleted: {
@@ -188,6 +195,7 @@ Window {
         entryPoint.velmoraDeviceModel = deviceModelProperty.devModel
         fullWindowProperty.setHwndProcedure(fullWindow)
         adjustModelButtons()
+        followSoftwareState()
     }
 
     // Frame: the grid pattern over everything, a thin border.
@@ -373,6 +381,7 @@ Window {
 
     NoticeBox {
         id: downloadError
+        objectName: "downloadFailed"
         visible: false
         header: qsTr("DOWNLOAD FAILED!")
         description: qsTr("PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.")

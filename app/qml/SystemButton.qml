@@ -59,6 +59,8 @@ BreathingButton {
             apply(saved)
     }
 
+    // The text keeps left of the "CANCEL" box while it shows.
+    rightPadding: cancelVisible ? width - 108 : 0
     background.visible: borderVisible
     Rectangle {
         visible: button.cancelVisible

@@ -178,3 +178,24 @@ function twoDigits(v) {
     var s = "" + v
     return s.length === 1 ? "0" + s : s
 }
+
+// Update buttons: the look (a SystemButton state function) for a state of the
+// update manager's UpdateState, or "" where the button is hidden.
+var UpdateState = { DEVICE_DISCONNECTED: 0, UPDATE_NOT_AVAILABLE: 1, CHECK_FOR_UPDATE: 2, CHECKING_FOR_UPDATE: 3,
+                    CANNOT_CHECK_FOR_UPDATE: 4, UPDATE_AVAILABLE: 5, UPDATE_DOWNLOADING: 6, UPDATE_CANCELLING: 7,
+                    UPDATE_READY: 8, UPDATE_INSTALLED: 9, DOWNLOAD_ERROR: 10 }
+var updateLooks = ["", "", "setCheckUpdateState", "setCheckingUpdateState", "setNetworkErrorState", "setNormalState",
+                   "setDownloadState", "setDownloadCancelState", "setInstallState", "setNoUpdateState",
+                   "setNetworkErrorState"]
+function updateButtonLook(state) {
+    return updateLooks[state] || ""
+}
+
+// The test descriptors may be switched only while neither kind of update is on its way.
+function testDescriptorsSwitchable(swState, fwState) {
+    function idle(s) {
+        return s === UpdateState.CHECK_FOR_UPDATE || s === UpdateState.UPDATE_AVAILABLE
+               || s === UpdateState.UPDATE_NOT_AVAILABLE
+    }
+    return idle(swState) && idle(fwState)
+}

@@ -109,6 +109,12 @@ convert -size 40x40 xc:none -stroke "$A" -strokewidth 2 -fill '#13131B' -draw 'c
 convert -size 520x420 radial-gradient:'#3a1020'-'#13131B00' menu-selection-mic.png
 convert -size 520x420 radial-gradient:'#20202c'-'#13131B00' menu-selection-mic-off.png
 
+# Equalizer section backgrounds: a glow behind the bands with faint lines at
+# the scale's steps; the Arvo's in its own tint.
+eqlines="-draw 'line 40,100 519,100' -draw 'line 40,159 519,159' -draw 'line 40,218 519,218' -draw 'line 40,277 519,277' -draw 'line 40,336 519,336'"
+eval convert -size 560x420 radial-gradient:"'#2a0f1c'"-"'#13131B00'" -stroke "'#FFFFFF14'" "$eqlines" -depth 8 menu-selection-equalizer.png
+eval convert -size 560x420 radial-gradient:"'#18203a'"-"'#13131B00'" -stroke "'#FFFFFF14'" "$eqlines" -depth 8 menu-selection-VZ-Arvo.png
+
 # Recenter window: bullseye tick marks, the ring that turns with the roll, the
 # info mark and the recenter button.
 ticks=""

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   if (extra.contains(QStringLiteral("sections"))) {
     QObject* menu = full->property("menu").value<QObject*>();
     const char* names[] = {"equalizer", "lighting", "surround", "microphone", "system", "help"};
-    for (int i : {2, 3, 5}) {
+    for (int i : {0, 2, 3, 4, 5}) {
       QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, i));
       shot(full, QString::fromLatin1(names[i]));
     }

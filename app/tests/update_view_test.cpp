@@ -1,5 +1,6 @@
 // The software update button as the program shows it, driven by the real
 // update manager's state.
+#include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -19,9 +20,8 @@ TEST_F(UpdateView, TheButtonShowsTheOfferAndTheDownloadProgress) {
   std::unique_ptr<QObject> view(c.create());
   ASSERT_TRUE(view) << c.errorString().toStdString();
   auto* button = view->findChild<QQuickItem*>(QStringLiteral("swUpdateButton"));
-  auto* text = view->findChild<QObject*>(QStringLiteral("swUpdateText"));
   auto* version = view->findChild<QObject*>(QStringLiteral("swVersionLabel"));
-  ASSERT_TRUE(button && text && version);
+  ASSERT_TRUE(button && version);
   EXPECT_EQ(version->property("text").toString(), QStringLiteral("VERSION: 1.4.7.861"));
 
   auto* manager = app_->updateManagerProperty().get();
@@ -31,16 +31,23 @@ TEST_F(UpdateView, TheButtonShowsTheOfferAndTheDownloadProgress) {
 
   manager->setSwUpdateState(State::UPDATE_AVAILABLE);
   EXPECT_TRUE(button->isVisible());
-  EXPECT_EQ(text->property("text").toString(), QStringLiteral("SOFTWARE UPDATE AVAILABLE"));
+  EXPECT_EQ(button->property("text").toString(), QStringLiteral("INSTALL UPDATE"));
 
   manager->setSwUpdateState(State::UPDATE_DOWNLOADING);
   for (int percent : {0, 42, 100}) {
     ASSERT_TRUE(QMetaObject::invokeMethod(manager, "onSwUpdateProgressChanged", Q_ARG(qlonglong, 0),
                                           Q_ARG(qlonglong, percent)));
-    EXPECT_EQ(text->property("text").toString(), QStringLiteral("DOWNLOADING %1%").arg(percent));
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("DOWNLOADING %1%").arg(percent));
   }
   manager->setSwUpdateState(State::DOWNLOAD_ERROR);
-  EXPECT_EQ(text->property("text").toString(), QStringLiteral("DOWNLOAD ERROR"));
+  EXPECT_EQ(button->property("text").toString(), QStringLiteral("NETWORK ERROR"));
+
+  // A click takes the manager's next step: after an error, the offer again.
+  QJSValue clicked = button->property("onClickedAction").value<QJSValue>();
+  ASSERT_TRUE(clicked.isCallable());
+  clicked.call();
+  EXPECT_EQ(manager->swUpdateState(), State::UPDATE_AVAILABLE);
+  EXPECT_EQ(button->property("text").toString(), QStringLiteral("INSTALL UPDATE"));
 }
 
 }  // namespace

@@ -268,6 +268,53 @@ Item {
             MicVolume.micVolMuted = false
         }
 
+        function test_equalizer_page_data() {
+            return [{ tag: "Dask", model: DevModel.ModelVelmoraDask, index: 0, picture: "menu-selection-equalizer.png" },
+                    { tag: "Arvo", model: DevModel.ModelVelmoraArvo, index: 1, picture: "menu-selection-VZ-Arvo.png" }]
+        }
+        function test_equalizer_page(data) {
+            deviceModelProperty.devModel = data.model
+            var view = section(data.index)
+            compare(view.objectName, "equalizerView")
+            var picture = findChild(view, "equalizerBackground")
+            compare(String(picture.source), "qrc:/res/" + data.picture)
+            compare(picture.status, Image.Ready)
+            // The selector and the bands keep to the window's grid, left of the header scene.
+            var content = shell.fullWindow.contentItem
+            // The scene fills the window's bottom-right corner.
+            var sceneLeft = shell.fullWindow.width - findChild(content, "headerScene").width
+            var selector = findChild(view, "equalizerSelector")
+            compare(selector.mapToItem(content, 0, 0).x, 48 + 184)
+            compare(selector.mapToItem(content, selector.width, 0).x, 48 + 2 * 184 + 160)
+            tryVerify(function () { return findChild(view, "band9") !== null })
+            for (var i = 0; i < 10; ++i) {
+                var band = findChild(view, "band" + i)
+                verify(band.mapToItem(content, band.width, 0).x <= sceneLeft, "band " + i + " clear of the 3D scene")
+            }
+        }
+
+        function test_system_section_and_the_preparing_dialog() {
+            var view = section(4)
+            compare(view.objectName, "systemView")
+            verify(view.softwareButton !== undefined)
+            var dialog = findChild(shell.fullWindow.contentItem, "statusDialog")
+            updateManagerProperty.swUpdateState = UpdateManagerProperty.UPDATE_AVAILABLE
+            verify(!dialog.visible)
+            updateManagerProperty.swUpdateState = UpdateManagerProperty.UPDATE_READY
+            verify(dialog.visible)
+            compare(dialog.text, "PREPARING THE SOFTWARE...")
+            updateManagerProperty.swUpdateState = UpdateManagerProperty.DOWNLOAD_ERROR
+            verify(!dialog.visible, "shown exactly while the software is ready")
+            verify(findChild(shell.fullWindow.contentItem, "downloadFailed").visible)
+            findChild(shell.fullWindow.contentItem, "downloadFailed").visible = false
+            // Another status is not closed by the software's state.
+            shell.fullWindow.showFactoryResettingDialog(true)
+            updateManagerProperty.swUpdateState = UpdateManagerProperty.UPDATE_AVAILABLE
+            verify(dialog.visible)
+            shell.fullWindow.showFactoryResettingDialog(false)
+            verify(!dialog.visible)
+        }
+
         function test_help_topics_in_the_view() {
             deviceModelProperty.devModel = DevModel.ModelVelmoraArvo
             var view = section(5)
