@@ -98,6 +98,10 @@ void VelmoraCallbacksImpl::onServiceConnected() {
 }
 
 void VelmoraCallbacksImpl::onErrorReceived(uint8_t dataType, uint8_t op, uint32_t, uint32_t detail) {
+  if (dataType == 19 && op != 1) {
+    emit signalEqualizerPresetRequestRefused();
+    return;
+  }
   if (op != 1 || isLocalSendFailure(detail)) return;
   if (dataType == 27)
     emit signalGetLanguageRegistryError();

@@ -494,6 +494,11 @@ QList<int> EqualizerPresetsModel::sliderValues(int index) const {
   return rows_[static_cast<size_t>(index)]->sliderValues();
 }
 
+void EqualizerPresetsModel::onPresetRequestRefused() {
+  expectedNotices_.clear();
+  if (valid_) sorella::service().requestEqualizerPresets();
+}
+
 void EqualizerPresetsModel::onEqualizerPresetChanged(std::u16string profileId, std::u16string presetId) {
   onChangeNotice(profileId, presetId);
 }

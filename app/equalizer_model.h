@@ -148,6 +148,9 @@ class EqualizerPresetsModel : public QAbstractListModel {
   void onEqualizerPresetCloned(std::u16string profileId, std::u16string presetId);
   void onEqualizerPresetRenamed(std::u16string profileId, std::u16string presetId);
   void onEqualizerPresetRemoved(std::u16string profileId, std::u16string presetId);
+  // One of this program's changes was refused: its notice never comes, so no
+  // notice is taken as an echo any more, and the stored list is read again.
+  void onPresetRequestRefused();
 
  private slots:
   void onValuesChanged(KW::EqualizerPreset preset);

@@ -146,6 +146,8 @@ void Sorella::init() {
           &EqualizerPresetsModel::onEqualizerPresetRenamed, Q);
   connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetRemoved, equalizer,
           &EqualizerPresetsModel::onEqualizerPresetRemoved, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalEqualizerPresetRequestRefused, equalizer,
+          &EqualizerPresetsModel::onPresetRequestRefused, Q);
 
   connect(cb, &VelmoraCallbacksImpl::signalLightingPresetsReceived, lighting,
           &LightingPresetModel::onLightingPresetsReceived, Q);

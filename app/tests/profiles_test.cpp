@@ -3,6 +3,7 @@
 // service, and the rows checked as the service's answers make them.
 #include <QAbstractItemModelTester>
 
+#include <atomic>
 #include <initializer_list>
 
 #include "app/tests/app_fixture.h"
@@ -514,6 +515,23 @@ TEST_F(ProfilesModels, NoChangeIsStoredWhileAnotherProfilesPresetsAreShown) {
   EXPECT_EQ(eq_->count(), 2);
 }
 
+// A second program on the same service, acting in the given profile.
+struct OtherProgram {
+  struct Quiet : KW::IVelmoraCallbacks {} quiet;
+  KW::DataDispatcher dispatcher;
+  OtherProgram(uint32_t serverId, const std::u16string& profile)
+      : dispatcher(std::make_unique<KW::MsgIpcClient>(), [serverId] {
+          KW::DataDispatcherOptions options;
+          options.serverId = serverId;
+          return options;
+        }()) {
+    if (dispatcher.addCallbacks(&quiet) == 0u && waitUntil([&] { return dispatcher.connected(); }))
+      dispatcher.setCurrentUserProfileId(profile);
+  }
+  ~OtherProgram() { dispatcher.detachCallbacks(&quiet); }
+  bool connected() { return dispatcher.connected(); }
+};
+
 // Another program storing a preset of the shown profile: the list is read again,
 // so the next edit here starts from its values.
 TEST_F(ProfilesModels, AnotherProgramsChangeIsShown) {
@@ -525,15 +543,10 @@ TEST_F(ProfilesModels, AnotherProgramsChangeIsShown) {
   const size_t m = mark();
   // The other program's Set 19: the service stores it and announces it.
   const KW::EqualizerPreset theirs = eqRecord(u"EQ-FLAT", u"FLAT", true, {1, 9});
-  KW::DataDispatcherOptions options;
-  options.serverId = serverId_;
-  KW::DataDispatcher other(std::make_unique<KW::MsgIpcClient>(), options);
-  struct Quiet : KW::IVelmoraCallbacks {} quiet;
-  ASSERT_EQ(other.addCallbacks(&quiet), 0u);
-  ASSERT_TRUE(waitUntil([&] { return other.connected(); }));
-  other.subscribeEqualizerPresetChanges(true);
-  other.setCurrentUserProfileId(p);
-  other.updateEqualizerPreset(u"EQ-FLAT", theirs);
+  OtherProgram other(serverId_, p);
+  ASSERT_TRUE(other.connected());
+  other.dispatcher.subscribeEqualizerPresetChanges(true);
+  other.dispatcher.updateEqualizerPreset(u"EQ-FLAT", theirs);
   ASSERT_TRUE(waitUntil([&] { return eq_->currentValues()[1] == 9; })) << "the other program's change was not shown";
   EXPECT_FALSE(since(m, {22}).empty());
   // Our next edit keeps their band.
@@ -542,7 +555,34 @@ TEST_F(ProfilesModels, AnotherProgramsChangeIsShown) {
     const auto s = since(m, {19});
     return !s.empty() && s.back() == SentMessage{19, kSet, profileEq(p, eqRecord(u"EQ-FLAT", u"FLAT", true, {1, 9, 2}))};
   }));
-  other.detachCallbacks(&quiet);
+}
+
+// A change of ours that the service refuses brings no change notice: it must
+// not make a later change of another program to the same preset look like our
+// own echo, and the shown values go back to the stored ones.
+TEST_F(ProfilesModels, ARefusedChangeLeavesNoEchoBehind) {
+  startAndLoad();
+  const std::u16string p = u"DEFAULT-PROFILE";
+  std::atomic<bool> refused{false};
+  service_.setHook([&](KW::testing::FakeService& svc, const KW::testing::FakeServiceMessage& msg) {
+    if (msg.dataType != 19 || msg.op != kSet || refused.exchange(true)) return false;
+    char bytes[12];
+    KW::writeRequestError(KW::RequestError{5, 20, msg.dataType, msg.op, {0, 0}}, bytes);
+    svc.sendTo(msg.clientId, 7, kSet, std::string(bytes, sizeof bytes));
+    return true;
+  });
+  const size_t m = mark();
+  eq_->currentPreset()->setSliderValue(0, 4);
+  ASSERT_TRUE(waitUntil([&] { return refused.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return !since(m, {22}).empty() && eq_->currentValues()[0] == 0; }))
+      << "the refused band is still shown";
+  service_.setHook(nullptr);
+  settle();
+
+  OtherProgram other(serverId_, p);
+  ASSERT_TRUE(other.connected());
+  other.dispatcher.updateEqualizerPreset(u"EQ-FLAT", eqRecord(u"EQ-FLAT", u"FLAT", true, {0, 7}));
+  ASSERT_TRUE(waitUntil([&] { return eq_->currentValues()[1] == 7; })) << "the other program's change was taken as ours";
 }
 
 }  // namespace

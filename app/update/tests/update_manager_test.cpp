@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -257,6 +258,44 @@ TEST_F(UpdateManagerTest, AnInstallWaitsForTheWizardAndAWizardErrorDropsIt) {
   }
 }
 
+TEST_F(UpdateManagerTest, AWaitingInstallRunsWhenTheHeadsetOrItsLinkComesBackAndTheWizardIsClosed) {
+  publish(installer());
+  bool wizardOpen = true;
+  env_.wizardShowsDialog = [&] { return wizardOpen; };
+  struct Trigger {
+    const char* name;
+    std::function<void(UpdateManagerProperty&)> fire;
+  };
+  const Trigger triggers[] = {
+      {"headset connected",
+       [](UpdateManagerProperty& m) {
+         m.setDeviceDisconnected();
+         m.setDeviceConnected(headset(8008));
+       }},
+      {"wireless link up", [](UpdateManagerProperty& m) { m.onWirelessConnectedChanged(true); }},
+  };
+  for (const Trigger& t : triggers) {
+    SCOPED_TRACE(t.name);
+    auto m = makeManager();
+    QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+    wizardOpen = true;
+    m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_READY; }));
+    t.fire(*m);  // the wizard still shows a dialog: the install keeps waiting
+    settle(timings_.installDelayMs * 4);
+    EXPECT_EQ(quit.count(), 0);
+    wizardOpen = false;
+    t.fire(*m);
+    ASSERT_TRUE(waitUntil([&] { return quit.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(marker_); }));
+    // Once run, a later arrival does not start it again.
+    t.fire(*m);
+    settle(timings_.installDelayMs * 4);
+    EXPECT_EQ(quit.count(), 1);
+  }
+}
+
 TEST_F(UpdateManagerTest, ACancelledDownloadStopsAndComesBackAfterTheMinimum) {
   publish(kwtest::patternBytes(6u << 20, 3));
   settings_.hosts = {relay_->host()};  // slow enough to cancel in the middle
@@ -428,6 +467,82 @@ TEST_F(UpdateManagerRows, FactoryResetAsksTheServiceAndRebootsOnlyWithTheHardwar
   EXPECT_EQ(calls_, (std::vector<std::string>{"settings", "language", "reset"}));
   ASSERT_TRUE(waitUntil([&] { return calls_.size() == 4; }, 2000));
   EXPECT_EQ(calls_.back(), "reboot");
+}
+
+// One event in one state per row: the state each machine ends in and the stop
+// requests and wizard notices it sends on the way.
+TEST_F(UpdateManagerRows, TransitionsWithoutAServer) {
+  using M = UpdateManagerProperty;
+  const auto invoke = [](const char* slot) {
+    return [slot](M& m) { ASSERT_TRUE(QMetaObject::invokeMethod(&m, slot)); };
+  };
+  struct Row {
+    const char* name;
+    State sw, fw;       // set before the event (fw only with a headset)
+    bool versions;      // the headset has reported non-zero chip versions
+    std::function<void(M&)> event;
+    State swAfter, fwAfter;
+    int swStops, fwStops, descriptorErrors, packageErrors;
+  };
+  const Row rows[] = {
+      {"check timer: a software offer is checked again", State::UPDATE_AVAILABLE, State::UPDATE_NOT_AVAILABLE, false,
+       [](M& m) { m.goToCheckForUpdateTimerSlot(); }, State::CHECK_FOR_UPDATE, State::UPDATE_NOT_AVAILABLE, 0, 0, 0, 0},
+      {"check timer: nothing found is checked again", State::UPDATE_NOT_AVAILABLE, State::UPDATE_AVAILABLE, true,
+       [](M& m) { m.goToCheckForUpdateTimerSlot(); }, State::CHECK_FOR_UPDATE, State::CHECK_FOR_UPDATE, 0, 0, 0, 0},
+      {"check timer: downloads go on", State::UPDATE_DOWNLOADING, State::UPDATE_DOWNLOADING, true,
+       [](M& m) { m.goToCheckForUpdateTimerSlot(); }, State::UPDATE_DOWNLOADING, State::UPDATE_DOWNLOADING, 0, 0, 0, 0},
+      {"check timer: no firmware check before the headset's versions", State::UPDATE_READY,
+       State::UPDATE_NOT_AVAILABLE, false, [](M& m) { m.goToCheckForUpdateTimerSlot(); }, State::UPDATE_READY,
+       State::UPDATE_NOT_AVAILABLE, 0, 0, 0, 0},
+      {"a wizard error cancels a software download", State::UPDATE_DOWNLOADING, State::UPDATE_AVAILABLE, true,
+       [](M& m) { m.fwUpdateDoneSlot(true); }, State::UPDATE_CANCELLING, State::UPDATE_AVAILABLE, 1, 0, 0, 0},
+      {"a wizard without error leaves the download", State::UPDATE_DOWNLOADING, State::UPDATE_AVAILABLE, true,
+       [](M& m) { m.fwUpdateDoneSlot(false); }, State::UPDATE_DOWNLOADING, State::UPDATE_AVAILABLE, 0, 0, 0, 0},
+      {"the wireless link going down stops a firmware download", State::UPDATE_AVAILABLE,
+       State::UPDATE_DOWNLOADING, true, [](M& m) { m.onWirelessConnectedChanged(false); }, State::UPDATE_AVAILABLE,
+       State::UPDATE_DOWNLOADING, 0, 1, 0, 0},
+      {"the wireless link going down stops nothing else", State::UPDATE_DOWNLOADING, State::UPDATE_AVAILABLE, true,
+       [](M& m) { m.onWirelessConnectedChanged(false); }, State::UPDATE_DOWNLOADING, State::UPDATE_AVAILABLE, 0, 0,
+       0, 0},
+      {"the wizard stops a firmware download", State::UPDATE_AVAILABLE, State::UPDATE_DOWNLOADING, true,
+       [](M& m) { m.stopFwDownload(); }, State::UPDATE_AVAILABLE, State::UPDATE_DOWNLOADING, 0, 1, 0, 0},
+      {"the wizard's stop without a download", State::UPDATE_AVAILABLE, State::UPDATE_AVAILABLE, true,
+       [](M& m) { m.stopFwDownload(); }, State::UPDATE_AVAILABLE, State::UPDATE_AVAILABLE, 0, 0, 0, 0},
+      {"the headset leaving stops its firmware download", State::UPDATE_AVAILABLE, State::UPDATE_DOWNLOADING, true,
+       [](M& m) { m.setDeviceDisconnected(); }, State::UPDATE_AVAILABLE, State::DEVICE_DISCONNECTED, 0, 1, 0, 0},
+      {"a firmware descriptor stopped outside a check", State::UPDATE_AVAILABLE, State::UPDATE_AVAILABLE, true,
+       invoke("onFwUpdateDescrDownloadStopped"), State::UPDATE_AVAILABLE, State::UPDATE_NOT_AVAILABLE, 0, 0, 1, 0},
+      {"a firmware descriptor error outside a check", State::UPDATE_AVAILABLE, State::UPDATE_AVAILABLE, true,
+       invoke("onFwUpdateDescrDownloadError"), State::UPDATE_AVAILABLE, State::UPDATE_NOT_AVAILABLE, 0, 0, 0, 0},
+      {"a stopped firmware package offers it again", State::UPDATE_AVAILABLE, State::UPDATE_DOWNLOADING, true,
+       invoke("onFwUpdateDownloadStopped"), State::UPDATE_AVAILABLE, State::UPDATE_AVAILABLE, 0, 0, 1, 0},
+      {"a firmware package error while downloading", State::UPDATE_AVAILABLE, State::UPDATE_DOWNLOADING, true,
+       invoke("onFwUpdateDownloadError"), State::UPDATE_AVAILABLE, State::DOWNLOAD_ERROR, 0, 0, 0, 1},
+      {"a firmware package error in another state changes nothing", State::UPDATE_AVAILABLE,
+       State::UPDATE_AVAILABLE, true, invoke("onFwUpdateDownloadError"), State::UPDATE_AVAILABLE,
+       State::UPDATE_AVAILABLE, 0, 0, 0, 0},
+      {"a software descriptor stopped outside a check", State::UPDATE_AVAILABLE, State::UPDATE_AVAILABLE, true,
+       invoke("onSwUpdateDescrDownloadStopped"), State::UPDATE_NOT_AVAILABLE, State::UPDATE_AVAILABLE, 0, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    M m(env_, UpdateSettings{}, timings_);
+    m.setDeviceConnected(headset(8008));
+    if (r.versions) m.onFirmwareVersionReceived(report(1));  // starts a check that finds no server
+    m.setSwUpdateState(r.sw);
+    m.setFwUpdateState(r.fw);
+    QSignalSpy swStops(&m, &M::swDownloadStopRequest);
+    QSignalSpy fwStops(&m, &M::fwDownloadStopRequest);
+    QSignalSpy descriptorErrors(&m, &M::umFwDescrDownloadError);
+    QSignalSpy packageErrors(&m, &M::umFwDownloadError);
+    r.event(m);
+    EXPECT_EQ(int(m.swUpdateState()), int(r.swAfter));
+    EXPECT_EQ(int(m.fwUpdateState()), int(r.fwAfter));
+    EXPECT_EQ(swStops.count(), r.swStops);
+    EXPECT_EQ(fwStops.count(), r.fwStops);
+    EXPECT_EQ(descriptorErrors.count(), r.descriptorErrors);
+    EXPECT_EQ(packageErrors.count(), r.packageErrors);
+  }
 }
 
 TEST_F(UpdateManagerRows, StatesNotifyOnlyOnARealChange) {
