@@ -524,6 +524,7 @@ TEST_F(UpdateManagerRows, TransitionsWithoutAServer) {
       {"a software descriptor stopped outside a check", State::UPDATE_AVAILABLE, State::UPDATE_AVAILABLE, true,
        invoke("onSwUpdateDescrDownloadStopped"), State::UPDATE_NOT_AVAILABLE, State::UPDATE_AVAILABLE, 0, 0, 0, 0},
   };
+  m_.reset();  // one manager at a time: the SFTP library is process-wide
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     M m(env_, UpdateSettings{}, timings_);
