@@ -121,31 +121,14 @@ EqualizerPresetsModel::EqualizerPresetsModel(QObject* parent)
 
 EqualizerPresetsModel::~EqualizerPresetsModel() { validator_.reset(); }
 
-int EqualizerPresetsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+int EqualizerPresetsModel::rowCount(const QModelIndex& parent) const { return sorella::namedRowCount(rows_, parent); }
 
 QVariant EqualizerPresetsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-  const EqualizerPreset& p = *rows_[static_cast<size_t>(index.row())];
-  switch (role) {
-    case NameRole:
-      return p.name();
-    case ReadOnlyRole:
-      return p.readOnly();
-    case ModifiedRole:
-      return p.modified();
-    default:
-      return {};
-  }
+  return sorella::namedRowData(rows_, index, role);
 }
 
 QHash<int, QByteArray> EqualizerPresetsModel::roleNames() const {
-  QHash<int, QByteArray> roles = QAbstractListModel::roleNames();
-  roles.insert(NameRole, "name");
-  roles.insert(ReadOnlyRole, "readOnly");
-  roles.insert(ModifiedRole, "modified");
-  return roles;
+  return sorella::namedRowRoleNames(QAbstractListModel::roleNames());
 }
 
 int EqualizerPresetsModel::readOnlyCount() const {
@@ -158,9 +141,7 @@ int EqualizerPresetsModel::indexOfPreset(const std::u16string& id) const {
   return -1;
 }
 
-bool EqualizerPresetsModel::nameExists(const QString& text) const {
-  return std::any_of(rows_.begin(), rows_.end(), [&](const auto& p) { return p->name() == text; });
-}
+bool EqualizerPresetsModel::nameExists(const QString& text) const { return sorella::namedRowExists(rows_, text); }
 
 void EqualizerPresetsModel::setProfileId(const std::u16string& profileId) {
   profileId_ = profileId;

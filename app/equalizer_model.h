@@ -16,6 +16,7 @@
 
 #include "app/meta_types.h"
 #include "app/name_validator.h"
+#include "app/named_rows.h"
 
 // One preset; its rows are the ten bands, which the band sliders edit.
 class EqualizerPreset : public QAbstractListModel {
@@ -89,7 +90,7 @@ class EqualizerPresetsModel : public QAbstractListModel {
   Q_PROPERTY(bool readOnly READ readOnly CONSTANT)
   Q_PROPERTY(QVariant selectorValidator READ selectorValidator CONSTANT)
  public:
-  enum Roles { NameRole = Qt::UserRole + 1, ReadOnlyRole, ModifiedRole };
+  enum Roles { NameRole = sorella::NamedRowRoles::Name, ReadOnlyRole, ModifiedRole };
   static constexpr int kMaxUserPresets = 5;
 
   explicit EqualizerPresetsModel(QObject* parent = nullptr);

@@ -45,31 +45,14 @@ UserProfilesModel::UserProfilesModel(QObject* parent) : QAbstractListModel(paren
 
 UserProfilesModel::~UserProfilesModel() { validator_.reset(); }
 
-int UserProfilesModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+int UserProfilesModel::rowCount(const QModelIndex& parent) const { return sorella::namedRowCount(rows_, parent); }
 
 QVariant UserProfilesModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-  const UserProfile& p = *rows_[static_cast<size_t>(index.row())];
-  switch (role) {
-    case NameRole:
-      return p.name();
-    case ReadOnlyRole:
-      return p.readOnly();
-    case ModifiedRole:
-      return p.modified();
-    default:
-      return {};
-  }
+  return sorella::namedRowData(rows_, index, role);
 }
 
 QHash<int, QByteArray> UserProfilesModel::roleNames() const {
-  QHash<int, QByteArray> roles = QAbstractListModel::roleNames();
-  roles.insert(NameRole, "name");
-  roles.insert(ReadOnlyRole, "readOnly");
-  roles.insert(ModifiedRole, "modified");
-  return roles;
+  return sorella::namedRowRoleNames(QAbstractListModel::roleNames());
 }
 
 UserProfile* UserProfilesModel::get(int index) {
@@ -90,9 +73,7 @@ UserProfile* UserProfilesModel::currentRow() const {
   return rows_[static_cast<size_t>(currentIndex_)].get();
 }
 
-bool UserProfilesModel::nameExists(const QString& text) const {
-  return std::any_of(rows_.begin(), rows_.end(), [&](const auto& p) { return p->name() == text; });
-}
+bool UserProfilesModel::nameExists(const QString& text) const { return sorella::namedRowExists(rows_, text); }
 
 void UserProfilesModel::appendProfile(std::unique_ptr<UserProfile> profile) {
   if (count() >= kMaxProfiles) return;

@@ -15,6 +15,7 @@
 #include "app/equalizer_model.h"
 #include "app/meta_types.h"
 #include "app/name_validator.h"
+#include "app/named_rows.h"
 #include "app/stand_ins.h"
 
 class UserProfile : public QObject {
@@ -61,7 +62,7 @@ class UserProfilesModel : public QAbstractListModel {
   Q_PROPERTY(QVariant selectorValidator READ selectorValidator CONSTANT)
   Q_PROPERTY(bool lightingOn READ lightingOn WRITE setLightingOn NOTIFY lightingOnChanged)
  public:
-  enum Roles { NameRole = Qt::UserRole + 1, ReadOnlyRole, ModifiedRole };
+  enum Roles { NameRole = sorella::NamedRowRoles::Name, ReadOnlyRole, ModifiedRole };
   static constexpr int kMaxProfiles = 5;
 
   explicit UserProfilesModel(QObject* parent = nullptr);

@@ -210,6 +210,81 @@ void UpdateManagerProperty::endThread(QThread*& thread) {
   thread = nullptr;
 }
 
+// ---- steps both kinds share ----------------------------------------------
+
+UpdateManagerProperty::Half UpdateManagerProperty::half(Kind kind) {
+  if (kind == Kind::Sw)
+    return {swUpdateState_, swDescriptorLocalPath_, swDescriptorBusy_, swPackagePath_, swPackageLocalPath_, swpercent_,
+            swThread_};
+  return {fwUpdateState_, fwDescriptorLocalPath_, fwDescriptorBusy_, fwPackagePath_, fwPackageLocalPath_, fwPercent_,
+          fwThread_};
+}
+
+void UpdateManagerProperty::setState(Kind kind, UpdateState state) {
+  if (kind == Kind::Sw)
+    setSwUpdateState(state);
+  else
+    setFwUpdateState(state);
+}
+
+void UpdateManagerProperty::checkDescriptor(Kind kind, const QString& serverName,
+                                            void (UpdateManagerProperty::*self)(QString), const QString& remoteName,
+                                            const QString& localName, const DownloadSlots& results) {
+  Half h = half(kind);
+  if (h.descriptorBusy) return;
+  setState(kind, CHECKING_FOR_UPDATE);
+  if (serverName.isEmpty()) {
+    chooseServerFor(self);
+    return;
+  }
+  disconnect(&serverChooser_, &UpdateServerChooser::serverChosen, this, self);
+  chosenServer_ = serverName;
+  h.descriptorLocalPath = tempFolder_ + localName;
+  h.descriptorBusy = true;
+  startDownloadThread(remoteFolder_ + remoteName, h.descriptorLocalPath, false, results, h.thread);
+}
+
+bool UpdateManagerProperty::dropDescriptor(Kind kind, UpdateState busyState) {
+  Half h = half(kind);
+  if (!h.descriptorBusy) {
+    setState(kind, UPDATE_NOT_AVAILABLE);
+    return false;
+  }
+  setState(kind, busyState);
+  QFile::remove(h.descriptorLocalPath);
+  h.descriptorLocalPath.clear();
+  if (kind == Kind::Fw) remoteVersionString_.clear();
+  h.descriptorBusy = false;
+  return true;
+}
+
+bool UpdateManagerProperty::downloadPackage(Kind kind, const QString& serverName,
+                                            void (UpdateManagerProperty::*self)(QString), const DownloadSlots& results) {
+  Half h = half(kind);
+  if (h.state == UPDATE_AVAILABLE)
+    setState(kind, UPDATE_DOWNLOADING);
+  else if (h.state != UPDATE_DOWNLOADING)
+    return true;
+  if (serverName.isEmpty()) {
+    chooseServerFor(self);
+    return true;
+  }
+  disconnect(&serverChooser_, &UpdateServerChooser::serverChosen, this, self);
+  chosenServer_ = serverName;
+  const auto name = packageLocalName(h.packagePath);
+  if (!name) {
+    KW::LogE() << (kind == Kind::Sw ? "Refused package path from the software descriptor"
+                                    : "Refused package path from the firmware descriptor");
+    setState(kind, DOWNLOAD_ERROR);
+    returnLater(kind, CHECK_FOR_UPDATE);
+    return false;
+  }
+  h.packageLocalPath = tempFolder_ + *name;
+  h.percent = 0;
+  startDownloadThread(remoteFolder_ + h.packagePath, h.packageLocalPath, true, results, h.thread);
+  return true;
+}
+
 void UpdateManagerProperty::onServerChoosingError() {
   std::lock_guard lock(stateMutex_);
   const bool swBusy = swUpdateState_ == CHECKING_FOR_UPDATE || swUpdateState_ == UPDATE_DOWNLOADING;
@@ -253,23 +328,12 @@ void UpdateManagerProperty::goToCheckForUpdateTimerSlot() {
 }
 
 void UpdateManagerProperty::checkSwUpdates(QString serverName) {
-  if (swDescriptorBusy_) return;
-  setSwUpdateState(CHECKING_FOR_UPDATE);
-  if (serverName.isEmpty()) {
-    chooseServerFor(&UpdateManagerProperty::checkSwUpdates);
-    return;
-  }
-  disconnect(&serverChooser_, &UpdateServerChooser::serverChosen, this, &UpdateManagerProperty::checkSwUpdates);
-  chosenServer_ = serverName;
-  const QString remote =
-      remoteFolder_ + (testDescriptorFiles_ ? QStringLiteral("sw_updates_test.xml") : QStringLiteral("sw_updates_ver.xml"));
-  swDescriptorLocalPath_ = tempFolder_ + QStringLiteral("sw_updates_ver.xml");
-  swDescriptorBusy_ = true;
-  startDownloadThread(remote, swDescriptorLocalPath_, false,
-                      {&UpdateManagerProperty::onSwUpdateDescrDownloadCompleted,
-                       &UpdateManagerProperty::onSwUpdateDescrDownloadStopped,
-                       &UpdateManagerProperty::onSwUpdateDescrDownloadError},
-                      swThread_);
+  checkDescriptor(Kind::Sw, serverName, &UpdateManagerProperty::checkSwUpdates,
+                  testDescriptorFiles_ ? QStringLiteral("sw_updates_test.xml") : QStringLiteral("sw_updates_ver.xml"),
+                  QStringLiteral("sw_updates_ver.xml"),
+                  {&UpdateManagerProperty::onSwUpdateDescrDownloadCompleted,
+                   &UpdateManagerProperty::onSwUpdateDescrDownloadStopped,
+                   &UpdateManagerProperty::onSwUpdateDescrDownloadError});
 }
 
 void UpdateManagerProperty::onSwUpdateDescrDownloadCompleted() {
@@ -293,27 +357,12 @@ void UpdateManagerProperty::onSwUpdateDescrDownloadCompleted() {
 void UpdateManagerProperty::onSwUpdateDescrDownloadError() {
   endThread(swThread_);
   chosenServer_.clear();
-  if (!swDescriptorBusy_) {
-    setSwUpdateState(UPDATE_NOT_AVAILABLE);
-    return;
-  }
-  setSwUpdateState(CANNOT_CHECK_FOR_UPDATE);
-  returnLater(Kind::Sw, CHECK_FOR_UPDATE);
-  QFile::remove(swDescriptorLocalPath_);
-  swDescriptorLocalPath_.clear();
-  swDescriptorBusy_ = false;
+  if (dropDescriptor(Kind::Sw, CANNOT_CHECK_FOR_UPDATE)) returnLater(Kind::Sw, CHECK_FOR_UPDATE);
 }
 
 void UpdateManagerProperty::onSwUpdateDescrDownloadStopped() {
   endThread(swThread_);
-  if (!swDescriptorBusy_) {
-    setSwUpdateState(UPDATE_NOT_AVAILABLE);
-    return;
-  }
-  setSwUpdateState(CHECK_FOR_UPDATE);
-  QFile::remove(swDescriptorLocalPath_);
-  swDescriptorLocalPath_.clear();
-  swDescriptorBusy_ = false;
+  dropDescriptor(Kind::Sw, CHECK_FOR_UPDATE);
 }
 
 void UpdateManagerProperty::onSwUpdateButtonClicked() {
@@ -345,31 +394,10 @@ void UpdateManagerProperty::startCancel() {
 }
 
 void UpdateManagerProperty::startSwDownload(QString serverName) {
-  if (swUpdateState_ == UPDATE_AVAILABLE)
-    setSwUpdateState(UPDATE_DOWNLOADING);
-  else if (swUpdateState_ != UPDATE_DOWNLOADING)
-    return;
-  if (serverName.isEmpty()) {
-    chooseServerFor(&UpdateManagerProperty::startSwDownload);
-    return;
-  }
-  disconnect(&serverChooser_, &UpdateServerChooser::serverChosen, this, &UpdateManagerProperty::startSwDownload);
-  chosenServer_ = serverName;
-  const auto name = packageLocalName(swPackagePath_);
-  if (!name) {
-    KW::LogE() << "Refused package path from the software descriptor";
-    setSwUpdateState(DOWNLOAD_ERROR);
-    returnLater(Kind::Sw, CHECK_FOR_UPDATE);
-    return;
-  }
-  swPackageLocalPath_ = tempFolder_ + *name;
-  swpercent_ = 0;
-  startDownloadThread(remoteFolder_ + swPackagePath_, swPackageLocalPath_, true,
-                      {&UpdateManagerProperty::onSwUpdateDownloadCompleted,
-                       &UpdateManagerProperty::onSwUpdateDownloadStopped,
-                       &UpdateManagerProperty::onSwUpdateDownloadError, &UpdateManagerProperty::swDownloadStopRequest,
-                       &UpdateManagerProperty::onSwUpdateProgressChanged},
-                      swThread_);
+  downloadPackage(Kind::Sw, serverName, &UpdateManagerProperty::startSwDownload,
+                  {&UpdateManagerProperty::onSwUpdateDownloadCompleted, &UpdateManagerProperty::onSwUpdateDownloadStopped,
+                   &UpdateManagerProperty::onSwUpdateDownloadError, &UpdateManagerProperty::swDownloadStopRequest,
+                   &UpdateManagerProperty::onSwUpdateProgressChanged});
 }
 
 void UpdateManagerProperty::onSwUpdateDownloadCompleted() {
@@ -602,23 +630,12 @@ void UpdateManagerProperty::umForceCheckFwUpdate(uint16_t productId) {
 
 void UpdateManagerProperty::checkFwUpdates(QString serverName) {
   std::lock_guard lock(stateMutex_);
-  if (fwDescriptorBusy_) return;
-  setFwUpdateState(CHECKING_FOR_UPDATE);
-  if (serverName.isEmpty()) {
-    chooseServerFor(&UpdateManagerProperty::checkFwUpdates);
-    return;
-  }
-  disconnect(&serverChooser_, &UpdateServerChooser::serverChosen, this, &UpdateManagerProperty::checkFwUpdates);
-  chosenServer_ = serverName;
-  const QString remote =
-      remoteFolder_ + (testDescriptorFiles_ ? QStringLiteral("fw_updates_test.xml") : QStringLiteral("fw_updates_v5.xml"));
-  fwDescriptorLocalPath_ = tempFolder_ + QStringLiteral("fw_updates_v5.xml");
-  fwDescriptorBusy_ = true;
-  startDownloadThread(remote, fwDescriptorLocalPath_, false,
-                      {&UpdateManagerProperty::onFwUpdateDescrDownloadCompleted,
-                       &UpdateManagerProperty::onFwUpdateDescrDownloadStopped,
-                       &UpdateManagerProperty::onFwUpdateDescrDownloadError},
-                      fwThread_);
+  checkDescriptor(Kind::Fw, serverName, &UpdateManagerProperty::checkFwUpdates,
+                  testDescriptorFiles_ ? QStringLiteral("fw_updates_test.xml") : QStringLiteral("fw_updates_v5.xml"),
+                  QStringLiteral("fw_updates_v5.xml"),
+                  {&UpdateManagerProperty::onFwUpdateDescrDownloadCompleted,
+                   &UpdateManagerProperty::onFwUpdateDescrDownloadStopped,
+                   &UpdateManagerProperty::onFwUpdateDescrDownloadError});
 }
 
 void UpdateManagerProperty::onFwUpdateDescrDownloadCompleted() {
@@ -638,62 +655,25 @@ void UpdateManagerProperty::onFwUpdateDescrDownloadCompleted() {
 void UpdateManagerProperty::onFwUpdateDescrDownloadError() {
   endThread(fwThread_);
   chosenServer_.clear();
-  if (!fwDescriptorBusy_) {
-    setFwUpdateState(UPDATE_NOT_AVAILABLE);
-    return;
-  }
-  setFwUpdateState(CANNOT_CHECK_FOR_UPDATE);
-  returnLater(Kind::Fw, CHECK_FOR_UPDATE);
-  QFile::remove(fwDescriptorLocalPath_);
-  fwDescriptorLocalPath_.clear();
-  remoteVersionString_.clear();
-  fwDescriptorBusy_ = false;
+  if (dropDescriptor(Kind::Fw, CANNOT_CHECK_FOR_UPDATE)) returnLater(Kind::Fw, CHECK_FOR_UPDATE);
 }
 
 void UpdateManagerProperty::onFwUpdateDescrDownloadStopped() {
   endThread(fwThread_);
   emit umFwDescrDownloadError();
-  if (!fwDescriptorBusy_) {
-    setFwUpdateState(UPDATE_NOT_AVAILABLE);
-    return;
-  }
-  setFwUpdateState(CHECK_FOR_UPDATE);
-  QFile::remove(fwDescriptorLocalPath_);
-  fwDescriptorLocalPath_.clear();
-  remoteVersionString_.clear();
-  fwDescriptorBusy_ = false;
+  dropDescriptor(Kind::Fw, CHECK_FOR_UPDATE);
 }
 
 void UpdateManagerProperty::umStartFwDownload() { startFwDownload(chosenServer_); }
 
 void UpdateManagerProperty::startFwDownload(QString serverName) {
   std::lock_guard lock(stateMutex_);
-  if (fwUpdateState_ == UPDATE_AVAILABLE)
-    setFwUpdateState(UPDATE_DOWNLOADING);
-  else if (fwUpdateState_ != UPDATE_DOWNLOADING)
-    return;
-  if (serverName.isEmpty()) {
-    chooseServerFor(&UpdateManagerProperty::startFwDownload);
-    return;
-  }
-  disconnect(&serverChooser_, &UpdateServerChooser::serverChosen, this, &UpdateManagerProperty::startFwDownload);
-  chosenServer_ = serverName;
-  const auto name = packageLocalName(fwPackagePath_);
-  if (!name) {
-    KW::LogE() << "Refused package path from the firmware descriptor";
-    setFwUpdateState(DOWNLOAD_ERROR);
-    returnLater(Kind::Fw, CHECK_FOR_UPDATE);
-    emit umFwDownloadError();
-    return;
-  }
-  fwPackageLocalPath_ = tempFolder_ + *name;
-  fwPercent_ = 0;
-  startDownloadThread(remoteFolder_ + fwPackagePath_, fwPackageLocalPath_, true,
-                      {&UpdateManagerProperty::onFwUpdateDownloadCompleted,
-                       &UpdateManagerProperty::onFwUpdateDownloadStopped,
-                       &UpdateManagerProperty::onFwUpdateDownloadError, &UpdateManagerProperty::fwDownloadStopRequest,
-                       &UpdateManagerProperty::onFwUpdateProgressChanged},
-                      fwThread_);
+  const bool refused = !downloadPackage(
+      Kind::Fw, serverName, &UpdateManagerProperty::startFwDownload,
+      {&UpdateManagerProperty::onFwUpdateDownloadCompleted, &UpdateManagerProperty::onFwUpdateDownloadStopped,
+       &UpdateManagerProperty::onFwUpdateDownloadError, &UpdateManagerProperty::fwDownloadStopRequest,
+       &UpdateManagerProperty::onFwUpdateProgressChanged});
+  if (refused) emit umFwDownloadError();
 }
 
 void UpdateManagerProperty::stopFwDownload() {

@@ -179,6 +179,27 @@ class UpdateManagerProperty : public QObject {
     void (UpdateManagerProperty::*progress)(qlonglong, qlonglong) = nullptr;
   };
 
+  // The members one kind of update keeps, for the steps both kinds share.
+  struct Half {
+    const UpdateState& state;
+    QString& descriptorLocalPath;
+    bool& descriptorBusy;
+    const QString& packagePath;
+    QString& packageLocalPath;
+    int& percent;
+    QThread*& thread;
+  };
+  Half half(Kind kind);
+  void setState(Kind kind, UpdateState state);
+  // A descriptor check: server choice first (`self` is called back), then the download.
+  void checkDescriptor(Kind kind, const QString& serverName, void (UpdateManagerProperty::*self)(QString),
+                       const QString& remoteName, const QString& localName, const DownloadSlots& results);
+  // A failed or stopped descriptor download: busyState when a check ran
+  // (answers true), else nothing available.
+  bool dropDescriptor(Kind kind, UpdateState busyState);
+  // A package download from UPDATE_AVAILABLE; false when the descriptor's path was refused.
+  bool downloadPackage(Kind kind, const QString& serverName, void (UpdateManagerProperty::*self)(QString),
+                       const DownloadSlots& results);
   void startDownloadThread(const QString& remotePath, const QString& localPath, bool withSignature,
                            const DownloadSlots& slots, QThread*& thread);
   void endThread(QThread*& thread);
