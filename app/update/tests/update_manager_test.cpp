@@ -109,6 +109,14 @@ class UpdateManagerTest : public ::testing::Test {
     info.productId = productId;
     return info;
   }
+  // Downloads the published update while the firmware wizard shows a dialog,
+  // so that its install waits; false when it did not get that far.
+  static bool downloadWhileTheWizardShows(UpdateManagerProperty& m, bool& wizardOpen) {
+    if (!waitUntil([&] { return m.swUpdateState() == State::UPDATE_AVAILABLE; })) return false;
+    wizardOpen = true;
+    m.onSwUpdateButtonClicked();
+    return waitUntil([&] { return m.swUpdateState() == State::UPDATE_READY; });
+  }
 
   kwtest::ScratchFolder keys_;
   SftpTestServer direct_, relayed_;
@@ -241,10 +249,7 @@ TEST_F(UpdateManagerTest, AnInstallWaitsForTheWizardAndAWizardErrorDropsIt) {
     SCOPED_TRACE(wizardError);
     auto m = makeManager();
     QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
-    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
-    wizardOpen = true;
-    m->onSwUpdateButtonClicked();
-    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_READY; }));
+    ASSERT_TRUE(downloadWhileTheWizardShows(*m, wizardOpen));
     settle(timings_.installDelayMs * 4);
     EXPECT_EQ(quit.count(), 0);  // waits while the wizard shows a dialog
     wizardOpen = false;
@@ -278,10 +283,7 @@ TEST_F(UpdateManagerTest, AWaitingInstallRunsWhenTheHeadsetOrItsLinkComesBackAnd
     SCOPED_TRACE(t.name);
     auto m = makeManager();
     QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
-    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
-    wizardOpen = true;
-    m->onSwUpdateButtonClicked();
-    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_READY; }));
+    ASSERT_TRUE(downloadWhileTheWizardShows(*m, wizardOpen));
     t.fire(*m);  // the wizard still shows a dialog: the install keeps waiting
     settle(timings_.installDelayMs * 4);
     EXPECT_EQ(quit.count(), 0);
