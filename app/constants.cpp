@@ -3,16 +3,9 @@
 namespace sorella {
 
 QString lightingEffectName(int effect) {
-  switch (effect) {
-    case 0: return QStringLiteral("Breathing");
-    case 1: return QStringLiteral("Solid");
-    case 2: return QStringLiteral("Wave");
-    case 3: return QStringLiteral("Glitch");
-    case 4: return QStringLiteral("Spin") + QStringLiteral(" \u21BB");
-    case 5: return QStringLiteral("Spin") + QStringLiteral(" \u21BA");
-    case 6: return QStringLiteral("Rise");
-  }
-  return {};
+  if (effect < 0 || effect >= static_cast<int>(kLightingEffects.size())) return {};
+  const LightingEffectInfo& e = kLightingEffects[static_cast<size_t>(effect)];
+  return QString::fromLatin1(e.name) + QString::fromUtf16(e.suffix);
 }
 
 const QMap<uint16_t, QString>& firmwareModelNames() {

@@ -18,6 +18,24 @@ inline constexpr std::u16string_view kPidToken = u"PID_";
 inline constexpr std::u16string_view kMiToken = u"MI_";
 inline constexpr std::u16string_view kValueEndChars = u"&\\";
 
+// The lighting effects by number (the value the headset takes): the name
+// shown (translated in the context "LightingEffectsProvider"), the direction
+// mark after it and the internal name the views and the keyframes speak.
+struct LightingEffectInfo {
+  const char* name;
+  const char16_t* suffix;
+  const char* internalName;
+};
+inline constexpr std::array<LightingEffectInfo, 7> kLightingEffects = {{
+    {"Breathing", u"", "breathing"},
+    {"Solid", u"", "solid"},
+    {"Wave", u"", "wave"},
+    {"Glitch", u"", "glitch"},
+    {"Spin", u" \u21BB", "spin cw"},
+    {"Spin", u" \u21BA", "spin ccw"},
+    {"Rise", u"", "rise"},
+}};
+
 // The display name of a lighting effect number (0 to 6); empty for others.
 QString lightingEffectName(int effect);
 

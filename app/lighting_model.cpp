@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/service.h"
@@ -22,6 +27,35 @@ std::u16string stripped(std::u16string id) {
   return id;
 }
 
+// Whole lengths of at least 1 that add up to exactly `total`, nearest to the
+// shares (largest remainders); empty when there are more frames than units.
+std::vector<float> wholeLengths(const std::vector<LightingFrame>& frames, int total) {
+  const size_t n = frames.size();
+  if (n == 0 || n > static_cast<size_t>(total)) return {};
+  float sum = 0;
+  for (const LightingFrame& f : frames) sum += std::max(f.length, 0.0f);
+  std::vector<float> quota(n, static_cast<float>(total) / static_cast<float>(n));
+  if (sum > 0)
+    for (size_t k = 0; k < n; ++k) quota[k] = std::max(frames[k].length, 0.0f) / sum * static_cast<float>(total);
+  std::vector<int> units(n);
+  int given = 0;
+  for (size_t k = 0; k < n; ++k) given += units[k] = std::max(1, static_cast<int>(std::floor(quota[k])));
+  auto over = [&](size_t k) { return static_cast<float>(units[k]) - quota[k]; };
+  while (given > total) {
+    size_t pick = n;
+    for (size_t k = 0; k < n; ++k)
+      if (units[k] > 1 && (pick == n || over(k) > over(pick))) pick = k;
+    --units[pick], --given;
+  }
+  while (given < total) {
+    size_t pick = 0;
+    for (size_t k = 1; k < n; ++k)
+      if (over(k) < over(pick)) pick = k;
+    ++units[pick], ++given;
+  }
+  return std::vector<float>(units.begin(), units.end());
+}
+
 void fillZone(LightingGroup& zone, int tempo, std::initializer_list<KW::LightingPresetKeyframe> keyframes) {
   zone.setTempo(tempo);
   zone.model()->fromKeyframes(keyframes, true);
@@ -30,7 +64,27 @@ void fillZone(LightingGroup& zone, int tempo, std::initializer_list<KW::Lighting
 
 LightingPresetModel::LightingPresetModel(QObject* parent) : QAbstractListModel(parent) {
   validator_ = std::make_unique<NameValidator>(24, 1, [this](const QString& text) { return nameExists(text); });
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  now_ = [clock] { return clock->elapsed(); };
   setInitialEditCopy();
+
+  LightingPreset* c = &current_;
+  connect(c, &LightingPreset::modifiedChanged, this, &LightingPresetModel::onCurrentModifiedChanged);
+  connect(c, &LightingPreset::syncAllLightsChanged, this, &LightingPresetModel::onCurrentSyncAllLightsChanged);
+  connect(c, &LightingPreset::logoTempoChanged, this, [this] { onCurrentZoneEdited(&current_.logo()); });
+  connect(c, &LightingPreset::ringTempoChanged, this, [this] { onCurrentZoneEdited(&current_.ring()); });
+  connect(c, &LightingPreset::notchTempoChanged, this, [this] { onCurrentZoneEdited(&current_.notch()); });
+  for (auto signal : {&LightingPreset::logoModelItemsInserted, &LightingPreset::logoModelItemsRemoved,
+                      &LightingPreset::ringModelItemsInserted, &LightingPreset::ringModelItemsRemoved,
+                      &LightingPreset::notchModelItemsInserted, &LightingPreset::notchModelItemsRemoved})
+    connect(c, signal, this, [this] { onCurrentZoneEdited(); });
+  for (auto signal : {&LightingPreset::logoModelDataChanged, &LightingPreset::ringModelDataChanged,
+                      &LightingPreset::notchModelDataChanged})
+    connect(c, signal, this, [this] { onCurrentZoneEdited(); });
+  connect(c, &LightingPreset::copyPresetStarted, this, &LightingPresetModel::onCopyCurrentPresetStarted);
+  connect(c, &LightingPreset::copyPresetFinished, this, &LightingPresetModel::onCopyCurrentPresetFinished);
+  connect(&effects_, &LightinEffectsProvider::devModelChanged, this, &LightingPresetModel::onDevModelChanged);
 }
 
 LightingPresetModel::~LightingPresetModel() { validator_.reset(); }
@@ -218,6 +272,7 @@ void LightingPresetModel::onCurrentLightingPresetIdReceived(std::u16string profi
     applying_ = false;
     currentPresetId_ = stored.id();
     readOnly_ = stored.preloaded();
+    onCurrentPresetEdited(false);
     emit currentItemIndexChanged();
     emit nameChanged();
     emit modifiedChanged(current_.modified());
@@ -232,13 +287,19 @@ void LightingPresetModel::onCurrentLightingPresetChanged(std::u16string profileI
 
 void LightingPresetModel::onLightingPresetReceived(std::u16string profileId, KW::LightingPreset preset) {
   if (!sameProfile(profileId)) return;
-  if (qtText(KW::fieldText(preset.id)) != current_.id() + QLatin1Char('~')) return;
+  const std::u16string recordId(KW::fieldText(preset.id));
+  if (qtText(recordId) != current_.id() + QLatin1Char('~')) return;
+  const std::u16string id = stripped(recordId);
   applying_ = true;
   current_.fromRecord(preset);
-  current_.setId(qtText(stripped(std::u16string(KW::fieldText(preset.id)))));
+  current_.setId(qtText(id));
   applying_ = false;
-  if (currentItemIndex_ >= 0 && currentItemIndex_ < count())
-    presets_[static_cast<size_t>(currentItemIndex_)]->assignFrom(current_, true);
+  storeCurrent(false);
+  emit nameChanged();
+  if (preset.Preloaded) return;
+  // The saved content goes back under the preset's own id.
+  sorella::service().removeLightingPreset(backupId(id));
+  sorella::service().updateLightingPreset(id, preset);
 }
 
 void LightingPresetModel::onLightingPresetCloned(std::u16string, std::u16string) { qDebug() << "LP cloned"; }
@@ -269,4 +330,344 @@ void LightingPresetModel::deactivateLighting() {
   if (!lightingActivated_) return;
   lightingActivated_ = false;
   sorella::service().setLightingState(false);
+}
+
+LightingPreset* LightingPresetModel::selectedRow() {
+  if (currentItemIndex_ < 0 || currentItemIndex_ >= count()) return nullptr;
+  return presets_[static_cast<size_t>(currentItemIndex_)].get();
+}
+
+void LightingPresetModel::announceRow(int row) {
+  if (row >= 0 && row < count()) emit dataChanged(index(row), index(row));
+}
+
+void LightingPresetModel::cloneItem(const QString& newName) {
+  const auto users = std::count_if(presets_.begin(), presets_.end(), [](auto& p) { return !p->preloaded(); });
+  if (users >= kMaxUserPresets) return;
+  std::u16string source = current_.id().toStdU16String();
+  // An untouched factory preset is stored under its backup id only.
+  if (current_.readOnly() && !current_.modified()) source = backupId(source);
+  if (newName == current_.name())
+    qDebug().noquote() << "ERROR: duplicate lighting preset name: " + newName;
+  std::u16string newId;
+  sorella::service().cloneLightingPreset(newId, source, newName.toStdU16String());
+  if (newId.empty()) return;
+  auto copy = std::make_unique<LightingPreset>(current_);
+  copy->setId(qtText(newId));
+  copy->setReadOnly(false);
+  copy->setPreloaded(false);
+  copy->setName(newName);
+  const int last = count();
+  beginInsertRows(QModelIndex(), last, last);
+  presets_.push_back(std::move(copy));
+  endInsertRows();
+  emit countChanged();
+  setCurrentItemIndex(last);
+  sorella::service().requestLightingPresets();
+}
+
+bool LightingPresetModel::remove(int row) {
+  if (row < 0 || row >= count() || presets_[static_cast<size_t>(row)]->preloaded()) return false;
+  const LightingPreset& p = *presets_[static_cast<size_t>(row)];
+  const std::u16string id = p.id().toStdU16String();
+  if (p.modified()) sorella::service().removeLightingPreset(backupId(id));
+  beginRemoveRows(QModelIndex(), row, row);
+  presets_.erase(presets_.begin() + row);
+  endRemoveRows();
+  emit countChanged();
+  if (!id.empty()) sorella::service().removeLightingPreset(id);
+  if (row == currentItemIndex_) {
+    // Nothing of the removed preset is written into another row.
+    currentItemIndex_ = -1;
+    setCurrentItemIndex(0);
+  } else if (row < currentItemIndex_) {
+    currentItemIndex_ = -1;
+    for (int i = 0; i < count(); ++i) {
+      if (presets_[static_cast<size_t>(i)]->id().compare(currentPresetId_, Qt::CaseInsensitive) != 0) continue;
+      currentItemIndex_ = i;
+      presets_[static_cast<size_t>(i)]->assignFrom(current_, true);
+      setCurrentItemIndex(i);
+      break;
+    }
+  }
+  return true;
+}
+
+void LightingPresetModel::setName(const QString& name) {
+  LightingPreset* row = selectedRow();
+  if (!row) return;
+  row->setName(name);
+  current_.setName(name);
+  announceRow(currentItemIndex_);
+  const std::u16string id = current_.id().toStdU16String();
+  sorella::service().renameLightingPreset(id, name.toStdU16String());
+  if (current_.modified()) sorella::service().renameLightingPreset(backupId(id), name.toStdU16String());
+  sorella::service().requestLightingPresets();
+}
+
+void LightingPresetModel::setModified(bool value) {
+  LightingPreset* row = selectedRow();
+  if (!row || !valid_) return;
+  if (value && !current_.modified()) {
+    const std::u16string id = current_.id().toStdU16String();
+    const std::u16string name = current_.name().toStdU16String();
+    if (current_.readOnly()) {
+      // The changed copy of a factory preset starts from its factory content.
+      std::u16string newId = id;
+      sorella::service().cloneLightingPreset(newId, backupId(id), name);
+    } else {
+      // The backup keeps the content saved last.
+      std::u16string newId = backupId(id);
+      sorella::service().cloneLightingPreset(newId, id, name);
+    }
+  }
+  applying_ = true;
+  current_.setModified(value);
+  applying_ = false;
+  row->setModified(value);
+  announceRow(currentItemIndex_);
+  emit modifiedChanged(value);
+}
+
+void LightingPresetModel::saveItem() {
+  if (!selectedRow() || !valid_) return;
+  // A factory preset's backup is its factory content: dropping it would leave
+  // nothing to revert to.
+  if (current_.readOnly()) {
+    qWarning() << "Save refused: a factory lighting preset keeps its factory content";
+    return;
+  }
+  sorella::service().removeLightingPreset(backupId(current_.id().toStdU16String()));
+  setModified(false);
+}
+
+void LightingPresetModel::revertItem() {
+  if (!selectedRow() || !valid_) return;
+  const std::u16string id = current_.id().toStdU16String();
+  if (current_.readOnly()) sorella::service().removeLightingPreset(id);
+  sorella::service().requestLightingPreset(backupId(id));
+  setModified(false);
+  emit modifiedChanged(false);
+}
+
+// ---- the live preview -------------------------------------------------------------------------
+
+void LightingPresetModel::onCurrentModifiedChanged() {
+  if (applying_) return;
+  setModified(current_.modified());
+}
+
+void LightingPresetModel::onCurrentSyncAllLightsChanged() {
+  if (applying_) return;
+  LightingPreset* row = selectedRow();
+  if (!row) return;
+  row->setSyncAllLights(current_.syncAllLights());
+  storeCurrent(true);
+  setModified(true);
+}
+
+void LightingPresetModel::onCurrentZoneEdited(LightingGroup* tempoOf) {
+  if (applying_) return;
+  if (tempoOf) {
+    if (LightingPreset* row = selectedRow()) {
+      LightingGroup* zone = tempoOf == &current_.logo() ? &row->logo() : tempoOf == &current_.ring() ? &row->ring()
+                                                                                                     : &row->notch();
+      zone->setTempo(tempoOf->tempo());
+    }
+  }
+  onCurrentPresetEdited(true);
+  storeCurrent(true);
+}
+
+void LightingPresetModel::onCopyCurrentPresetFinished() {
+  copyInProgress_ = false;
+  sendChangedZones();
+}
+
+void LightingPresetModel::onCurrentPresetEdited(bool markModified) {
+  const bool first = firstUpload_;
+  firstUpload_ = false;
+  // An edit is stored at once, headset or not, so the saved content must get
+  // its backup before that: marking does not wait for a headset.
+  if (!first && markModified) setModified(true);
+  if (effects_.devModel() == DeviceModelProperty::ModelVelmoraDisconnected) return;
+  sendChangedZones();
+  if (!first) previewDelay_ = kPreviewDelayMs;
+  previewStarted_ = true;
+  previewStartMs_ = now_();
+}
+
+void LightingPresetModel::storeCurrent(bool store) {
+  LightingPreset* row = selectedRow();
+  if (!row || current_.id().isEmpty()) return;
+  row->assignFrom(current_, true);
+  announceRow(currentItemIndex_);
+  onCurrentPresetEdited(store);
+  if (!store) return;
+  KW::LightingPreset record;
+  current_.toRecord(record);
+  sorella::service().updateLightingPreset(current_.id().toStdU16String(), record);
+}
+
+LightingGroup* LightingPresetModel::zoneOf(LightingPreset& preset, int zone) {
+  switch (zone) {
+    case Logo:
+      return &preset.logo();
+    case Ring:
+      return &preset.ring();
+    case Notch:
+      return &preset.notch();
+    default:
+      return nullptr;
+  }
+}
+
+bool LightingPresetModel::zoneSupported(int zone) const {
+  return zone == Logo ? effects_.isLogoSupported() : zone == Ring ? effects_.isRingSupported()
+                                                                  : zone == Notch && effects_.isNotchSupported();
+}
+
+LightingPresetModel::ZoneSnapshot LightingPresetModel::snapshot(int zone) {
+  LightingGroup* g = zoneOf(current_, zone);
+  return {g->tempo(), g->model()->frames()};
+}
+
+bool LightingPresetModel::sendChangedZones() {
+  if (!(effects_.isLogoSupported() || effects_.isRingSupported() || effects_.isNotchSupported()) || copyInProgress_)
+    return false;
+  std::array<ZoneSnapshot, 3> now = {snapshot(Logo), snapshot(Ring), snapshot(Notch)};
+  std::array<bool, 3> changed{};
+  {
+    std::lock_guard lock(lastSentMutex_);
+    if (now == lastSentZones_) return false;
+    for (int z = 0; z < 3; ++z) {
+      changed[z] = !(now[z] == lastSentZones_[z]);
+      // A zone the headset lacks counts as sent; one it has counts only once
+      // it went out, so a zone that could not be sent is tried again.
+      if (changed[z] && !zoneSupported(z)) lastSentZones_[z] = now[z];
+    }
+  }
+  bool sent = false;
+  for (int z = 0; z < 3; ++z) {
+    if (!changed[z] || !zoneSupported(z) || !updateDeviceLightingGroup(z)) continue;
+    sent = true;
+    std::lock_guard lock(lastSentMutex_);
+    lastSentZones_[z] = now[z];
+  }
+  if (sent && lightingActivated_ && effects_.isRingSupported()) {
+    sorella::service().setLightingState(true);
+    sorella::service().setLightingState(true);
+  }
+  return sent;
+}
+
+bool LightingPresetModel::updateDeviceLightingGroup(int zone) {
+  LightingGroup* g = zoneOf(current_, zone);
+  if (!g) return false;
+  const std::vector<LightingFrame> frames = g->model()->frames();
+  if (frames.empty()) return false;
+  FrameLengthNormalizer n;
+  for (const LightingFrame& f : frames) n.addLength(f.length);
+  n.normalize(10, 1);
+  std::vector<float> lengths;
+  float length = 0;
+  for (int i = 0; n.result(i, length); ++i) lengths.push_back(length);
+  if (lengths.size() != frames.size()) {
+    // Shares that reach the whole cycle before the last keyframe: the zone
+    // still goes out, rounded so that every keyframe keeps a unit.
+    qDebug() << "[LightingPresetModel::updateDeviceLightingGroup] Invalid frames size!";
+    lengths = wholeLengths(frames, 10);
+    if (lengths.size() != frames.size()) return false;
+  }
+  const int tempo = std::clamp(g->tempo(), LightingPreset::kMinTempo, LightingPreset::kMaxTempo) * 10;
+  sorella::service().setDeviceLightingGroup(static_cast<uint8_t>(zone), static_cast<uint8_t>(tempo),
+                                            static_cast<uint8_t>(frames.size()));
+  float start = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const LightingFrame& f = frames[i];
+    sorella::service().setDeviceLightingFrame(static_cast<uint8_t>(zone), static_cast<uint8_t>(i),
+                                              static_cast<uint8_t>(f.color.red()),
+                                              static_cast<uint8_t>(f.color.green()),
+                                              static_cast<uint8_t>(f.color.blue()), f.effect,
+                                              static_cast<uint8_t>(std::trunc(start)));
+    start += lengths[i];
+  }
+  return true;
+}
+
+void LightingPresetModel::resetPendingUpdates() {
+  std::lock_guard lock(lastSentMutex_);
+  lastSentZones_ = {};
+}
+
+int LightingPresetModel::getTimeForZone(int zone) const {
+  if (!previewStarted_) return 0;
+  const int tempo = zone == Logo ? current_.logoTempo() : zone == Ring ? current_.ringTempo()
+                                                     : zone == Notch ? current_.notchTempo() : 0;
+  if (tempo <= 0) return 0;
+  const qint64 since = std::max<qint64>(0, now_() - previewStartMs_ - previewDelay_);
+  return static_cast<int>(since % (static_cast<qint64>(tempo) * 1000));
+}
+
+// ---- developer export -------------------------------------------------------------------------
+
+namespace {
+
+// The name as the body of a C string literal.
+QString escaped(const QString& text) {
+  QString out;
+  for (QChar c : text) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('"')) out += QLatin1Char('\\') + QString(c);
+    else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
+    else if (c.unicode() < 0x20) out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else out += c;
+  }
+  return out;
+}
+
+const char* effectEnumerator(uint8_t effect) {
+  static const char* const kNames[] = {"Breathing", "Solid", "Wave", "Glitch", "SpinClockwise",
+                                       "SpinCounterClockwise", "Rise"};
+  return effect < 7 ? kNames[effect] : nullptr;
+}
+
+}  // namespace
+
+void LightingPresetModel::generatePresetsCode() {
+  const QString fallback = QDir::temp().filePath(QStringLiteral("lighting_presets.txt"));
+  const QString path = QSettings().value(QStringLiteral("Debug/LightingPresetsCodePath"), fallback).toString();
+  generatePresetsCode(path);
+}
+
+bool LightingPresetModel::generatePresetsCode(const QString& path) const {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
+  QString text;
+  for (const auto& p : presets_) {
+    if (p->readOnly()) continue;
+    text += QStringLiteral("preset.setName(L\"%1\");\n").arg(escaped(p->name()));
+    text += QStringLiteral("setLightingGroups(preset,\n");
+    const LightingGroup* zones[] = {&p->logo(), &p->ring(), &p->notch()};
+    for (int z = 0; z < 3; ++z) {
+      text += QStringLiteral("\t%1,\n\t{\n").arg(zones[z]->tempo());
+      const auto keys = zones[z]->model()->toKeyframes();
+      for (size_t k = 0; k < keys.size(); ++k) {
+        const KW::LightingPresetKeyframe& f = keys[k];
+        text += QStringLiteral("\t\tKW::LightingPresetKeyframe(0x%1, 0x%2, 0x%3, %4, ")
+                    .arg(f.red, 0, 16)
+                    .arg(f.green, 0, 16)
+                    .arg(f.blue, 0, 16)
+                    .arg(f.length);
+        if (const char* e = effectEnumerator(f.effect)) text += QStringLiteral("KW::DeviceLightEffect::") + e;
+        text += QLatin1Char(')');
+        if (k + 1 < keys.size()) text += QLatin1Char(',');
+        text += QLatin1Char('\n');
+      }
+      text += z < 2 ? QStringLiteral("\t},\n") : QStringLiteral("\t}\n\t);\n");
+    }
+    text += QLatin1Char('\n');
+  }
+  // UTF-8, so a name in any script survives.
+  const QByteArray bytes = text.toUtf8();
+  return file.write(bytes) == bytes.size();
 }

@@ -9,11 +9,15 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/device_properties.h"
+#include "app/lighting_effects.h"
 #include "app/lighting_preset.h"
 #include "app/meta_types.h"
 #include "app/name_validator.h"
@@ -25,8 +29,8 @@ class LightingPresetModel : public QAbstractListModel {
   Q_PROPERTY(int count READ count NOTIFY countChanged)
   Q_PROPERTY(int maxCount READ maxCount CONSTANT)
   Q_PROPERTY(int currentItemIndex READ currentItemIndex WRITE setCurrentItemIndex NOTIFY currentItemIndexChanged)
-  Q_PROPERTY(QString name READ name NOTIFY nameChanged)
-  Q_PROPERTY(bool modified READ modified NOTIFY modifiedChanged)
+  Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+  Q_PROPERTY(bool modified READ modified WRITE setModified NOTIFY modifiedChanged)
   Q_PROPERTY(QVariant selectorValidator READ selectorValidator CONSTANT)
  public:
   enum Zone { Logo = 0, Ring = 1, Notch = 2 };
@@ -45,6 +49,9 @@ class LightingPresetModel : public QAbstractListModel {
     NotchFramesModelRole,
   };
   static constexpr int kMaxUserPresets = 5;
+  // The headset is assumed to start its cycle this long after a preview upload
+  // (the first upload of a run starts it at once).
+  static constexpr int kPreviewDelayMs = 500;
 
   explicit LightingPresetModel(QObject* parent = nullptr);
   ~LightingPresetModel() override;
@@ -61,20 +68,40 @@ class LightingPresetModel : public QAbstractListModel {
 
   // The edit copy ("currentLightingProfile").
   LightingPreset* current() { return &current_; }
+  LightinEffectsProvider* effects() { return &effects_; }
   const std::u16string& modelKey() const { return modelKey_; }
   // The profile whose presets are shown; asks the service for them.
   void setProfileId(const std::u16string& profileId);
-  void resetPendingUpdates() {}
+  // Forgets what the headset was sent: the next preview sends every zone.
+  void resetPendingUpdates();
   bool nameExists(const QString& text) const;
+  // Milliseconds of a monotonic clock; tests move it by hand.
+  void setClockForTesting(std::function<qint64()> now) { now_ = std::move(now); }
+  // Writes the user presets as source text to `path`; false when it cannot be written.
+  bool generatePresetsCode(const QString& path) const;
 
   Q_INVOKABLE bool isLightingActivated() const { return lightingActivated_; }
   Q_INVOKABLE void activateLighting();
   Q_INVOKABLE void deactivateLighting();
   Q_INVOKABLE int currentItemIndex() const;
   Q_INVOKABLE bool setCurrentItemIndex(int row);
+  Q_INVOKABLE void cloneItem(const QString& newName);
+  Q_INVOKABLE void removeItem(int row) { remove(row); }
+  Q_INVOKABLE bool remove(int row);
   Q_INVOKABLE QString name() const { return current_.name(); }
+  Q_INVOKABLE void setName(const QString& name);
   Q_INVOKABLE bool modified() const { return current_.modified(); }
+  Q_INVOKABLE void setModified(bool modified);
   Q_INVOKABLE void currentItemAboutToChange() {}
+  Q_INVOKABLE void revertItem();
+  Q_INVOKABLE void saveItem();
+  Q_INVOKABLE int getTimeForZone(int zone) const;
+  // Developer export to the path of the settings key "Debug/LightingPresetsCodePath".
+  Q_INVOKABLE void generatePresetsCode();
+
+  // The live preview: sends the zones of the edit copy that differ from what
+  // the headset was sent last; true when a zone was sent.
+  bool sendChangedZones();
 
  signals:
   void validChanged();
@@ -96,19 +123,51 @@ class LightingPresetModel : public QAbstractListModel {
   void onLightingPresetRemoved(std::u16string, std::u16string) {}
   void onDevModelChanged(DeviceModelProperty::DeviceModel model);
 
+ private slots:
+  void onCurrentModifiedChanged();
+  void onCurrentSyncAllLightsChanged();
+  void onCopyCurrentPresetStarted() { copyInProgress_ = true; }
+  void onCopyCurrentPresetFinished();
+
  private:
+  struct ZoneSnapshot {
+    int tempo = 0;
+    std::vector<LightingFrame> frames;
+    bool operator==(const ZoneSnapshot& other) const = default;
+  };
+
   bool sameProfile(const std::u16string& profileId) const;
   void setInitialEditCopy();
+  LightingPreset* selectedRow();
+  void announceRow(int row);
+  // An edit of a zone's tempo (with the zone) or keyframes (without).
+  void onCurrentZoneEdited(LightingGroup* tempoOf = nullptr);
+  void onCurrentPresetEdited(bool markModified);
+  void storeCurrent(bool store);
+  bool updateDeviceLightingGroup(int zone);
+  ZoneSnapshot snapshot(int zone);
+  LightingGroup* zoneOf(LightingPreset& preset, int zone);
+  bool zoneSupported(int zone) const;
 
   bool valid_ = false;
   bool readOnly_ = false;
   bool applying_ = false;
   std::vector<std::unique_ptr<LightingPreset>> presets_;
   LightingPreset current_{nullptr, true};
+  LightinEffectsProvider effects_;
   int currentItemIndex_ = -1;
   bool lightingActivated_ = false;
   std::u16string profileId_;
   QString currentPresetId_;
+  // The live preview's state.
+  bool firstUpload_ = true;
+  std::array<ZoneSnapshot, 3> lastSentZones_;
+  std::mutex lastSentMutex_;
+  bool previewStarted_ = false;
+  qint64 previewStartMs_ = 0;
+  int previewDelay_ = 0;
+  bool copyInProgress_ = false;
+  std::function<qint64()> now_;
   std::unique_ptr<NameValidator> validator_;
   std::u16string modelKey_;
 };

@@ -2,8 +2,10 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/lighting_effects.h"
 #include "common/fixed_text.h"
 
 namespace {
@@ -11,6 +13,9 @@ constexpr float kEpsilon = 1.1920929e-7f;
 constexpr float kFullLength = 10.0f;
 constexpr int kEvrinMaxFrames = 10;
 constexpr int kMaxFrames = 5;
+constexpr float kSnapTolerancePx = 0.001f;
+constexpr int kEffectCount = 7;
+constexpr uint8_t kSolid = 1;
 
 }  // namespace
 
@@ -97,6 +102,168 @@ QVariant LightingFramesModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+bool LightingFramesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  // Each role is checked as what it holds: a colour has no integer value, and
+  // Breathing is effect 0.
+  if (!index.isValid() || index.model() != this || !inList(index.row()) || !value.isValid()) return false;
+  LightingFrame& f = frames_[static_cast<size_t>(index.row())];
+  bool ok = false;
+  switch (role) {
+    case LengthRole: {
+      const float length = value.toFloat(&ok);
+      if (!ok || !(length > 0) || !std::isfinite(length)) return false;
+      f.length = length;
+      break;
+    }
+    case ColorRole: {
+      if (!value.canConvert<QColor>()) return false;
+      const QColor color = value.value<QColor>();
+      if (!color.isValid()) return false;
+      f.color = color;
+      break;
+    }
+    case EffectRole: {
+      const int effect = value.toInt(&ok);
+      if (!ok || effect < 0) return false;
+      f.effect = static_cast<uint8_t>(effect < kEffectCount ? effect : kSolid);
+      break;
+    }
+    default:
+      return false;
+  }
+  emit dataChanged(index, index, {role});
+  return true;
+}
+
+float LightingFramesModel::lengthSum() const {
+  float sum = 0;
+  for (const LightingFrame& f : frames_) sum += f.length;
+  return sum;
+}
+
+bool LightingFramesModel::displayable(int containerWidth, float sum) const {
+  return !frames_.empty() && containerWidth > 0 && sum > 0 && static_cast<float>(containerWidth) >= 0.1f;
+}
+
+void LightingFramesModel::announceLengths(int first, int last) {
+  for (int r = first; r <= last; ++r) emit dataChanged(index(r), index(r), {LengthRole});
+}
+
+QVariantMap LightingFramesModel::get(int row) const {
+  if (!inList(row))
+    return {{"length", 0.0f}, {"normLength", 0.0f}, {"color", QColor(Qt::black)}, {"effect", int(kSolid)}};
+  const QModelIndex i = index(row);
+  return {{"length", data(i, LengthRole)},
+          {"normLength", data(i, NormLengthRole)},
+          {"color", data(i, ColorRole)},
+          {"effect", data(i, EffectRole)}};
+}
+
+bool LightingFramesModel::remove(int row) {
+  if (count() < 2 || !inList(row)) return false;
+  const float length = frames_[static_cast<size_t>(row)].length;
+  beginRemoveRows(QModelIndex(), row, row);
+  frames_.erase(frames_.begin() + row);
+  // The neighbour takes the share inside the removal, so whoever hears of it
+  // sees the final lengths and not a shorter cycle.
+  if (length > 0) {
+    if (row > 0) frames_[static_cast<size_t>(row - 1)].length += length;
+    else if (frames_.size() > 1) frames_.front().length += length;
+  }
+  endRemoveRows();
+  announceLengths(0, count() - 1);
+  return true;
+}
+
+int LightingFramesModel::startDisplayPosition(int row, int containerWidth) const {
+  const float sum = lengthSum();
+  if (!inList(row) || !displayable(containerWidth, sum)) return 0;
+  float left = 0;
+  for (int r = 0; r < row; ++r) left += static_cast<float>(containerWidth) * frames_[static_cast<size_t>(r)].length / sum;
+  return static_cast<int>(roundf(left));
+}
+
+float LightingFramesModel::displayLength(int row, int containerWidth) const {
+  const float sum = lengthSum();
+  if (!inList(row) || !displayable(containerWidth, sum)) return 0;
+  float left = 0;
+  for (int r = 0; r < row; ++r) left += static_cast<float>(containerWidth) * frames_[static_cast<size_t>(r)].length / sum;
+  const float right = left + static_cast<float>(containerWidth) * frames_[static_cast<size_t>(row)].length / sum;
+  return right - left;
+}
+
+bool LightingFramesModel::splitLengthByDisplayData(int row, int addedWidth, int containerWidth) {
+  const float sum = lengthSum();
+  if (count() >= maxCount_ || addedWidth == 0 || !inList(row) || !displayable(containerWidth, sum)) return false;
+  const float width = static_cast<float>(containerWidth);
+  const float grainPx = width * static_cast<float>(grainPercent()) / 100.0f;
+  const float steps = roundf(static_cast<float>(addedWidth) / grainPx);
+  float leftPx = steps * grainPx;
+  const float rowPx = width * frames_[static_cast<size_t>(row)].length / sum;
+  if (leftPx <= kEpsilon) return false;
+  if (leftPx + grainPx - rowPx > kSnapTolerancePx) {
+    // The right part would be narrower than a tenth: one step less, if any.
+    if (steps < 2) return false;
+    leftPx = (steps - 1) * grainPx;
+    if (leftPx + grainPx - rowPx > kSnapTolerancePx) return false;
+  }
+  LightingFrame added = frames_[static_cast<size_t>(row)];
+  added.length = (rowPx - leftPx) * sum / width;
+  beginInsertRows(QModelIndex(), row + 1, row + 1);
+  frames_[static_cast<size_t>(row)].length = sum * leftPx / width;
+  frames_.insert(frames_.begin() + row + 1, added);
+  endInsertRows();
+  announceLengths(0, count() - 1);
+  return true;
+}
+
+bool LightingFramesModel::updateLengthsByDisplayData(int row1, int row2, int addedWidth, int containerWidth) {
+  if (addedWidth == 0) return true;
+  const float sum = lengthSum();
+  if (row1 == row2 || !inList(row1) || !inList(row2) || !displayable(containerWidth, sum)) return false;
+  const float width = static_cast<float>(containerWidth);
+  const float grainPx = width * static_cast<float>(grainPercent()) / 100.0f;
+  const float steps = roundf(static_cast<float>(addedWidth) / grainPx);
+  float movePx = steps * grainPx;
+  if (std::fabs(movePx) <= kEpsilon) return false;
+  const float px1 = width * frames_[static_cast<size_t>(row1)].length / sum;
+  const float px2 = width * frames_[static_cast<size_t>(row2)].length / sum;
+  if (movePx > 0 && movePx + grainPx - px2 > kSnapTolerancePx) {
+    if (steps < 2) return false;
+    movePx = (steps - 1) * grainPx;
+    if (movePx + grainPx - px2 > kSnapTolerancePx) return false;
+  }
+  if (movePx < 0 && grainPx - movePx - px1 > kSnapTolerancePx) {
+    if (-steps < 2) return false;
+    movePx = (steps + 1) * grainPx;
+    if (grainPx - movePx - px1 > kSnapTolerancePx) return false;
+  }
+  frames_[static_cast<size_t>(row1)].length = sum * (px1 + movePx) / width;
+  frames_[static_cast<size_t>(row2)].length = sum * (px2 - movePx) / width;
+  emit dataChanged(index(row1), index(row1), {LengthRole});
+  emit dataChanged(index(row2), index(row2), {LengthRole});
+  return true;
+}
+
+bool LightingFramesModel::updateColor(int row, const QColor& color) {
+  if (!inList(row)) return false;
+  frames_[static_cast<size_t>(row)].color = color;
+  emit dataChanged(index(row), index(row), {ColorRole});
+  return true;
+}
+
+bool LightingFramesModel::updateEffect(int row, int effect) {
+  if (!inList(row)) return false;
+  frames_[static_cast<size_t>(row)].effect = static_cast<uint8_t>(effect >= 0 && effect < kEffectCount ? effect : kSolid);
+  emit dataChanged(index(row), index(row), {EffectRole});
+  return true;
+}
+
+bool LightingFramesModel::updateEffectByName(int row, const QString& name) {
+  if (!inList(row) || name.isEmpty()) return false;
+  return updateEffect(row, effectFromName(name, kSolid));
 }
 
 QHash<int, QByteArray> LightingFramesModel::roleNames() const {
@@ -346,4 +513,26 @@ void LightingPreset::toRecord(KW::LightingPreset& record) const {
     out.keyframes = g->model()->toKeyframes();
     record.groups.push_back(std::move(out));
   }
+}
+
+QString LightingPreset::keyframeEffect(const LightingGroup& group, int row) {
+  const auto& frames = group.model()->frames();
+  if (row < 0 || row >= static_cast<int>(frames.size())) return {};
+  return effectInternalName(frames[static_cast<size_t>(row)].effect);
+}
+
+bool LightingPreset::copySettingsFromLogo(int devModel) {
+  const auto common = LightinEffectsProvider::effectsOf(LightinEffectsProvider::productIdOf(devModel)).common;
+  LightingFramesModel* logo = logo_.model();
+  // Through the model, so the logo row and its editor show the effect the
+  // other zones are given.
+  for (int r = 0; r < logo->count(); ++r) {
+    const uint8_t effect = logo->frames()[static_cast<size_t>(r)].effect;
+    if (std::find(common.begin(), common.end(), effect) == common.end()) logo->updateEffect(r, kSolid);
+  }
+  emit copyPresetStarted();
+  ring_.assignFrom(logo_, true);
+  notch_.assignFrom(logo_, true);
+  emit copyPresetFinished();
+  return true;
 }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 #include <cstdint>
@@ -62,7 +63,24 @@ class LightingFramesModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   QHash<int, QByteArray> roleNames() const override;
+
+  // Editing, as the keyframe bar does it: widths in pixels of a bar
+  // `containerWidth` wide, snapped to tenths of the bar; the sum of the
+  // lengths is kept.
+  Q_INVOKABLE QVariantMap get(int row) const;
+  // Removes a keyframe; its share goes to the one before it.
+  Q_INVOKABLE bool remove(int row);
+  Q_INVOKABLE int startDisplayPosition(int row, int containerWidth) const;
+  Q_INVOKABLE float displayLength(int row, int containerWidth) const;
+  // Splits `row` `addedWidth` pixels right of its start.
+  Q_INVOKABLE bool splitLengthByDisplayData(int row, int addedWidth, int containerWidth);
+  // Moves the border between row1 and row2: row1 grows by `addedWidth`.
+  Q_INVOKABLE bool updateLengthsByDisplayData(int row1, int row2, int addedWidth, int containerWidth);
+  Q_INVOKABLE bool updateColor(int row, const QColor& color);
+  Q_INVOKABLE bool updateEffect(int row, int effect);
+  Q_INVOKABLE bool updateEffectByName(int row, const QString& name);
 
   int count() const { return static_cast<int>(frames_.size()); }
   bool readOnly() const { return readOnly_; }
@@ -72,6 +90,7 @@ class LightingFramesModel : public QAbstractListModel {
   void setReadOnly(bool value) { readOnly_ = value; }
   void setPreloaded(bool value) { preloaded_ = value; }
   const std::vector<LightingFrame>& frames() const { return frames_; }
+  float lengthSum() const;
 
   bool appendFrame(float length, const QColor& color);
   bool assignFrom(const LightingFramesModel& other, bool notify);
@@ -86,6 +105,10 @@ class LightingFramesModel : public QAbstractListModel {
   void maxCountChanged();
 
  private:
+  bool inList(int row) const { return row >= 0 && row < count(); }
+  // Whether a bar of this width can show the rows: there is something to share.
+  bool displayable(int containerWidth, float sum) const;
+  void announceLengths(int first, int last);
   bool readOnly_ = false;
   bool preloaded_ = false;
   int maxCount_ = 5;
@@ -175,6 +198,13 @@ class LightingPreset : public QObject {
   LightingGroup& notch() { return notch_; }
 
   Q_INVOKABLE void currentItemAboutToChange() {}
+  // The internal effect name of a zone's keyframe; empty outside the list.
+  Q_INVOKABLE QString logoKeyframeEffect(int row) const { return keyframeEffect(logo_, row); }
+  Q_INVOKABLE QString ringKeyframeEffect(int row) const { return keyframeEffect(ring_, row); }
+  Q_INVOKABLE QString notchKeyframeEffect(int row) const { return keyframeEffect(notch_, row); }
+  // Sync all lights: the logo (its effects limited to those every zone of the
+  // model offers) is copied into the ring and the notch.
+  Q_INVOKABLE bool copySettingsFromLogo(int devModel);
 
   void assignFrom(const LightingPreset& other, bool notify);
   void fromRecord(const KW::LightingPreset& record);
@@ -201,6 +231,7 @@ class LightingPreset : public QObject {
 
  private:
   void setZoneTempo(LightingGroup& group, int tempo);
+  static QString keyframeEffect(const LightingGroup& group, int row);
   void copyFields(const LightingPreset& other);
 
   bool readOnly_ = false;

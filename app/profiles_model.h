@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "app/equalizer_model.h"
+#include "app/lighting_model.h"
 #include "app/meta_types.h"
 #include "app/name_validator.h"
 #include "app/named_rows.h"
-#include "app/stand_ins.h"
+#include "app/application_context.h"
+#include "app/audio_library.h"
+#include "app/lighting_model.h"
+#include "app/meta_types.h"
 
 class UserProfile : public QObject {
   Q_OBJECT
@@ -82,7 +86,7 @@ class UserProfilesModel : public QAbstractListModel {
   EqualizerPresetsModel* equalizerPresetsModel() { return &equalizer_; }
   LightingPresetModel* lightingPresetModel() { return &lighting_; }
   LightingPreset* currentLightingPreset() { return lighting_.current(); }
-  LightinEffectsProvider* lightingEffectsProvider() { return &effects_; }
+  LightinEffectsProvider* lightingEffectsProvider() { return lighting_.effects(); }
 
   Q_INVOKABLE int currentItemIndex() const;
   Q_INVOKABLE bool setCurrentItemIndex(int index);
@@ -137,6 +141,5 @@ class UserProfilesModel : public QAbstractListModel {
   int currentIndex_ = -1;
   EqualizerPresetsModel equalizer_;
   LightingPresetModel lighting_;
-  LightinEffectsProvider effects_;
   std::unique_ptr<NameValidator> validator_;
 };

@@ -18,7 +18,10 @@
 #include "app/profiles_model.h"
 #include "app/spectrum_analyser.h"
 #include "app/firmware/firmware_update_controller.h"
-#include "app/stand_ins.h"
+#include "app/application_context.h"
+#include "app/audio_library.h"
+#include "app/lighting_model.h"
+#include "app/meta_types.h"
 #include "app/update/update_manager.h"
 #include "app/window_helpers.h"
 

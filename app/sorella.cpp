@@ -83,8 +83,9 @@ void Sorella::init() {
   connect(cb, &VelmoraCallbacksImpl::signalGameChatBalanceReceived, balance, &GameChatBalanceProperty::setGcLevel, Q);
   connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, balance, &GameChatBalanceProperty::devDisconnected, Q);
   connect(cb, &VelmoraCallbacksImpl::signalDeviceDisconnected, deviceModel, &DeviceModelProperty::devDisconnected, Q);
-  // The lighting list shows the presets of the connected headset model only.
-  connect(deviceModel, &DeviceModelProperty::devModelChanged, lighting, &LightingPresetModel::onDevModelChanged);
+  // The effect lists and zones follow the connected headset model; the lighting
+  // list, which shows that model's presets only, follows the effects provider.
+  connect(deviceModel, &DeviceModelProperty::devModelChanged, lighting->effects(), &LightinEffectsProvider::setDevModel);
   connect(cb, &VelmoraCallbacksImpl::signalWirelessConnectionStateReceived, deviceModel,
           &DeviceModelProperty::onWirelessConnectedChanged, Q);
   connect(cb, &VelmoraCallbacksImpl::signalWirelessConnectionStateReceived, update,

@@ -1,10 +1,13 @@
 // The lighting preset (its zones, keyframe lengths and record form) and the
 // lighting presets model over the scripted fake service.
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <initializer_list>
 
+#include "app/lighting_effects.h"
 #include "app/lighting_model.h"
 #include "app/tests/app_fixture.h"
 #include "common/codec.h"
@@ -222,6 +225,290 @@ TEST(LightingPresetTest, RecordRoundTrip) {
   EXPECT_EQ(out.Preloaded, 0);
 }
 
+// ---- editing the keyframes ------------------------------------------------------------------
+
+LightingFramesModel& framesOf(LightingFramesModel& m, std::initializer_list<float> lengths, int maxCount = 5) {
+  m.assignFrom(LightingFramesModel(), true);
+  m.setMaxCount(maxCount);
+  for (float l : lengths) m.appendFrame(l, QColor(l * 20, 0, 0));
+  return m;
+}
+
+TEST(LightingFramesTest, SplitDragAndRemoveTables) {
+  LightingFramesModel m;
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  struct Split {
+    std::vector<float> before;
+    int row, added, width;
+    bool ok;
+    std::vector<float> after;
+  };
+  const Split splits[] = {
+      {{10}, 0, 47, 200, true, {2, 8}},
+      {{10}, 0, 195, 200, true, {9, 1}},  // the right part would be empty: one step less
+      {{10}, 0, 5, 200, false, {10}},     // no whole step
+      {{10}, 0, 10, 200, true, {1, 9}},   // half a step rounds away from zero
+      {{10}, 0, -40, 200, false, {10}},
+      {{10}, 0, 47, 0, false, {10}},
+      {{10}, 0, 47, -200, false, {10}},
+      {{2, 8}, 1, 30, 200, true, {2, 2, 6}},  // a step and a half: two tenths
+      {{2, 8}, 0, 40, 200, true, {1, 1, 8}},  // the right part would be empty: one step less
+      {{1, 9}, 0, 20, 200, false, {1, 9}},    // a tenth cannot be split
+      {{2, 8}, 2, 10, 200, false, {2, 8}},
+      {{2, 2, 2, 2, 2}, 0, 20, 200, false, {2, 2, 2, 2, 2}},  // at the limit of five
+  };
+  for (const Split& s : splits) {
+    m.setMaxCount(5);
+    m.assignFrom(LightingFramesModel(), true);
+    for (float l : s.before) m.appendFrame(l, Qt::red);
+    EXPECT_EQ(m.splitLengthByDisplayData(s.row, s.added, s.width), s.ok) << s.added << " of " << s.width;
+    std::vector<float> got = lengths(m);
+    for (float& g : got) g = std::round(g * 1000) / 1000;
+    EXPECT_EQ(got, s.after) << s.added << " of " << s.width;
+  }
+  // The new keyframe keeps the colour and effect it was split from.
+  framesOf(m, {10});
+  m.updateEffect(0, 3);
+  ASSERT_TRUE(m.splitLengthByDisplayData(0, 100, 200));
+  EXPECT_EQ(m.frames()[1].color, m.frames()[0].color);
+  EXPECT_EQ(m.frames()[1].effect, 3);
+  // The Evrin's presets go up to ten.
+  framesOf(m, {2, 2, 2, 2, 2}, 10);
+  EXPECT_TRUE(m.splitLengthByDisplayData(0, 20, 200));
+
+  struct Drag {
+    std::vector<float> before;
+    int row1, row2, added, width;
+    bool ok;
+    std::vector<float> after;
+  };
+  const Drag drags[] = {
+      {{2, 8}, 0, 1, 20, 200, true, {3, 7}},
+      {{2, 8}, 0, 1, 0, 200, true, {2, 8}},      // nothing moved
+      {{2, 8}, 0, 1, 9, 200, false, {2, 8}},     // less than half a step
+      {{2, 8}, 0, 1, 160, 200, true, {9, 1}},    // row2 would vanish: one step back
+      {{2, 8}, 0, 1, 140, 200, true, {9, 1}},    // row2 keeps exactly a tenth
+      {{2, 8}, 0, 1, -20, 200, true, {1, 9}},
+      {{2, 8}, 0, 1, -40, 200, true, {1, 9}},    // row1 would vanish: one step back
+      {{1, 9}, 0, 1, -20, 200, false, {1, 9}},   // row1 is already one tenth
+      {{9, 1}, 0, 1, 20, 200, false, {9, 1}},
+      {{2, 8}, 1, 1, 20, 200, false, {2, 8}},
+      {{2, 8}, 0, 2, 20, 200, false, {2, 8}},
+      {{2, 8}, 0, 1, 20, 0, false, {2, 8}},
+      {{5, 5}, 1, 0, 40, 200, true, {3, 7}},     // row1 is the right-hand row here
+  };
+  for (const Drag& d : drags) {
+    m.assignFrom(LightingFramesModel(), true);
+    for (float l : d.before) m.appendFrame(l, Qt::red);
+    EXPECT_EQ(m.updateLengthsByDisplayData(d.row1, d.row2, d.added, d.width), d.ok) << d.added;
+    std::vector<float> got = lengths(m);
+    for (float& g : got) g = std::round(g * 1000) / 1000;
+    EXPECT_EQ(got, d.after) << d.added;
+  }
+
+  const std::tuple<std::vector<float>, int, bool, std::vector<float>> removes[] = {
+      {{10}, 0, false, {10}},
+      {{4, 6}, 0, true, {6}},
+      {{2, 3, 5}, 1, true, {5, 5}},
+      {{2, 3, 5}, 0, true, {5, 5}},  // the new first keyframe takes the share
+      {{2, 3, 5}, 3, false, {2, 3, 5}},
+      {{2, 3, 5}, -1, false, {2, 3, 5}},
+  };
+  for (const auto& [before, row, ok, after] : removes) {
+    m.assignFrom(LightingFramesModel(), true);
+    for (float l : before) m.appendFrame(l, Qt::red);
+    QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+    EXPECT_EQ(m.remove(row), ok);
+    EXPECT_EQ(lengths(m), after) << row;
+    EXPECT_EQ(removed.size(), ok ? 1 : 0);
+  }
+}
+
+// Whoever hears of a removal sees the final lengths: the cycle never shrinks
+// for a moment.
+TEST(LightingFramesTest, RemovalAnnouncesFinalLengths) {
+  LightingFramesModel m;
+  framesOf(m, {2, 3, 5});
+  std::vector<float> seen;
+  QObject::connect(&m, &QAbstractItemModel::rowsRemoved, [&] { seen.push_back(m.lengthSum()); });
+  ASSERT_TRUE(m.remove(2));
+  EXPECT_EQ(seen, std::vector<float>({10}));
+}
+
+TEST(LightingFramesTest, DisplayAndEditInvokables) {
+  LightingFramesModel m;
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  framesOf(m, {2, 3, 5});
+  const std::tuple<int, int, int, float> display[] = {
+      {0, 200, 0, 40}, {1, 200, 40, 60}, {2, 200, 100, 100}, {1, 99, 20, 29.7f}, {3, 200, 0, 0}, {0, 0, 0, 0},
+  };
+  for (const auto& [row, width, start, length] : display) {
+    EXPECT_EQ(m.startDisplayPosition(row, width), start) << row << "/" << width;
+    EXPECT_NEAR(m.displayLength(row, width), length, 1e-4) << row << "/" << width;
+  }
+
+  const QVariantMap outside = m.get(-1);
+  EXPECT_EQ(outside["length"].toFloat(), 0);
+  EXPECT_EQ(outside["normLength"].toFloat(), 0);
+  EXPECT_EQ(outside["color"].value<QColor>(), QColor(Qt::black));
+  EXPECT_EQ(outside["effect"].toInt(), 1);
+  EXPECT_FLOAT_EQ(m.get(2)["normLength"].toFloat(), 0.5f);
+
+  QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+  EXPECT_TRUE(m.updateEffect(0, 9));
+  EXPECT_EQ(m.frames()[0].effect, 1);
+  EXPECT_TRUE(m.updateEffectByName(1, QStringLiteral(" SPIN CW ")));
+  EXPECT_EQ(m.frames()[1].effect, 4);
+  EXPECT_FALSE(m.updateEffectByName(1, QString()));
+  EXPECT_FALSE(m.updateColor(3, Qt::red));
+  EXPECT_TRUE(m.updateColor(2, QColor(1, 2, 3)));
+  EXPECT_EQ(m.frames()[2].color, QColor(1, 2, 3));
+  ASSERT_EQ(changed.size(), 3);
+  EXPECT_EQ(changed[2][2].value<QVector<int>>(), QVector<int>({LightingFramesModel::ColorRole}));
+
+  // Every advertised role can be written through the model, a colour and
+  // Breathing (effect 0) among them; nonsense is refused.
+  const std::tuple<int, QVariant, bool> writes[] = {
+      {LightingFramesModel::ColorRole, QColor(9, 8, 7), true},
+      {LightingFramesModel::ColorRole, QStringLiteral("#0a0b0c"), true},
+      {LightingFramesModel::ColorRole, QStringLiteral("no colour"), false},
+      {LightingFramesModel::EffectRole, 0, true},
+      {LightingFramesModel::EffectRole, 12, true},  // out of range: Solid
+      {LightingFramesModel::EffectRole, -1, false},
+      {LightingFramesModel::LengthRole, 0.5, true},
+      {LightingFramesModel::LengthRole, 0, false},
+      {LightingFramesModel::LengthRole, QStringLiteral("x"), false},
+      {LightingFramesModel::NormLengthRole, 0.5, false},
+  };
+  for (const auto& [role, value, ok] : writes) EXPECT_EQ(m.setData(m.index(0), value, role), ok) << role;
+  EXPECT_EQ(m.frames()[0].length, 0.5f);
+  EXPECT_EQ(m.frames()[0].effect, 1);
+  EXPECT_EQ(m.frames()[0].color, QColor(10, 11, 12));
+  EXPECT_TRUE(m.setData(m.index(0), 0, LightingFramesModel::EffectRole));
+  EXPECT_EQ(m.frames()[0].effect, 0);
+  EXPECT_FALSE(m.setData(m.index(3), 1, LightingFramesModel::EffectRole));
+}
+
+// ---- effects ----------------------------------------------------------------------------------
+
+QStringList effectNames(LightingEffectsModel* m) {
+  QStringList out;
+  for (int i = 0; i < m->rowCount(); ++i) out << m->get(i)["internalName"].toString();
+  return out;
+}
+
+TEST(LightingEffectsTest, ListsPerModelAndNames) {
+  qRegisterMetaType<DeviceModelProperty::DeviceModel>("DeviceModelProperty::DeviceModel");
+  LightinEffectsProvider p;
+  QAbstractItemModelTester tester(p.logoEffectsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QSignalSpy changed(&p, &LightinEffectsProvider::devModelChanged);
+  struct Row {
+    DeviceModelProperty::DeviceModel model;
+    QStringList logo, ring, notch;
+  };
+  const QStringList four = {"breathing", "solid", "wave", "glitch"};
+  const QStringList seven = four + QStringList{"spin cw", "spin ccw", "rise"};
+  const Row rows[] = {
+      {DeviceModelProperty::ModelVelmoraEvrin, four + QStringList{"spin cw", "spin ccw"}, seven, four},
+      {DeviceModelProperty::ModelVelmoraBelk, {"breathing", "solid", "glitch"}, {}, {}},
+      {DeviceModelProperty::ModelVelmoraDask, four, seven, {}},
+      {DeviceModelProperty::ModelVelmoraCindra, four, {}, {}},
+      {DeviceModelProperty::ModelVelmoraArvo, {}, {}, {}},
+      {DeviceModelProperty::ModelVelmoraDisconnected, {}, {}, {}},
+  };
+  for (const Row& r : rows) {
+    p.setDevModel(r.model);
+    EXPECT_EQ(effectNames(p.logoEffectsModel()), r.logo) << int(r.model);
+    EXPECT_EQ(effectNames(p.ringEffectsModel()), r.ring) << int(r.model);
+    EXPECT_EQ(effectNames(p.notchEffectsModel()), r.notch) << int(r.model);
+    EXPECT_EQ(p.isLogoSupported(), !r.logo.isEmpty());
+    EXPECT_EQ(p.isRingSupported(), !r.ring.isEmpty());
+    EXPECT_EQ(p.isNotchSupported(), !r.notch.isEmpty());
+  }
+  EXPECT_EQ(changed.size(), 6);
+  p.setDevModel(DeviceModelProperty::ModelVelmoraDisconnected);
+  EXPECT_EQ(changed.size(), 6) << "the same model again";
+  // The zone flags tell their bindings that they follow the model.
+  const QMetaObject* mo = p.metaObject();
+  EXPECT_TRUE(mo->property(mo->indexOfProperty("isRingSupported")).hasNotifySignal());
+
+  p.setDevModel(DeviceModelProperty::ModelVelmoraDask);
+  EXPECT_FALSE(p.copyCurrentEffectsFromNotch()) << "both lists empty";
+  EXPECT_TRUE(p.copyCurrentEffectsFromRing());
+  EXPECT_EQ(p.currentEffectsModel()->count(), 7);
+  EXPECT_EQ(p.currentEffectsModel()->get(4)["name"].toString(), QStringLiteral("Spin \u21BB"));
+  EXPECT_EQ(p.currentEffectsModel()->get(5)["name"].toString(), QStringLiteral("Spin \u21BA"));
+  EXPECT_EQ(p.currentEffectsModel()->data(p.currentEffectsModel()->index(0), LightingEffectsModel::NameRole),
+            QStringLiteral("Breathing"));
+  EXPECT_EQ(p.currentEffectsModel()->get(7)["name"].toString(), QString());
+  EXPECT_TRUE(p.copyCurrentEffectsFromNotch()) << "the current list held rows";
+  EXPECT_EQ(p.currentEffectsModel()->count(), 0);
+
+  const std::tuple<QString, int, int> names[] = {
+      {"  SPIN CW ", 1, 4}, {"spinclockwise", 1, 4}, {"Spin CCW", 1, 5}, {"spincounterclockwise", 0, 5},
+      {"", 3, 3},           {"sparkle", 1, 1},       {"Breathing", 1, 0}, {"rise", 1, 6},
+  };
+  for (const auto& [name, fallback, effect] : names) EXPECT_EQ(effectFromName(name, fallback), effect) << name.toStdString();
+  EXPECT_EQ(effectInternalName(5), QStringLiteral("spin ccw"));
+  EXPECT_EQ(effectInternalName(7), QString());
+}
+
+TEST(LightingEffectsTest, ColourPickerScalesFromTheLoadedPicture) {
+  QTemporaryDir dir;
+  QImage picture(4, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) picture.setPixelColor(x, y, QColor(x * 60, y * 60, 7));
+  const QString path = dir.filePath("wheel.png");
+  ASSERT_TRUE(picture.save(path));
+
+  ColorPickerModel m;
+  QSignalSpy scaled(&m, &ColorPickerModel::imageSet);
+  EXPECT_FALSE(m.getPixelRgbValue(0, 0).isValid()) << "no picture yet";
+  m.setSourceUrl(path);
+  EXPECT_EQ(m.getPixelRgbValue(3, 1), QColor(180, 60, 7));
+  EXPECT_FALSE(m.getPixelRgbValue(4, 0).isValid());
+  m.setSourceImageWidth(8);
+  EXPECT_EQ(scaled.size(), 0) << "scaled with one size only";
+  m.setSourceImageHeight(2);
+  ASSERT_EQ(scaled.size(), 1);
+  EXPECT_EQ(m.image().size(), QSize(8, 2));
+  EXPECT_EQ(m.getPixelRgbValue(7, 1).red(), 180);
+  // Back to the full size: every pixel of the original is there again.
+  m.setSourceImageWidth(4);
+  m.setSourceImageHeight(4);
+  EXPECT_EQ(m.image().size(), QSize(4, 4));
+  EXPECT_EQ(m.getPixelRgbValue(2, 3), QColor(120, 180, 7));
+  m.setSourceImageWidth(0);
+  m.setSourceUrl(dir.filePath("missing.png"));
+  EXPECT_EQ(m.image().size(), QSize(4, 4)) << "a failed load or size keeps the picture";
+}
+
+TEST(LightingPresetTest, KeyframeEffectsAndSyncFromLogo) {
+  LightingPreset edit(nullptr, true);
+  edit.logo().model()->fromKeyframes(keyframes({5, 5}, 2), true);  // Wave
+  edit.logo().setTempo(4);
+  edit.logo().model()->updateEffect(1, 3);
+  EXPECT_EQ(edit.logoKeyframeEffect(0), QStringLiteral("wave"));
+  EXPECT_EQ(edit.ringKeyframeEffect(-1), QString());
+  EXPECT_EQ(edit.logoKeyframeEffect(2), QString());
+
+  QSignalSpy logoData(&edit, &LightingPreset::logoModelDataChanged);
+  QSignalSpy started(&edit, &LightingPreset::copyPresetStarted);
+  QSignalSpy finished(&edit, &LightingPreset::copyPresetFinished);
+  QSignalSpy ringRows(&edit, &LightingPreset::ringModelItemsInserted);
+  EXPECT_TRUE(edit.copySettingsFromLogo(DeviceModelProperty::ModelVelmoraBelk));
+  EXPECT_EQ(edit.logoKeyframeEffect(0), QStringLiteral("solid")) << "the Belk has no Wave on every zone";
+  EXPECT_EQ(edit.logoKeyframeEffect(1), QStringLiteral("glitch"));
+  EXPECT_EQ(logoData.size(), 1) << "the logo's change is announced";
+  for (LightingGroup* z : {&edit.ring(), &edit.notch()}) {
+    EXPECT_EQ(z->tempo(), 4);
+    EXPECT_EQ(z->model()->frames(), edit.logo().model()->frames());
+  }
+  EXPECT_EQ(started.size(), 1);
+  EXPECT_EQ(finished.size(), 1);
+  EXPECT_EQ(ringRows.size(), 1);
+}
+
 // ---- the model ----------------------------------------------------------------------------
 
 class LightingModel : public AppFixture {
@@ -337,6 +624,278 @@ TEST_F(LightingModel, SelectionGoesThroughTheService) {
   EXPECT_EQ(model_->current()->ringTempo(), 3);
   EXPECT_EQ(lengths(*model_->current()->ringFramesModel()), std::vector<float>({5, 5}));
   EXPECT_FALSE(model_->readOnly());
+}
+
+}  // namespace
+
+namespace {
+
+// What the program asked of the store and of the headset, in order: stored
+// presets by id, headset lighting commands by their bytes.
+class LightingEdits : public LightingModel {
+ protected:
+  static constexpr uint8_t kLightingPreset = 15;
+  static constexpr std::u16string_view kUser = u"0C1D2E3F-0000-4000-8000-00000000CAFE";
+
+  // A user preset the store holds: logo 2/6/2 (tempo 10), ring 3/3/4 (tempo
+  // 10), notch 5/5 (tempo 5); selected through the service.
+  void selectUserPreset() {
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return model_->valid() && !model_->current()->id().isEmpty(); }));
+    factory_ = model_->current()->id().toStdU16String();
+    std::u16string id(kUser);
+    dispatcher_->addLightingPreset(id, record(id, u"MINE", u"VelmoraEvrin", false,
+                                              {{0, 10, keyframes({2, 6, 2})},
+                                               {1, 10, keyframes({3, 3, 4})},
+                                               {2, 5, keyframes({5, 5})}}));
+    dispatcher_->requestLightingPresets();
+    ASSERT_TRUE(waitUntil([&] { return model_->count() == 2; }));
+    ASSERT_TRUE(model_->setCurrentItemIndex(1));
+    ASSERT_TRUE(waitUntil([&] { return model_->name() == QStringLiteral("MINE"); }));
+    settle();
+    mark();
+  }
+  void mark() { mark_ = service_.received().size(); }
+  // Waits for the store request that ends an edit, then gives the trace.
+  std::vector<std::string> traceUntilStored(size_t stores = 1) {
+    EXPECT_TRUE(waitUntil([&] {
+      size_t n = 0;
+      for (const auto& t : trace()) n += t.rfind("store ", 0) == 0;
+      return n >= stores;
+    }));
+    settle(50);
+    return trace();
+  }
+  std::vector<std::string> trace() {
+    std::vector<std::string> out;
+    const auto all = received();
+    for (size_t i = mark_; i < all.size(); ++i) {
+      const sorellatest::SentMessage& m = all[i];
+      auto strings = [&](size_t n) {
+        std::vector<std::u16string> s;
+        (void)KW::readWideStringList(s, n, m.payload.data(), m.payload.size());
+        s.resize(n);
+        return s;
+      };
+      auto name = [&](const std::u16string& id) {
+        const std::u16string f = factory_, u(kUser);
+        if (id == f) return std::string("F");
+        if (id == f + u"~") return std::string("F~");
+        if (id == u) return std::string("U");
+        if (id == u + u"~") return std::string("U~");
+        return QString::fromStdU16String(id).toStdString();
+      };
+      if (m.dataType == kLightingPreset) {
+        if (m.op == 1) out.push_back("get " + name(strings(2)[1]));
+        if (m.op == 4) out.push_back("clone " + name(strings(3)[1]) + ">" + name(strings(3)[2]));
+        if (m.op == 6) out.push_back("remove " + name(strings(2)[1]));
+        if (m.op == 2) {
+          std::u16string profile;
+          KW::LightingPreset r;
+          EXPECT_EQ(KW::readProfileLightingPreset(profile, r, m.payload.data(), m.payload.size()), 0u);
+          out.push_back("store " + name(std::u16string(KW::fieldText(r.id))));
+          stored_ = r;
+        }
+      } else if (m.dataType >= 108 && m.dataType <= 110) {
+        std::string hex;
+        for (char c : m.payload) hex += QString::asprintf("%02x", static_cast<uint8_t>(c)).toStdString();
+        out.push_back(hex);
+      }
+    }
+    return out;
+  }
+
+  std::u16string factory_;
+  size_t mark_ = 0;
+  KW::LightingPreset stored_;
+};
+
+// One edit of a preset with no unsaved changes: the backup first, then the
+// changed zone only (L, then M per keyframe with its start on the 10-unit
+// cycle), the lighting-on command twice, then the whole preset stored.
+TEST_F(LightingEdits, AnEditUploadsTheChangedZoneOnly) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  ASSERT_TRUE(ring->updateColor(1, QColor(0xa1, 0xa2, 0xa3)));
+  EXPECT_EQ(traceUntilStored(), (std::vector<std::string>{
+                                    "clone U>U~",
+                                    "4c016403",
+                                    "4d0100" "0a0b0c" "0100",
+                                    "4d0101" "a1a2a3" "0103",
+                                    "4d0102" "323334" "0106",
+                                    "4b01", "4b01",
+                                    "store U",
+                                }));
+  EXPECT_TRUE(model_->modified());
+  EXPECT_TRUE(model_->data(model_->index(1), LightingPresetModel::ModifiedRole).toBool());
+  EXPECT_EQ(stored_.groups.at(1).keyframes.at(1).red, 0xa1);
+
+  // The same state again: stored, but nothing for the headset.
+  mark();
+  ASSERT_TRUE(ring->updateColor(1, QColor(0xa1, 0xa2, 0xa3)));
+  EXPECT_EQ(traceUntilStored(), std::vector<std::string>{"store U"});
+
+  // The tempo goes out clamped to 2..10 seconds, in tenths.
+  for (const auto& [tempo, hex] : {std::pair{1, "4c011403"}, {12, "4c016403"}, {4, "4c012803"}}) {
+    mark();
+    model_->current()->ring().setTempo(tempo);
+    const auto t = traceUntilStored();
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.front(), hex) << tempo;
+  }
+
+  // A split and a drag each send the ring once, in its final state.
+  mark();
+  ASSERT_TRUE(ring->splitLengthByDisplayData(2, 20, 200));  // 3/3/4 -> 3/3/1/3
+  auto t = traceUntilStored();
+  EXPECT_EQ(std::count(t.begin(), t.end(), "4c012804"), 1);
+  EXPECT_EQ(t[3], "4d0102" "323334" "0106");
+  EXPECT_EQ(t[4], "4d0103" "323334" "0107");
+  mark();
+  ASSERT_TRUE(ring->updateLengthsByDisplayData(0, 1, 20, 200));  // 4/2/1/3
+  t = traceUntilStored(2);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "4c012804"), 1);
+  EXPECT_EQ(t[2], "4d0101" "a1a2a3" "0104");
+
+  // After a reset every zone the headset has goes out again.
+  model_->resetPendingUpdates();
+  mark();
+  ASSERT_TRUE(model_->current()->logoFramesModel()->updateEffect(0, 0));
+  t = traceUntilStored();
+  for (const char* group : {"4c006403", "4c012804", "4c023202"})
+    EXPECT_EQ(std::count(t.begin(), t.end(), group), 1) << group;
+}
+
+// With the headset gone an edit is still stored at once: the saved content
+// must get its backup first, or the edit overwrites it with no way back.
+TEST_F(LightingEdits, AnEditWithoutHeadsetKeepsTheSavedContent) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  service_.setDeviceConnected(false);
+  ASSERT_TRUE(waitUntil([&] {
+    return model_->effects()->devModel() == DeviceModelProperty::ModelVelmoraDisconnected;
+  }));
+  settle();
+  mark();
+  ASSERT_TRUE(model_->current()->notchFramesModel()->updateColor(0, Qt::white));
+  EXPECT_EQ(traceUntilStored(), (std::vector<std::string>{"clone U>U~", "store U"}));
+  EXPECT_TRUE(model_->modified());
+
+  // Reverting brings the saved content back under the preset's id.
+  mark();
+  model_->revertItem();
+  ASSERT_TRUE(waitUntil([&] { return model_->current()->notchFramesModel()->frames()[0].color != Qt::white; }));
+  EXPECT_EQ(traceUntilStored(), (std::vector<std::string>{"get U~", "remove U~", "store U"}));
+  EXPECT_EQ(stored_.groups.at(2).keyframes.at(0).red, 10);
+  EXPECT_FALSE(model_->modified());
+}
+
+// A zone whose shares reach the whole cycle before its last keyframe is still
+// uploaded, every keyframe keeping a unit, and is not taken as sent otherwise.
+TEST_F(LightingEdits, AZoneTheRoundingCannotPlaceStillGoesOut) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  LightingFramesModel* logo = model_->current()->logoFramesModel();
+  for (auto [row, length] : {std::pair{2, 0.5f}, {1, 0.5f}, {0, 9.5f}})
+    ASSERT_TRUE(logo->setData(logo->index(row), length, LightingFramesModel::LengthRole));
+  const auto t = traceUntilStored(3);
+  ASSERT_FALSE(t.empty());
+  // 9.5/0.5/0.5 share out as 8/1/1; no earlier step of the edit ends in those starts.
+  const std::string last[] = {"4c006403", "4d0000" "0a0b0c" "0100", "4d0001" "1e1f20" "0108", "4d0002" "323334" "0109"};
+  EXPECT_TRUE(std::search(t.begin(), t.end(), std::begin(last), std::end(last)) != t.end());
+  EXPECT_FALSE(model_->sendChangedZones()) << "the zone went out: nothing is left to send";
+}
+
+TEST_F(LightingEdits, SaveRevertCloneAndRemove) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  // Saving drops the backup.
+  ASSERT_TRUE(model_->current()->logoFramesModel()->updateColor(0, Qt::white));
+  traceUntilStored();
+  mark();
+  model_->setModified(false);
+  model_->saveItem();
+  ASSERT_TRUE(waitUntil([&] { return !trace().empty(); }));
+  settle(50);
+  EXPECT_EQ(trace(), std::vector<std::string>{"remove U~"});
+  EXPECT_FALSE(model_->data(model_->index(1), LightingPresetModel::ModifiedRole).toBool());
+
+  // A modified user preset goes with its backup; a factory preset stays.
+  ASSERT_TRUE(model_->current()->logoFramesModel()->updateColor(0, Qt::black));
+  traceUntilStored();
+  EXPECT_FALSE(model_->remove(0));
+  mark();
+  ASSERT_TRUE(model_->remove(1));
+  ASSERT_TRUE(waitUntil([&] { return trace().size() >= 2; }));
+  const auto removed = trace();
+  EXPECT_EQ(std::vector<std::string>(removed.begin(), removed.begin() + 2),
+            (std::vector<std::string>{"remove U~", "remove U"}));
+  ASSERT_TRUE(waitUntil([&] { return model_->count() == 1 && model_->readOnly(); }));
+
+  // The factory preset: an unchanged one is cloned from its factory copy.
+  settle();
+  mark();
+  model_->cloneItem(QStringLiteral("COPY"));
+  ASSERT_TRUE(waitUntil([&] { return !trace().empty(); }));
+  EXPECT_EQ(trace().front().rfind("clone F~>", 0), 0u) << trace().front();
+  ASSERT_TRUE(waitUntil([&] { return model_->name() == QStringLiteral("COPY"); }));
+  ASSERT_TRUE(model_->setCurrentItemIndex(0));
+  ASSERT_TRUE(waitUntil([&] { return model_->readOnly(); }));
+  settle();
+
+  // Its first edit makes the changed copy from the factory content; saving
+  // it is refused, as that would drop the factory content.
+  mark();
+  ASSERT_TRUE(model_->current()->ringFramesModel()->updateEffect(0, 3));
+  auto t = traceUntilStored();
+  EXPECT_EQ(t.front(), "clone F~>F");
+  EXPECT_EQ(t.back(), "store F");
+  mark();
+  model_->saveItem();
+  settle();
+  EXPECT_TRUE(trace().empty());
+  EXPECT_TRUE(model_->modified());
+  mark();
+  model_->cloneItem(QStringLiteral("COPY 2"));
+  ASSERT_TRUE(waitUntil([&] { return !trace().empty(); }));
+  EXPECT_EQ(trace().front().rfind("clone F>", 0), 0u) << "a changed factory preset is cloned as it is now";
+  ASSERT_TRUE(waitUntil([&] { return model_->name() == QStringLiteral("COPY 2"); }));
+
+  // Reverting the factory preset removes the changed copy and reloads the
+  // factory content into the edit copy only (and the headset), storing nothing.
+  ASSERT_TRUE(model_->setCurrentItemIndex(0));
+  ASSERT_TRUE(waitUntil([&] { return model_->readOnly(); }));
+  settle();
+  mark();
+  model_->revertItem();
+  ASSERT_TRUE(waitUntil([&] { return model_->current()->ringFramesModel()->frames()[0].effect != 3; }));
+  settle();
+  EXPECT_EQ(trace(), (std::vector<std::string>{"remove F", "get F~", "4c012802", "4d0100" "ff0000" "0100",
+                                               "4d0101" "0000ff" "0201", "4b01", "4b01"}));
+  EXPECT_FALSE(model_->modified());
+}
+
+TEST_F(LightingEdits, PreviewTimeAndSync) {
+  LightingPresetModel fresh;
+  EXPECT_EQ(fresh.getTimeForZone(LightingPresetModel::Ring), 0) << "before any preview";
+
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  qint64 now = 100000;
+  model_->setClockForTesting([&] { return now; });
+  model_->current()->ring().setTempo(5);
+  traceUntilStored();
+  for (const auto& [elapsed, expected] : {std::pair{7700, 2200}, {400, 0}, {500, 0}, {5600, 100}}) {
+    now = 100000 + elapsed;
+    EXPECT_EQ(model_->getTimeForZone(LightingPresetModel::Ring), expected) << elapsed;
+  }
+  EXPECT_EQ(model_->getTimeForZone(7), 0);
+
+  // Sync all lights: ring and notch go out once, after the copy from the logo.
+  mark();
+  model_->current()->setSyncAllLights(true);
+  model_->current()->copySettingsFromLogo(DeviceModelProperty::ModelVelmoraEvrin);
+  ASSERT_TRUE(waitUntil([&] { return trace().size() >= 4; }));
+  settle();
+  const auto t = trace();
+  for (const char* group : {"4c016403", "4c026403"}) EXPECT_EQ(std::count(t.begin(), t.end(), group), 1) << group;
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](auto& s) { return s.rfind("4c00", 0) == 0; }), 0);
 }
 
 }  // namespace
