@@ -263,8 +263,15 @@ void LightingPresetModel::onCurrentLightingPresetIdReceived(std::u16string profi
   if (row < 0) {
     qDebug().noquote() << "ERROR: current preset does not exists: " + currentPresetId_;
     qDebug().noquote() << "(in profile ID: " + qtText(profileId) + ")";
-    if (!presets_.empty()) sorella::service().setCurrentLightingPreset(presets_[0]->id().toStdU16String(), modelKey_);
+    // The preset this model just chose (a fresh copy, say) is missing only
+    // from a list answered before the service had it: the next list shows
+    // it. Choosing the first row instead would store a preset the user never
+    // picked as the current one.
+    const bool ownChoice = !requestedPresetId_.isEmpty() && wanted.compare(requestedPresetId_, Qt::CaseInsensitive) == 0;
+    if (!presets_.empty() && !ownChoice)
+      sorella::service().setCurrentLightingPreset(presets_[0]->id().toStdU16String(), modelKey_);
   } else {
+    if (wanted.compare(requestedPresetId_, Qt::CaseInsensitive) == 0) requestedPresetId_.clear();
     const LightingPreset& stored = *presets_[static_cast<size_t>(row)];
     currentItemIndex_ = row;
     applying_ = true;
@@ -315,8 +322,10 @@ bool LightingPresetModel::setCurrentItemIndex(int row) {
     presets_[static_cast<size_t>(currentItemIndex_)]->assignFrom(current_, true);
     currentItemIndex_ = row;
   }
-  if (!currentPresetId_.isEmpty())
-    sorella::service().setCurrentLightingPreset(presets_[static_cast<size_t>(row)]->id().toStdU16String(), modelKey_);
+  if (!currentPresetId_.isEmpty()) {
+    requestedPresetId_ = presets_[static_cast<size_t>(row)]->id();
+    sorella::service().setCurrentLightingPreset(requestedPresetId_.toStdU16String(), modelKey_);
+  }
   return true;
 }
 

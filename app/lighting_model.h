@@ -159,6 +159,7 @@ class LightingPresetModel : public QAbstractListModel {
   bool lightingActivated_ = false;
   std::u16string profileId_;
   QString currentPresetId_;
+  QString requestedPresetId_;  // asked of the service, not yet confirmed
   // The live preview's state.
   bool firstUpload_ = true;
   std::array<ZoneSnapshot, 3> lastSentZones_;

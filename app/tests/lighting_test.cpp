@@ -899,3 +899,41 @@ TEST_F(LightingEdits, PreviewTimeAndSync) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list answered before the service had the preset this model just chose
+// (a copy made a moment ago) must not make the model choose another one.
+TEST_F(LightingModel, AListOlderThanTheChoiceDoesNotOverrideIt) {
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return model_->valid() && !model_->current()->id().isEmpty(); }));
+  settle();
+  const std::u16string profile = app_->userProfilesModel()->currentProfile().id();
+  const KW::LightingPreset factory = record(model_->current()->id().toStdU16String() + u"~", u"SOUND IS KORVALE",
+                                            u"VelmoraEvrin", true);
+  const KW::LightingPreset mine = record(u"BBBB", u"MINE", u"VelmoraEvrin", false);
+  model_->onLightingPresetsReceived(profile, {factory, mine});
+  const size_t mark = service_.received().size();
+  ASSERT_TRUE(model_->setCurrentItemIndex(1));
+  model_->onLightingPresetsReceived(profile, {factory});  // answered before the copy existed
+  model_->onCurrentLightingPresetChanged(profile, u"bbbb");
+  settle();
+  const auto all = received();
+  for (size_t i = mark; i < all.size(); ++i) {
+    if (all[i].dataType != kCurrentLightingPreset || all[i].op != kSet) continue;
+    std::vector<std::u16string> sent;
+    ASSERT_EQ(KW::readWideStringList(sent, 3, all[i].payload.data(), all[i].payload.size()), 0u);
+    EXPECT_EQ(sent[1], u"BBBB") << "the model chose another preset";
+  }
+  model_->onLightingPresetsReceived(profile, {factory, mine});
+  model_->onCurrentLightingPresetChanged(profile, u"BBBB");
+  EXPECT_EQ(model_->name(), QStringLiteral("MINE"));
+
+  // A preset the model did not choose and the list lacks still falls back to the first row.
+  const size_t again = service_.received().size();
+  model_->onCurrentLightingPresetChanged(profile, u"GONE");
+  ASSERT_TRUE(waitUntil([&] { return service_.received().size() > again; }));
+  EXPECT_EQ(received()[again].dataType, kCurrentLightingPreset);
+}
+
+}  // namespace
