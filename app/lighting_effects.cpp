@@ -170,7 +170,7 @@ ColorPickerModel::ColorPickerModel(QObject* parent) : QObject(parent) {
 void ColorPickerModel::setSourceUrl(const QString& url) {
   sourceUrl_ = url;
   QString path = url;
-  if (path.startsWith(QLatin1String("qrc:"))) path = path.mid(3);  // "qrc:/x" -> ":/x"
+  if (path.startsWith(QLatin1String("qrc:"))) path = path.mid(3);  // a resource address as a resource path
   if (path.startsWith(QLatin1String("file://"))) path = path.mid(7);
   QImage loaded(path);
   if (loaded.isNull()) {

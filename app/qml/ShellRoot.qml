@@ -217,7 +217,7 @@ Item {
         var p = lightinEffectsProvider
         var names = ["isLogoSupported", "isRingSupported", "isNotchSupported"]
         for (var i = 0; i < names.length; ++i)
-            if (typeof p[names[i]] === "function" && p[names[i]]())
+            if (p[names[i]] === true)
                 zones.push(i)
         return zones
     }

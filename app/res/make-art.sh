@@ -258,3 +258,6 @@ for i in 0 1 2 3 4 5 6 7; do
     -stroke "$A" -draw "arc 2,2 14,14 $((i * 45)),$((i * 45 + 90))" \))
 done
 convert -delay 8 -dispose background "${frames[@]}" -loop 0 loader_anim.gif
+
+# The lighting view's pictures and effect animations.
+./make-lighting-art.sh

@@ -434,3 +434,87 @@ TEST_F(RealService, LightingSelectionFollowsTheServiceAndSurvivesARestart) {
   EXPECT_EQ(lighting->count(), factoryRows + 1);
   EXPECT_GE(rowOf(factoryName), 0);
 }
+
+namespace {
+
+// The lighting reports (K, L, M) the simulated headset received, in order.
+std::vector<std::string> lightingWrites(const kwsim::testing::DevsimProcess& devsim) {
+  std::string out;
+  if (devsim.cli({"writes", "hs1"}, &out) != 0) return {};
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("4b", 0) == 0 || line.rfind("4c", 0) == 0 || line.rfind("4d", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// An edit of the selected preset reaches the simulated headset as the changed
+// zone's reports only, and the edit is what the service holds after the
+// program and the service restart.
+TEST_F(RealService, LightingEditPreviewsOnTheHeadsetAndSurvivesARestart) {
+  app_->init();
+  auto lighting = app_->userProfilesModel()->lightingPresetModel();
+  auto selected = [&] { return lighting->valid() && lighting->currentItemIndex() >= 0 && lighting->readOnly(); };
+  ASSERT_TRUE(waitUntil(selected, 60000)) << "no lighting presets from the service";
+  lighting->cloneItem(QStringLiteral("MY LIGHTS"));
+  ASSERT_TRUE(waitUntil([&] { return lighting->name() == QStringLiteral("MY LIGHTS") && !lighting->readOnly(); }, 20000));
+  // The copy shows what the headset already has: give the selection's own
+  // preview time to settle, then take the headset's log from there.
+  std::vector<std::string> before;
+  QElapsedTimer quiet;
+  quiet.start();
+  ASSERT_TRUE(waitUntil([&] {
+    auto now = lightingWrites(devsim_);
+    if (now != before) quiet.restart();
+    before = std::move(now);
+    return !before.empty() && quiet.elapsed() > 700;
+  }, 30000));
+
+  LightingFramesModel* ring = lighting->current()->ringFramesModel();
+  ASSERT_GT(ring->count(), 0);
+  ASSERT_TRUE(ring->updateColor(0, QColor(0x12, 0x34, 0x56)));
+  std::vector<std::string> expected;
+  auto hex2 = [](int v) { return QString::asprintf("%02x", v).toStdString(); };
+  expected.push_back("4c01" + hex2(lighting->current()->ringTempo() * 10) + hex2(ring->count()));
+  int start = 0;
+  for (int i = 0; i < ring->count(); ++i) {
+    const LightingFrame& f = ring->frames()[static_cast<size_t>(i)];
+    expected.push_back("4d01" + hex2(i) + hex2(f.color.red()) + hex2(f.color.green()) + hex2(f.color.blue()) +
+                       hex2(f.effect) + hex2(start));
+    start += static_cast<int>(f.length);
+  }
+  if (lighting->isLightingActivated()) expected.insert(expected.end(), {"4b01", "4b01"});
+  std::vector<std::string> added;
+  ASSERT_TRUE(waitUntil([&] {
+    const auto now = lightingWrites(devsim_);
+    added.assign(now.begin() + static_cast<long>(std::min(before.size(), now.size())), now.end());
+    return added.size() >= expected.size();
+  }, 20000)) << "the headset got " << added.size() << " lighting reports";
+  QTest::qWait(300);  // nothing more may follow
+  added = lightingWrites(devsim_);
+  added.erase(added.begin(), added.begin() + static_cast<long>(before.size()));
+  ASSERT_EQ(added.size(), expected.size()) << "only the ring goes out, once";
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(added[i].substr(0, expected[i].size()), expected[i]) << i;
+  EXPECT_EQ(added[1].substr(0, 12), "4d0100123456");
+  EXPECT_EQ(lighting->name(), QStringLiteral("MY LIGHTS"));
+  EXPECT_TRUE(lighting->modified());
+
+  app_.reset();
+  dispatcher_.reset();
+  stopMaroven();
+  ASSERT_NO_FATAL_FAILURE(startMaroven());
+  KW::DataDispatcherOptions options;
+  options.reconnectPeriod = std::chrono::milliseconds(250);
+  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
+  sorella::setServiceForTesting(dispatcher_.get());
+  app_ = std::make_unique<Sorella>();
+  app_->init();
+  lighting = app_->userProfilesModel()->lightingPresetModel();
+  ASSERT_TRUE(waitUntil([&] { return lighting->valid() && lighting->name() == QStringLiteral("MY LIGHTS"); }, 60000))
+      << lighting->name().toStdString() << " of " << lighting->count();
+  ASSERT_GT(lighting->current()->ringFramesModel()->count(), 0);
+  EXPECT_EQ(lighting->current()->ringFramesModel()->frames()[0].color, QColor(0x12, 0x34, 0x56));
+  EXPECT_TRUE(lighting->modified()) << "the saved content's backup is kept";
+}

@@ -6,12 +6,15 @@
 // With "wizard", every page of the firmware wizard is shown in the full window
 // by a preview object that stands where the program's wizard stands and walks
 // its dialogs (the real updater flows are the wizard's tests' business).
-// Usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [recenter] [calibration] [reset] [unplug]
-//        [wizard]
+// Usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [lighting] [recenter] [calibration] [reset]
+//        [unplug] [wizard]
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMetaEnum>
@@ -42,6 +45,17 @@
 namespace {
 
 QString gOut, gName;
+
+// The headset's lighting reports (K, L, M) so far, from the simulator's log.
+QStringList lightingWrites(const kwsim::testing::DevsimProcess& devsim) {
+  std::string text;
+  if (devsim.cli({"writes", "hs1"}, &text) != 0) return {};
+  QStringList out;
+  for (const QString& line : QString::fromLatin1(text.c_str()).split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("4b")) || line.startsWith(QLatin1String("4c")) || line.startsWith(QLatin1String("4d")))
+      out << line.left(16);
+  return out;
+}
 
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::ostringstream out;
@@ -189,6 +203,45 @@ int main(int argc, char** argv) {
       QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, i));
       shot(full, QString::fromLatin1(names[i]));
     }
+    QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, 0));
+  }
+  if (extra.contains(QStringLiteral("lighting"))) {
+    // The lighting page in advanced mode, its keyframe editor, and one edit
+    // made through the view with what the headset got for it.
+    QObject* menu = full->property("menu").value<QObject*>();
+    QObject* profiles = application.userProfilesModel().get();
+    profiles->setProperty("lightingOn", true);
+    root->setProperty("lightingAdvancedModeOn", true);
+    QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, 1));
+    waitUntil([&] { return application.userProfilesModel()->lightingPresetModel()->valid(); }, 20000);
+    QTest::qWait(500);
+    shot(full, QStringLiteral("lighting"));
+    QObject* view = full->findChild<QObject*>(QStringLiteral("lightingView"));
+    QObject* ring = view ? view->findChild<QObject*>(QStringLiteral("ringRow")) : nullptr;
+    if (view && ring) {
+      QMetaObject::invokeMethod(view, "openEditor", Q_ARG(QVariant, 1), Q_ARG(QVariant, 0), Q_ARG(QVariant, 120),
+                                Q_ARG(QVariant, 24), Q_ARG(QVariant, 32));
+      QTest::qWait(300);
+      shot(full, QStringLiteral("lighting-editor"));
+      const QStringList before = lightingWrites(devsim);
+      QMetaObject::invokeMethod(ring, "setKeyframeColor", Q_ARG(QVariant, 0), Q_ARG(QVariant, QColor(0, 255, 64)));
+      QMetaObject::invokeMethod(ring, "setKeyframeEffect", Q_ARG(QVariant, 0), Q_ARG(QVariant, QStringLiteral("glitch")));
+      QTest::qWait(1500);
+      const QStringList after = lightingWrites(devsim);
+      std::printf("headset lighting reports for the edit:\n");
+      for (int i = int(before.size()); i < after.size(); ++i) std::printf("  %s\n", qPrintable(after[i]));
+      QMetaObject::invokeMethod(view, "closeEditor");
+      QObject* current = application.userProfilesModel()->currentLightingPreset();
+      current->setProperty("syncAllLights", true);
+      QMetaObject::invokeMethod(current, "copySettingsFromLogo", Q_ARG(int, int(model->devModel())));
+      QTest::qWait(300);
+      shot(full, QStringLiteral("lighting-sync"));
+      current->setProperty("syncAllLights", false);
+    }
+    profiles->setProperty("lightingOn", false);
+    QTest::qWait(800);
+    shot(full, QStringLiteral("lighting-off"));
+    profiles->setProperty("lightingOn", true);
     QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, 0));
   }
   if (extra.contains(QStringLiteral("recenter"))) {

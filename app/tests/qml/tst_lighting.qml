@@ -1,0 +1,154 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Sorella 1.0
+
+// The lighting page with an Evrin on the fake service: the keyframe bar's
+// gestures, the keyframe editor and the lighting switch.
+Item {
+    id: top
+    width: 200
+    height: 100
+    property var shell: null
+    property var view: null
+
+    TestCase {
+        name: "Lighting"
+        when: windowShown
+
+        function initTestCase() {
+            var c = Qt.createComponent("qrc:/qml/main.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            shell = c.createObject(null, { quitProgram: function () {} })
+            verify(shell !== null)
+            tryVerify(function () { return shell.isTimerDone }, 5000)
+        }
+        function cleanupTestCase() {
+            shell.fullWindow.hide()
+            shell.compactWindow.hide()
+            shell.destroy()
+        }
+        function init() {
+            deviceModelProperty.wirelessDisconnected = false
+            deviceModelProperty.devModel = DevModel.ModelVelmoraEvrin
+            shell.fullWindow.showWindow()
+            shell.fullWindow.showPresetView(false)
+            tryVerify(function () {
+                view = findChild(shell.fullWindow.contentItem, "lightingView")
+                return view !== null
+            }, 5000, "the lighting page")
+            userProfilesModel.lightingOn = true
+            tryVerify(function () { return shell.lightingOn && lightingProfilesModel.valid })
+            tryVerify(function () { return frames().maxCount() === 10 }, 5000, "the Evrin's presets are shown")
+            shell.lightingAdvancedModeOn = true
+            tryVerify(function () { return ring().visible && ring().enabled })
+        }
+        function ring() { return findChild(view, "ringRow") }
+        function frames() { return currentLightingProfile.ringFramesModel }
+        function bar() { return findChild(ring(), "keyframeBar") }
+        function segment(i) { return findChild(bar(), "keyframe" + i) }
+        function lengths() {
+            var out = []
+            for (var i = 0; i < frames().count; ++i)
+                out.push(Math.round(frames().get(i).length * 100) / 100)
+            return out
+        }
+        function setLengths(list) {
+            // Back to a known bar: one keyframe, then splits at whole tenths.
+            while (frames().count > 1)
+                frames().remove(frames().count - 1)
+            verify(frames().setData(frames().index(0, 0), 10, 257))
+            for (var i = 0; i < list.length - 1; ++i) {
+                verify(frames().splitLengthByDisplayData(i, list[i] * 20, 200))
+            }
+            compare(lengths(), list)
+            bar().reposition()
+        }
+
+        function test_split_remove_and_drag_on_the_bar() {
+            setLengths([2, 8])
+            var w = bar().width
+            // A left click 40 % into the second segment splits it there.
+            mouseClick(segment(1), w * 0.4, 5, Qt.LeftButton)
+            compare(lengths(), [2, 4, 4])
+            compare(segment(2).x, Math.round(w * 0.6))
+            // A right click removes a segment; its share goes to the one before.
+            mouseClick(segment(2), 5, 5, Qt.RightButton)
+            compare(lengths(), [2, 8])
+            // Dragging the second segment's border one tenth to the right.
+            var handle = findChild(segment(1), "borderHandle")
+            mousePress(handle, 3, 5)
+            mouseMove(handle, 3 + w * 0.1, 5, -1, Qt.LeftButton)
+            mouseRelease(handle, 3 + w * 0.1, 5)
+            compare(lengths(), [3, 7])
+            compare(segment(1).x, Math.round(w * 0.3))
+            // Squeezing the first segment to nothing is refused: the bar snaps back.
+            handle = findChild(segment(1), "borderHandle")
+            mousePress(handle, 3, 5)
+            mouseMove(handle, 3 - w * 0.29, 5, -1, Qt.LeftButton)
+            mouseRelease(handle, 3 - w * 0.29, 5)
+            compare(lengths(), [1, 9], "backed off to one tenth")
+            compare(segment(1).x, Math.round(w * 0.1))
+        }
+
+        function test_split_at_the_limit_adds_nothing() {
+            setLengths([2, 2, 2, 2, 2])
+            compare(frames().maxCount(), 10, "an Evrin preset takes ten keyframes")
+            setLengths([1, 1, 1, 1, 1, 1, 1, 1, 1, 1])
+            mouseClick(segment(9), 2, 5, Qt.LeftButton)
+            compare(frames().count, 10)
+            verify(!segment(9).canBeSplitted)
+        }
+
+        function test_editor_colour_effect_and_lighting_off() {
+            setLengths([5, 5])
+            mouseMove(segment(0), 20, 5)
+            var marker = findChild(ring(), "editMarker")
+            tryVerify(function () { return marker.visible })
+            mouseClick(marker, marker.width / 2, marker.height / 2)
+            var editor = findChild(view, "keyframeEditor")
+            tryVerify(function () { return editor.visible })
+            verify(findChild(editor, "deleteIcon").visible)
+            compare(lightinEffectsProvider.currentEffectsModel.count, 7, "the ring's effects")
+            // A colour from the wheel, opaque, and an effect from the list.
+            var wheel = findChild(editor, "colorWheel")
+            mouseClick(wheel, 8, wheel.height / 2)
+            var c = frames().get(0).color
+            verify(c.r > 0.8 && c.g < 0.3, "a red from the wheel's left edge: " + c)
+            compare(c.a, 1)
+            var list = findChild(editor, "effectList")
+            var glitch = null
+            tryVerify(function () {
+                for (var i = 0; i < list.contentItem.children.length; ++i)
+                    if (list.contentItem.children[i].objectName === "effect_glitch")
+                        glitch = list.contentItem.children[i]
+                return glitch !== null
+            }, 3000, "the effect list shows Glitch")
+            mouseClick(glitch, 5, 5)
+            compare(frames().get(0).effect, 3)
+            compare(currentLightingProfile.ringKeyframeEffect(0), "glitch")
+            // The delete icon removes the keyframe as a right click would.
+            mouseClick(findChild(editor, "deleteIcon"), 4, 4)
+            verify(!editor.visible)
+            compare(frames().count, 1)
+            // With one keyframe the icon is not offered.
+            mouseMove(segment(0), 30, 5)
+            tryVerify(function () { return marker.visible })
+            mouseClick(marker, marker.width / 2, marker.height / 2)
+            tryVerify(function () { return editor.visible })
+            verify(!findChild(editor, "deleteIcon").visible)
+            // Turning the lighting off closes the editor and hides the rows.
+            userProfilesModel.lightingOn = false
+            tryVerify(function () { return !editor.visible && !ring().visible })
+            verify(!findChild(view, "lightingSelector").visible)
+        }
+
+        function test_outside_advanced_mode_nothing_is_edited() {
+            setLengths([5, 5])
+            shell.lightingAdvancedModeOn = false
+            tryVerify(function () { return !ring().enabled })
+            mouseClick(segment(0), 20, 5, Qt.LeftButton)
+            compare(frames().count, 2)
+            verify(!findChild(ring(), "tempoSlider").visible)
+        }
+    }
+}
