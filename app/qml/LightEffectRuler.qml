@@ -13,41 +13,41 @@ Item {
     height: 34
 
     Item {
-        id: scale
+        id: tickScale
         width: parent.width
         height: 11
         Repeater {
             model: root.readOnly ? 0 : root.tempo + 1
             Rectangle {
                 readonly property bool full: index === 0 || (root.tempo % 2 === 0 && index === root.tempo / 2)
-                x: Math.min(scale.width - 1, index * scale.width / root.tempo)
-                y: full ? 0 : scale.height / 2
+                x: Math.min(tickScale.width - 1, index * tickScale.width / root.tempo)
+                y: full ? 0 : tickScale.height / 2
                 width: 1
-                height: full ? scale.height : scale.height / 2
+                height: full ? tickScale.height : tickScale.height / 2
                 color: basicElementColor
                 opacity: index === 0 ? 1 : 0.3
             }
         }
-        Rectangle { y: scale.height - 1; width: scale.width; height: 1; color: basicElementColor }
+        Rectangle { y: tickScale.height - 1; width: tickScale.width; height: 1; color: basicElementColor }
     }
     Row {
         visible: !root.readOnly
-        y: scale.height + 2
+        y: tickScale.height + 2
         spacing: 4
         BasicText { text: "0"; font.pixelSize: 10 }
         BasicText { text: qsTr("SECONDS"); font.pixelSize: 10; opacity: 0.6 }
     }
     BasicText {
         visible: !root.readOnly
-        y: scale.height + 2
-        x: scale.width / 2 - width / 2
+        y: tickScale.height + 2
+        x: tickScale.width / 2 - width / 2
         text: root.tempo / 2
         font.pixelSize: 10
     }
     BasicText {
         visible: !root.readOnly
-        y: scale.height + 2
-        x: scale.width - width
+        y: tickScale.height + 2
+        x: tickScale.width - width
         text: root.tempo
         font.pixelSize: 10
     }

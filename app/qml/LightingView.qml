@@ -56,8 +56,14 @@ Item {
             closeEditor()
             lightingProfilesModel.deactivateLighting()
         }
-        offAnimation.currentFrame = on ? Math.max(0, offAnimation.frameCount - 1) : Math.min(1, offAnimation.frameCount - 1)
-        offAnimation.playing = !on
+        // Its last picture while on; from its second picture to its end once when switched off.
+        offPlay.stop()
+        if (on) {
+            offAnimation.progress = 1
+        } else {
+            offAnimation.progress = offAnimation.frameCount > 1 ? 1 / (offAnimation.frameCount - 1) : 0
+            offPlay.start()
+        }
         console.log("Lighting switched to " + (on ? "ON" : "OFF"))
     }
     function showControls() {
@@ -186,19 +192,27 @@ Item {
     AnimatedImage {
         id: offAnimation
         objectName: "offAnimation"
+        // How far the switch-off animation has played (0 to 1): it plays once
+        // at ten times its speed.
+        property real progress: 1
         x: 520
         y: 150
         visible: !entryPoint.lightingOn
         source: "qrc:/res/lighting-Off_transition.gif"
-        speed: 10
         playing: false
-        onCurrentFrameChanged: if (currentFrame === frameCount - 1) playing = false
+        currentFrame: Math.round(progress * Math.max(0, frameCount - 1))
+        NumberAnimation on progress {
+            id: offPlay
+            running: false
+            to: 1
+            duration: 1000 / 10
+        }
     }
     BasicText {
         objectName: "lightingOffLabel"
         x: 40
         y: 200
-        visible: !entryPoint.lightingOn && offAnimation.currentFrame >= offAnimation.frameCount / 2
+        visible: !entryPoint.lightingOn && offAnimation.progress >= 0.5
         text: qsTr("THE HEADPHONES LIGHTING IS OFF")
         bold: true
     }

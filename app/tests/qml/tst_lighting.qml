@@ -139,6 +139,7 @@ Item {
             // Turning the lighting off closes the editor and hides the rows.
             userProfilesModel.lightingOn = false
             tryVerify(function () { return !editor.visible && !ring().visible })
+            tryVerify(function () { return findChild(view, "lightingOffLabel").visible }, 3000, "the off label")
             verify(!findChild(view, "lightingSelector").visible)
         }
 
