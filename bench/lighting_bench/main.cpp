@@ -2,9 +2,9 @@
 // simulated Velmora Evrin (paced like the real headset), printing:
 //   edit to the zone's first report on the headset, median and worst of 40
 //   (aim: under 50 ms), and to its last report
-//   reports the headset gets per keyframe drag on a 10-keyframe zone (one L,
-//   ten M and the two lighting-on commands: the other zones stay quiet) and
-//   the program's own time per drag step
+//   reports the headset gets per keyframe drag on a five-keyframe zone (one
+//   L, five M and the two lighting-on commands: the other zones stay quiet)
+//   and the program's own time per drag step
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,16 +139,18 @@ int main(int argc, char** argv) {
     std::printf("edit to the zone's last report:      median %.1f ms, worst %.1f ms\n", percentile(last, 0.5),
                 percentile(last, 1.0));
 
-    // A ten-keyframe ring, then borders dragged back and forth.
-    while (ring->count() < 10)
-      if (!ring->splitLengthByDisplayData(0, 20, 200) && !ring->splitLengthByDisplayData(ring->count() - 1, 20, 200))
-        break;
+    // A ring of five keyframes of two units each; a border dragged one tenth
+    // to the right and back, over and over (with ten keyframes every one
+    // holds a single unit and no border can move).
+    while (ring->count() > 1) ring->remove(ring->count() - 1);
+    ring->setData(ring->index(0), 10.0f, LightingFramesModel::LengthRole);
+    for (int i = 0; i < 4; ++i) ring->splitLengthByDisplayData(i, 40, 200);
     quiet();
     std::vector<double> stepMs;
     std::vector<double> reports;
     for (int i = 0; i < 20; ++i) {
       const size_t before = quiet();
-      const int row = 1 + i % 8;
+      const int row = 1 + (i / 2) % 3;
       const auto t0 = Clock::now();
       const bool moved = ring->updateLengthsByDisplayData(row, row + 1, i % 2 ? -20 : 20, 200);
       stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
