@@ -412,8 +412,11 @@ TEST_F(ProfilesModels, FactoryPresetEditSaveRefusedAndRevert) {
 TEST_F(ProfilesModels, UserPresetCopyEditSaveRevertRenameRemove) {
   startAndLoad();
   const std::u16string p = u"DEFAULT-PROFILE";
+  const size_t selected = mark();
   ASSERT_TRUE(eq_->setCurrentItemIndex(0));  // BASS BOOST, factory, untouched
   ASSERT_TRUE(waitUntil([&] { return eq_->name() == QStringLiteral("BASS BOOST"); }));
+  // The selection's own request reaches the service before the copy's are counted.
+  EXPECT_EQ(first(selected, 21, kSet).dataType, 21);
   settle();
 
   // Copy of an untouched factory preset: from its reference copy.
