@@ -280,3 +280,30 @@ TEST_F(Wizard, AProgramKilledMidUpdateOffersTheUpdateAtTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filter's registration on the simulator: a Dask headset plugged on a
+// cable arrives under its Windows-shaped interface name, and leaves under it.
+TEST_F(Wizard, TheCableArrivalComesFromTheDevicePlatform) {
+  startDevsim(KW_DEVSIM_PATH);
+  std::shared_ptr<kwplat::DeviceBackend> devices;
+  ASSERT_EQ(kwplat::makeSimulatedDeviceBackend(root + "/sim", devices), 0u);
+  HidDeviceConnFilter filter(0x0ECB, {0x1F4B, 0x1F4A});
+  QSignalSpy in(&filter, &HidDeviceConnFilter::deviceConnected);
+  QSignalSpy out(&filter, &HidDeviceConnFilter::deviceDisconnected);
+  std::unique_ptr<HidArrivalRegistration> registration;
+  ASSERT_EQ(HidArrivalRegistration::create(devices, &filter, registration), 0u);
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"plug", "headset-1f4a", "1-1", "hs1"}), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return in.count() > 0; }, 20000));
+  EXPECT_EQ(in.at(0).at(0).toUInt(), 0x1F4Au);
+  const QString name = in.at(0).at(1).toString();
+  EXPECT_TRUE(name.startsWith(QStringLiteral("\\\\?\\HID#VID_0ECB&PID_1F4A"))) << name.toStdString();
+  EXPECT_TRUE(name.endsWith(QStringLiteral("#{4d1e55b2-f16f-11cf-88cb-001111000030}"))) << name.toStdString();
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"unplug", "hs1"}), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return out.count() == in.count(); }, 20000));
+  EXPECT_EQ(out.at(0).at(1).toString(), name);
+  registration.reset();
+}
+
+}  // namespace
