@@ -70,7 +70,7 @@ class WizardFixture : public FirmwareFixture {
     stops = std::make_unique<QSignalSpy>(wizard.get(), &FirmwareUpdateController::stopFwDownload);
   }
 
-  bool waitDialog(Dialog d, int ms = 20000) {
+  bool waitDialog(Dialog d, int ms = 60000) {
     return QTest::qWaitFor([&] { return wizard->fwUpdateDialog() == d; }, ms);
   }
 

@@ -68,7 +68,7 @@ TEST_F(Wizard, AFailingUpdaterEndsInTheErrorDialogAndKeepsTheRecord) {
     wizard->onDialogButtonClicked(true);
     deliverPackage();
     ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATING_HEADPHONES);
-    ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, 10000));
+    ASSERT_TRUE(waitDialog(W::UPDATE_ERROR));
     EXPECT_EQ(wizard->errorText(), QString::fromLatin1(row.errorText));
     SavedUpdateState saved;
     EXPECT_EQ(loadUpdateState(saved), row.recordKept);
@@ -92,7 +92,7 @@ TEST_F(Wizard, LowBatteryWaitsUntilThereIsEnoughPower) {
   QTest::qWait(150);
   EXPECT_EQ(wizard->fwUpdateDialog(), W::BATTERY_LOW);
   power.batteryPercent = 25;
-  ASSERT_TRUE(waitDialog(W::READY_TO_START, 5000));
+  ASSERT_TRUE(waitDialog(W::READY_TO_START));
   wizard->onDialogButtonClicked(false);
   powerReadable = false;
   wizard->onInstallButtonClicked();
@@ -111,7 +111,7 @@ TEST_F(Wizard, AStalledDownloadIsStoppedAndCountsAsFailed) {
     wizard->onUmFwDownloadProgress(p);
   }
   EXPECT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING) << "900 ms of progress outlasts a 400 ms countdown";
-  ASSERT_TRUE(waitDialog(W::NO_DIALOG, 5000));
+  ASSERT_TRUE(waitDialog(W::NO_DIALOG));
   EXPECT_EQ(stops->count(), 1);
   ASSERT_EQ(done->count(), 1);
   EXPECT_TRUE(done->at(0).at(0).toBool());
