@@ -60,6 +60,18 @@ void HidLink::pump() {
   for (;;) {
     size_t n = 0;
     const uint32_t r = device_->read(buf, n);
+    if (r == err::Success && n > 0 && buf[0] < kHandlerIds) {
+      std::lock_guard call(callMutex_);
+      InputHandler h;
+      {
+        std::lock_guard lock(mutex_);
+        h = handlers_[buf[0]];
+      }
+      if (h) {
+        h(std::span<const uint8_t>(buf.data(), n));
+        continue;
+      }
+    }
     std::lock_guard lock(mutex_);
     if (r != err::Success) {
       ended_ = true;
@@ -70,6 +82,16 @@ void HidLink::pump() {
     queue_.emplace_back(buf.begin(), buf.begin() + static_cast<long>(n));
     cv_.notify_all();
   }
+}
+
+void HidLink::setHandler(uint8_t id, InputHandler handler) {
+  if (id >= kHandlerIds) return;
+  {
+    std::lock_guard lock(mutex_);
+    handlers_[id] = std::move(handler);
+  }
+  // A call of the old handler in progress ends before we return.
+  std::lock_guard call(callMutex_);
 }
 
 int HidLink::getInputReport(std::span<uint8_t> data, size_t& count) {
@@ -85,10 +107,14 @@ void HidLink::flush() {
 int HidLink::write(std::span<const uint8_t> report, const TransferSettings& s) {
   for (uint32_t attempt = 1;; ++attempt) {
     size_t written = 0;
-    const uint32_t r = device_->write(report, written);
+    const uint32_t r = device_->writeWithin(report, written, s.writeWait);
     if (r == err::Success && written == report.size()) return rc::Ok;
-    if (r != err::GenFailure || attempt >= s.writeAttempts) return rc::OutputNotSent;
-    std::this_thread::sleep_for(s.attemptPause);
+    // A write the device did not take in time was withdrawn and is sent
+    // again, as a general failure is; the attempts bound both, so a device
+    // that never takes a report costs at most attempts x the write wait.
+    if (r == err::Timeout) ++timedOut_;
+    if ((r != err::GenFailure && r != err::Timeout) || attempt >= s.writeAttempts) return rc::OutputNotSent;
+    if (r == err::GenFailure) std::this_thread::sleep_for(s.attemptPause);
   }
 }
 
@@ -146,7 +172,7 @@ CxAudioHidDevice::CxAudioHidDevice(int chipType, uint32_t flags, CxHidInterface 
   }
 }
 
-CxAudioHidDevice::~CxAudioHidDevice() = default;
+CxAudioHidDevice::~CxAudioHidDevice() { (void)StopInputReportThread(); }
 
 uint32_t CxAudioHidDevice::AddRef() { return ++refs_; }
 
@@ -178,6 +204,25 @@ int32_t CxAudioHidDevice::GetParameter(int index) {
 int32_t CxAudioHidDevice::SetParameter(int index, int32_t value) {
   if (index < 0 || index >= kParameterCount) return -1;
   return std::exchange(params_[static_cast<size_t>(index)], value);
+}
+
+int CxAudioHidDevice::StartInputReportThread(uint8_t id, InputReportHandler handler) {
+  if (chipType_ != 6 && chipType_ != 7 && chipType_ != 8) return rc::NotSupported;
+  if (id >= HidLink::kHandlerIds) return rc::MissingName;
+  if (!link_ || !handler) return rc::NullBuffer;
+  (void)StopInputReportThread();
+  link_->setHandler(id, [id, handler = std::move(handler)](std::span<const uint8_t> report) {
+    handler(id, report[0], report.subspan(1), report.size());
+  });
+  inputId_ = id;
+  return rc::Ok;
+}
+
+int CxAudioHidDevice::StopInputReportThread() {
+  if (inputId_ < 0 || !link_) return rc::Ok;
+  link_->setHandler(static_cast<uint8_t>(inputId_), nullptr);
+  inputId_ = -1;
+  return rc::Ok;
 }
 
 int CxAudioHidDevice::WriteReport(std::span<const uint8_t> report) {

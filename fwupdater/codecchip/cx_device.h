@@ -4,6 +4,7 @@
 // EEPROM flows. Results are the library's codes (cx_formats.h, rc::).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -62,8 +63,9 @@ class HidLink {
   HidLink& operator=(const HidLink&) = delete;
 
   kwplat::hid::IHidDevice& device() { return *device_; }
-  // rc::Ok or rc::OutputNotSent; a general failure is tried again up to
-  // `attempts` times, `pause` apart.
+  // rc::Ok or rc::OutputNotSent. A write the device does not take within the
+  // write wait is withdrawn and sent again, and a general failure is tried
+  // again `pause` later, up to `writeAttempts` attempts in all.
   [[nodiscard]] int write(std::span<const uint8_t> report, const TransferSettings& s);
   // Waits for an input report with id `id` (id byte first in `out`); reports
   // with another id are skipped, up to `s.unexpectedReports`. rc::NoInputReport
@@ -74,7 +76,16 @@ class HidLink {
   [[nodiscard]] int getInputReport(std::span<uint8_t> data, size_t& count);
   // Forgets reports that arrived before a new request.
   void flush();
+  // Input reports of `id` (0 to 15) go to `handler` on the link's reader
+  // thread instead of the queue; a null handler gives them back to the queue.
+  // Once it returns, the old handler is not running and will not run again.
+  // Not to be called from a handler.
+  using InputHandler = std::function<void(std::span<const uint8_t> report)>;
+  void setHandler(uint8_t id, InputHandler handler);
+  static constexpr uint8_t kHandlerIds = 16;
   uint64_t foreignReports() const { return foreign_; }
+  // Writes withdrawn because the device did not take them in time.
+  uint64_t timedOutWrites() const { return timedOut_; }
 
   static constexpr size_t kQueueLimit = 64;
 
@@ -87,6 +98,9 @@ class HidLink {
   std::deque<std::vector<uint8_t>> queue_;
   bool ended_ = false;
   std::atomic<uint64_t> foreign_{0};
+  std::atomic<uint64_t> timedOut_{0};
+  std::array<InputHandler, kHandlerIds> handlers_;
+  std::mutex callMutex_;  // held while a handler runs
   std::thread reader_;
 };
 
@@ -119,6 +133,15 @@ class CxAudioHidDevice {
 
   uintptr_t SetProgressCallback(uintptr_t user, ProgressCallback cb);
   void SetTransferCallback(uintptr_t user, ProgressCallback cb);
+
+  // The input-report reader: reports of `id` (0 to 15; 12 above) are handed to
+  // `handler` as (id, report id, the bytes after the id, bytes read), on the
+  // device's reader thread, until StopInputReportThread. The families that
+  // send such reports (CX2198x, CX2098x, CX20805) have it; others answer 6.
+  using InputReportHandler =
+      std::function<void(uint8_t id, uint8_t reportId, std::span<const uint8_t> bytes, size_t bytesRead)>;
+  [[nodiscard]] int StartInputReportThread(uint8_t id, InputReportHandler handler);
+  int StopInputReportThread();
 
   // Report I/O and memory access.
   [[nodiscard]] int WriteReport(std::span<const uint8_t> report);
@@ -228,6 +251,7 @@ class CxAudioHidDevice {
   std::vector<IgnoreRange> ignores_;
   std::string lastError_;
   uint64_t reportsSent_ = 0;
+  int inputId_ = -1;
 };
 
 // Creates the device object of a chip type's class and runs its start-up.

@@ -96,13 +96,15 @@ uint32_t receiveMessage(int fd, std::vector<uint8_t>& m) {
 
 namespace {
 
-// Waits for `fd` or the cancel eventfd; Cancelled wins.
-uint32_t waitReadable(int fd, int cancelFd) {
+// Waits for `fd` or the cancel eventfd; Cancelled wins. A negative time-out
+// waits for good; Timeout when it passes.
+uint32_t waitReadable(int fd, int cancelFd, int timeoutMs = -1) {
   pollfd fds[2] = {{cancelFd, POLLIN, 0}, {fd, POLLIN, 0}};
   for (;;) {
-    int rc = ::poll(fds, 2, -1);
+    int rc = ::poll(fds, 2, timeoutMs);
     if (rc < 0 && errno == EINTR) continue;
     if (rc < 0) return fromErrno(errno);
+    if (rc == 0) return err::Timeout;
     if (fds[0].revents) return err::Cancelled;
     if (fds[1].revents) return err::Success;
   }
@@ -157,18 +159,23 @@ class SimHidDevice : public hid::IHidDevice {
   }
 
   uint32_t write(std::span<const uint8_t> report, size_t& written) override {
+    return writeWithin(report, written, std::chrono::milliseconds(-1));
+  }
+
+  uint32_t writeWithin(std::span<const uint8_t> report, size_t& written, std::chrono::milliseconds wait) override {
     written = 0;
     wire::Writer w;
     w.u8(static_cast<uint8_t>(Op::Write));
     w.bytes(report.data(), report.size());
     std::vector<uint8_t> reply;
-    if (uint32_t rc = request(w, reply)) return rc;
+    if (uint32_t rc = request(w, reply, static_cast<int>(std::min<int64_t>(wait.count(), 1 << 30)))) return rc;
     wire::Reader r(reply);
     uint32_t status = r.u32();
     uint64_t n = r.u64();
     if (!r.ok()) return err::InvalidData;
     written = static_cast<size_t>(n);
-    return status;
+    // A write the simulator withdrew for us did not complete in time.
+    return status == err::OperationAborted ? err::Timeout : status;
   }
 
   uint32_t getFeature(std::span<uint8_t> data, size_t& count) override {
@@ -227,11 +234,21 @@ class SimHidDevice : public hid::IHidDevice {
 
   // One request at a time on the control connection. A request that a cancel
   // interrupts leaves its answer unread, so the connection is not used again.
-  uint32_t request(const wire::Writer& w, std::vector<uint8_t>& reply) {
+  // A request whose answer does not come within `timeoutMs` (a write) is
+  // withdrawn: the simulator answers it at once, or its answer was already on
+  // its way; either way exactly one answer is read.
+  uint32_t request(const wire::Writer& w, std::vector<uint8_t>& reply, int timeoutMs = -1) {
     std::lock_guard lock(mutex_);
     if (broken_) return err::Cancelled;
     if (uint32_t rc = sendMessage(control_, w.data())) return rc;
-    if (uint32_t rc = waitReadable(control_, cancelFd_)) {
+    uint32_t rc = waitReadable(control_, cancelFd_, timeoutMs);
+    if (rc == err::Timeout) {
+      wire::Writer cancel;
+      cancel.u8(static_cast<uint8_t>(Op::CancelWrite));
+      if ((rc = sendMessage(control_, cancel.data()))) return rc;
+      rc = waitReadable(control_, cancelFd_);
+    }
+    if (rc) {
       broken_ = true;
       return rc;
     }
@@ -358,6 +375,11 @@ class SnapshotHidDevice : public hid::IHidDevice {
     written = 0;
     if (uint32_t rc = remote()) return rc;
     return device_->write(report, written);
+  }
+  uint32_t writeWithin(std::span<const uint8_t> report, size_t& written, std::chrono::milliseconds wait) override {
+    written = 0;
+    if (uint32_t rc = remote()) return rc;
+    return device_->writeWithin(report, written, wait);
   }
   uint32_t getFeature(std::span<uint8_t> data, size_t& count) override {
     count = 0;

@@ -4,7 +4,8 @@
 // Every connection starts with one request; its first byte names it:
 //   Snapshot   -> u32 status, snapshot                    (connection may repeat it)
 //   Open       str path, u8 readWrite -> u32 status, u64 handle, SimOpenInfo
-//              then on the same connection: Write, GetFeature, SetFeature, GetInput
+//              then on the same connection: Write, GetFeature, SetFeature, GetInput,
+//              CancelWrite
 //   Stream     u64 handle -> u32 status; then the simulator sends Report / ReadError
 //   Subscribe  u8 hasFilter, str filter -> u32 status; then Notify messages
 //   Admin      str command line -> u32 status, str text   (connection may repeat it)
@@ -31,6 +32,10 @@ enum class Op : uint8_t {
   Subscribe = 7,
   Admin = 8,
   GetInput = 9,  // as GetFeature, for an input report asked over the control pipe
+  // Withdraws a write that has not completed: its answer comes at once with
+  // OperationAborted. Without such a write there is no answer (the write's own
+  // answer is already on its way).
+  CancelWrite = 10,
   // sent by the simulator
   Report = 20,
   ReadError = 21,

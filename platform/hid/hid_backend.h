@@ -3,6 +3,7 @@
 // number (0 on success).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,15 @@ class IHidDevice {
   // must be as long as the output report length. Blocks until the device took
   // the report or cancel() was called.
   [[nodiscard]] virtual uint32_t write(std::span<const uint8_t> report, size_t& written) = 0;
+  // write() that gives up after `wait`: Timeout (1460) when the device has not
+  // taken the report by then; the write is withdrawn and the device stays
+  // usable, so the caller may send the report again. A backend that cannot
+  // withdraw a write waits as write() does.
+  [[nodiscard]] virtual uint32_t writeWithin(std::span<const uint8_t> report, size_t& written,
+                                             std::chrono::milliseconds wait) {
+    (void)wait;
+    return write(report, written);
+  }
   // data[0] holds the report id on entry; the report comes back in `data`.
   // `count` is the number of bytes of the report, its id byte included.
   [[nodiscard]] virtual uint32_t getFeature(std::span<uint8_t> data, size_t& count) = 0;

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -88,12 +89,18 @@ class HidrawDevice : public IHidDevice {
   }
 
   uint32_t write(std::span<const uint8_t> report, size_t& written) override {
+    return writeWithin(report, written, std::chrono::milliseconds(-1));
+  }
+
+  // A negative wait waits for good. Once the node takes the report the
+  // kernel sends it; only the wait for room can be bounded.
+  uint32_t writeWithin(std::span<const uint8_t> report, size_t& written, std::chrono::milliseconds wait) override {
     written = 0;
     // Windows takes only whole output reports; keeping the rule here keeps the
     // callers' padding honest on both platforms.
     if (report.empty() || report.size() != caps_.outputReportLength) return err::InvalidParameter;
     for (;;) {
-      uint32_t rc = waitFor(POLLOUT);
+      uint32_t rc = waitFor(POLLOUT, static_cast<int>(std::min<int64_t>(wait.count(), 1 << 30)));
       if (rc) return rc;
       ssize_t n = ::write(fd_, report.data(), report.size());
       if (n >= 0) {
@@ -137,10 +144,11 @@ class HidrawDevice : public IHidDevice {
   }
 
  private:
-  uint32_t waitFor(short events) {
+  uint32_t waitFor(short events, int timeoutMs = -1) {
     pollfd fds[2] = {{cancelFd_, POLLIN, 0}, {fd_, events, 0}};
     for (;;) {
-      int rc = ::poll(fds, 2, -1);
+      int rc = ::poll(fds, 2, timeoutMs);
+      if (rc == 0) return err::Timeout;
       if (rc < 0) {
         if (errno == EINTR) continue;
         return hidErrorFromErrno(errno);

@@ -62,6 +62,10 @@ class Device : public kwplat::hid::IHidDevice {
   }
 
   uint32_t write(std::span<const uint8_t> report, size_t& written) override {
+    return writeWithin(report, written, std::chrono::milliseconds(-1));
+  }
+
+  uint32_t writeWithin(std::span<const uint8_t> report, size_t& written, std::chrono::milliseconds wait) override {
     written = 0;
     uint64_t releases;
     {
@@ -73,7 +77,9 @@ class Device : public kwplat::hid::IHidDevice {
     WriteResult r = owner_.bus().write(handle_, std::vector<uint8_t>(report.begin(), report.end()));
     if (r.hang) {
       std::unique_lock lock(state_->mutex);
-      state_->cv.wait(lock, [&] { return state_->cancelled || state_->gone || state_->releases != releases; });
+      auto done = [&] { return state_->cancelled || state_->gone || state_->releases != releases; };
+      if (wait.count() < 0) state_->cv.wait(lock, done);
+      else if (!state_->cv.wait_for(lock, wait, done)) return err::Timeout;
       if (state_->cancelled) return err::Cancelled;
       if (state_->gone) return err::DeviceNotConnected;
     }

@@ -181,6 +181,15 @@ void SimServer::handle(int fd) {
   wire::Writer w;
   auto bad = [&] { closeConn(fd); };  // a client that breaks the protocol loses its connection
 
+  if (op == sim::Op::CancelWrite) {
+    if (c.role != Role::Handle) return bad();
+    if (!c.parked || c.parkedOp != sim::Op::Write) return;  // the write's answer went already
+    c.parked = false;
+    w.u32(err::OperationAborted);
+    w.u64(0);
+    sendNow(fd, w.data());
+    return;
+  }
   switch (op) {
     case sim::Op::Snapshot: {
       if (c.role != Role::New && c.role != Role::Control) return bad();

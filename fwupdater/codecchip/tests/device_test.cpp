@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
 #include <fstream>
 
 #include "fwupdater/codecchip/cx_discovery.h"
@@ -203,6 +206,76 @@ TEST_F(CodecChips, MemoryAccessEdges) {
   // An unplugged chip fails its transfers.
   ASSERT_EQ(bus_.unplug(key), 0u);
   EXPECT_NE(d->EepromRead(0, 1, &b, 1), rc::Ok);
+}
+
+TEST_F(CodecChips, AWriteTheChipDoesNotTakeIsWithdrawnAndSentAgainWithinABound) {
+  const std::string key = plug("codec-2085x");
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  d->settings().writeWait = std::chrono::milliseconds(20);
+  kwsim::CodecChip& c = chip(key);
+  c.eeprom()[0x10] = 0x6A;
+  uint8_t b = 0;
+  ASSERT_EQ(bus_.setFault(key, "writeHang", 0), 0u);
+  size_t sent = bus_.writeLog(key).size();
+  EXPECT_EQ(d->EepromRead(0x10, 1, &b, 1), rc::OutputNotSent);
+  EXPECT_EQ(bus_.writeLog(key).size() - sent, size_t{d->settings().writeAttempts});
+
+  // A hang that clears after the first withdrawal: the second sending gets
+  // through (the bound is raised so that a slow helper thread cannot lose).
+  d->settings().writeAttempts = 1000;
+  sent = bus_.writeLog(key).size();
+  std::thread release([&] {
+    for (int i = 0; i < 20000 && bus_.writeLog(key).size() < sent + 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)bus_.releaseWrites(key);
+  });
+  EXPECT_EQ(d->EepromRead(0x10, 1, &b, 1), rc::Ok);
+  release.join();
+  EXPECT_EQ(b, 0x6A);
+  EXPECT_GE(bus_.writeLog(key).size() - sent, 2u);
+}
+
+TEST_F(CodecChips, InputReportsOfARegisteredIdGoToTheHandler) {
+  const std::string key = plug("codec-2198x");
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::vector<uint8_t>> got;
+  auto handler = [&](uint8_t id, uint8_t reportId, std::span<const uint8_t> bytes, size_t bytesRead) {
+    std::lock_guard l(m);
+    std::vector<uint8_t> row = {id, reportId, static_cast<uint8_t>(bytesRead)};
+    row.insert(row.end(), bytes.begin(), bytes.begin() + 2);
+    got.push_back(row);
+    cv.notify_all();
+  };
+  EXPECT_EQ(d->StartInputReportThread(16, handler), rc::MissingName);
+  ASSERT_EQ(d->StartInputReportThread(1, handler), rc::Ok);
+  ASSERT_EQ(bus_.pushInput(key, {0x01, 0xAA, 0xBB}), 0u);
+  {
+    std::unique_lock l(m);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return !got.empty(); }));
+    EXPECT_EQ(got[0], (std::vector<uint8_t>{1, 1, 35, 0xAA, 0xBB}));  // padded to the input length
+  }
+  // Memory access goes on beside the handler.
+  uint8_t b = 0;
+  ASSERT_EQ(d->EepromRead(0, 1, &b, 1), rc::Ok);
+  // Stopped: a later report of the id is not handed over. The chip's answer
+  // to the read comes after it on the same stream, so the reader is past it.
+  EXPECT_EQ(d->StopInputReportThread(), rc::Ok);
+  ASSERT_EQ(bus_.pushInput(key, {0x01, 0xCC}), 0u);
+  ASSERT_EQ(d->EepromRead(0, 1, &b, 1), rc::Ok);
+  std::lock_guard l(m);
+  EXPECT_EQ(got.size(), 1u);
+}
+
+TEST_F(CodecChips, OnlyTheFamiliesThatSendInputReportsHaveTheReader) {
+  plug("codec-2085x");
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->StartInputReportThread(1, [](uint8_t, uint8_t, std::span<const uint8_t>, size_t) {}),
+            rc::NotSupported);
 }
 
 TEST_F(CodecChips, PatchLeavesTheEepromAsTheFileSays) {

@@ -120,6 +120,43 @@ TEST_F(SimulatorProcess, HidReportsCrossTheSocket) {
   EXPECT_EQ(readResult, err::DeviceNotConnected);
 }
 
+TEST_F(SimulatorProcess, AWithdrawnWriteLeavesTheDeviceUsableAndInputReportsCanBeAskedFor) {
+  ASSERT_EQ(cli({"plug", "codec-2085x", "1-2", "cx"}), 0);
+  ASSERT_EQ(cli({"plug", "codec-20805", "1-3", "cape"}), 0);
+  std::unique_ptr<hid::IHidDevice> cx, cape;
+  ASSERT_EQ(backend_->hid->open("/dev/hidraw0", true, cx), 0u);
+  ASSERT_EQ(backend_->hid->open("/dev/hidraw1", true, cape), 0u);
+
+  // A write the device does not complete is withdrawn after the wait, and
+  // the same connection carries the next write once the device takes it.
+  const std::vector<uint8_t> read0 = {0x04, 0x00, 0x01, 0x00, 0x00};
+  std::vector<uint8_t> report(37, 0);
+  std::copy(read0.begin(), read0.end(), report.begin());
+  ASSERT_EQ(cli({"fault", "cx", "writeHang", "0"}), 0);
+  size_t written = 9;
+  EXPECT_EQ(cx->writeWithin(report, written, std::chrono::milliseconds(50)), err::Timeout);
+  EXPECT_EQ(written, 0u);
+  ASSERT_EQ(cli({"release", "cx"}), 0);
+  EXPECT_EQ(cx->writeWithin(report, written, std::chrono::seconds(30)), 0u);
+  EXPECT_EQ(written, 37u);
+
+  // The command chip's answer is fetched with get-input-report: the flash id
+  // query (0x10B) comes back finished with the id in word 2.
+  std::vector<uint8_t> command(62, 0);
+  command[0] = 1;
+  const uint8_t query[] = {0x02, 0x00, 0x0B, 0x01, 0x00, 0x23, 0x2D, 0xB3};
+  std::copy(std::begin(query), std::end(query), command.begin() + 2);
+  ASSERT_EQ(cape->write(command, written), 0u);
+  std::vector<uint8_t> in(62, 0);
+  in[0] = 1;
+  size_t n = 0;
+  ASSERT_EQ(cape->getInputReport(in, n), 0u);
+  EXPECT_EQ(n, 62u);
+  EXPECT_EQ(in[5] & 0x80, 0x80);  // finished
+  EXPECT_EQ(in[4], 0x0B);
+  EXPECT_EQ(in[10] | in[11] << 8, 0x871F);
+}
+
 TEST_F(SimulatorProcess, TrackerStreamsWhileTrackingIsOn) {
   ASSERT_EQ(cli({"plug", "tracker", "1-1", "tr"}), 0);
   ASSERT_EQ(cli({"orient", "tr", "0.5", "0.5", "0.5", "0.5"}), 0);
