@@ -5,8 +5,10 @@
 
 #include "platform/devices/udev_notifier.h"
 #include "platform/hid/hidraw_backend.h"
+#include "platform/usb/instance_id.h"
 #include "platform/usb/snapshot_view.h"
 #include "platform/usb/sysfs_tree.h"
+#include "platform/vendor/com_port.h"
 #include "platform/win32_error.h"
 
 namespace kwplat {
@@ -67,11 +69,26 @@ std::shared_ptr<DeviceBackend> fromEnvironment() {
   return makeLinuxDeviceBackend(root && *root ? root : "/sys");
 }
 
+// The system names a serial function's tty as a COM port in the registry; here
+// the backend does it whenever it looks at the bus. A registry that cannot be
+// written (a user's process and the machine hive) leaves the ports unnamed,
+// which only the firmware updater notices.
+void announcePorts(const usb::Snapshot& s, const std::string& devRoot) {
+  std::vector<serial::TtyPort> ports;
+  for (const auto& d : s.devices)
+    for (const auto& i : d.interfaces)
+      for (const auto& t : i.tty) ports.push_back({usb::ttyInstanceId(t), devRoot + "/dev/" + t});
+  (void)serial::mirrorTtyPorts(ports);
+}
+
 }  // namespace
 
 std::shared_ptr<DeviceBackend> makeLinuxDeviceBackend(const std::string& sysfsRoot, const std::string& devRoot) {
-  auto view = std::make_shared<usb::SnapshotView>(
-      [sysfsRoot](usb::Snapshot& s) { return usb::readSysfsSnapshot(sysfsRoot, s); });
+  auto view = std::make_shared<usb::SnapshotView>([sysfsRoot, devRoot](usb::Snapshot& s) {
+    const uint32_t rc = usb::readSysfsSnapshot(sysfsRoot, s);
+    if (rc == 0) announcePorts(s, devRoot);
+    return rc;
+  });
   auto b = std::make_shared<DeviceBackend>();
   b->topology = view;
   b->nodes = view;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "platform/registry/registry.h"
@@ -32,6 +34,47 @@ std::vector<uint8_t> sz(const std::u16string& text) {
 }
 
 std::u16string comName(uint32_t number) { return u"COM" + kwplat::toUtf16(std::to_string(number)); }
+
+std::u16string fromSz(const uint8_t* data, uint32_t size) {
+  std::u16string text;
+  for (uint32_t k = 0; k + 1 < size; k += 2) {
+    const char16_t c = char16_t(data[k] | data[k + 1] << 8);
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+// The tty path → port number map as it stands.
+std::map<std::string, uint32_t> serialCommMap() {
+  std::map<std::string, uint32_t> out;
+  reg::Key key = reg::NullKey;
+  if (reg::openKey(reg::LocalMachine, kSerialCommKey, reg::KeyQueryValue, &key)) return out;
+  for (uint32_t i = 0;; ++i) {
+    char16_t valueName[1024];
+    uint32_t nameChars = 1024, type = 0;
+    uint8_t data[64] = {};
+    uint32_t size = sizeof data - 2;
+    const uint32_t e = reg::enumValue(key, i, valueName, &nameChars, &type, data, &size);
+    if (e == err::NoMoreItems) break;
+    if (e != 0 || type != reg::RegSz) continue;
+    if (const uint32_t n = comNumber(fromSz(data, size)))
+      out.emplace(kwplat::toUtf8(std::u16string(valueName, nameChars)), n);
+  }
+  reg::closeKey(key);
+  return out;
+}
+
+// The number in a device node's "PortName", 0 when it has none.
+uint32_t savedPortNumber(std::string_view instanceId) {
+  reg::Key key = reg::NullKey;
+  if (reg::openKey(reg::LocalMachine, deviceParametersKey(instanceId), reg::KeyQueryValue, &key)) return 0;
+  uint8_t data[64] = {};
+  uint32_t size = sizeof data - 2, type = 0;
+  const uint32_t rc = reg::queryValue(key, u"PortName", &type, data, &size);
+  reg::closeKey(key);
+  return rc == 0 && type == reg::RegSz ? comNumber(fromSz(data, size)) : 0;
+}
 
 }  // namespace
 
@@ -74,6 +117,55 @@ uint32_t unregisterComPort(std::string_view instanceId, const std::string& ttyPa
   return reg::deleteKey(reg::LocalMachine, deviceParametersKey(instanceId));
 }
 
+uint32_t mirrorTtyPorts(const std::vector<TtyPort>& present) {
+  if (present.empty()) return 0;
+  const std::map<std::string, uint32_t> map = serialCommMap();
+  // Numbers a present port holds now, and each present port's wish.
+  std::map<std::string, uint32_t> wanted;
+  std::map<uint32_t, std::string> holder;
+  for (const TtyPort& p : present) {
+    uint32_t n = savedPortNumber(p.instanceId);
+    if (n == 0) {
+      auto it = map.find(p.path);
+      if (it != map.end()) n = it->second;
+    }
+    if (n != 0 && holder.emplace(n, p.path).second) wanted[p.path] = n;
+  }
+  // Numbers of ports that are away stay theirs until someone needs a new one.
+  std::set<uint32_t> taken;
+  for (const auto& [path, n] : map) taken.insert(n);
+  for (const auto& [n, path] : holder) taken.insert(n);
+  uint32_t first = 0;
+  // A number is one port's: an entry of a port that is away gives way.
+  reg::Key commKey = reg::NullKey;
+  if (reg::openKey(reg::LocalMachine, kSerialCommKey, reg::KeyAllAccess, &commKey) == 0) {
+    for (const auto& [path, n] : map) {
+      auto h = holder.find(n);
+      if (h != holder.end() && h->second != path) (void)reg::deleteValue(commKey, kwplat::toUtf16(path));
+    }
+    reg::closeKey(commKey);
+  }
+  for (const TtyPort& p : present) {
+    uint32_t n = wanted.count(p.path) ? wanted[p.path] : 0;
+    if (n == 0) {
+      n = 3;
+      while (n <= 255 && taken.count(n)) ++n;
+      if (n > 255) {
+        // Every number is spoken for: reuse the lowest one no present port holds.
+        for (n = 3; n <= 255 && holder.count(n); ++n) {
+        }
+        if (n > 255) continue;
+      }
+      taken.insert(n);
+      holder.emplace(n, p.path);
+    }
+    auto it = map.find(p.path);
+    if (it != map.end() && it->second == n && savedPortNumber(p.instanceId) == n) continue;
+    if (const uint32_t rc = registerComPort(p.instanceId, p.path, n); rc && !first) first = rc;
+  }
+  return first;
+}
+
 uint32_t resolveComPort(std::u16string_view name, std::string& ttyPath) {
   ttyPath.clear();
   const uint32_t wanted = comNumber(name);
@@ -89,13 +181,7 @@ uint32_t resolveComPort(std::u16string_view name, std::string& ttyPath) {
     const uint32_t e = reg::enumValue(key, i, valueName, &nameChars, &type, data, &size);
     if (e == err::NoMoreItems) break;
     if (e != 0 || type != reg::RegSz) continue;
-    std::u16string text;
-    for (uint32_t k = 0; k + 1 < size; k += 2) {
-      const char16_t c = char16_t(data[k] | data[k + 1] << 8);
-      if (c == 0) break;
-      text.push_back(c);
-    }
-    if (comNumber(text) == wanted) {
+    if (comNumber(fromSz(data, size)) == wanted) {
       ttyPath = kwplat::toUtf8(std::u16string(valueName, nameChars));
       rc = 0;
       break;

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/registry/registry.h"
+#include "platform/text.h"
 #include "platform/usb/instance_id.h"
 #include "platform/usb/snapshot_view.h"
 #include "platform/usb/sysfs_tree.h"
+#include "platform/vendor/com_port.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/inprocess_backend.h"
 #include "tools/devtree/device_tree.h"
@@ -190,6 +193,61 @@ TEST(DeviceView, AScanReadsTheTreeOnce) {
   usb::ScanScope next(view);
   EXPECT_EQ(hidNodes(), 2 * oneHeadset);
   EXPECT_EQ(reads, 5) << "a new scan takes its own reading";
+}
+
+// On a real machine nobody but the backend names a serial function's tty as a
+// COM port, and the updater finds a Bluetooth loader only by that name.
+TEST(DeviceView, TheLinuxBackendNamesItsTtysAsComPortsThatKeepTheirNumbers) {
+  TempDir tmp;
+  ::setenv("KW_REGISTRY_ROOT", (tmp.path + "/registry").c_str(), 1);
+  fs::create_directories(tmp.path + "/registry");
+  reg::resetForTests();
+  kwsim::SimBus bus;
+  std::string reply;
+  ASSERT_EQ(bus.command("plug headset-1f47 1-1", reply), 0u);
+  const std::string root = tmp.path + "/tree";
+  auto backend = makeLinuxDeviceBackend(root, root);
+  // Rewrites the tree with the given ttys, one per interface, and walks it.
+  auto present = [&](std::vector<std::string> ttys) {
+    usb::Snapshot s = bus.snapshot();
+    auto& ifaces = s.devices.back().interfaces;
+    ASSERT_GE(ifaces.size(), ttys.size());
+    for (size_t i = 0; i < ttys.size(); ++i) ifaces[i].tty = {ttys[i]};
+    fs::remove_all(root);
+    ASSERT_EQ(usb::writeSysfsTree(root, s), 0u);
+    std::vector<usb::HostController> hcs;
+    ASSERT_EQ(backend->topology->hostControllers(hcs), 0u);
+  };
+  auto portOf = [](const std::string& tty) {
+    std::string path;
+    for (uint32_t n = 1; n <= 9; ++n)
+      if (serial::resolveComPort(u"COM" + toUtf16(std::to_string(n)), path) == 0 && path == tty) return n;
+    return 0u;
+  };
+  const std::string dev = root + "/dev/";
+
+  present({"ttyACM0"});
+  EXPECT_EQ(portOf(dev + "ttyACM0"), 3u) << "1 and 2 are the board's";
+  present({"ttyACM0", "ttyACM1"});
+  EXPECT_EQ(portOf(dev + "ttyACM0"), 3u);
+  EXPECT_EQ(portOf(dev + "ttyACM1"), 4u);
+  present({"ttyUSB0", "ttyACM1"});
+  EXPECT_EQ(portOf(dev + "ttyUSB0"), 5u) << "a port that is away keeps its number";
+  present({"ttyUSB0", "ttyACM1", "ttyACM0"});
+  EXPECT_EQ(portOf(dev + "ttyACM0"), 3u) << "a replugged port gets its number back";
+
+  // A saved number that a present port holds is not handed out twice.
+  reg::Key key = reg::NullKey;
+  ASSERT_EQ(reg::createKey(reg::LocalMachine, serial::deviceParametersKey(usb::ttyInstanceId("ttyACM2")),
+                           reg::KeyAllAccess, &key), 0u);
+  const auto com4 = reg::stringBytes(u"COM4");
+  ASSERT_EQ(reg::setValue(key, u"PortName", reg::RegSz, com4.data(), uint32_t(com4.size())), 0u);
+  reg::closeKey(key);
+  present({"ttyUSB0", "ttyACM1", "ttyACM0", "ttyACM2"});
+  EXPECT_EQ(portOf(dev + "ttyACM1"), 4u);
+  EXPECT_EQ(portOf(dev + "ttyACM2"), 6u);
+  reg::resetForTests();
+  ::unsetenv("KW_REGISTRY_ROOT");
 }
 
 TEST(InstanceIds, OneHelperForBothSides) {
