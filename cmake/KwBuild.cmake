@@ -79,3 +79,19 @@ function(kw_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# kw_needs_zp3d_data(target): the target reads the HRIR data file the build
+# makes, when it can make it. That target comes from a directory configured
+# later than most of its users, so the link is made once everything is read;
+# without it a build of only the tests (the ThreadSanitizer one) has no file and
+# the plug-in's end-to-end tests skip.
+function(kw_needs_zp3d_data target)
+  # A deferred call reads its arguments when it runs: the name is put in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL _kw_link_zp3d_data \"${target}\")")
+endfunction()
+function(_kw_link_zp3d_data target)
+  if(TARGET zp3d_data)
+    add_dependencies(${target} zp3d_data)
+  endif()
+endfunction()
