@@ -118,6 +118,8 @@ TEST_F(ProtocolAgainstMaroven, EverySettingsRequestIsUnderstoodByTheClient) {
   listener.subscribeCurrentEqualizerPreset(true);
   listener.subscribeAppLanguage(true);
   listener.subscribeLightingOn(true);
+  listener.subscribeEqualizerData(true);
+  listener.subscribeReservedFlag(true);
   // Subscriptions are taken in order with the requests below: a request of the
   // listener's own fences them.
   size_t mark = listenerLines.count();
@@ -147,7 +149,15 @@ TEST_F(ProtocolAgainstMaroven, EverySettingsRequestIsUnderstoodByTheClient) {
   adv.HeadSize = 16.0f;
   adv.BodyHeight = 181.0f;
 
+  KW::EqualizerData bands;
+  for (size_t i = 0; i < KW::kEqualizerBandCount; ++i) bands.bands[i] = int16_t(i % 2 ? -int(i) * 10 : int(i) * 10);
+
   const Step steps[] = {
+      // The live bands and the reserved flag are relayed to the other subscribers.
+      {"set equalizer bands", [&] { actor.setEqualizerData(bands); }, &listenerLines,
+       [] { return "onEqualizerDataReceived(0 -10 20 -30 40 -50 60 -70 80 -90)"; }},
+      {"set reserved flag", [&] { actor.setReservedFlag(1); }, &listenerLines,
+       [] { return "onReservedFlagReceived(1)"; }},
       // Data type 17 op 2: the listener must learn the preset, not the model key.
       {"set current lighting preset", [&] { actor.setCurrentLightingPreset(lightingId, u"VelmoraDask"); },
        &listenerLines, [&] { return "onCurrentLightingPresetChanged(" + profile + ", " + lighting + ")"; }},

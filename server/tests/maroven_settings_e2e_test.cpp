@@ -559,6 +559,46 @@ TEST_F(SettingsConversation, AddsClonesRenamesSelectsEditsAndRemovesPresets) {
            {{21, kGet, strings({kTravel, std::u16string(KW::fieldText(bass.id))})}}, {});
 }
 
+// ---- messages passed on
+// ----------------------------------------------------------------------------------------------
+
+// Text messages and the reserved flag are the service's to log and pass on:
+// each reaches the other subscribers of its type as it was sent, never the
+// sender, and a payload that does not read goes nowhere.
+TEST_F(SettingsConversation, TextMessagesAndTheReservedFlagReachTheOtherSubscribersWhenTheyRead) {
+  for (uint8_t type : {1, 2, 10}) {
+    asker_.send(type, kSubscribe);
+    listener_.send(type, kSubscribe);
+  }
+  Inbox got;
+  ASSERT_TRUE(asker_.drain(got));
+  EXPECT_EQ(got, Inbox{});
+  ASSERT_TRUE(listener_.drain(got));
+  EXPECT_EQ(got, Inbox{});
+
+  const std::string hello = std::string("\x05\0\0\0", 4) + "hello";
+  const std::string wide =
+      encode([&](size_t& n, char* b, size_t c) { return KW::writeWideString(n, b, c, u"h\u00e9j"); });
+  const struct {
+    const char* what;
+    uint8_t type;
+    std::string payload;
+    bool passedOn;
+  } table[] = {
+      {"a text", 1, hello, true},
+      {"a text whose count is past its bytes", 1, std::string("\x09\0\0\0", 4) + "hello", false},
+      {"a text without its count", 1, std::string("\x05\0", 2), false},
+      {"a wide text", 2, wide, true},
+      {"a wide text cut short", 2, wide.substr(0, wide.size() - 2), false},
+      {"the reserved flag", 10, byte(1), true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    const Inbox toListener = row.passedOn ? Inbox{{row.type, kSet, row.payload}} : Inbox{};
+    exchange(row.type, kSet, row.payload, {}, toListener);
+  }
+}
+
 // ---- factory reset
 // ----------------------------------------------------------------------------------------------
 
