@@ -56,6 +56,21 @@ uint32_t writeMirrorValue(reg::Key key, std::u16string_view name, const PropVari
   return 0;
 }
 
+// The device format the store keeps for an endpoint: the system takes an
+// endpoint's format from there when the endpoint comes back (the audio system
+// started again while the device stays plugged), as a user or a tool left it.
+// Empty when there is none or it is no wave format record.
+std::vector<uint8_t> storedFormat(const std::u16string& guid) {
+  reg::UniqueKey key;
+  if (reg::openKey(reg::LocalMachine, storeKey(guid) + u"\\Properties", reg::KeyRead, key.put()) != 0) return {};
+  uint8_t data[256];
+  uint32_t size = sizeof data, type = 0;
+  if (reg::queryValue(key.get(), pkey::DeviceFormat, &type, data, &size) != 0 || type != reg::RegBinary ||
+      size < 16)
+    return {};
+  return std::vector<uint8_t>(data, data + size);
+}
+
 class SimStore : public IPropertyStore {
  public:
   SimStore(std::shared_ptr<SimAudioSystem> sys, std::u16string id, bool writable,
@@ -300,6 +315,7 @@ std::u16string SimAudioSystem::addLocked(const SimEndpointSpec& spec) {
   e->spec = spec;
   e->id = endpointId(spec.deviceName, spec.flow);
   e->guid = endpointGuid(spec.deviceName, spec.flow);
+  if (e->spec.format.empty() && mirror_ && spec.flow == DataFlow::Render) e->spec.format = storedFormat(e->guid);
   if (e->spec.format.empty()) e->spec.format = makeWaveFormat(2, 48000, 16, false, false);
   if (!spec.friendlyName.empty()) e->props[std::u16string(pkey::DeviceFriendlyName)] = PropVariant::string(spec.friendlyName);
   if (!spec.description.empty()) e->props[std::u16string(pkey::DeviceDesc)] = PropVariant::string(spec.description);

@@ -3,7 +3,9 @@
 // interface of a USB audio function becomes an endpoint whose connected device
 // carries that function's instance id, made by the same helper as the HID side.
 // Render endpoints are mirrored into the registry's render store, where the
-// system-effects switch, the display name and the device format live.
+// system-effects switch, the display name and the device format live; a
+// render endpoint added without a format of its own takes the format the store
+// already keeps for it, as the system does when it starts again.
 //
 // Notifications go out on the system's own thread. Faults are chosen per
 // endpoint and per operation.

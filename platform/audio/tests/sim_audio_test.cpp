@@ -173,6 +173,58 @@ TEST(SimAudio, DrivenStateFaultsAndTheFormatInTheRegistryStore) {
   EXPECT_EQ(d->getDataFlow(*std::make_unique<au::DataFlow>()), au::E_DeviceInvalidated);
 }
 
+// The store outlives the audio system: an endpoint that comes back in a new
+// system takes the format the store keeps for it, unless it brings its own; a
+// stored value that is no wave format record is not taken.
+TEST(SimAudio, AnEndpointThatComesBackTakesTheFormatTheStoreKeeps) {
+  kwtest::PrivateRegistry registry;
+  const auto kept = au::makeWaveFormat(2, 48000, 24, false, true);
+  const auto own = au::makeWaveFormat(1, 16000, 16, false, false);
+  const auto standard = au::makeWaveFormat(2, 48000, 16, false, false);
+  au::SimEndpointSpec spec;
+  spec.deviceName = "spk";
+  spec.instanceId = u"USB\\VID_0ECB&PID_1F47&MI_00\\x";
+  std::u16string id;
+  {
+    auto first = au::SimAudioSystem::create();
+    id = first->addEndpoint(spec);
+    ASSERT_EQ(first->setFormat(id, kept), 0u);
+  }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stored;  // written into the store before the endpoint comes back
+    std::vector<uint8_t> specFormat;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"the kept format", kept, {}, kept},
+      {"its own format wins", kept, own, own},
+      {"no wave format record", {1, 2, 3}, {}, standard},
+  };
+  auto store = [&](const std::vector<uint8_t>& bytes) {
+    reg::UniqueKey k;
+    ASSERT_EQ(reg::createKey(reg::LocalMachine,
+                             std::u16string(au::RenderStoreSubKey) + u"\\" + id.substr(17) + u"\\Properties",
+                             reg::KeyAllAccess, k.put()),
+              0u);
+    ASSERT_EQ(reg::setValue(k.get(), au::pkey::DeviceFormat, reg::RegBinary, bytes.data(),
+                            static_cast<uint32_t>(bytes.size())),
+              0u);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(store(c.stored));
+    auto again = au::SimAudioSystem::create();
+    au::SimEndpointSpec s = spec;
+    s.format = c.specFormat;
+    ASSERT_EQ(again->addEndpoint(s), id);
+    EXPECT_EQ(again->format(id), c.expected);
+  }
+  // A system that keeps no store starts every endpoint at the standard format.
+  ASSERT_NO_FATAL_FAILURE(store(kept));
+  auto unmirrored = au::SimAudioSystem::create(false);
+  EXPECT_EQ(unmirrored->format(unmirrored->addEndpoint(spec)), standard);
+}
+
 TEST(SimAudio, UnregisterWaitsForACallbackInProgress) {
   kwtest::PrivateRegistry registry;
   auto sys = au::SimAudioSystem::create(false);

@@ -1,7 +1,8 @@
 // The service program from a console on a private device simulator, seen from
 // its audio side: the endpoint effects monitor reports a change of a headset
-// endpoint's effects switch in the service's own log, and a recognized headset
-// is announced to a running chat client with its endpoints.
+// endpoint's effects switch in the service's own log, a recognized headset is
+// announced to a running chat client with its endpoints, and the desktop
+// program's request to tune the headset's endpoints reaches them.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,10 +19,13 @@
 
 #include "common/device_info.h"
 #include "common/tests/log_test_support.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/wave_format.h"
 #include "platform/process.h"
 #include "platform/registry/registry.h"
 #include "platform/text.h"
 #include "server/chat_notifier.h"
+#include "server/ipc_dispatcher.h"
 #include "server/tests/fake_chat_client.h"
 #include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
@@ -72,7 +78,9 @@ class MarovenAudioOnDevsim : public ::testing::Test {
     reg::resetForTests();
   }
 
-  void startService() { ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim_}), ""); }
+  void startService(const std::string& program = MAROVEN_PROGRAM) {
+    ASSERT_EQ(service_.start(program, {"KW_DEVSIM_DIR=" + sim_}), "");
+  }
 
   // Plugs a headset and returns its record once the service announced it.
   void plugHeadset(svctest::ServiceClient& c, const std::string& model, KW::DeviceInfo& rec) {
@@ -107,6 +115,16 @@ class MarovenAudioOnDevsim : public ::testing::Test {
     return false;
   }
 
+  // Waits until the service reports a headset connected.
+  void waitHeadset(svctest::ServiceClient& c) {
+    ASSERT_TRUE(c.connect());
+    c.send(5, 100);
+    Msg m;
+    ASSERT_TRUE(c.next([&](const Msg& x) { return x.type == 5 && !x.data.empty() && x.data[0] == 1; }, m,
+                       std::chrono::seconds(30)))
+        << "the service does not report the headset";
+  }
+
   kwsvc::testing::MarovenProcess service_{"kwau"};
   const std::string root_ = service_.root();
   kwsim::testing::DevsimProcess devsim_{KW_DEVSIM_PATH, root_};
@@ -115,6 +133,56 @@ class MarovenAudioOnDevsim : public ::testing::Test {
 };
 
 constexpr std::u16string_view kRenderStore = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\MMDevices\\Audio\\Render";
+
+// The device format the render store keeps for an endpoint (empty when none).
+std::vector<uint8_t> storedFormat(const std::u16string& guid) {
+  reg::UniqueKey k;
+  if (reg::openKey(reg::LocalMachine, std::u16string(kRenderStore) + u"\\" + guid + u"\\Properties", reg::KeyRead,
+                   k.put()) != 0)
+    return {};
+  uint8_t data[256];
+  uint32_t size = sizeof data, type = 0;
+  if (reg::queryValue(k.get(), kwplat::audio::pkey::DeviceFormat, &type, data, &size) != 0) return {};
+  return std::vector<uint8_t>(data, data + size);
+}
+
+void storeFormat(const std::u16string& guid, const std::vector<uint8_t>& blob) {
+  reg::UniqueKey k;
+  ASSERT_EQ(reg::createKey(reg::LocalMachine, std::u16string(kRenderStore) + u"\\" + guid + u"\\Properties",
+                           reg::KeyAllAccess, k.put()),
+            0u);
+  ASSERT_EQ(reg::setValue(k.get(), kwplat::audio::pkey::DeviceFormat, reg::RegBinary, blob.data(),
+                          static_cast<uint32_t>(blob.size())),
+            0u);
+}
+
+struct ClientRun {
+  int code = -1;
+  std::string output;
+};
+
+// The desktop program's client asks for the endpoint tuning of the external
+// command, run as `program` (a link to the client under some name).
+ClientRun askForTuning(const std::string& program, const kwsvc::testing::MarovenProcess& service,
+                       const std::string& args) {
+  const std::string outPath = service.root() + "/client.txt";
+  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  kwplat::SpawnRequest r;
+  r.program = program;
+  r.args = {std::to_string(srv::kRebootGuard), args};
+  r.environment = service.environment();
+  r.stdoutFd = out;
+  ClientRun run;
+  pid_t pid = 0;
+  EXPECT_EQ(kwplat::spawnProcess(r, &pid), 0u);
+  ::close(out);
+  EXPECT_EQ(kwplat::waitProcess(pid, run.code), 0u);
+  std::ifstream in(outPath);
+  std::ostringstream text;
+  text << in.rdbuf();
+  run.output = text.str();
+  return run;
+}
 
 TEST_F(MarovenAudioOnDevsim, EffectsSwitchOfTheHeadsetEndpointShowsInTheServiceLog) {
   startService();
@@ -138,6 +206,77 @@ TEST_F(MarovenAudioOnDevsim, EffectsSwitchOfTheHeadsetEndpointShowsInTheServiceL
             0u);
   EXPECT_TRUE(waitServiceLog({u"[disableSysFx: ]", u" value = 1 " + guid}, std::chrono::seconds(30)))
       << "the monitor did not report the switched-off endpoint";
+}
+
+// The desktop program asks the service to set the headset's render endpoints to
+// 16 bits: the service admits it by its program file, tunes the simulated
+// endpoint (whose 24-bit format the store kept from before the service
+// started) and only logs the machine's restart. The same client under another
+// name changes nothing.
+TEST_F(MarovenAudioOnDevsim, TuningAskedByTheDesktopProgramReachesTheHeadsetEndpoint) {
+  // An installation of the service with the client in the desktop program's
+  // place, and the same client under a name of its own.
+  const std::string inst = root_ + "/inst";
+  fs::create_directory(inst);
+  for (const auto& entry : fs::directory_iterator(fs::path(MAROVEN_PROGRAM).parent_path())) {
+    if (!entry.is_regular_file() || entry.path().filename() == "Sorella") continue;
+    std::error_code ec;
+    fs::create_hard_link(entry.path(), inst / entry.path().filename(), ec);
+    if (ec) fs::copy_file(entry.path(), inst / entry.path().filename());
+  }
+  for (const char* name : {"/Sorella", "/Stranger"}) {
+    std::error_code ec;
+    fs::create_hard_link(DESKTOP_CLIENT_PROGRAM, inst + name, ec);
+    if (ec) fs::copy_file(DESKTOP_CLIENT_PROGRAM, inst + name);
+  }
+
+  std::u16string guid;
+  {
+    startService(inst + "/Maroven");
+    svctest::ServiceClient c;
+    KW::DeviceInfo rec;
+    plugHeadset(c, "headset-1f47", rec);
+    const std::string render = rec.audioPath1;
+    ASSERT_EQ(render.rfind("{0.0.0.00000000}.", 0), 0u) << render;
+    guid = kwplat::toUtf16(render.substr(17));
+  }
+  ASSERT_EQ(service_.quit(), 0);
+  // A 24-bit format of the extensible kind, left in the store while the
+  // service was away; the headset stays plugged.
+  const std::vector<uint8_t> deep = kwplat::audio::makeWaveFormat(2, 48000, 24, false, true);
+  ASSERT_NO_FATAL_FAILURE(storeFormat(guid, deep));
+  startService(inst + "/Maroven");
+  {
+    svctest::ServiceClient c;
+    ASSERT_NO_FATAL_FAILURE(waitHeadset(c));
+  }
+  ASSERT_EQ(storedFormat(guid), deep);
+
+  const std::string args = "-vid 3787 -pid 8007";  // 0x0ECB, 0x1F47
+  const ClientRun stranger = askForTuning(inst + "/Stranger", service_, args);
+  EXPECT_EQ(stranger.code, 0) << stranger.output;
+  // The status of a refused command: access denied, the command failed.
+  EXPECT_EQ(stranger.output, "error 7 2 5 20\nanswered\n");
+  EXPECT_TRUE(waitServiceLog({u"The 'ExternalCmd' was refused"}, std::chrono::seconds(30)));
+  EXPECT_EQ(storedFormat(guid), deep) << "a refused request changed the endpoint";
+
+  const ClientRun desktop = askForTuning(inst + "/Sorella", service_, args);
+  EXPECT_EQ(desktop.code, 0) << desktop.output;
+  EXPECT_EQ(desktop.output, "answered\n") << "a successful command is not answered";
+  // The whole record follows the new sample size (block align, byte rate and
+  // valid bits); rate, channels and channel mask stay.
+  const std::vector<uint8_t> tuned = kwplat::audio::makeWaveFormat(2, 48000, 16, false, true);
+  std::vector<uint8_t> now;
+  for (int i = 0; i < 300 && now != tuned; ++i) {
+    now = storedFormat(guid);
+    if (now != tuned) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(now, tuned);
+  EXPECT_TRUE(waitServiceLog({u"[AudioDeviceTuner]", u"BitsPerSample was changed from '24' to '16'"},
+                             std::chrono::seconds(30)));
+  EXPECT_TRUE(waitServiceLog({u"Attempt to update device bitrate. VID: 3787. PID: 8007. Found devices: "},
+                             std::chrono::seconds(30)));
+  EXPECT_TRUE(waitServiceLog({u"Restart of the machine in 5 min skipped"}, std::chrono::seconds(30)));
 }
 
 TEST_F(MarovenAudioOnDevsim, RecognizedHeadsetIsAnnouncedToTheChatClient) {
