@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
+#include <mutex>
+#include <optional>
 #include <sstream>
 
 #include <QAbstractItemModelTester>
@@ -35,6 +38,63 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   std::ostringstream out;
   for (uint8_t b : bytes) out << std::hex << std::setw(2) << std::setfill('0') << int(b);
   return out.str();
+}
+
+// What the service's store holds: the equalizer presets of one profile, read
+// through a client of its own (a second program), not from the program's cache.
+class StoreReader : public KW::IVelmoraCallbacks {
+ public:
+  StoreReader() : service_(std::make_unique<KW::MsgIpcClient>(), KW::DataDispatcherOptions{}) {
+    (void)service_.addCallbacks(this);
+  }
+  ~StoreReader() override { service_.detachCallbacks(this); }
+
+  // The presets of `profileId`, or nothing when no answer came.
+  std::optional<KW::EqualizerPresets> presets(const std::u16string& profileId) {
+    if (!waitUntil([&] { return service_.connected(); }, 20000)) return std::nullopt;
+    const int before = answers_.load();
+    service_.setCurrentUserProfileId(profileId);
+    service_.requestEqualizerPresets();
+    if (!waitUntil([&] { return answers_.load() > before; }, 20000)) return std::nullopt;
+    std::lock_guard g(lock_);
+    return list_;
+  }
+  void onEqualizerPresetsReceived(const std::u16string&, const KW::EqualizerPresets& l) override {
+    std::lock_guard g(lock_);
+    list_ = l;
+    ++answers_;
+  }
+
+ private:
+  KW::DataDispatcher service_;
+  std::mutex lock_;
+  KW::EqualizerPresets list_;
+  std::atomic<int> answers_{0};
+};
+
+// Waits until the store holds the user preset `name` of `profileId` with
+// `bands` and saved (no backup copy left): the sign that the program's save
+// reached the service.
+bool waitStored(const std::u16string& profileId, const QString& name, const QList<int>& bands) {
+  StoreReader reader;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 30000) {
+    if (const auto list = reader.presets(profileId)) {
+      std::u16string id;
+      QList<int> values;
+      for (const auto& r : *list)
+        if (QString::fromStdU16String(std::u16string(KW::fieldText(r.Name))) == name && !r.Preloaded) {
+          id = KW::fieldText(r.id);
+          for (size_t i = 0; i < 10; ++i) values.push_back(r.band(i));
+        }
+      const bool backup = std::any_of(list->begin(), list->end(),
+                                      [&](const auto& r) { return std::u16string(KW::fieldText(r.id)) == id + u"~"; });
+      if (!id.empty() && values == bands && !backup) return true;
+    }
+    waitUntil([] { return false; }, 100);
+  }
+  return false;
 }
 
 class RealService : public ::testing::Test {
@@ -194,7 +254,8 @@ TEST_F(RealService, ProfilesAndPresetsReadBackAfterARestart) {
   eq->currentPreset()->setSliderValue(1, 1);
   eq->setModified(false);
   eq->saveItem();
-  sorellatest::waitUntil([] { return false; }, 300);
+  const QList<int> expected{7, 1, 0, 0, 3, 0, 0, 0, 0, -5};
+  ASSERT_TRUE(waitStored(travel, QStringLiteral("MY EQ"), expected)) << "the save did not reach the service";
 
   // Quit, stop the service, start both again.
   app_.reset();
@@ -217,7 +278,7 @@ TEST_F(RealService, ProfilesAndPresetsReadBackAfterARestart) {
   ASSERT_TRUE(waitUntil([&] { return eq->name() == QStringLiteral("MY EQ"); }, 20000)) << eq->name().toStdString();
   EXPECT_FALSE(eq->modified());
   EXPECT_FALSE(eq->readOnly());
-  EXPECT_EQ(eq->currentValues(), QList<int>({7, 1, 0, 0, 3, 0, 0, 0, 0, -5}));
+  EXPECT_EQ(eq->currentValues(), expected);
 }
 
 // The same round trip through the views: the profile selector and the
@@ -352,7 +413,8 @@ TEST_F(RealServiceViews, EveryStepThroughTheViewsAndTheyShowItAfterARestart) {
   const QList<int> stored = eq->currentValues();
   EXPECT_EQ(stored[0], before[0] + 4);
   EXPECT_EQ(stored[7], before[7] - 2);
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitStored(dispatcher_->currentUserProfileId(), QStringLiteral("CLUB"), stored))
+      << "the save did not reach the service";
 
   // Quit, stop the service, start both again: the views show the stored state.
   closeViews();
