@@ -101,14 +101,15 @@ Window {
             y: logoRow.y + logoRow.height + 14
             width: 345
             height: 215
+            readonly property int inset: 8
             color: "transparent"
             border.color: basicElementColor
             opacity: 0.999
             UserPresetSelectorCompact {
                 objectName: "compactProfileSelector"
-                x: 12
+                x: selector.inset
                 y: 12
-                width: 321
+                width: selector.width - 2 * selector.inset
                 z: 2
                 model: userProfilesModel
                 profileView: true
@@ -116,9 +117,9 @@ Window {
             }
             LabeledSwitch {
                 id: lighting
-                x: 12
+                x: selector.inset
                 y: 60
-                width: 321
+                width: selector.width - 2 * selector.inset
                 visible: compactWindow.status.lighting
                 text: qsTr("LIGHTING")
                 checked: userProfilesModel.lightingOn === true
@@ -128,22 +129,19 @@ Window {
                     entryPoint.callIfPresent(lightingProfilesModel, checked ? "activateLighting" : "deactivateLighting")
                 }
             }
-            Rectangle {
+            // The two 160-pixel previews share one row: 8 + 160 + 9 + 160 + 8
+            // fills the block's 345 pixels.
+            UserPresetPreviewCompact {
                 objectName: "lightingPreview"
-                x: 12
+                x: selector.inset
                 y: 100
-                width: 150
-                height: 100
                 visible: compactWindow.status.lighting
-                color: "transparent"
-                border.color: basicElementColorDimmed
                 opacity: lighting.checked ? 1 : bgHalfOpacity
-                BasicText { anchors.centerIn: parent; text: qsTr("LIGHTING") }
-                MouseArea { anchors.fill: parent; onClicked: { entryPoint.fullWindow.showWindow(); entryPoint.fullWindow.showPresetView(false) } }
+                isEqualiser: false
             }
             UserPresetPreviewCompact {
                 objectName: "equalizerPreview"
-                x: compactWindow.status.lighting ? 173 : 12
+                x: compactWindow.status.lighting ? selector.width - selector.inset - width : selector.inset
                 y: 100
                 isEqualiser: true
                 previewCanvas: Component {

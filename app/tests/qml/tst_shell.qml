@@ -293,6 +293,42 @@ Item {
             }
         }
 
+        // The compact window's selector block: the Part's sizes, the profile
+        // selector across it, and the lighting and equalizer previews side by
+        // side inside it without touching (the equalizer alone where a model
+        // has no lighting).
+        function test_compact_selector_block_data() {
+            return [{ tag: "Evrin", model: DevModel.ModelVelmoraEvrin, lighting: true },
+                    { tag: "Arvo", model: DevModel.ModelVelmoraArvo, lighting: false }]
+        }
+        function test_compact_selector_block(data) {
+            deviceModelProperty.devModel = data.model
+            shell.switchWindow()
+            verify(shell.compactWindow.visible)
+            var content = shell.compactWindow.contentItem
+            verify(!shell.showDisconnectView())
+            var block = findChild(content, "selectorBlock")
+            compare([block.width, block.height], [345, 215])
+            var profile = findChild(block, "compactProfileSelector")
+            var lightingPreview = findChild(block, "lightingPreview")
+            var eq = findChild(block, "equalizerPreview")
+            tryCompare(lightingPreview, "visible", data.lighting)
+            var shown = data.lighting ? [lightingPreview, eq] : [eq]
+            for (var i = 0; i < shown.length; ++i) {
+                var p = shown[i]
+                compare([p.width, p.height], [160, 97])
+                verify(p.x > 0 && p.x + p.width < block.width, p.objectName + " inside the block's border")
+                verify(p.y + p.height < block.height, p.objectName + " above the block's bottom")
+                verify(p.y >= profile.y + profile.height, p.objectName + " below the profile selector")
+            }
+            if (data.lighting)
+                verify(lightingPreview.x + lightingPreview.width < eq.x, "the previews do not touch")
+            compare(profile.x, shown[0].x)
+            if (data.lighting)
+                compare(profile.x + profile.width, eq.x + eq.width)
+            shell.switchWindow()
+        }
+
         function test_system_section_and_the_preparing_dialog() {
             var view = section(4)
             compare(view.objectName, "systemView")
