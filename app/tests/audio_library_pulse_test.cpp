@@ -19,6 +19,7 @@
 
 #include "app/audio_clients.h"
 #include "app/audio_dev_provider.h"
+#include "app/tests/audio_receiver.h"
 #include "platform/audio/pulse_audio.h"
 #include "platform/audio/tests/pulse_daemon.h"
 
@@ -38,52 +39,7 @@ const char* kMic =
     "device.vendor.id=0ecb device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 "
     "device.description=Mic'";
 
-class Receiver : public IVAudioDeviceVolumeCallbacks {
- public:
-  void onDeviceConnected() override { note([&] { ++connected; }); }
-  void onSpectrumData(const std::vector<std::complex<double>>& s) override {
-    const auto bands = spectrumBandHeights(s);
-    int top = 0;
-    for (int i = 1; i < kSpectrumBands; ++i)
-      if (bands[static_cast<size_t>(i)] > bands[static_cast<size_t>(top)]) top = i;
-    note([&] {
-      ++spectra;
-      if (bands[static_cast<size_t>(top)] > 0) ++topBands[top];
-    });
-  }
-  void onCalibrationDataCaptured(const std::vector<float>& s, const std::vector<uint8_t>& f) override {
-    note([&] {
-      ++recordings;
-      recording = s;
-      format = f;
-    });
-  }
-  void onCalibrationFinished() override { note([&] { ++finished; }); }
-  void onCalibrationFailed(uint32_t e) override {
-    note([&] {
-      ++failures;
-      error = e;
-    });
-  }
-  template <typename P>
-  bool waitUntil(P pred, std::chrono::milliseconds limit = 15s) {
-    std::unique_lock l(m);
-    return cv.wait_for(l, limit, [&] { return pred(); });
-  }
-  template <typename F>
-  void note(F f) {
-    std::lock_guard l(m);
-    f();
-    cv.notify_all();
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  std::atomic<int> connected{0}, spectra{0}, recordings{0}, finished{0}, failures{0};
-  uint32_t error = 0;
-  std::map<int, int> topBands;
-  std::vector<float> recording;
-  std::vector<uint8_t> format;
-};
+using Receiver = sorellatest::AudioReceiver;
 
 size_t threadCount() {
   size_t n = 0;
@@ -236,7 +192,7 @@ TEST_F(PulseLibrary, AMeasurementRecordsTheSweepThroughTheMicrophone) {
     provider->ProcessCalibration();
     ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures >= attempt; }));
     std::lock_guard l(calibration.m);
-    ASSERT_EQ(calibration.finished, attempt) << "error " << calibration.error;
+    ASSERT_EQ(calibration.finished, attempt) << "error " << calibration.lastError;
     ASSERT_EQ(calibration.recordings, attempt);
     ASSERT_EQ(writeCalibrationWav(path, calibration.recording, calibration.format), 0);
     SF_INFO info{};

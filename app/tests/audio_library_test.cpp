@@ -13,6 +13,7 @@
 
 #include "app/audio_clients.h"
 #include "app/audio_dev_provider.h"
+#include "app/tests/audio_receiver.h"
 #include "platform/audio/sim_audio.h"
 #include "platform/audio/wave_format.h"
 
@@ -21,55 +22,7 @@ namespace {
 namespace au = kwplat::audio;
 using namespace std::chrono_literals;
 
-// Records what the library reports, from whichever thread.
-class Receiver : public IVAudioDeviceVolumeCallbacks {
- public:
-  void onVolumeChanged(float v, bool m) override { note([&] { volume = v, muted = m, ++volumeChanges; }); }
-  void onDeviceConnected() override { note([&] { ++connected; }); }
-  void onDeviceDisconnected() override { note([&] { ++disconnected; }); }
-  void onSpectrumData(const std::vector<std::complex<double>>& s) override {
-    note([&] {
-      ++spectra;
-      lastSpectrum = s;
-    });
-  }
-  void onCalibrationDataCaptured(const std::vector<float>& s, const std::vector<uint8_t>& f) override {
-    note([&] {
-      ++recordings;
-      recording = s;
-      format = f;
-    });
-  }
-  void onCalibrationFinished() override { note([&] { ++finished; }); }
-  void onCalibrationFailed(uint32_t e) override {
-    note([&] {
-      ++failures;
-      lastError = e;
-    });
-  }
-  template <typename P>
-  bool waitUntil(P pred, std::chrono::milliseconds limit = 10s) {
-    std::unique_lock l(m);
-    return cv.wait_for(l, limit, [&] { return pred(); });
-  }
-  template <typename F>
-  void note(F f) {
-    std::lock_guard l(m);
-    f();
-    cv.notify_all();
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  // Counters are read by the test while the library's threads count.
-  std::atomic<int> connected{0}, disconnected{0}, spectra{0}, recordings{0}, finished{0}, failures{0},
-      volumeChanges{0};
-  float volume = 0;
-  bool muted = false;
-  uint32_t lastError = 0;
-  std::vector<std::complex<double>> lastSpectrum;
-  std::vector<float> recording;
-  std::vector<uint8_t> format;
-};
+using Receiver = sorellatest::AudioReceiver;
 
 au::SimEndpointSpec endpoint(const char* name, au::DataFlow flow, const char16_t* instance) {
   au::SimEndpointSpec s;

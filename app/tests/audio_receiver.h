@@ -1,0 +1,74 @@
+// Records what the audio library reports, from whichever of its threads, and
+// lets a test wait for it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <complex>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "app/audio_clients.h"
+
+namespace sorellatest {
+
+class AudioReceiver : public IVAudioDeviceVolumeCallbacks {
+ public:
+  void onVolumeChanged(float v, bool m) override { note([&] { volume = v, muted = m, ++volumeChanges; }); }
+  void onDeviceConnected() override { note([&] { ++connected; }); }
+  void onDeviceDisconnected() override { note([&] { ++disconnected; }); }
+  void onSpectrumData(const std::vector<std::complex<double>>& s) override {
+    const auto bands = spectrumBandHeights(s);
+    int top = 0;
+    for (int i = 1; i < kSpectrumBands; ++i)
+      if (bands[static_cast<size_t>(i)] > bands[static_cast<size_t>(top)]) top = i;
+    note([&] {
+      ++spectra;
+      lastSpectrum = s;
+      if (bands[static_cast<size_t>(top)] > 0) ++topBands[top];
+    });
+  }
+  void onCalibrationDataCaptured(const std::vector<float>& s, const std::vector<uint8_t>& f) override {
+    note([&] {
+      ++recordings;
+      recording = s;
+      format = f;
+    });
+  }
+  void onCalibrationFinished() override { note([&] { ++finished; }); }
+  void onCalibrationFailed(uint32_t e) override {
+    note([&] {
+      ++failures;
+      lastError = e;
+    });
+  }
+  template <typename P>
+  bool waitUntil(P pred, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    std::unique_lock l(m);
+    return cv.wait_for(l, limit, [&] { return pred(); });
+  }
+  template <typename F>
+  void note(F f) {
+    std::lock_guard l(m);
+    f();
+    cv.notify_all();
+  }
+
+  std::mutex m;
+  std::condition_variable cv;
+  // Counters are read by the test while the library's threads count.
+  std::atomic<int> connected{0}, disconnected{0}, spectra{0}, recordings{0}, finished{0}, failures{0},
+      volumeChanges{0};
+  float volume = 0;
+  bool muted = false;
+  uint32_t lastError = 0;
+  std::vector<std::complex<double>> lastSpectrum;
+  std::map<int, int> topBands;  // band -> how many spectra had it loudest
+  std::vector<float> recording;
+  std::vector<uint8_t> format;
+};
+
+}  // namespace sorellatest
