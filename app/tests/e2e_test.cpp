@@ -105,12 +105,27 @@ class RealService : public ::testing::Test {
     ASSERT_EQ(devsim_.cli({"plug", "headset-1f47", "1-1", "hs1"}), 0);
 
     ASSERT_NO_FATAL_FAILURE(startMaroven());
+    connectProgram();
+  }
 
+  // A new program object with a service client of its own, as a user's start makes one.
+  void connectProgram() {
     KW::DataDispatcherOptions options;
     options.reconnectPeriod = std::chrono::milliseconds(250);
     dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
     sorella::setServiceForTesting(dispatcher_.get());
     app_ = std::make_unique<Sorella>();
+  }
+
+  // Quits the program and the service and starts both again; what they show
+  // afterwards can only come from what the service stored.
+  void restartServiceAndProgram() {
+    app_.reset();
+    dispatcher_.reset();
+    stopMaroven();
+    ASSERT_NO_FATAL_FAILURE(startMaroven());
+    connectProgram();
+    app_->init();
   }
 
   void startMaroven() { ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim_}), ""); }
@@ -258,16 +273,7 @@ TEST_F(RealService, ProfilesAndPresetsReadBackAfterARestart) {
   ASSERT_TRUE(waitStored(travel, QStringLiteral("MY EQ"), expected)) << "the save did not reach the service";
 
   // Quit, stop the service, start both again.
-  app_.reset();
-  dispatcher_.reset();
-  stopMaroven();
-  ASSERT_NO_FATAL_FAILURE(startMaroven());
-  KW::DataDispatcherOptions options;
-  options.reconnectPeriod = std::chrono::milliseconds(250);
-  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
-  sorella::setServiceForTesting(dispatcher_.get());
-  app_ = std::make_unique<Sorella>();
-  app_->init();
+  ASSERT_NO_FATAL_FAILURE(restartServiceAndProgram());
   profiles = app_->userProfilesModel();
   eq = profiles->equalizerPresetsModel();
   ASSERT_TRUE(waitUntil([&] { return ready() && profiles->name() == QStringLiteral("TRAVEL"); }, 60000))
@@ -418,16 +424,7 @@ TEST_F(RealServiceViews, EveryStepThroughTheViewsAndTheyShowItAfterARestart) {
 
   // Quit, stop the service, start both again: the views show the stored state.
   closeViews();
-  app_.reset();
-  dispatcher_.reset();
-  stopMaroven();
-  ASSERT_NO_FATAL_FAILURE(startMaroven());
-  KW::DataDispatcherOptions options;
-  options.reconnectPeriod = std::chrono::milliseconds(250);
-  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
-  sorella::setServiceForTesting(dispatcher_.get());
-  app_ = std::make_unique<Sorella>();
-  app_->init();
+  ASSERT_NO_FATAL_FAILURE(restartServiceAndProgram());
   profiles = app_->userProfilesModel();
   eq = profiles->equalizerPresetsModel();
   ASSERT_NO_FATAL_FAILURE(openViews());
@@ -480,16 +477,7 @@ TEST_F(RealService, LightingSelectionFollowsTheServiceAndSurvivesARestart) {
   EXPECT_FALSE(lighting->readOnly());
   EXPECT_EQ(lighting->current()->id(), QString::fromStdU16String(newId));
 
-  app_.reset();
-  dispatcher_.reset();
-  stopMaroven();
-  ASSERT_NO_FATAL_FAILURE(startMaroven());
-  KW::DataDispatcherOptions options;
-  options.reconnectPeriod = std::chrono::milliseconds(250);
-  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
-  sorella::setServiceForTesting(dispatcher_.get());
-  app_ = std::make_unique<Sorella>();
-  app_->init();
+  ASSERT_NO_FATAL_FAILURE(restartServiceAndProgram());
   lighting = app_->userProfilesModel()->lightingPresetModel();
   ASSERT_TRUE(waitUntil([&] { return lighting->valid() && lighting->name() == QStringLiteral("MY LIGHTS"); }, 60000))
       << lighting->name().toStdString();
@@ -563,16 +551,7 @@ TEST_F(RealService, LightingEditPreviewsOnTheHeadsetAndSurvivesARestart) {
   EXPECT_EQ(lighting->name(), QStringLiteral("MY LIGHTS"));
   EXPECT_TRUE(lighting->modified());
 
-  app_.reset();
-  dispatcher_.reset();
-  stopMaroven();
-  ASSERT_NO_FATAL_FAILURE(startMaroven());
-  KW::DataDispatcherOptions options;
-  options.reconnectPeriod = std::chrono::milliseconds(250);
-  dispatcher_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), options);
-  sorella::setServiceForTesting(dispatcher_.get());
-  app_ = std::make_unique<Sorella>();
-  app_->init();
+  ASSERT_NO_FATAL_FAILURE(restartServiceAndProgram());
   lighting = app_->userProfilesModel()->lightingPresetModel();
   ASSERT_TRUE(waitUntil([&] { return lighting->valid() && lighting->name() == QStringLiteral("MY LIGHTS"); }, 60000))
       << lighting->name().toStdString() << " of " << lighting->count();
