@@ -391,7 +391,26 @@ void FirmwareUpdateController::beginHeadsetUpdate() {
     startFirmwareUpdate();
 }
 
-void FirmwareUpdateController::reportStart(uint32_t result, bool matched, uint32_t initResult) {
+bool FirmwareUpdateController::startEngine(uint32_t& initResult) {
+  initResult = bridge_.init(this, nullptr);
+  if (initResult != 0 && initResult != kwplat::err::AlreadyExists) {
+    qDebug() << "Failed to start 'Firmware Update Helper'. Error: " << initResult;
+    showError(tr("CAN'T START UPDATE ENGINE"));
+    return false;
+  }
+  bridge_.setExitOnError(true);
+  return true;
+}
+
+void FirmwareUpdateController::reportStart(uint32_t result, bool matched, uint32_t initResult,
+                                           const QString& nothingToRun) {
+  if (!matched && initResult == 0) {
+    // Nothing to run for this device: say so rather than leave the updating
+    // dialog, which ignores every button, waiting for good.
+    qDebug().noquote() << nothingToRun;
+    showError(tr("UPDATE NOT STARTED"));
+    return;
+  }
   const uint32_t code = matched ? result : initResult;
   if (code != 0) {
     qDebug() << "Error starting firmware update, code: " << code;
@@ -412,13 +431,8 @@ void FirmwareUpdateController::startFirmwareUpdate() {
     resetWizard();
     return;
   }
-  const uint32_t initResult = bridge_.init(this, nullptr);
-  if (initResult != 0 && initResult != kwplat::err::AlreadyExists) {
-    qDebug() << "Failed to start 'Firmware Update Helper'. Error: " << initResult;
-    showError(tr("CAN'T START UPDATE ENGINE"));
-    return;
-  }
-  bridge_.setExitOnError(true);
+  uint32_t initResult = 0;
+  if (!startEngine(initResult)) return;
   updateVid_ = currentDevice_.vendorId;
   updateDevicePid_ = currentDevice_.productId;
   updateDevice_ = currentDevice_;
@@ -458,24 +472,12 @@ void FirmwareUpdateController::startFirmwareUpdate() {
   } else {
     matched = false;
   }
-  if (!matched && initResult == 0) {
-    // Nothing to run for this device: say so rather than leave the updating
-    // dialog, which ignores every button, waiting for good.
-    qDebug() << "No firmware update for this device. PID: " << pid;
-    showError(tr("UPDATE NOT STARTED"));
-    return;
-  }
-  reportStart(result, matched, initResult);
+  reportStart(result, matched, initResult, QStringLiteral("No firmware update for this device. PID: %1").arg(pid));
 }
 
 void FirmwareUpdateController::startRepairUpdate() {
-  const uint32_t initResult = bridge_.init(this, nullptr);
-  if (initResult != 0 && initResult != kwplat::err::AlreadyExists) {
-    qDebug() << "Failed to start 'Firmware Update Helper'. Error: " << initResult;
-    showError(tr("CAN'T START UPDATE ENGINE"));
-    return;
-  }
-  bridge_.setExitOnError(true);
+  uint32_t initResult = 0;
+  if (!startEngine(initResult)) return;
   updateVid_ = rawDevice_.vendorId;
   updateDevicePid_ = rawDevice_.productId;
   const std::u16string file = firmwareFile_.toStdU16String();
@@ -506,12 +508,8 @@ void FirmwareUpdateController::startRepairUpdate() {
   } else {
     matched = false;
   }
-  if (!matched && initResult == 0) {
-    qDebug() << "No repair for this device. Repaired PID: " << repairedPid_;
-    showError(tr("UPDATE NOT STARTED"));
-    return;
-  }
-  reportStart(result, matched, initResult);
+  reportStart(result, matched, initResult,
+              QStringLiteral("No repair for this device. Repaired PID: %1").arg(repairedPid_));
 }
 
 // --- the updater's callbacks -------------------------------------------------------

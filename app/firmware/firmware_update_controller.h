@@ -182,7 +182,10 @@ class FirmwareUpdateController : public QObject, public KW::IFirmwareUpdateCallb
   void beginHeadsetUpdate();
   void startFirmwareUpdate();
   void startRepairUpdate();
-  void reportStart(uint32_t result, bool matched, uint32_t initResult);
+  // Starts the update engine; false (the error page shown) when it cannot run.
+  bool startEngine(uint32_t& initResult);
+  // How a start went: `nothingToRun` is logged when no branch matched the device.
+  void reportStart(uint32_t result, bool matched, uint32_t initResult, const QString& nothingToRun);
   void waitForWired();
   void waitForNormal();
   void waitForPairing();
