@@ -22,6 +22,23 @@ bool wirelessGated(uint16_t productId) {
   return productId == 8006 || productId == 8007 || productId == 8009 || productId == 8010 || productId == 8011;
 }
 
+class QtUpdateTimer final : public UpdateTimer {
+ public:
+  QtUpdateTimer(bool repeating, std::function<void()> timeout) {
+    timer_.setSingleShot(!repeating);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(timeout));
+  }
+  void start(int ms) override { timer_.start(ms); }
+  void stop() override { timer_.stop(); }
+
+ private:
+  QTimer timer_;
+};
+
+std::unique_ptr<UpdateTimer> qtUpdateTimer(bool repeating, std::function<void()> timeout) {
+  return std::make_unique<QtUpdateTimer>(repeating, std::move(timeout));
+}
+
 std::string readPrivateFile(const QString& path, bool mustBePrivate) {
   if (path.isEmpty()) return {};
   QFileInfo info(path);
@@ -63,12 +80,10 @@ UpdateManagerProperty::UpdateManagerProperty(UpdateEnvironment environment, Upda
                                              UpdateTimings timings, QObject* parent)
     : QObject(parent), env_(std::move(environment)), settings_(std::move(settings)), timings_(timings) {
   currentSwVersionString_ = appVersion_.toString();
-  checkTimer_.setInterval(timings_.checkPeriodMs);
-  connect(&checkTimer_, &QTimer::timeout, this, &UpdateManagerProperty::goToCheckForUpdateTimerSlot);
-  swRecheckTimer_.setSingleShot(true);
-  fwRecheckTimer_.setSingleShot(true);
-  connect(&swRecheckTimer_, &QTimer::timeout, this, &UpdateManagerProperty::forceCheckForSwUpdates);
-  connect(&fwRecheckTimer_, &QTimer::timeout, this, &UpdateManagerProperty::forceCheckForFwUpdates);
+  const UpdateTimerFactory makeTimer = env_.makeTimer ? env_.makeTimer : qtUpdateTimer;
+  checkTimer_ = makeTimer(true, [this] { goToCheckForUpdateTimerSlot(); });
+  swRecheckTimer_ = makeTimer(false, [this] { forceCheckForSwUpdates(); });
+  fwRecheckTimer_ = makeTimer(false, [this] { forceCheckForFwUpdates(); });
   tempFolder_ = updateTempFolder();
   if (initializeSftp() == sftp::kOk)
     sftpReady_ = true;
@@ -244,18 +259,33 @@ void UpdateManagerProperty::checkDescriptor(Kind kind, const QString& serverName
   startDownloadThread(remoteFolder_ + remoteName, h.descriptorLocalPath, false, results, h.thread);
 }
 
+void UpdateManagerProperty::checkNow(Kind kind) {
+  const UpdateState state = half(kind).state;
+  if (state == UPDATE_NOT_AVAILABLE || state == UPDATE_AVAILABLE)
+    setState(kind, CHECK_FOR_UPDATE);
+  else if (state != CHECK_FOR_UPDATE)
+    return;  // a check, a download or an error return is under way
+  if (kind == Kind::Sw)
+    checkSwUpdates(chosenServer_);
+  else
+    checkFwUpdates(chosenServer_);
+}
+
 bool UpdateManagerProperty::dropDescriptor(Kind kind, UpdateState busyState) {
   Half h = half(kind);
+  // The headset left while its firmware was checked: it stays gone, and its
+  // next arrival starts afresh.
+  const bool headsetGone = h.state == DEVICE_DISCONNECTED;
   if (!h.descriptorBusy) {
-    setState(kind, UPDATE_NOT_AVAILABLE);
+    if (!headsetGone) setState(kind, UPDATE_NOT_AVAILABLE);
     return false;
   }
-  setState(kind, busyState);
+  if (!headsetGone) setState(kind, busyState);
   QFile::remove(h.descriptorLocalPath);
   h.descriptorLocalPath.clear();
   if (kind == Kind::Fw) remoteVersionString_.clear();
   h.descriptorBusy = false;
-  return true;
+  return !headsetGone;
 }
 
 bool UpdateManagerProperty::downloadPackage(Kind kind, const QString& serverName,
@@ -310,14 +340,9 @@ void UpdateManagerProperty::onServerChoosingError() {
 // ---- software --------------------------------------------------------------
 
 void UpdateManagerProperty::forceCheckForSwUpdates() {
-  checkTimer_.stop();
-  if (swUpdateState_ == UPDATE_NOT_AVAILABLE || swUpdateState_ == UPDATE_AVAILABLE) {
-    setSwUpdateState(CHECK_FOR_UPDATE);
-    checkSwUpdates(chosenServer_);
-  } else if (swUpdateState_ == CHECK_FOR_UPDATE) {
-    checkSwUpdates(chosenServer_);
-  }
-  swRecheckTimer_.start(randomRecheckInterval(timings_.recheckMinMs, timings_.recheckMaxMs));
+  checkTimer_->stop();
+  checkNow(Kind::Sw);
+  swRecheckTimer_->start(randomRecheckInterval(timings_.recheckMinMs, timings_.recheckMaxMs));
 }
 
 void UpdateManagerProperty::goToCheckForUpdateTimerSlot() {
@@ -333,7 +358,7 @@ void UpdateManagerProperty::checkSwUpdates(QString serverName) {
                   QStringLiteral("sw_updates_ver.xml"),
                   {&UpdateManagerProperty::onSwUpdateDescrDownloadCompleted,
                    &UpdateManagerProperty::onSwUpdateDescrDownloadStopped,
-                   &UpdateManagerProperty::onSwUpdateDescrDownloadError});
+                   &UpdateManagerProperty::onSwUpdateDescrDownloadError, &UpdateManagerProperty::swDownloadStopRequest});
 }
 
 void UpdateManagerProperty::onSwUpdateDescrDownloadCompleted() {
@@ -481,8 +506,8 @@ void UpdateManagerProperty::fwUpdateDoneSlot(bool isError) {
   installAfterWizard_ = false;
   if (fwUpdateState_ != DEVICE_DISCONNECTED && fwUpdateState_ != UPDATE_AVAILABLE && anyChipVersion())
     evaluateFirmwareUpdate();
-  checkTimer_.stop();
-  if (!isError) checkTimer_.start(timings_.checkPeriodMs);
+  checkTimer_->stop();
+  if (!isError) checkTimer_->start(timings_.checkPeriodMs);
 }
 
 // ---- firmware --------------------------------------------------------------
@@ -496,7 +521,7 @@ bool UpdateManagerProperty::anyChipVersion() const {
 void UpdateManagerProperty::setDeviceConnected(KW::DeviceInfo info) {
   std::lock_guard lock(stateMutex_);
   if (fwUpdateState_ == DEVICE_DISCONNECTED) {
-    checkTimer_.start(timings_.checkPeriodMs);
+    checkTimer_->start(timings_.checkPeriodMs);
     deviceInfo_ = info;
     setFwUpdateState(UPDATE_NOT_AVAILABLE);
     runWaitingInstall();
@@ -510,9 +535,10 @@ void UpdateManagerProperty::setDeviceConnected(KW::DeviceInfo info) {
 
 void UpdateManagerProperty::setDeviceDisconnected() {
   std::lock_guard lock(stateMutex_);
-  checkTimer_.stop();
-  fwRecheckTimer_.stop();
-  if (fwUpdateState_ == UPDATE_DOWNLOADING) emit fwDownloadStopRequest();
+  checkTimer_->stop();
+  fwRecheckTimer_->stop();
+  // A package or a descriptor for this headset is of no use any more.
+  if (fwUpdateState_ == UPDATE_DOWNLOADING || fwDescriptorBusy_) emit fwDownloadStopRequest();
   deviceInfo_.clear();
   emit umSetDeviceInfo(deviceInfo_);
   setFwUpdateState(DEVICE_DISCONNECTED);
@@ -562,15 +588,10 @@ void UpdateManagerProperty::onFirmwareVersionReceived(KW::DeviceFirmwareVersion 
   evaluateFirmwareUpdate();
   if (deviceInfo_.vendorId != 0 && deviceInfo_.productId != 0 &&
       (!wirelessGated(deviceInfo_.productId) || wirelessConnected_)) {
-    checkTimer_.stop();
-    if (fwUpdateState_ == UPDATE_NOT_AVAILABLE || fwUpdateState_ == UPDATE_AVAILABLE) {
-      setFwUpdateState(CHECK_FOR_UPDATE);
-      checkFwUpdates(chosenServer_);
-    } else if (fwUpdateState_ == CHECK_FOR_UPDATE) {
-      checkFwUpdates(chosenServer_);
-    }
-    fwRecheckTimer_.start(randomRecheckInterval(timings_.recheckMinMs, timings_.recheckMaxMs));
-    checkTimer_.start(timings_.checkPeriodMs);
+    checkTimer_->stop();
+    checkNow(Kind::Fw);
+    fwRecheckTimer_->start(randomRecheckInterval(timings_.recheckMinMs, timings_.recheckMaxMs));
+    checkTimer_->start(timings_.checkPeriodMs);
   }
 }
 
@@ -599,16 +620,9 @@ void UpdateManagerProperty::evaluateFirmwareUpdate() {
 
 void UpdateManagerProperty::forceCheckForFwUpdates() {
   std::lock_guard lock(stateMutex_);
-  checkTimer_.stop();
-  if (anyChipVersion()) {
-    if (fwUpdateState_ == UPDATE_NOT_AVAILABLE || fwUpdateState_ == UPDATE_AVAILABLE) {
-      setFwUpdateState(CHECK_FOR_UPDATE);
-      checkFwUpdates(chosenServer_);
-    } else if (fwUpdateState_ == CHECK_FOR_UPDATE) {
-      checkFwUpdates(chosenServer_);
-    }
-  }
-  fwRecheckTimer_.start(randomRecheckInterval(timings_.recheckMinMs, timings_.recheckMaxMs));
+  checkTimer_->stop();
+  if (anyChipVersion()) checkNow(Kind::Fw);
+  fwRecheckTimer_->start(randomRecheckInterval(timings_.recheckMinMs, timings_.recheckMaxMs));
 }
 
 void UpdateManagerProperty::onFwUpdateButtonClicked() {
@@ -630,17 +644,26 @@ void UpdateManagerProperty::umForceCheckFwUpdate(uint16_t productId) {
 
 void UpdateManagerProperty::checkFwUpdates(QString serverName) {
   std::lock_guard lock(stateMutex_);
+  if (fwUpdateState_ == DEVICE_DISCONNECTED) {
+    // A server chosen after the headset left: there is nothing to check for.
+    disconnect(&serverChooser_, &UpdateServerChooser::serverChosen, this, &UpdateManagerProperty::checkFwUpdates);
+    return;
+  }
   checkDescriptor(Kind::Fw, serverName, &UpdateManagerProperty::checkFwUpdates,
                   testDescriptorFiles_ ? QStringLiteral("fw_updates_test.xml") : QStringLiteral("fw_updates_v5.xml"),
                   QStringLiteral("fw_updates_v5.xml"),
                   {&UpdateManagerProperty::onFwUpdateDescrDownloadCompleted,
                    &UpdateManagerProperty::onFwUpdateDescrDownloadStopped,
-                   &UpdateManagerProperty::onFwUpdateDescrDownloadError});
+                   &UpdateManagerProperty::onFwUpdateDescrDownloadError, &UpdateManagerProperty::fwDownloadStopRequest});
 }
 
 void UpdateManagerProperty::onFwUpdateDescrDownloadCompleted() {
   std::lock_guard lock(stateMutex_);
   endThread(fwThread_);
+  if (fwUpdateState_ == DEVICE_DISCONNECTED) {  // the headset left during the check
+    fwDescriptorBusy_ = false;
+    return;
+  }
   setFwUpdateState(UPDATE_NOT_AVAILABLE);
   if (!fwDescriptorBusy_ || fwDescriptorLocalPath_.isEmpty()) return;
   parseFwDescriptor(fwDescriptorLocalPath_, fwEntries_);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,6 +28,18 @@
 #include "app/update/update_downloader.h"
 #include "app/update/update_server_chooser.h"
 #include "app/update/update_versions.h"
+
+// A timer of the manager's long periods: the hourly check and the rechecks a
+// day or two apart. The program's run on Qt's event loop; a test supplies
+// timers on virtual time, since such periods cannot be waited for.
+class UpdateTimer {
+ public:
+  virtual ~UpdateTimer() = default;
+  // (Re)arms the timer: it fires `ms` from now, a repeating one again every `ms`.
+  virtual void start(int ms) = 0;
+  virtual void stop() = 0;
+};
+using UpdateTimerFactory = std::function<std::unique_ptr<UpdateTimer>(bool repeating, std::function<void()> timeout)>;
 
 // What the manager needs of the rest of the program; the program fills it from
 // the service client, its tables and the wizard, a test with fakes.
@@ -38,6 +51,7 @@ struct UpdateEnvironment {
   std::function<void()> rebootDevice;                // Set 116
   std::function<QString(uint16_t productId)> modelName;
   std::function<bool()> wizardShowsDialog;
+  UpdateTimerFactory makeTimer;  // empty: Qt's timers
 };
 
 // The update servers and the account on them: settings read at run time.
@@ -194,6 +208,9 @@ class UpdateManagerProperty : public QObject {
   // A descriptor check: server choice first (`self` is called back), then the download.
   void checkDescriptor(Kind kind, const QString& serverName, void (UpdateManagerProperty::*self)(QString),
                        const QString& remoteName, const QString& localName, const DownloadSlots& results);
+  // A check asked for now: from a settled state (nothing found, an offer) or
+  // one waiting to be checked; any other state goes on as it is.
+  void checkNow(Kind kind);
   // A failed or stopped descriptor download: busyState when a check ran
   // (answers true), else nothing available.
   bool dropDescriptor(Kind kind, UpdateState busyState);
@@ -242,7 +259,7 @@ class UpdateManagerProperty : public QObject {
   QString tempFolder_;
   QThread* swThread_ = nullptr;
   QThread* fwThread_ = nullptr;
-  QTimer checkTimer_, swRecheckTimer_, fwRecheckTimer_;
+  std::unique_ptr<UpdateTimer> checkTimer_, swRecheckTimer_, fwRecheckTimer_;
   bool swAvailableNoticePending_ = false;
   QElapsedTimer cancelClock_;
   bool swDownloadStoppedAfterCancel_ = false, cancelDelayElapsed_ = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,21 @@ void settle(int ms) {
 
 uint16_t portOf(const std::string& host) { return static_cast<uint16_t>(std::stoi(host.substr(host.rfind(':') + 1))); }
 std::string keyOf(const std::string& knownHosts) { return knownHosts.substr(knownHosts.find(' ')); }
+
+KW::DeviceInfo headset(uint16_t productId) {
+  KW::DeviceInfo info;
+  info.id = 1;
+  info.vendorId = 0x0ECB;
+  info.productId = productId;
+  return info;
+}
+
+// A version report with every chip at major.0.0.
+KW::DeviceFirmwareVersion report(int major) {
+  KW::DeviceFirmwareVersion v;
+  for (auto& c : v.versions) c = {major, 0, 0};
+  return v;
+}
 
 class UpdateManagerTest : public ::testing::Test {
  protected:
@@ -101,13 +117,6 @@ class UpdateManagerTest : public ::testing::Test {
   std::unique_ptr<UpdateManagerProperty> makeManager() {
     std::filesystem::remove(marker_);
     return std::make_unique<UpdateManagerProperty>(env_, settings_, timings_);
-  }
-  static KW::DeviceInfo headset(uint16_t productId) {
-    KW::DeviceInfo info;
-    info.id = 1;
-    info.vendorId = 0x0ECB;
-    info.productId = productId;
-    return info;
   }
   // Downloads the published update while the firmware wizard shows a dialog,
   // so that its install waits; false when it did not get that far.
@@ -334,9 +343,7 @@ TEST_F(UpdateManagerTest, FirmwareForTheConnectedHeadsetIsOfferedAndHandedToTheW
   ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
   m->setDeviceConnected(headset(8008));
   EXPECT_EQ(m->fwUpdateState(), State::UPDATE_NOT_AVAILABLE);
-  KW::DeviceFirmwareVersion report;
-  for (auto& v : report.versions) v = {1, 0, 0};
-  m->onFirmwareVersionReceived(report);
+  m->onFirmwareVersionReceived(report(1));
   EXPECT_EQ(m->currentFwVersionString().toStdString(), "1.0.0.0");
   ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() == State::UPDATE_AVAILABLE; }));
   EXPECT_EQ(offered.count(), 1);
@@ -347,6 +354,101 @@ TEST_F(UpdateManagerTest, FirmwareForTheConnectedHeadsetIsOfferedAndHandedToTheW
   const std::string path = handed.at(0).at(0).toString().toStdString();
   EXPECT_EQ(path, updateTempFolder().toStdString() + "evrin.bin");
   EXPECT_EQ(kwtest::readFile(path), package);
+}
+
+// A firmware descriptor offering `version` on chip 0 for the Evrin, padded with
+// a comment of `padding` bytes so that its download takes a while.
+std::string firmwareDescriptor(const std::string& version, size_t padding = 0) {
+  return "<Fw><Device Model=\"VelmoraEvrin\" SHA256CheckSum=\"" + std::string(64, 'a') +
+         "\"><FwUpdate Version=\"" + version + "/1.0.0/1.0.0/1.0.0\" Path=\"evrin.bin\"/></Device>" +
+         (padding ? "<!--" + std::string(padding, 'x') + "-->" : "") + "</Fw>";
+}
+
+// The interrupted checks run through one server only: small speed-test files
+// for a quick choice, and a software descriptor with nothing newer, so that the
+// server chosen for it stays chosen for the firmware check.
+class InterruptedFirmwareCheck : public UpdateManagerTest {
+ protected:
+  void serveThrough(const std::string& host) {
+    for (const SftpTestServer* s : {&direct_, &relayed_}) {
+      s->putFile("upload/download-speed-test-file.bin", kwtest::patternBytes(4096, 23));
+      s->putFile("upload/sw_updates_ver.xml",
+                 "<Updates><SwUpdate Arch=\"x64\" Version=\"1.0.0.0\" Path=\"old.run\" SHA256CheckSum=\"" +
+                     std::string(64, 'b') + "\"/></Updates>");
+    }
+    settings_.hosts = {host};
+  }
+  // A headset whose firmware has an offer from a first, complete check.
+  void offered(UpdateManagerProperty& m, const SftpTestServer& server) {
+    server.putFile("upload/fw_updates_v5.xml", firmwareDescriptor("2.0.0"));
+    ASSERT_TRUE(waitUntil([&] { return m.swUpdateState() == State::UPDATE_NOT_AVAILABLE; }));
+    m.setDeviceConnected(headset(8008));
+    m.onFirmwareVersionReceived(report(1));
+    ASSERT_TRUE(waitUntil([&] { return m.fwUpdateState() == State::UPDATE_AVAILABLE; }));
+    ASSERT_TRUE(m.remoteFwVersionString().endsWith("2.0.0.0/1.0.0.0/1.0.0.0/1.0.0.0"));
+  }
+  static std::string localDescriptor() { return updateTempFolder().toStdString() + "fw_updates_v5.xml"; }
+  static bool descriptorArriving() {
+    std::error_code ec;
+    return std::filesystem::file_size(localDescriptor(), ec) > 0 && !ec;
+  }
+};
+
+// The headset leaves while its firmware descriptor is still coming in (a
+// throttled link): the download stops, its partial copy goes, the state says
+// no headset, and the next arrival checks afresh and finds the new offer.
+TEST_F(InterruptedFirmwareCheck, AHeadsetLeavingStopsItsCheckInTheMiddleOfTheDescriptor) {
+  serveThrough(relay_->host());
+  auto m = makeManager();
+  ASSERT_NO_FATAL_FAILURE(offered(*m, relayed_));
+  relayed_.putFile("upload/fw_updates_v5.xml", firmwareDescriptor("3.0.0", 16u << 20));  // a minute at 256 KiB/s
+  QSignalSpy stopped(m.get(), &UpdateManagerProperty::umFwDescrDownloadError);
+  m->forceCheckForFwUpdates();
+  EXPECT_EQ(m->fwUpdateState(), State::CHECKING_FOR_UPDATE);
+  ASSERT_TRUE(waitUntil(descriptorArriving));
+  m->setDeviceDisconnected();
+  ASSERT_TRUE(waitUntil([&] { return stopped.count() == 1; })) << "the descriptor download was not stopped";
+  EXPECT_EQ(m->fwUpdateState(), State::DEVICE_DISCONNECTED);
+  EXPECT_FALSE(std::filesystem::exists(localDescriptor()));
+  EXPECT_TRUE(m->remoteFwVersionString().endsWith("HIGHEST AVAILABLE:\n"));
+
+  relayed_.putFile("upload/fw_updates_v5.xml", firmwareDescriptor("3.0.0"));
+  QSignalSpy versions(m.get(), &UpdateManagerProperty::umFwVersionString);
+  m->setDeviceConnected(headset(8008));
+  m->onFirmwareVersionReceived(report(1));
+  ASSERT_TRUE(waitUntil([&] {
+    return !versions.isEmpty() && versions.last().at(1).toString().startsWith(QStringLiteral("3.0.0.0"));
+  })) << "no new check after the headset came back";
+  EXPECT_EQ(m->fwUpdateState(), State::UPDATE_AVAILABLE);
+}
+
+// The link breaks in the middle of the firmware descriptor: the check cannot
+// finish, its partial copy and the offer it replaced go, the server is chosen
+// again, and after the return a new check finds the update.
+TEST_F(InterruptedFirmwareCheck, ALinkCutInTheMiddleOfTheDescriptorCannotCheckAndComesBack) {
+  kwtest::TcpRelay cut("127.0.0.5", "127.0.0.2", portOf(direct_.host()), {0, 256 * 1024});
+  serveThrough(cut.host());
+  settings_.login.knownHosts = "[127.0.0.5]:" + std::to_string(cut.port()) + keyOf(direct_.knownHosts());
+  auto m = makeManager();
+  ASSERT_NO_FATAL_FAILURE(offered(*m, direct_));
+  ASSERT_EQ(m->chosenServer().toStdString(), cut.host());
+  direct_.putFile("upload/fw_updates_v5.xml", firmwareDescriptor("3.0.0", 2u << 20));
+  QSignalSpy stopped(m.get(), &UpdateManagerProperty::umFwDescrDownloadError);
+  m->forceCheckForFwUpdates();
+  EXPECT_EQ(m->fwUpdateState(), State::CHECKING_FOR_UPDATE);
+  ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() != State::CHECKING_FOR_UPDATE; }));
+  EXPECT_EQ(m->fwUpdateState(), State::CANNOT_CHECK_FOR_UPDATE);
+  EXPECT_EQ(stopped.count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(localDescriptor()));
+  EXPECT_TRUE(m->remoteFwVersionString().endsWith("HIGHEST AVAILABLE:\n"));
+  EXPECT_TRUE(m->chosenServer().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() == State::CHECK_FOR_UPDATE; }));
+
+  direct_.putFile("upload/fw_updates_v5.xml", firmwareDescriptor("3.0.0"));
+  m->onFwUpdateButtonClicked();
+  ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_TRUE(m->remoteFwVersionString().endsWith("3.0.0.0/1.0.0.0/1.0.0.0/1.0.0.0"));
+  EXPECT_EQ(m->chosenServer().toStdString(), cut.host());
 }
 
 TEST_F(UpdateManagerTest, AHeadsetReportingNoVersionsIsAskedAgainAtMostFiveTimes) {
@@ -385,18 +487,6 @@ class UpdateManagerRows : public ::testing::Test {
     timings_.errorReturnMs = 100;
     timings_.rebootDelayMs = 20;
     m_ = std::make_unique<UpdateManagerProperty>(env_, UpdateSettings{}, timings_);
-  }
-  static KW::DeviceFirmwareVersion report(int major) {
-    KW::DeviceFirmwareVersion v;
-    for (auto& c : v.versions) c = {major, 0, 0};
-    return v;
-  }
-  static KW::DeviceInfo headset(uint16_t productId) {
-    KW::DeviceInfo info;
-    info.id = 1;
-    info.vendorId = 0x0ECB;
-    info.productId = productId;
-    return info;
   }
 
   UpdateEnvironment env_;
@@ -545,6 +635,173 @@ TEST_F(UpdateManagerRows, TransitionsWithoutAServer) {
     EXPECT_EQ(fwStops.count(), r.fwStops);
     EXPECT_EQ(descriptorErrors.count(), r.descriptorErrors);
     EXPECT_EQ(packageErrors.count(), r.packageErrors);
+  }
+}
+
+// The manager's long timers on virtual time: nothing fires until advance()
+// moves the clock, and then each fires at its own moment, in order.
+class VirtualTimers {
+ public:
+  UpdateTimerFactory factory() {
+    return [this](bool repeating, std::function<void()> timeout) -> std::unique_ptr<UpdateTimer> {
+      return std::make_unique<Timer>(*this, repeating, std::move(timeout));
+    };
+  }
+  void advance(int64_t ms) {
+    const int64_t target = now_ + ms;
+    for (;;) {
+      Timer* next = nullptr;
+      for (Timer* t : timers_)
+        if (t->active && t->due <= target && (!next || t->due < next->due)) next = t;
+      if (!next) break;
+      now_ = next->due;
+      if (next->repeating)
+        next->due += next->period;
+      else
+        next->active = false;
+      next->timeout();  // may start, stop or fire nothing else
+    }
+    now_ = target;
+  }
+  int64_t now() const { return now_; }
+
+ private:
+  struct Timer : UpdateTimer {
+    Timer(VirtualTimers& c, bool r, std::function<void()> f) : clock(c), repeating(r), timeout(std::move(f)) {
+      clock.timers_.push_back(this);
+    }
+    ~Timer() override { clock.timers_.erase(std::find(clock.timers_.begin(), clock.timers_.end(), this)); }
+    void start(int ms) override {
+      active = true;
+      period = ms;
+      due = clock.now_ + ms;
+    }
+    void stop() override { active = false; }
+    VirtualTimers& clock;
+    const bool repeating;
+    const std::function<void()> timeout;
+    bool active = false;
+    int64_t due = 0, period = 0;
+  };
+  int64_t now_ = 0;
+  std::vector<Timer*> timers_;
+};
+
+// The hourly check on its real period: it sends both offers back to be checked
+// every 3600000 ms, from the headset's arrival and again from its version
+// report, is started afresh by a wizard that ends well and stopped by one that
+// fails or by the headset leaving.
+TEST_F(UpdateManagerRows, TheHourlyCheckRunsOnItsRealPeriod) {
+  m_.reset();  // one manager at a time: the SFTP library is process-wide
+  VirtualTimers clock;
+  env_.makeTimer = clock.factory();
+  UpdateTimings real;
+  real.errorReturnMs = timings_.errorReturnMs;
+  ASSERT_EQ(real.checkPeriodMs, 3600000);
+  UpdateManagerProperty m(env_, UpdateSettings{}, real);
+  const auto offerBoth = [&] {
+    m.setSwUpdateState(State::UPDATE_AVAILABLE);
+    m.setFwUpdateState(State::UPDATE_AVAILABLE);
+  };
+  const auto bothChecked = [&] {
+    return m.swUpdateState() == State::CHECK_FOR_UPDATE && m.fwUpdateState() == State::CHECK_FOR_UPDATE;
+  };
+  const auto bothOffered = [&] {
+    return m.swUpdateState() == State::UPDATE_AVAILABLE && m.fwUpdateState() == State::UPDATE_AVAILABLE;
+  };
+
+  m.setDeviceConnected(headset(8008));
+  clock.advance(1000000);
+  m.onFirmwareVersionReceived(report(1));  // restarts the period (and checks, finding no server)
+  offerBoth();
+  clock.advance(3599999);
+  EXPECT_TRUE(bothOffered()) << "fired before its hour";
+  clock.advance(1);
+  EXPECT_TRUE(bothChecked());
+  offerBoth();
+  clock.advance(3599999);
+  EXPECT_TRUE(bothOffered());
+  clock.advance(1);
+  EXPECT_TRUE(bothChecked()) << "it repeats";
+
+  // A wizard that ends well starts the hour again, one that fails stops it.
+  offerBoth();
+  clock.advance(1800000);
+  m.fwUpdateDoneSlot(false);
+  clock.advance(3599999);
+  EXPECT_TRUE(bothOffered()) << "the period did not start again at the wizard's end";
+  clock.advance(1);
+  EXPECT_TRUE(bothChecked());
+  offerBoth();
+  m.fwUpdateDoneSlot(true);
+  clock.advance(2 * 3600000);
+  EXPECT_TRUE(bothOffered()) << "a failed wizard left the check running";
+
+  // The headset's arrival starts it; its leaving stops it.
+  m.setDeviceDisconnected();
+  m.setSwUpdateState(State::UPDATE_AVAILABLE);
+  clock.advance(2 * 3600000);
+  EXPECT_EQ(m.swUpdateState(), State::UPDATE_AVAILABLE);
+  m.setDeviceConnected(headset(8008));
+  clock.advance(3600000);
+  EXPECT_EQ(m.swUpdateState(), State::CHECK_FOR_UPDATE);
+}
+
+// The rechecks a day or two apart: each runs a forced check when it fires and
+// is drawn anew, uniformly between one and two days.
+TEST_F(UpdateManagerRows, RechecksRunOneToTwoDaysApart) {
+  m_.reset();
+  VirtualTimers clock;
+  env_.makeTimer = clock.factory();
+  UpdateTimings real;
+  real.errorReturnMs = timings_.errorReturnMs;
+  std::vector<int64_t> swChecks, fwChecks;
+  UpdateManagerProperty m(env_, UpdateSettings{}, real);  // the software recheck is armed at 0
+  QObject::connect(&m, &UpdateManagerProperty::swUpdateStateChanged, [&] {
+    if (m.swUpdateState() == State::CHECKING_FOR_UPDATE) swChecks.push_back(clock.now());
+  });
+  QObject::connect(&m, &UpdateManagerProperty::fwUpdateStateChanged, [&] {
+    if (m.fwUpdateState() == State::CHECKING_FOR_UPDATE) fwChecks.push_back(clock.now());
+  });
+  constexpr int64_t kDay = 86400000, kHour = 3600000;
+  // Rounds of: wait with an offer (a recheck checks it again, finding no
+  // server), then the gap from the recheck before.
+  const auto gaps = [&](std::vector<int64_t>& checks, const std::function<void()>& offer, int64_t armedAt) {
+    std::vector<int64_t> out;
+    int64_t previous = armedAt;
+    for (int round = 0; round < 4; ++round) {
+      offer();
+      const size_t before = checks.size();
+      clock.advance(previous + kDay - 1 - clock.now());
+      EXPECT_EQ(checks.size(), before) << "a recheck within a day, round " << round;
+      for (int64_t h = 0; h <= 24 && checks.size() == before; ++h) clock.advance(kHour);
+      if (checks.size() != before + 1) {
+        ADD_FAILURE() << "no recheck within two days, round " << round;
+        break;
+      }
+      out.push_back(checks.back() - previous);
+      previous = checks.back();
+    }
+    return out;
+  };
+  std::vector<int64_t> sw = gaps(swChecks, [&] { m.setSwUpdateState(State::UPDATE_AVAILABLE); }, 0);
+
+  m.setDeviceConnected(headset(8008));
+  const int64_t reported = clock.now();
+  m.onFirmwareVersionReceived(report(1));  // checks at once and arms the firmware recheck
+  ASSERT_EQ(fwChecks, std::vector<int64_t>{reported});
+  fwChecks.clear();
+  std::vector<int64_t> fw = gaps(fwChecks, [&] { m.setFwUpdateState(State::UPDATE_AVAILABLE); }, reported);
+
+  for (const auto& [name, list] : {std::pair{"software", sw}, std::pair{"firmware", fw}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(list.size(), 4u);
+    for (int64_t gap : list) {
+      EXPECT_GE(gap, kDay);
+      EXPECT_LE(gap, 2 * kDay);
+    }
+    EXPECT_NE(std::adjacent_find(list.begin(), list.end(), std::not_equal_to<>()), list.end())
+        << "every recheck came after the same time: not drawn anew";
   }
 }
 
