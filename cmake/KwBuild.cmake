@@ -50,6 +50,21 @@ function(kw_add_test)
   endif()
 endfunction()
 
+# Registers a test made by kw_add_test once more under `name`, with extra
+# arguments (ARGS) and environment (ENVIRONMENT), keeping its labels, time
+# limit and environment: the same program run against another peer.
+function(kw_add_test_variant test name)
+  cmake_parse_arguments(V "" "" "ARGS;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${test} ${V_ARGS})
+  foreach(property LABELS TIMEOUT ENVIRONMENT)
+    get_test_property(${test} ${property} value)
+    if(value)
+      set_tests_properties(${name} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${V_ENVIRONMENT})
+endfunction()
+
 # Shared libraries export only their documented C entry points.
 function(kw_hide_symbols target)
   set_target_properties(${target} PROPERTIES

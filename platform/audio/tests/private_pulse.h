@@ -21,7 +21,9 @@ class PrivatePulseDaemon : public ::testing::Test {
   void SetUp() override {
     std::string why;
     if (!daemon_.start(devices(), why))
-      GTEST_SKIP() << "no private PulseAudio daemon could start here (is the pulseaudio package installed?): " << why;
+      GTEST_SKIP() << "no private " << PulseDaemon::serverName()
+                   << " could start here (are pulseaudio, or pipewire, pipewire-pulse and wireplumber installed?): "
+                   << why;
   }
   void TearDown() override {
     daemon_.stop();

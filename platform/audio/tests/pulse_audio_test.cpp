@@ -128,7 +128,17 @@ TEST_F(PrivatePulse, HeadsetSinksAndSourcesAreEndpointsWithUsbInstanceIds) {
   EXPECT_EQ(name.text, u"Headset");
   ASSERT_EQ(store->getValue(au::pkey::DeviceFormat, fmt), 0u);
   ASSERT_EQ(fmt.blob.size(), 18u);
-  EXPECT_EQ(fmt.blob[14], 16) << "s16le";
+  // The sink's own sample format, as the server reports it (PulseAudio's null
+  // sink takes s16le, PipeWire's float32le).
+  const std::string sinks = run({"pactl", "list", "short", "sinks"}, dir_);
+  const size_t line = sinks.find("kw_hs\t");
+  ASSERT_NE(line, std::string::npos) << sinks;
+  const std::string spec = sinks.substr(line, sinks.find('\n', line) - line);
+  const int bits = spec.find("\ts16le ") != std::string::npos       ? 16
+                   : spec.find("\tfloat32le ") != std::string::npos ? 32
+                                                                     : 0;
+  ASSERT_NE(bits, 0) << "a sample format this test does not know: " << spec;
+  EXPECT_EQ(fmt.blob[14], bits) << spec;
   float vol = 0;
   ASSERT_EQ(spk->getMasterVolumeScalar(vol), 0u);
   EXPECT_FLOAT_EQ(vol, 1.0f);

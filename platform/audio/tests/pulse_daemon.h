@@ -2,6 +2,12 @@
 // fixture): its own runtime, state and socket in
 // a temporary folder, no system daemon and no user's session touched. Programs
 // run with run() talk to it (pactl, pacat).
+//
+// With KW_TEST_PULSE_SERVER=pipewire in the environment the server is PipeWire
+// with its PulseAudio service instead (pipewire, wireplumber as its session
+// manager, pipewire-pulse), on a private D-Bus session bus of the same folder,
+// serving the PulseAudio protocol on the same socket; the tests that use it
+// are registered a second time with that setting.
 #pragma once
 
 #include <fcntl.h>
@@ -11,10 +17,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kwtest {
@@ -36,6 +44,10 @@ inline std::string runWithPulse(const std::vector<std::string>& argv, const std:
     setenv("PULSE_RUNTIME_PATH", (dir + "/run").c_str(), 1);
     setenv("PULSE_STATE_PATH", (dir + "/state").c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + dir + "/native").c_str(), 1);
+    // PipeWire's programs: their configuration and the session bus of the folder.
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 1);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -58,6 +70,12 @@ inline std::string runWithPulse(const std::vector<std::string>& argv, const std:
   return text;
 }
 
+// True when the tests are to run against PipeWire's PulseAudio service.
+inline bool pipeWireWanted() {
+  const char* v = std::getenv("KW_TEST_PULSE_SERVER");
+  return v != nullptr && std::string(v) == "pipewire";
+}
+
 class PulseDaemon {
  public:
   PulseDaemon() {
@@ -73,6 +91,7 @@ class PulseDaemon {
   // Starts the daemon with `loads` ("module-x arg=..." each) and the socket
   // module last; false (with the daemon's log in `why`) when none could start.
   bool start(const std::vector<std::string>& loads, std::string& why) {
+    if (pipeWireWanted()) return startPipeWire(loads, why);
     std::vector<std::string> argv = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                                      "--use-pid-file=no", "--disable-shm=yes"};
     for (const auto& l : loads) argv.push_back("--load=" + l);
@@ -90,12 +109,22 @@ class PulseDaemon {
     return false;
   }
   void stop() {
+    // Started last, stopped first: the PulseAudio service before PipeWire, the
+    // session bus at the end.
+    for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) {
+      kill(*it, SIGTERM);
+      int status = 0;
+      waitpid(*it, &status, 0);
+    }
+    pids_.clear();
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
   }
+  // What serves the tests: for their skip messages and logs.
+  static const char* serverName() { return pipeWireWanted() ? "PipeWire's PulseAudio service" : "PulseAudio"; }
   void keepFolder() { keep_ = true; }
   std::string server() const { return "unix:" + dir_ + "/native"; }
   const std::string& dir() const { return dir_; }
@@ -107,8 +136,66 @@ class PulseDaemon {
   }
 
  private:
+  // Starts `argv` in the background and waits for `file` to appear; false,
+  // with the log's start in `why`, when it does not.
+  bool startAndWait(const std::vector<std::string>& argv, const std::string& file, std::string& why) {
+    pid_t pid = -1;
+    run(argv, &pid);
+    int status = 0;
+    bool ended = pid <= 0;
+    for (int i = 0; i < 200 && !ended && !std::filesystem::exists(file); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) pids_.push_back(pid);
+    if (std::filesystem::exists(file)) return true;
+    std::ifstream log(dir_ + "/daemon.log");
+    std::string text(std::istreambuf_iterator<char>(log), {});
+    if (text.size() > 400) text = text.substr(text.size() - 400);
+    why = argv[0] + (!ended                                            ? " did not come up"
+                     : WIFEXITED(status) && WEXITSTATUS(status) == 127 ? " is not installed"
+                                                                       : " ended at its start") +
+          "; the log ends: " + text;
+    return false;
+  }
+
+  bool startPipeWire(const std::vector<std::string>& loads, std::string& why) {
+    std::error_code ec;
+    for (const char* old : {"/native", "/bus", "/pipewire-0", "/pipewire-0.lock"})
+      std::filesystem::remove(dir_ + old, ec);
+    // The PulseAudio service listens where the tests' clients look.
+    std::filesystem::create_directories(dir_ + "/config/pipewire/pipewire-pulse.conf.d", ec);
+    std::ofstream(dir_ + "/config/pipewire/pipewire-pulse.conf.d/socket.conf")
+        << "pulse.properties = {\n    server.address = [ \"unix:" << dir_ << "/native\" ]\n}\n";
+    const bool up = startAndWait({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + dir_ + "/bus"},
+                                 dir_ + "/bus", why) &&
+                    startAndWait({"pipewire"}, dir_ + "/pipewire-0", why);
+    if (up) {
+      // The session manager links streams to devices; it leaves no file behind.
+      pid_t pid = -1;
+      run({"wireplumber"}, &pid);
+      if (pid > 0) pids_.push_back(pid);
+    }
+    if (!up || !startAndWait({"pipewire-pulse"}, dir_ + "/native", why)) {
+      stop();
+      return false;
+    }
+    for (const std::string& load : loads) {
+      const size_t space = load.find(' ');
+      std::vector<std::string> argv = {"pactl", "load-module", load.substr(0, space)};
+      if (space != std::string::npos) argv.push_back(load.substr(space + 1));
+      if (run(argv).empty()) {
+        why = "PipeWire's PulseAudio service refused " + load;
+        stop();
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::string dir_;
   pid_t pid_ = -1;
+  std::vector<pid_t> pids_;  // PipeWire's processes, in the order they started
   bool keep_ = false;
 };
 
