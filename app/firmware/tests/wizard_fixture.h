@@ -57,7 +57,10 @@ class WizardFixture : public FirmwareFixture {
     env.countdownMs = 400;
     env.powerRecheckMs = 30;
     env.postUpdateWaitMs = 50;
-    env.updaterSilenceMs = 1500;
+    // Far above the exit grace: on a loaded machine an updater that ends at once
+    // may take more than a second to start and end, and its end must be seen
+    // as an end, not as silence.
+    env.updaterSilenceMs = 5000;
     env.updaterExitGraceMs = 300;
     wizard = std::make_unique<FirmwareUpdateController>(std::move(env));
     dialogs.clear();
