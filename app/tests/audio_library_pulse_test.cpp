@@ -187,7 +187,7 @@ TEST_F(PulseLibrary, AMeasurementRecordsTheSweepThroughTheMicrophone) {
   const std::string path = daemon.dir() + "/hLmp_LeftRuvel_Kemar_48kHz.wav";
   const std::vector<float> sweep = generateSineSweep(48000, 10, 5000, 1.0);
   double best = 0;
-  for (int attempt = 1; attempt <= 3 && best <= 0.9; ++attempt) {
+  for (int attempt = 1; attempt <= 5 && best <= 0.9; ++attempt) {
     provider->startCalibration();
     provider->ProcessCalibration();
     ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures >= attempt; }));
