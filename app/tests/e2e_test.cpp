@@ -5,11 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iomanip>
-#include <mutex>
-#include <optional>
 #include <sstream>
 
 #include <QAbstractItemModelTester>
@@ -21,6 +18,7 @@
 #include "app/lighting_model.h"
 #include "app/qml_types.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/store_reader.h"
 #include "common/fixed_text.h"
 #include "platform/process.h"
 #include "protocol/report_codecs.h"
@@ -40,57 +38,20 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   return out.str();
 }
 
-// What the service's store holds: the equalizer presets of one profile, read
-// through a client of its own (a second program), not from the program's cache.
-class StoreReader : public KW::IVelmoraCallbacks {
- public:
-  StoreReader() : service_(std::make_unique<KW::MsgIpcClient>(), KW::DataDispatcherOptions{}) {
-    (void)service_.addCallbacks(this);
-  }
-  ~StoreReader() override { service_.detachCallbacks(this); }
-
-  // The presets of `profileId`, or nothing when no answer came.
-  std::optional<KW::EqualizerPresets> presets(const std::u16string& profileId) {
-    if (!waitUntil([&] { return service_.connected(); }, 20000)) return std::nullopt;
-    const int before = answers_.load();
-    service_.setCurrentUserProfileId(profileId);
-    service_.requestEqualizerPresets();
-    if (!waitUntil([&] { return answers_.load() > before; }, 20000)) return std::nullopt;
-    std::lock_guard g(lock_);
-    return list_;
-  }
-  void onEqualizerPresetsReceived(const std::u16string&, const KW::EqualizerPresets& l) override {
-    std::lock_guard g(lock_);
-    list_ = l;
-    ++answers_;
-  }
-
- private:
-  KW::DataDispatcher service_;
-  std::mutex lock_;
-  KW::EqualizerPresets list_;
-  std::atomic<int> answers_{0};
-};
-
-// Waits until the store holds the user preset `name` of `profileId` with
-// `bands` and saved (no backup copy left): the sign that the program's save
-// reached the service.
+// Waits until the store holds `profileId` as the current profile with its user
+// preset `name` at `bands` and saved (no reference copy left): the sign that
+// the program's save reached the service.
 bool waitStored(const std::u16string& profileId, const QString& name, const QList<int>& bands) {
-  StoreReader reader;
+  sorellatest::StoreReader reader;
+  const std::vector<int> wanted(bands.begin(), bands.end());
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < 30000) {
-    if (const auto list = reader.presets(profileId)) {
-      std::u16string id;
-      QList<int> values;
-      for (const auto& r : *list)
-        if (QString::fromStdU16String(std::u16string(KW::fieldText(r.Name))) == name && !r.Preloaded) {
-          id = KW::fieldText(r.id);
-          for (size_t i = 0; i < 10; ++i) values.push_back(r.band(i));
-        }
-      const bool backup = std::any_of(list->begin(), list->end(),
-                                      [&](const auto& r) { return std::u16string(KW::fieldText(r.id)) == id + u"~"; });
-      if (!id.empty() && values == bands && !backup) return true;
+    if (const auto store = reader.read()) {
+      const KW::EqualizerPreset* preset = store->userPreset(name.toStdU16String());
+      if (store->currentProfile == profileId && preset && sorellatest::StoreSnapshot::bands(*preset) == wanted &&
+          !store->hasBackupOf(*preset))
+        return true;
     }
     waitUntil([] { return false; }, 100);
   }
