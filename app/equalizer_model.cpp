@@ -398,6 +398,7 @@ void EqualizerPresetsModel::selectFromService(const std::u16string& profileId, c
   if (row < 0) return;
   currentIndex_ = row;
   current_->assign(*rows_[static_cast<size_t>(row)]);
+  qDebug().noquote() << "onCurrentEqualizerPreset, name: " << current_->name();
   emit currentItemIndexChanged();
   emit nameChanged();
   emit modifiedChanged(current_->modified());

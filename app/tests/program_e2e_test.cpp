@@ -1,0 +1,270 @@
+// The Sorella program itself, on a display, against the real service on the
+// device simulator: a person's clicks and keys (through xdotool) create,
+// rename, select and remove profiles and copy, edit and save an equalizer
+// preset; the program is quit and started again and goes on from what the
+// service stored. Every step is checked in the service's store through a
+// client of its own.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/tests/sorella_process.h"
+#include "app/tests/store_reader.h"
+#include "platform/process.h"
+#include "server/testing/maroven_process.h"
+#include "tools/devsim/testing/devsim_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sorellatest::StoreSnapshot;
+
+// Runs xdotool with `args`; its standard output.
+std::string xdotool(const std::vector<std::string>& args, const std::string& scratch) {
+  kwplat::SpawnRequest r;
+  r.program = "/usr/bin/xdotool";
+  r.args = args;
+  const std::string outPath = scratch + "/xdotool.txt";
+  r.stdoutFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t pid = 0;
+  const uint32_t rc = kwplat::spawnProcess(r, &pid);
+  ::close(r.stdoutFd);
+  if (rc != 0) return {};
+  int code = -1;
+  (void)kwplat::waitProcess(pid, code);
+  std::ifstream in(outPath);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ProgramOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on a display (xvfb-run)";
+    ASSERT_FALSE(service_.root().empty());
+    ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
+    ASSERT_EQ(devsim_.cli({"plug", "headset-1f48", "1-1", "hs1"}), 0);
+    ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim_.folder()}), "");
+  }
+  void TearDown() override {
+    if (sorella_ > 0) sorellatest::killAndReap(sorella_);
+    (void)service_.quit();
+    devsim_.stop();
+  }
+
+  // Starts the program on the display and waits for its full window.
+  void startProgram() {
+    sorella_ = sorellatest::startSorella(
+        folders_, {"-FOREGROUND"},
+        {"QT_QPA_PLATFORM=xcb", std::string("DISPLAY=") + std::getenv("DISPLAY"),
+         std::string("XAUTHORITY=") + (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : ""), "QT_QUICK_BACKEND=",
+         "LIBGL_ALWAYS_SOFTWARE=1", service_.ipcEnv(), "KW_SERVICE_UID=" + std::to_string(::geteuid()),
+         "KW_REGISTRY_ROOT=" + service_.registryDir(), "KW_DEVSIM_DIR=" + devsim_.folder()});
+    ASSERT_GT(sorella_, 0);
+    window_.clear();
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (window_.empty() && std::chrono::steady_clock::now() < until) {
+      std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "KAV Velmorine"}, folders_.root()));
+      for (std::string id; ids >> id;)
+        if (xdotool({"getwindowgeometry", id}, folders_.root()).find("Geometry: 1176x700") != std::string::npos)
+          window_ = id;
+      if (window_.empty()) std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_FALSE(window_.empty()) << "no full window on the display";
+    ASSERT_TRUE(folders_.waitForLog("fullWindow.width", ++starts_, 120s));
+  }
+
+
+  // The pointer to (x, y) of the full window, and a click of `button` there
+  // `times` times (1 = left, 4 = wheel up, 5 = wheel down).
+  void click(int x, int y, int button = 1, int times = 1) {
+    (void)xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, folders_.root());
+    std::this_thread::sleep_for(150ms);
+    for (int i = 0; i < times; ++i) {
+      (void)xdotool({"click", std::to_string(button)}, folders_.root());
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+  void hover(int x, int y) {
+    (void)xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, folders_.root());
+    std::this_thread::sleep_for(300ms);
+  }
+  // Replaces the text of the focused name field with `text` and confirms it.
+  void typeName(const std::string& text) {
+    std::this_thread::sleep_for(300ms);
+    (void)xdotool({"key", "--window", window_, "ctrl+a"}, folders_.root());
+    (void)xdotool({"type", "--window", window_, "--delay", "40", text}, folders_.root());
+    std::this_thread::sleep_for(200ms);
+    (void)xdotool({"key", "--window", window_, "Return"}, folders_.root());
+  }
+  void screenshot(const std::string& name) {
+    if (const char* dir = std::getenv("KW_SCREENSHOT_DIR"))
+      (void)kwplat::spawnProcess([&] {
+        kwplat::SpawnRequest r;
+        r.program = "/usr/bin/import";
+        r.args = {"-window", window_, std::string(dir) + "/" + name + ".png"};
+        return r;
+      }());
+  }
+
+  // Reads the store until `done` holds for it (a minute at most); the last
+  // snapshot read.
+  bool waitStore(const std::function<bool(const StoreSnapshot&)>& done, StoreSnapshot* last = nullptr) {
+    sorellatest::StoreReader reader;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (const auto s = reader.read()) {
+        if (last) *last = *s;
+        if (done(*s)) return true;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return false;
+  }
+
+  kwsvc::testing::MarovenProcess service_{"sorella-prog"};
+  kwsim::testing::DevsimProcess devsim_{KW_DEVSIM_PATH, service_.root()};
+  sorellatest::SorellaFolders folders_;
+  pid_t sorella_ = -1;
+  size_t starts_ = 0;
+  std::string window_;
+};
+
+// Where the controls of the full window are (its own coordinates): the profile
+// selector in the status area, its pop-up rows, and the equalizer page, which
+// the program opens first.
+constexpr int kProfileDuplicate[] = {615, 91}, kProfileEdit[] = {675, 91}, kProfileText[] = {803, 91};
+constexpr int kProfileRowX = 700, kProfileRow0Y = 126, kRowHeight = 24, kRowTrashX = 1108;
+constexpr int kPresetDuplicate[] = {247, 298}, kPresetSave[] = {277, 298};
+constexpr int kBandX[] = {302, 341, 380, 419, 458, 497, 536, 574, 613, 652}, kBandY = 474;
+
+int rowOf(const StoreSnapshot& s, std::u16string_view name) {
+  // The list shows the first five profiles in name order.
+  std::vector<std::u16string> names;
+  for (const auto& p : s.profiles) names.emplace_back(KW::fieldText(p.Name));
+  std::sort(names.begin(), names.end());
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return int(i);
+  return -1;
+}
+
+TEST_F(ProgramOnDisplay, ProfilesAndAPresetMadeInTheProgramAreWhatItFindsAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  StoreSnapshot store;
+  ASSERT_TRUE(waitStore([](const StoreSnapshot& s) { return !s.profiles.empty() && !s.presets.empty(); }, &store));
+  const size_t start = store.profiles.size();
+  const std::u16string firstName = store.currentProfileName();
+  // The program has taken a step's answers once its log shows the profile
+  // list, or the current preset, it got for it: a list arriving during the
+  // next edit would end that edit.
+  const std::string profileList = "onUserProfilesReceived", currentPreset = "onCurrentEqualizerPreset, name:  ";
+  ASSERT_TRUE(folders_.waitForLog(currentPreset, 1, 120s));
+  size_t lists = folders_.countInLog(profileList), presets = 0;
+  auto settled = [&](const std::string& line, size_t& seen) {
+    const bool more = folders_.waitForLog(line, seen + 1, 60s);
+    std::this_thread::sleep_for(500ms);  // its follow-up requests go out and are answered
+    seen = folders_.countInLog(line);
+    return more;
+  };
+
+  // Copy the current profile under a typed lower-case name: the copy is the
+  // current profile, in capitals.
+  click(kProfileDuplicate[0], kProfileDuplicate[1]);
+  typeName("stage");
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) {
+    return s.profiles.size() == start + 1 && s.currentProfileName() == u"STAGE";
+  }, &store)) << "the copy is not in the store";
+  ASSERT_TRUE(settled(profileList, lists));
+  // Rename it.
+  click(kProfileEdit[0], kProfileEdit[1]);
+  typeName("LIVE");
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) {
+    return s.currentProfileName() == u"LIVE" && !s.profile(u"STAGE");
+  }, &store)) << "the rename is not in the store";
+  ASSERT_TRUE(settled(profileList, lists));
+  const std::u16string live = store.currentProfile;
+  // A second copy, then pick LIVE from the list.
+  click(kProfileDuplicate[0], kProfileDuplicate[1]);
+  typeName("TEMP");
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) { return s.currentProfileName() == u"TEMP"; }, &store));
+  ASSERT_TRUE(settled(profileList, lists));
+  click(kProfileText[0], kProfileText[1]);
+  std::this_thread::sleep_for(500ms);  // the list opens in 200 ms
+  presets = folders_.countInLog(currentPreset);
+  click(kProfileRowX, kProfileRow0Y + kRowHeight * rowOf(store, u"LIVE"));
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) { return s.currentProfile == live; }, &store))
+      << "picking LIVE did not select it";
+  ASSERT_TRUE(settled(currentPreset, presets));
+  // Remove TEMP: its row's trash button, then the confirmation.
+  click(kProfileText[0], kProfileText[1]);
+  std::this_thread::sleep_for(500ms);
+  const int tempY = kProfileRow0Y + kRowHeight * rowOf(store, u"TEMP");
+  hover(kProfileRowX, tempY);  // highlights the row
+  click(kRowTrashX, tempY);
+  screenshot("program-delete-confirmation");
+  click(kRowTrashX - 60, tempY);  // "YES, DELETE", 80 wide, at the row's right end
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) { return !s.profile(u"TEMP") && s.currentProfile == live; }, &store))
+      << "TEMP was not removed";
+  EXPECT_EQ(store.profiles.size(), start + 1);
+  ASSERT_TRUE(store.profile(firstName)) << "the first profile must stay";
+  (void)xdotool({"key", "--window", window_, "Escape"}, folders_.root());
+
+  // Copy the current (factory) preset, move two bands with the mouse wheel,
+  // save.
+  click(kPresetDuplicate[0], kPresetDuplicate[1]);
+  typeName("club");
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) { return s.currentProfile == live && s.userPreset(u"CLUB"); }, &store))
+      << "the preset copy is not in the store";
+  ASSERT_TRUE(folders_.waitForLog(currentPreset + "CLUB", 1, 60s)) << "the program does not show the copy";
+  std::this_thread::sleep_for(500ms);
+  const std::vector<int> before = StoreSnapshot::bands(*store.userPreset(u"CLUB"));
+  std::vector<int> edited = before;
+  edited[0] += 4;
+  edited[7] -= 2;
+  click(kBandX[0], kBandY, 4, 4);
+  click(kBandX[7], kBandY, 5, 2);
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) {
+    const KW::EqualizerPreset* p = s.userPreset(u"CLUB");
+    return p && StoreSnapshot::bands(*p) == edited && s.hasBackupOf(*p);
+  }, &store)) << "the band edits are not in the store";
+  click(kPresetSave[0], kPresetSave[1]);
+  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) {
+    const KW::EqualizerPreset* p = s.userPreset(u"CLUB");
+    return p && StoreSnapshot::bands(*p) == edited && !s.hasBackupOf(*p);
+  }, &store)) << "the save is not in the store";
+  screenshot("program-before-quit");
+
+  // Quit and start again: the program shows LIVE and CLUB as stored, and its
+  // next band step goes on from the stored value, into LIVE's CLUB.
+  sorellatest::killAndReap(sorella_, SIGTERM);
+  sorella_ = -1;
+  const size_t clubShown = folders_.countInLog(currentPreset + "CLUB");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  ASSERT_TRUE(folders_.waitForLog(currentPreset + "CLUB", clubShown + 1, 120s))
+      << "the restarted program does not show CLUB";
+  std::this_thread::sleep_for(500ms);
+  click(kBandX[0], kBandY, 4, 1);
+  std::vector<int> next = edited;
+  next[0] += 1;
+  EXPECT_TRUE(waitStore([&](const StoreSnapshot& s) {
+    const KW::EqualizerPreset* p = s.userPreset(u"CLUB");
+    return s.currentProfile == live && p && StoreSnapshot::bands(*p) == next && s.hasBackupOf(*p);
+  }, &store)) << "the restarted program did not go on from the stored preset";
+  screenshot("program-after-restart");
+  EXPECT_EQ(store.profiles.size(), start + 1);
+  EXPECT_FALSE(store.profile(u"TEMP"));
+}
+
+}  // namespace
