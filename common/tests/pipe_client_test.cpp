@@ -136,6 +136,34 @@ TEST_F(PipeClientTest, ManySendersNeverInterleaveFrames) {
   }
 }
 
+// A program that sends and quits at once (a save, then the program ends) loses
+// nothing: a send returns once its frame is with the server, which reads
+// everything a departed client sent before it reports the departure, even
+// while it is still busy with the first frame when the client goes.
+TEST_F(PipeClientTest, EverythingSentBeforeTheClientLeftIsDelivered) {
+  startServer();
+  std::atomic<bool> first{true};
+  serverEvents.setOnData([&](uint32_t, const std::string&) {
+    if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  });
+  connectClient();
+  constexpr int kFrames = 100;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::string p = "save " + std::to_string(i) + std::string(200, 'x');
+    ASSERT_EQ(client.send(p.data(), p.size()), 0u);
+  }
+  client.disconnect();
+  for (int i = 0; i < kFrames; ++i) {
+    Event e;
+    ASSERT_TRUE(serverEvents.next(e)) << i;
+    ASSERT_EQ(e.kind, Event::Data) << i;
+    ASSERT_EQ(e.data, "save " + std::to_string(i) + std::string(200, 'x'));
+  }
+  Event e;
+  ASSERT_TRUE(serverEvents.next(e));
+  EXPECT_EQ(e.kind, Event::Disconnected);
+}
+
 TEST_F(PipeClientTest, DisconnectFromDataCallback) {
   startServer();
   connectClient();
