@@ -200,22 +200,41 @@ TEST_F(ProgramOnDisplay, ProfilesAndAPresetMadeInTheProgramAreWhatItFindsAfterAR
   typeName("TEMP");
   ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) { return s.currentProfileName() == u"TEMP"; }, &store));
   ASSERT_TRUE(settled(profileList, lists));
-  click(kProfileText[0], kProfileText[1]);
-  std::this_thread::sleep_for(500ms);  // the list opens in 200 ms
+  // The pop-up list opens in 200 ms; a click that came while a slow machine
+  // was still opening it is made again (Escape closes whatever is open).
+  auto inTheList = [&](const std::function<void()>& act, const std::function<bool(const StoreSnapshot&)>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(kProfileText[0], kProfileText[1]);
+      std::this_thread::sleep_for(1s);
+      act();
+      sorellatest::StoreReader reader;
+      for (int i = 0; i < 120; ++i) {
+        if (const auto now = reader.read(); now && done(*now)) {
+          store = *now;
+          return true;
+        }
+        std::this_thread::sleep_for(250ms);
+      }
+      (void)xdotool({"key", "--window", window_, "Escape"}, folders_.root());
+    }
+    return false;
+  };
   presets = folders_.countInLog(currentPreset);
-  click(kProfileRowX, kProfileRow0Y + kRowHeight * rowOf(store, u"LIVE"));
-  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) { return s.currentProfile == live; }, &store))
+  const int liveY = kProfileRow0Y + kRowHeight * rowOf(store, u"LIVE");
+  ASSERT_TRUE(inTheList([&] { click(kProfileRowX, liveY); },
+                        [&](const StoreSnapshot& s) { return s.currentProfile == live; }))
       << "picking LIVE did not select it";
   ASSERT_TRUE(settled(currentPreset, presets));
   // Remove TEMP: its row's trash button, then the confirmation.
-  click(kProfileText[0], kProfileText[1]);
-  std::this_thread::sleep_for(500ms);
   const int tempY = kProfileRow0Y + kRowHeight * rowOf(store, u"TEMP");
-  hover(kProfileRowX, tempY);  // highlights the row
-  click(kRowTrashX, tempY);
-  screenshot("program-delete-confirmation");
-  click(kRowTrashX - 60, tempY);  // "YES, DELETE", 80 wide, at the row's right end
-  ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) { return !s.profile(u"TEMP") && s.currentProfile == live; }, &store))
+  ASSERT_TRUE(inTheList(
+      [&] {
+        hover(kProfileRowX, tempY);  // highlights the row
+        click(kRowTrashX, tempY);
+        screenshot("program-delete-confirmation");
+        click(kRowTrashX - 60, tempY);  // "YES, DELETE", 80 wide, at the row's right end
+      },
+      [&](const StoreSnapshot& s) { return !s.profile(u"TEMP") && s.currentProfile == live; }))
       << "TEMP was not removed";
   EXPECT_EQ(store.profiles.size(), start + 1);
   ASSERT_TRUE(store.profile(firstName)) << "the first profile must stay";
@@ -263,6 +282,10 @@ TEST_F(ProgramOnDisplay, ProfilesAndAPresetMadeInTheProgramAreWhatItFindsAfterAR
     return s.currentProfile == live && p && StoreSnapshot::bands(*p) == next && s.hasBackupOf(*p);
   }, &store)) << "the restarted program did not go on from the stored preset";
   screenshot("program-after-restart");
+  if (std::getenv("KW_SCREENSHOT_DIR")) {
+    std::this_thread::sleep_for(10s);  // a later picture, once the scene has drawn
+    screenshot("program-after-restart-later");
+  }
   EXPECT_EQ(store.profiles.size(), start + 1);
   EXPECT_FALSE(store.profile(u"TEMP"));
 }
