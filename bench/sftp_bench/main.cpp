@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/update/update_downloader.h"
@@ -63,15 +64,22 @@ double bookkeepingNsPerBlock(DownloadProgressCallbacks& progress, int64_t blocks
 }
 
 // CPU seconds a second of a watchdog timer's own thread (its 100 ms tick),
-// armed as during a step.
+// armed as during a step, less what the process spends idle without one.
 double watchdogThreadCpuPerSecond() {
-  const double cpu0 = cpuSeconds();
-  {
-    sftp::WatchdogTimer timer;
-    timer.start(sftp::stepTimeoutMs());
+  const auto idleCpu = [](bool withTimer) {
+    // Made before the measure: its start (a thread and its signal stack) is
+    // paid once per connection, not per second.
+    std::unique_ptr<sftp::WatchdogTimer> timer;
+    if (withTimer) {
+      timer = std::make_unique<sftp::WatchdogTimer>();
+      timer->start(sftp::stepTimeoutMs());
+    }
+    const double cpu0 = cpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-  }
-  return (cpuSeconds() - cpu0) / 2;
+    return (cpuSeconds() - cpu0) / 2;
+  };
+  const double idle = idleCpu(false);
+  return std::max(0.0, idleCpu(true) - idle);
 }
 
 }  // namespace
