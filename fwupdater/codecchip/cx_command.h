@@ -17,6 +17,7 @@
 #include <string>
 
 #include "fwupdater/codecchip/cx_device.h"
+#include "fwupdater/codecchip/cx_i2c.h"
 #include "fwupdater/codecchip/sfs.h"
 
 namespace cxhid {
@@ -56,7 +57,7 @@ CxCommand decodeCommand(std::span<const uint8_t, 60> in);
 // Flash size in bytes for an SPI memory id, -1 for an unknown part.
 int64_t spiFlashBytes(uint32_t id);
 
-class CxAudioHidDev20805 : public CxAudioHidDevice {
+class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
  public:
   CxAudioHidDev20805(uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link);
   ~CxAudioHidDev20805() override;
@@ -98,6 +99,30 @@ class CxAudioHidDev20805 : public CxAudioHidDevice {
 
   uint64_t commandsSent() const { return commands_; }
 
+  // The I2C bridge. Channel 0 serves reads, channel 1 writes; each keeps the
+  // device address and register width (1 to 3 bytes) it was configured with,
+  // so the address argument of the transfers is not used. A transfer moves one
+  // byte per register (`length` bytes from consecutive registers). 6 without a
+  // bridge, 13 for an unconfigured channel or a bad configuration.
+  [[nodiscard]] int ConfigureI2cChannel(uint32_t channel, uint32_t format1, uint32_t format2,
+                                        uint32_t address, uint32_t registerWidth, uint32_t busSpeed);
+  int SetI2CHeaderFlags(bool, bool) override { return rc::Ok; }
+  int I2CWrite(uint8_t address, uint32_t reg, const uint8_t* buffer, uint32_t length) override;
+  int I2CRead(uint8_t address, uint32_t reg, uint8_t* buffer, uint32_t length) override;
+  int RegRead(uint32_t reg, uint8_t& value) override;
+  int RegWrite(uint32_t reg, uint8_t value) override;
+  int RegReadBlock(uint32_t first, uint32_t count, uint8_t* bytes) override;
+  int RegWriteBlock(uint32_t first, uint32_t count, const uint8_t* bytes) override;
+
+  // A CX2070x codec behind the bridge (tried at 0x14, then 0x54): 1 when one
+  // is known or found. Its memory goes through the register tunnel.
+  int ProbeSecondaryCodec() override;
+  CxAudioHidDevice* secondaryCodec() const { return secondary_.get(); }
+  uint8_t secondaryAddress() const { return secondaryAddress_; }
+  // Mode bit 0 writes the S37 file's chunks into the secondary codec's EEPROM,
+  // bit 1 reads them back and compares (35 on any difference, in every chunk).
+  int RegisterMemoryPatch(uint32_t mode, const std::string& path, TransferStatus* status) override;
+
  protected:
   int AutoConfigure() override;
 
@@ -113,6 +138,20 @@ class CxAudioHidDev20805 : public CxAudioHidDevice {
   bool haveInfo_ = false;
   SfsDeviceInfo info_;
   uint64_t commands_ = 0;
+
+  int bridgeTransfer(uint32_t direction, uint32_t reg, uint8_t& value);
+  int regTransfer(uint32_t direction, uint32_t reg, uint8_t& value);
+  struct I2cChannel {
+    bool configured = false;
+    uint32_t address = 0;
+    uint32_t width = 1;
+  };
+  std::array<I2cChannel, 2> channels_{};
+  struct Releaser {
+    void operator()(CxAudioHidDevice* d) const { d->Release(); }
+  };
+  std::unique_ptr<CxAudioHidDevice, Releaser> secondary_;
+  uint8_t secondaryAddress_ = 0;
 };
 
 CxAudioHidDevice* createCommandChipDevice(uint32_t flags, CxHidInterface record,

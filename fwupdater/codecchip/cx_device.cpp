@@ -23,11 +23,9 @@ namespace err = kwplat::err;
 
 namespace cxhid {
 
-namespace {
-
-// The transfer lock taken within `wait`. Polled with try_lock rather than a
-// timed mutex: ThreadSanitizer does not see the clock-based lock a timed mutex
-// takes, and then reports every unlock of it as a fault.
+// Polled with try_lock rather than a timed mutex: ThreadSanitizer does not see
+// the clock-based lock a timed mutex takes, and then reports every unlock of it
+// as a fault.
 bool lockWithin(std::recursive_mutex& m, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!m.try_lock()) {
@@ -36,8 +34,6 @@ bool lockWithin(std::recursive_mutex& m, std::chrono::milliseconds wait) {
   }
   return true;
 }
-
-}  // namespace
 
 TransferSettings& defaultTransferSettings() {
   static TransferSettings settings;
@@ -239,6 +235,7 @@ int CxAudioHidDevice::ReadMainInputReport(uint8_t id, std::span<uint8_t> out, si
 
 int CxAudioHidDevice::MemoryAccess(uint32_t direction, uint32_t regionNo, uint32_t options, uint32_t address,
                                    uint32_t length, uint8_t* buffer, uint32_t bufferLength, TransferStatus* status) {
+  if (regs_) return TunnelAccess(direction, regionNo, address, length, buffer, bufferLength);
   if (chipType_ < 0 || chipType_ > 8) return rc::UnknownChip;
   if (!row_.regions) return rc::InvalidArgument;
   if (direction > 1) return rc::InvalidArgument;
@@ -516,19 +513,19 @@ std::u16string cut126(std::u16string s) {
 }  // namespace
 
 int CxAudioHidDevice::GetManufacturerString(std::u16string& out) {
-  if (link_->device().manufacturer(out) != err::Success) return rc::SystemCall;
+  if (!link_ || link_->device().manufacturer(out) != err::Success) return rc::SystemCall;
   out = cut126(out);
   return rc::Ok;
 }
 
 int CxAudioHidDevice::GetProductString(std::u16string& out) {
-  if (link_->device().product(out) != err::Success) return rc::SystemCall;
+  if (!link_ || link_->device().product(out) != err::Success) return rc::SystemCall;
   out = cut126(out);
   return rc::Ok;
 }
 
 int CxAudioHidDevice::GetSerialNumberString(std::u16string& out) {
-  if (link_->device().serialNumber(out) != err::Success) return rc::SystemCall;
+  if (!link_ || link_->device().serialNumber(out) != err::Success) return rc::SystemCall;
   out = cut126(out);
   // A device without a serial string answers with its language id.
   if (!out.empty() && out[0] == 0x0409) out.clear();
@@ -536,7 +533,7 @@ int CxAudioHidDevice::GetSerialNumberString(std::u16string& out) {
 }
 
 int CxAudioHidDevice::GetIndexedString(uint8_t index, std::u16string& out) {
-  if (link_->device().indexedString(index, out) != err::Success) return rc::SystemCall;
+  if (!link_ || link_->device().indexedString(index, out) != err::Success) return rc::SystemCall;
   out = cut126(out);
   return rc::Ok;
 }
@@ -1253,6 +1250,12 @@ CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface reco
   return d;
 }
 
+CxAudioHidDevice* createTunnelledCodec(CxHidInterface record, ICxDevRegIO* regs) {
+  CxAudioHidDevice* d = new CxAudioHidDev2070x(1, 0, std::move(record), nullptr);
+  d->regs_ = regs;
+  return d;
+}
+
 const char* describe(int code) {
   switch (code) {
     case rc::Ok: return "success";
@@ -1261,6 +1264,8 @@ const char* describe(int code) {
     case rc::NotFound: return "no codec chip found";
     case rc::NotSupported: return "not supported by this chip";
     case rc::InvalidArgument: return "invalid argument";
+    case rc::BridgeArgument: return "the I2C bridge channel is not configured or the argument is invalid";
+    case rc::TunnelBusy: return "the secondary codec did not finish a transfer";
     case rc::AccessOrLength: return "access not allowed or zero length";
     case rc::AddressRange: return "address outside the region";
     case rc::NoInputReport: return "the chip did not answer";

@@ -24,6 +24,8 @@
 
 namespace cxhid {
 
+class ICxDevRegIO;
+
 // What discovery learnt of one HID interface of a chip.
 struct CxHidInterface {
   int chipType = -1;
@@ -51,6 +53,9 @@ struct TransferSettings {
 // The settings new device objects start with (the Part's values unless a
 // program changes them, e.g. a slower simulated chip in a loaded test).
 TransferSettings& defaultTransferSettings();
+
+// Takes a device's transfer lock within `wait`; false when it stayed taken.
+[[nodiscard]] bool lockWithin(std::recursive_mutex& m, std::chrono::milliseconds wait);
 
 // One opened HID interface: writes go straight to the device; a reader thread
 // keeps the input reports in a bounded queue (the class driver's ring), so a
@@ -210,6 +215,32 @@ class CxAudioHidDevice {
   // 1 save to, 2 restore from, 3 blank (file unused).
   [[nodiscard]] int EepromContentsOperation(int operation, const std::string& path);
 
+  // I2C. The CX2070x family drives an I2C master of its own through output
+  // report 6 (answers in input report 7): up to 32 bytes from a 16-bit
+  // register of the device at the 7-bit `address`. The command chip goes
+  // through its bridge (cx_command.h). Other chips answer 6.
+  [[nodiscard]] virtual int SetI2CHeaderFlags(bool first, bool second);
+  [[nodiscard]] virtual int I2CWrite(uint8_t address, uint32_t reg, const uint8_t* buffer, uint32_t length);
+  [[nodiscard]] virtual int I2CRead(uint8_t address, uint32_t reg, uint8_t* buffer, uint32_t length);
+  [[nodiscard]] int I2CReadByte(uint8_t address, uint32_t reg, uint8_t& value) {
+    return I2CRead(address, reg, &value, 1);
+  }
+  [[nodiscard]] int I2CWriteByte(uint8_t address, uint32_t reg, uint8_t value) {
+    return I2CWrite(address, reg, &value, 1);
+  }
+  // A codec behind another chip's registers (a secondary codec): its memory
+  // is reached through a register tunnel instead of reports. `kind` 0 is the
+  // EEPROM, 1 the memory, 3 the chip's third store; pieces of up to 256 bytes,
+  // each reported to the progress callback with its length.
+  [[nodiscard]] int TunnelAccess(uint32_t direction, uint32_t kind, uint32_t address, uint32_t length,
+                                 uint8_t* buffer, uint32_t bufferLength);
+  bool IsTunnelled() const { return regs_ != nullptr; }
+  // Writes (mode bit 0) and/or verifies (bit 1) an S37 file into the memory of
+  // a secondary codec; only the command chip has one (others answer 6).
+  [[nodiscard]] virtual int RegisterMemoryPatch(uint32_t mode, const std::string& path, TransferStatus* status);
+  // 1 when a secondary codec is known or found behind the chip, else 0.
+  virtual int ProbeSecondaryCodec() { return 0; }
+
   const std::string& lastError() const { return lastError_; }
   uint64_t reportsSent() const { return reportsSent_; }
 
@@ -252,10 +283,21 @@ class CxAudioHidDevice {
   std::string lastError_;
   uint64_t reportsSent_ = 0;
   int inputId_ = -1;
+  // The I2C report exchange's two header flags; the register interface of
+  // the chip a secondary codec sits behind (null for a chip on USB).
+  bool i2cFlag1_ = false, i2cFlag2_ = false;
+  ICxDevRegIO* regs_ = nullptr;
+
+  friend CxAudioHidDevice* createTunnelledCodec(CxHidInterface record, ICxDevRegIO* regs);
 };
 
 // Creates the device object of a chip type's class and runs its start-up.
 CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link);
+
+// A codec of the CX2070x class without HID interfaces, whose memory is
+// reached through `regs` (a secondary codec behind a command chip's bridge).
+// Its start-up does not run: every access costs several bridge commands.
+CxAudioHidDevice* createTunnelledCodec(CxHidInterface record, ICxDevRegIO* regs);
 
 // A text for a library code ("patch file made for another chip").
 const char* describe(int code);

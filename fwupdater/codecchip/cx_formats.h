@@ -28,6 +28,7 @@ inline constexpr int NotImplemented = 9;
 inline constexpr int UnknownChip = 10;
 inline constexpr int InvalidArgument = 11;
 inline constexpr int MissingName = 12;
+inline constexpr int BridgeArgument = 13;
 inline constexpr int RegionNumber = 14;
 inline constexpr int AccessOrLength = 15;
 inline constexpr int AddressRange = 16;

@@ -1,6 +1,8 @@
 #include "tools/devsim/codec_chip.h"
 
 #include <algorithm>
+
+#include "tools/devsim/i2c_bus.h"
 #include <cstring>
 
 namespace kwsim {
@@ -101,7 +103,7 @@ std::vector<uint8_t> codecReportDescriptor(const CodecChipSpec& spec) {
 
 CodecChip::CodecChip(CodecChipSpec spec)
     : spec_(std::move(spec)), eeprom_(spec_.eepromBytes, 0xFF), memory_(kMemoryBytes, 0), region5_(kRegion5Bytes, 0),
-      registers_(0x100, 0) {
+      registers_(0x100, 0), i2c_(std::make_shared<I2cBus>()) {
   memory_[0x4B8] = spec_.revision;
   for (int i = 0; i < 4; ++i) memory_[0x1001 + i] = spec_.firmwareVersion[i];
   memory_[0x1005] = spec_.variant;
@@ -207,7 +209,7 @@ std::vector<std::vector<uint8_t>> CodecChip::onOutput(const std::vector<uint8_t>
   // [4, command, payload, address 8-15, address 0-7, data...]: the command
   // carries the write bit 0x40, the EEPROM bit 0x20, the register bit 0x80,
   // address bit 16 as 0x10 and, on the chips with a second store, 0x08.
-  if (r[0] == 6) return {};  // no I2C device answers on this bus
+  if (r[0] == 6) return onI2cReport(r);
   if (r[0] != 4 || r.size() < 5) return {};
   const uint8_t cmd = r[1];
   const bool write = cmd & 0x40;

@@ -15,6 +15,8 @@
 
 namespace kwsim {
 
+class I2cBus;
+
 enum class CodecFamily { Cx20562, Cx2070x, Cx2077x, Cx2076x, Cx2085x, Cx2089x, Cx2198x, Cx2098x };
 
 // What the chip presents on USB and keeps in its stores at power-on.
@@ -67,11 +69,17 @@ class CodecChip {
   uint64_t byteWrites() const { return writes_; }
   uint64_t badChecksums() const { return badChecksums_; }
 
+  // The devices on the chip's I2C master (CX2070x family) and the header
+  // flags of the last exchange (0x80, 0x40).
+  I2cBus& i2c() { return *i2c_; }
+  uint8_t lastI2cFlags() const { return lastI2cFlags_; }
+
  private:
   bool tableA() const;
   uint8_t readByte(int store, uint32_t address) const;
   void writeByte(int store, uint32_t address, uint8_t value);
   std::vector<std::vector<uint8_t>> answer(std::vector<uint8_t> in);
+  std::vector<std::vector<uint8_t>> onI2cReport(const std::vector<uint8_t>& report);
 
   CodecChipSpec spec_;
   std::vector<uint8_t> eeprom_;
@@ -85,6 +93,8 @@ class CodecChip {
   uint64_t dropAt_ = 0;
   uint64_t badChecksums_ = 0;
   bool dead_ = false;
+  std::shared_ptr<I2cBus> i2c_;
+  uint8_t lastI2cFlags_ = 0;
 };
 
 // A NOR flash: erased bytes read 0xFF, programming only clears bits, erase

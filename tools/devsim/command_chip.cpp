@@ -24,7 +24,12 @@ void putWord(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-CommandChip::CommandChip(CommandChipSpec spec) : spec_(spec), flash_(spec.flashBytes) {}
+CommandChip::CommandChip(CommandChipSpec spec) : spec_(spec), flash_(spec.flashBytes) {
+  if (spec_.bridge && spec_.secondaryAddress) {
+    secondary_ = std::make_shared<I2cCodec>();
+    i2c_.attach(spec_.secondaryAddress, secondary_);
+  }
+}
 
 void CommandChip::formatFlash() {
   // "SFSE", one block long, the SFS size in blocks, and a layout whose fields
@@ -111,8 +116,10 @@ int16_t CommandChip::run(uint16_t id, uint32_t module, const std::vector<uint32_
   if (module != kModule) return kUnknownCommand;
   switch (id) {
     case 0x008:
-      if (!p.empty()) return kUnknownCommand;  // bridge channel set-up is not modelled
-      return spec_.bridge ? 0 : kUnknownCommand;
+    case 0x009:
+    case 0x00A:
+    case 0x109:
+      return runBridge(id, p, out);
     case 0x00C: {
       if (p.empty()) return 0;  // the SPI memory answers the probe
       if (p.size() != 5 || param(1) != 1) return kBadArgument;

@@ -13,9 +13,11 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "tools/devsim/codec_chip.h"
+#include "tools/devsim/i2c_bus.h"
 
 namespace kwsim {
 
@@ -27,6 +29,8 @@ struct CommandChipSpec {
   char name[8] = {'C', 'X', '2', '0', '8', '0', '5', 'A'};
   uint32_t firmware[4] = {2, 1, 0, 7};
   uint32_t memoryWord = 0x00C0FFEE;  // at 0x3F912
+  // A CX2070x codec on the bridge's bus at this address (0: none).
+  uint8_t secondaryAddress = 0;
 };
 
 class CommandChip {
@@ -72,10 +76,17 @@ class CommandChip {
   uint64_t polls() const { return polls_; }
   uint32_t tunnel() const { return tunnel_; }
 
+  // The bus behind the I2C bridge, and the codec on it (null without one).
+  I2cBus& i2c() { return i2c_; }
+  I2cCodec* secondary() { return secondary_.get(); }
+  // The words of the last configuration of bridge channel 0 or 1.
+  const std::vector<uint32_t>& channelSetup(uint32_t channel) const { return channels_[channel & 1].setup; }
+
  private:
   // Runs one command; the status (0 or negative) and up to 13 response words.
   int16_t run(uint16_t id, uint32_t module, const std::vector<uint32_t>& p, std::vector<uint32_t>& out);
   bool programPages(uint32_t address, const uint8_t* data, size_t n);
+  int16_t runBridge(uint16_t id, const std::vector<uint32_t>& p, std::vector<uint32_t>& out);
 
   CommandChipSpec spec_;
   NorFlash flash_;
@@ -95,6 +106,20 @@ class CommandChip {
   uint32_t streamerResets_ = 0;
   uint64_t commands_ = 0;
   uint64_t polls_ = 0;
+
+  I2cBus i2c_;
+  std::shared_ptr<I2cCodec> secondary_;
+  struct Channel {
+    std::vector<uint32_t> setup;  // empty until configured
+    uint8_t address = 0;
+    uint32_t width = 1;
+  };
+  Channel channels_[2];
+  // The transfer set up by 0x009 and the byte the last read fetched.
+  bool staged_ = false;
+  uint32_t stagedDirection_ = 0, stagedRegister_ = 0;
+  uint8_t stagedValue_ = 0;
+  int readValue_ = -1;
 };
 
 }  // namespace kwsim

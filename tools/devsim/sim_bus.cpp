@@ -142,6 +142,7 @@ std::vector<std::string> modelNames() {
                                     "bootloader-be57"};
   for (auto& c : codecModelNames()) names.push_back(std::move(c));
   names.push_back("codec-20805");
+  names.push_back("codec-20805-i2c");
   names.push_back("headset-1f45+codec-2085x");
   names.push_back("headset-1f4c+codec-2085x");
   return names;
@@ -205,6 +206,14 @@ std::optional<DeviceSpec> modelSpec(const std::string& model) {
         hidOnly("codec-20805", Behaviour::CodecChip, 0x0572, 0x1508, "Conexant", "USB Audio", std::move(d));
     s.indexedStrings = {{41, "CAPE_0101"}};
     s.commandChip = CommandChipSpec{};
+    return s;
+  }
+  if (model == "codec-20805-i2c") {
+    // The command chip with its I2C bridge and a CX2070x codec behind it.
+    DeviceSpec s = *modelSpec("codec-20805");
+    s.model = model;
+    s.commandChip->bridge = true;
+    s.commandChip->secondaryAddress = 0x54;
     return s;
   }
   if (auto chip = codecModelSpec(model)) {
@@ -1144,6 +1153,47 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
       reply =
           "usage: cmdchip NAME dump ADDRESS LENGTH | image | cut N | stuck ADDR MASK VALUE | polls N | "
           "never on|off | erasefail on|off | power";
+      rc = err::InvalidParameter;
+    }
+  } else if (cmd == "i2c" && a.size() >= 3) {
+    // The bus behind a codec chip's I2C master or a command chip's bridge:
+    // i2c NAME attach ADDR | get ADDR REG LEN | set ADDR REG HEX |
+    //         codec eeprom ADDRESS LEN | codec busy N|never
+    uint32_t x = 0, y = 0, z = 0;
+    bool ok = false;
+    auto run = [&](I2cBus& bus, I2cCodec* codec) {
+      const std::string& what = a[2];
+      if (what == "attach" && a.size() == 4 && number(a[3], x) && x <= 0x7F) {
+        bus.attach(static_cast<uint8_t>(x), std::make_shared<I2cRegisterFile>());
+        ok = true;
+      } else if (what == "get" && a.size() == 6 && number(a[3], x) && x <= 0x7F && number(a[4], y) &&
+                 number(a[5], z) && z <= 4096) {
+        std::vector<uint8_t> v(z);
+        ok = bus.read(static_cast<uint8_t>(x), y, v.data(), z);
+        reply = ok ? hex(v) : "nothing answers at " + a[3];
+      } else if (what == "set" && a.size() == 6 && number(a[3], x) && x <= 0x7F && number(a[4], y)) {
+        bool hexOk = false;
+        const auto v = parseHex(a[5], hexOk);
+        ok = hexOk && bus.write(static_cast<uint8_t>(x), y, v.data(), v.size());
+        if (!ok) reply = "bad hex bytes or nothing answers at " + a[3];
+      } else if (what == "codec" && codec && a.size() == 6 && a[3] == "eeprom" && number(a[4], x) &&
+                 number(a[5], y) && uint64_t{x} + y <= codec->chip().eeprom().size()) {
+        reply = hex(std::vector<uint8_t>(codec->chip().eeprom().begin() + x, codec->chip().eeprom().begin() + x + y));
+        ok = true;
+      } else if (what == "codec" && codec && a.size() == 5 && a[3] == "busy" && (a[4] == "never" || number(a[4], x))) {
+        codec->stayBusy(a[4] == "never");
+        codec->busyFor(x);
+        ok = true;
+      }
+    };
+    rc = withCodecChip(a[1], [&](CodecChip& c) { run(c.i2c(), nullptr); });
+    if (rc) rc = withCommandChip(a[1], [&](CommandChip& c) { run(c.i2c(), c.secondary()); });
+    if (rc) {
+      reply = "no codec chip " + a[1];
+    } else if (!ok) {
+      if (reply.empty())
+        reply = "usage: i2c NAME attach ADDR | get ADDR REG LEN | set ADDR REG HEX | codec eeprom ADDRESS LEN | "
+                "codec busy N|never";
       rc = err::InvalidParameter;
     }
   } else if (cmd == "chip" && a.size() >= 3) {

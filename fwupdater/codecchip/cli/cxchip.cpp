@@ -16,6 +16,13 @@
 //   cxchip [--sim FOLDER] image INDEX FILE     (command chip: write and verify an
 //                                               SFS image, or stream a .hid file)
 //   cxchip check-image FILE                     (SFS image check, no device)
+//   cxchip [--sim FOLDER] i2c-read  INDEX ADDRESS REGISTER LENGTH
+//   cxchip [--sim FOLDER] i2c-write INDEX ADDRESS REGISTER HEXBYTES
+//                                               (a command chip's bridge is set
+//                                               up for ADDRESS, 16-bit registers)
+//   cxchip [--sim FOLDER] secondary INDEX       (the codec behind a command chip)
+//   cxchip [--sim FOLDER] regpatch|regverify INDEX FILE
+//                                               (S37 file into that codec's EEPROM)
 //
 // Exit status: 0 on success, 1 for a usage error, 2 when the chip or the file
 // failed (the library's code and its meaning are printed).
@@ -26,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "fwupdater/codecchip/cx_command.h"
 #include "fwupdater/codecchip/cx_discovery.h"
 #include "fwupdater/codecchip/sfs.h"
 #include "platform/devices/device_backend.h"
@@ -37,7 +45,9 @@ int usage() {
   std::fprintf(stderr,
                "usage: cxchip [--sim FOLDER] [--wait MS] list | read INDEX REGION ADDRESS LENGTH |\n"
                "       write INDEX REGION ADDRESS HEXBYTES | patch INDEX FILE | verify INDEX FILE |\n"
-               "       save INDEX FILE | restore INDEX FILE | image INDEX FILE | check-image FILE\n"
+               "       save INDEX FILE | restore INDEX FILE | image INDEX FILE | check-image FILE |\n"
+               "       i2c-read INDEX ADDRESS REGISTER LENGTH | i2c-write INDEX ADDRESS REGISTER HEXBYTES |\n"
+               "       secondary INDEX | regpatch INDEX FILE | regverify INDEX FILE\n"
                "       [--settle MS]\n");
   return 1;
 }
@@ -87,6 +97,73 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
   if (!f) return false;
   out.assign(std::istreambuf_iterator<char>(f), {});
   return !f.bad();
+}
+
+bool hexBytes(const std::string& hex, std::vector<uint8_t>& out) {
+  if (hex.empty() || hex.size() % 2) return false;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    uint32_t v = 0;
+    if (!number(("0x" + hex.substr(i, 2)).c_str(), v)) return false;
+    out.push_back(static_cast<uint8_t>(v));
+  }
+  return true;
+}
+
+// The I2C verbs; -1 when `cmd` is none of them.
+int i2cCommand(const std::string& cmd, const std::vector<std::string>& a, cxhid::CxAudioHidDevice& d) {
+  int r = 0;
+  if (cmd == "i2c-read" || cmd == "i2c-write") {
+    uint32_t address = 0, reg = 0, length = 0;
+    if (a.size() != 5 || !number(a[2].c_str(), address) || address > 0x7F || !number(a[3].c_str(), reg))
+      return usage();
+    if (auto* bridge = dynamic_cast<cxhid::CxAudioHidDev20805*>(&d)) {
+      // The bridge keeps the device address per channel.
+      if ((r = bridge->ConfigureI2cChannel(0, 2, 1, address, 2, 400000)) ||
+          (r = bridge->ConfigureI2cChannel(1, 3, 0, address, 2, 400000)))
+        return fail(r, "I2C bridge set-up", &d);
+    }
+    const auto dev = static_cast<uint8_t>(address);
+    std::vector<uint8_t> bytes;
+    if (cmd == "i2c-read") {
+      if (!number(a[4].c_str(), length) || length == 0 || length > 32) return usage();
+      bytes.resize(length);
+      if ((r = d.I2CRead(dev, reg, bytes.data(), length))) return fail(r, "I2C read", &d);
+      for (uint32_t i = 0; i < length; ++i) std::printf("%02x%s", bytes[i], i + 1 == length ? "\n" : " ");
+      return 0;
+    }
+    if (!hexBytes(a[4], bytes) || bytes.size() > 32) return usage();
+    if ((r = d.I2CWrite(dev, reg, bytes.data(), static_cast<uint32_t>(bytes.size()))))
+      return fail(r, "I2C write", &d);
+    std::printf("wrote %zu bytes\n", bytes.size());
+    return 0;
+  }
+  if (cmd == "secondary") {
+    if (a.size() != 2) return usage();
+    auto* bridge = dynamic_cast<cxhid::CxAudioHidDev20805*>(&d);
+    if (!bridge || bridge->ProbeSecondaryCodec() != 1) return fail(cxhid::rc::NotFound, "secondary codec", &d);
+    std::printf("secondary codec at 0x%02X\n", bridge->secondaryAddress());
+    return 0;
+  }
+  if (cmd == "regpatch" || cmd == "regverify") {
+    if (a.size() != 3) return usage();
+    d.SetProgressCallback(1, [total = 0u](uintptr_t, uint32_t piece, const cxhid::TransferStatus*) mutable {
+      total += piece;
+      std::fprintf(stderr, "\r%u bytes", total);
+      return 0;
+    });
+    cxhid::TransferStatus st{};
+    st.size = sizeof st;
+    // A write is always read back and compared.
+    r = d.RegisterMemoryPatch(cmd == "regpatch" ? 3 : 2, a[2], &st);
+    std::fprintf(stderr, "\n");
+    for (uint32_t i = 0; i < st.errorCount && i < 60; ++i)
+      std::printf("  0x%05X: expected %02x, read %02x\n", st.entries[i].address, st.entries[i].written,
+                  st.entries[i].readBack);
+    if (r) return fail(r, cmd + " " + a[2], &d);
+    std::printf("%s: %u bytes %s\n", a[2].c_str(), st.done, cmd == "regpatch" ? "written and verified" : "verified");
+    return 0;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -152,6 +229,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cxchip: no chip %u (found %u)\n", index, count);
     return 2;
   }
+  if (int v = i2cCommand(cmd, a, *d); v >= 0) return v;
   if (cmd == "read" || cmd == "write") {
     uint32_t region = 0, address = 0, length = 0;
     if (a.size() != 5 || !number(a[2].c_str(), region) || !number(a[3].c_str(), address)) return usage();

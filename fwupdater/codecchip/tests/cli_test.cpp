@@ -101,6 +101,18 @@ class CxchipCommandChip : public CxchipCli {
   std::vector<std::string> models() const override { return {"codec-20805"}; }
 };
 
+// A CX2070x on USB, and a command chip with a CX2070x codec behind its bridge.
+class CxchipI2c : public CxchipCli {
+ protected:
+  std::vector<std::string> models() const override { return {"codec-2070x", "codec-20805-i2c"}; }
+  // The index `cxchip list` gives the chip of `family`.
+  std::string indexOf(const std::string& family) {
+    std::string out;
+    EXPECT_EQ(cxchip({"list"}, out), 0) << out;
+    return out.find("0 " + family + " ") != std::string::npos ? "0" : "1";
+  }
+};
+
 }  // namespace
 
 TEST_F(CxchipCli, ListsTheChipsWithVersionsAndStrings) {
@@ -181,4 +193,41 @@ TEST_F(CxchipCommandChip, StreamsAFirmwareFileToTheChipsUpdater) {
     expect += t;
   }
   EXPECT_EQ(admin("cmdchip codec-20805-1 image"), expect);
+}
+
+TEST_F(CxchipI2c, TheMasterReachesADeviceOnItsBus) {
+  const std::string index = indexOf("CX2070x");
+  EXPECT_EQ(admin("i2c codec-2070x-1 attach 0x1A"), "");
+  std::string out;
+  ASSERT_EQ(cxchip({"i2c-write", index, "0x1A", "0x1234", "a1b2c3"}, out), 0) << out;
+  EXPECT_EQ(admin("i2c codec-2070x-1 get 0x1A 0x1234 3"), "a1b2c3");
+  ASSERT_EQ(admin("i2c codec-2070x-1 set 0x1A 0x2000 5a"), "");
+  ASSERT_EQ(cxchip({"i2c-read", index, "0x1A", "0x1fff", "3"}, out), 0) << out;
+  EXPECT_EQ(out, "00 5a 00\n");
+  EXPECT_EQ(cxchip({"i2c-read", index, "0x1A", "0", "33"}, out), 1);
+}
+
+TEST_F(CxchipI2c, PatchesTheCodecBehindTheBridge) {
+  const std::string index = indexOf("CX20805");
+  const std::string key = "codec-20805-i2c-1";
+  std::string out;
+  ASSERT_EQ(cxchip({"secondary", index}, out), 0) << out;
+  EXPECT_EQ(out, "secondary codec at 0x54\n");
+  // The bridge reaches the codec's identification registers.
+  ASSERT_EQ(cxchip({"i2c-read", index, "0x54", "0x1001", "2"}, out), 0) << out;
+  EXPECT_EQ(out, "02 05\n");
+
+  std::vector<uint8_t> large(300);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 13 + 1);
+  const std::string file = cxtest::writeTemp(
+      base_, "codec.s37",
+      cxtest::s3Block(0x400, large) + cxtest::s3(0x2000, {0xDE, 0xAD}) + "\n" + cxtest::s7() + "\n");
+  ASSERT_EQ(cxchip({"regpatch", index, file}, out), 0) << out;
+  EXPECT_NE(out.find("302 bytes written and verified"), std::string::npos) << out;
+  EXPECT_TRUE(unhex(admin("i2c " + key + " codec eeprom 0x400 300")) == large);
+  EXPECT_EQ(admin("i2c " + key + " codec eeprom 0x2000 2"), "dead");
+  ASSERT_EQ(cxchip({"regverify", index, file}, out), 0) << out;
+  // A codec that never finishes a piece fails the pass.
+  EXPECT_EQ(admin("i2c " + key + " codec busy never"), "");
+  EXPECT_EQ(cxchip({"regverify", index, file}, out), 2) << out;
 }
