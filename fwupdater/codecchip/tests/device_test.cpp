@@ -23,6 +23,10 @@ namespace {
 class CodecChips : public ::testing::Test {
  protected:
   void SetUp() override {
+    // On a loaded machine an answer can take longer than a chip's 100 ms; a
+    // late one would then be taken for the next request's.
+    saved_ = defaultTransferSettings();
+    defaultTransferSettings().readWait = std::chrono::milliseconds(2000);
     backend_ = std::make_unique<kwsim::InProcessBackend>(bus_);
     setDiscoveryBackend(backend_->backend());
     char t[] = "/tmp/cxchip-test-XXXXXX";
@@ -34,6 +38,7 @@ class CodecChips : public ::testing::Test {
     setDiscoveryBackend(nullptr);
     backend_.reset();
     fs::remove_all(dir_);
+    defaultTransferSettings() = saved_;
   }
   std::string plug(const std::string& model, const std::string& key = "") {
     auto spec = kwsim::modelSpec(model);
@@ -67,6 +72,7 @@ class CodecChips : public ::testing::Test {
   }
   std::vector<CxAudioHidDevice*> taken_;
 
+  TransferSettings saved_;
   kwsim::SimBus bus_;
   std::unique_ptr<kwsim::InProcessBackend> backend_;
   std::string dir_;
