@@ -1,6 +1,8 @@
 // The command chip's I2C bridge, its register interface, and the secondary
 // codec behind it with the S37 patch of that codec's memory.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -116,13 +118,22 @@ int CxAudioHidDev20805::RegWriteBlock(uint32_t first, uint32_t count, const uint
   return rc::Ok;
 }
 
+int CxAudioHidDev20805::selectCodecAt(uint8_t address) {
+  if (int r = ConfigureI2cChannel(0, 2, 1, address, 2, kBusSpeed)) return r;
+  return ConfigureI2cChannel(1, 3, 0, address, 2, kBusSpeed);
+}
+
 int CxAudioHidDev20805::ProbeSecondaryCodec() {
-  if (secondary_) return 1;
+  if (secondary_) {
+    // The channels may have been pointed at another device since.
+    for (const I2cChannel& c : channels_)
+      if (!c.configured || c.address != secondaryAddress_ || c.width != 2)
+        return selectCodecAt(secondaryAddress_) == rc::Ok ? 1 : 0;
+    return 1;
+  }
   if (!bridge_) return 0;
   for (uint8_t address : kSecondaryAddresses) {
-    if (ConfigureI2cChannel(0, 2, 1, address, 2, kBusSpeed) != rc::Ok ||
-        ConfigureI2cChannel(1, 3, 0, address, 2, kBusSpeed) != rc::Ok)
-      continue;
+    if (selectCodecAt(address) != rc::Ok) continue;
     int inRange = 0;
     for (const IdRange& id : kSecondaryIds) {
       uint8_t v = 0;
@@ -198,6 +209,82 @@ int CxAudioHidDev20805::RegisterMemoryPatch(uint32_t mode, const std::string& pa
   if (result == rc::Ok && chunks.empty() && !(mode & 1)) result = rc::Differences;
   if (status) std::memcpy(status, &st, std::min<size_t>(status->size ? status->size : sizeof st, sizeof st));
   return result;
+}
+
+// ---------------------------------------------------------------- what the codec tells of itself
+
+int CxAudioHidDev20805::DeviceGetFirmwareVersionString(std::string& out) {
+  FirmwareVersion v;
+  if (int r = GetFirmwareVersion(v)) return r;
+  if (ProbeSecondaryCodec() == 1) {
+    // The codec's own firmware numbers lead.
+    uint8_t major = 0, minor = 0;
+    if (int r = RegRead(0x1002, major)) return r;
+    if (int r = RegRead(0x1001, minor)) return r;
+    v.v[0] = major;
+    v.v[1] = minor;
+  }
+  char t[48];
+  std::snprintf(t, sizeof t, "%02X.%02X.%02X.%02X", v.v[0], v.v[1], v.v[2], v.v[3]);
+  out = t;
+  return rc::Ok;
+}
+
+int CxAudioHidDev20805::SecondaryPatchVersionString(std::string& out) {
+  out.clear();
+  if (ProbeSecondaryCodec() != 1) return rc::NotFound;
+  uint8_t p[3] = {};
+  if (int r = RegReadBlock(0x1584, 3, p)) return r;
+  char t[16];
+  std::snprintf(t, sizeof t, "%02X-%02X-%02X", p[0], p[1], p[2]);
+  out = t;
+  return rc::Ok;
+}
+
+namespace {
+
+// An 8-bit text of at most `limit` bytes at `address` of a codec store.
+int readCodecText(CxAudioHidDevice& codec, uint32_t kind, uint32_t address, std::string& out) {
+  constexpr uint32_t kLimit = 100;
+  std::array<uint8_t, kLimit> t{};
+  if (int r = codec.TunnelAccess(0, kind, address, kLimit, t.data(), kLimit)) return r;
+  const auto end = std::find(t.begin(), t.end(), uint8_t{0});
+  out.assign(t.begin(), end);
+  return rc::Ok;
+}
+
+int readCodecWord(CxAudioHidDevice& codec, uint32_t address, uint32_t& out) {
+  uint8_t w[2] = {};
+  if (int r = codec.TunnelAccess(0, 0, address, 2, w, 2)) return r;
+  out = uint32_t{w[0]} | uint32_t{w[1]} << 8;
+  return rc::Ok;
+}
+
+}  // namespace
+
+int CxAudioHidDev20805::SecondaryProductString(std::u16string& out) {
+  out.clear();
+  if (ProbeSecondaryCodec() != 1) return rc::NotFound;
+  // The codec's start-up data (its EEPROM) keeps the text's memory address at 46.
+  uint32_t address = 0;
+  if (int r = readCodecWord(*secondary_, 46, address)) return r;
+  std::string text;
+  if (int r = readCodecText(*secondary_, 1, address, text)) return r;
+  // The text ends in a revision after its last blank.
+  if (const size_t blank = text.find_last_of(' '); blank != std::string::npos) text.resize(blank);
+  out.assign(text.begin(), text.end());
+  return rc::Ok;
+}
+
+int CxAudioHidDev20805::SecondaryFirmwareName(std::string& out) {
+  out.clear();
+  if (ProbeSecondaryCodec() != 1) return rc::NotFound;
+  uint32_t address = 0;
+  if (int r = readCodecWord(*secondary_, 32, address)) return r;
+  std::string name;
+  if (int r = readCodecText(*secondary_, 0, address, name)) return r;
+  out = name + ".ptc";
+  return rc::Ok;
 }
 
 }  // namespace cxhid

@@ -122,6 +122,15 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   // Mode bit 0 writes the S37 file's chunks into the secondary codec's EEPROM,
   // bit 1 reads them back and compares (35 on any difference, in every chunk).
   int RegisterMemoryPatch(uint32_t mode, const std::string& path, TransferStatus* status) override;
+  // With a secondary codec, the firmware text leads with the codec's own
+  // numbers (its registers 0x1002 and 0x1001); its patch version is in its
+  // registers 0x1584-0x1586; its product text is in its memory at the address
+  // its EEPROM keeps at 46 (cut before the last blank); its firmware name is
+  // the text its EEPROM word at 32 points to, with ".ptc". 3 without a codec.
+  int DeviceGetFirmwareVersionString(std::string& out) override;
+  [[nodiscard]] int SecondaryPatchVersionString(std::string& out);
+  [[nodiscard]] int SecondaryProductString(std::u16string& out);
+  [[nodiscard]] int SecondaryFirmwareName(std::string& out);
 
  protected:
   int AutoConfigure() override;
@@ -140,6 +149,7 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   uint64_t commands_ = 0;
 
   int bridgeTransfer(uint32_t direction, uint32_t reg, uint8_t& value);
+  int selectCodecAt(uint8_t address);
   int regTransfer(uint32_t direction, uint32_t reg, uint8_t& value);
   struct I2cChannel {
     bool configured = false;

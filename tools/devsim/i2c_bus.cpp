@@ -19,7 +19,27 @@ CodecChipSpec secondarySpec() {
 
 }  // namespace
 
-I2cCodec::I2cCodec() : chip_(secondarySpec()), third_(64 * 1024, 0) { chip_.memory()[0x1000] = 3; }
+I2cCodec::I2cCodec() : chip_(secondarySpec()), third_(64 * 1024, 0) {
+  auto& mem = chip_.memory();
+  auto& eeprom = chip_.eeprom();
+  mem[0x1000] = 3;
+  // Patch version in 0x1584-0x1586.
+  mem[0x1584] = 0x04;
+  mem[0x1585] = 0x10;
+  mem[0x1586] = 0x22;
+  // Start-up data: the firmware name's EEPROM address at 32, the product
+  // text's memory address at 46.
+  auto text = [](std::vector<uint8_t>& store, uint32_t at, const char* s) {
+    for (; *s; ++s) store[at++] = static_cast<uint8_t>(*s);
+    store[at] = 0;
+  };
+  eeprom[32] = 0x00;
+  eeprom[33] = 0x02;
+  text(eeprom, 0x200, "CX20707_BRIDGED");
+  eeprom[46] = 0x00;
+  eeprom[47] = 0x70;
+  text(mem, 0x7000, "Conexant Bridged Codec 1.0");
+}
 
 bool I2cCodec::readRegister(uint32_t reg, uint8_t& value) {
   reg &= 0xFFFF;

@@ -50,7 +50,9 @@ class I2cRegisterFile : public I2cDevice {
 class I2cCodec : public I2cDevice {
  public:
   // Identification registers as such a codec answers them: 0x1000 3, the
-  // firmware bytes 0x1001/0x1002 2 and 5, variant 0x1005 4.
+  // firmware bytes 0x1001/0x1002 2 and 5, variant 0x1005 4; patch version
+  // 04-10-22; firmware name "CX20707_BRIDGED" and product text "Conexant
+  // Bridged Codec 1.0".
   I2cCodec();
   bool readRegister(uint32_t reg, uint8_t& value) override;
   bool writeRegister(uint32_t reg, uint8_t value) override;

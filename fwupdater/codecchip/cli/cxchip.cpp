@@ -142,6 +142,16 @@ int i2cCommand(const std::string& cmd, const std::vector<std::string>& a, cxhid:
     auto* bridge = dynamic_cast<cxhid::CxAudioHidDev20805*>(&d);
     if (!bridge || bridge->ProbeSecondaryCodec() != 1) return fail(cxhid::rc::NotFound, "secondary codec", &d);
     std::printf("secondary codec at 0x%02X\n", bridge->secondaryAddress());
+    std::string fw = "?", patch = "?", name = "?";
+    std::u16string product;
+    (void)bridge->DeviceGetFirmwareVersionString(fw);
+    (void)bridge->SecondaryPatchVersionString(patch);
+    (void)bridge->SecondaryFirmwareName(name);
+    (void)bridge->SecondaryProductString(product);
+    std::printf("  firmware:         %s\n", fw.c_str());
+    std::printf("  patch:            %s\n", patch.c_str());
+    std::printf("  firmware name:    %s\n", name.c_str());
+    std::printf("  product:          %s\n", text(product).c_str());
     return 0;
   }
   if (cmd == "regpatch" || cmd == "regverify") {

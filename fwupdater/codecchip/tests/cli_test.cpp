@@ -212,7 +212,12 @@ TEST_F(CxchipI2c, PatchesTheCodecBehindTheBridge) {
   const std::string key = "codec-20805-i2c-1";
   std::string out;
   ASSERT_EQ(cxchip({"secondary", index}, out), 0) << out;
-  EXPECT_EQ(out, "secondary codec at 0x54\n");
+  EXPECT_EQ(out,
+            "secondary codec at 0x54\n"
+            "  firmware:         05.02.00.07\n"
+            "  patch:            04-10-22\n"
+            "  firmware name:    CX20707_BRIDGED.ptc\n"
+            "  product:          Conexant Bridged Codec\n");
   // The bridge reaches the codec's identification registers.
   ASSERT_EQ(cxchip({"i2c-read", index, "0x54", "0x1001", "2"}, out), 0) << out;
   EXPECT_EQ(out, "02 05\n");

@@ -562,3 +562,32 @@ TEST_F(I2cChips, RegisterMemoryPatchRefusals) {
   EXPECT_EQ(sim.chip().eeprom(), before);
   EXPECT_TRUE(sim.pieces().empty());
 }
+
+TEST_F(I2cChips, TheCodecBehindTheBridgeNamesItself) {
+  auto* d = bridged();
+  ASSERT_NE(d, nullptr);
+  // Pointed at another device first: the codec is selected again.
+  auto regs = std::make_shared<kwsim::I2cRegisterFile>();
+  command().i2c().attach(0x1A, regs);
+  ASSERT_EQ(d->ProbeSecondaryCodec(), 1);
+  ASSERT_EQ(d->ConfigureI2cChannel(0, 2, 1, 0x1A, 1, 400000), rc::Ok);
+  std::string text;
+  ASSERT_EQ(d->DeviceGetFirmwareVersionString(text), rc::Ok);
+  EXPECT_EQ(text, "05.02.00.07");  // the codec's 0x1002 and 0x1001, then the chip's own
+  ASSERT_EQ(d->SecondaryPatchVersionString(text), rc::Ok);
+  EXPECT_EQ(text, "04-10-22");
+  ASSERT_EQ(d->SecondaryFirmwareName(text), rc::Ok);
+  EXPECT_EQ(text, "CX20707_BRIDGED.ptc");
+  std::u16string product;
+  ASSERT_EQ(d->SecondaryProductString(product), rc::Ok);
+  EXPECT_EQ(product, u"Conexant Bridged Codec");
+
+  // Without a codec the chip speaks for itself.
+  auto* alone = bridged(0);
+  ASSERT_NE(alone, nullptr);
+  ASSERT_EQ(alone->DeviceGetFirmwareVersionString(text), rc::Ok);
+  EXPECT_EQ(text, "02.01.00.07");
+  EXPECT_EQ(alone->SecondaryPatchVersionString(text), rc::NotFound);
+  EXPECT_EQ(alone->SecondaryFirmwareName(text), rc::NotFound);
+  EXPECT_EQ(alone->SecondaryProductString(product), rc::NotFound);
+}
