@@ -230,6 +230,17 @@ int CxAudioHidDev20805::DeviceGetFirmwareVersionString(std::string& out) {
   return rc::Ok;
 }
 
+int CxAudioHidDev20805::DeviceGetPatchVersionString(std::string& out) {
+  if (ProbeSecondaryCodec() == 1) return SecondaryPatchVersionString(out);
+  out = "00-00-00";
+  return rc::Ok;
+}
+
+int CxAudioHidDev20805::GetProductString(std::u16string& out) {
+  if (ProbeSecondaryCodec() == 1) return SecondaryProductString(out);
+  return CxAudioHidDevice::GetProductString(out);
+}
+
 int CxAudioHidDev20805::SecondaryPatchVersionString(std::string& out) {
   out.clear();
   if (ProbeSecondaryCodec() != 1) return rc::NotFound;

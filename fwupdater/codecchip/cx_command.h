@@ -128,6 +128,10 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   // its EEPROM keeps at 46 (cut before the last blank); its firmware name is
   // the text its EEPROM word at 32 points to, with ".ptc". 3 without a codec.
   int DeviceGetFirmwareVersionString(std::string& out) override;
+  // The codec's patch version, or zeros without one.
+  int DeviceGetPatchVersionString(std::string& out) override;
+  // The codec's product text, or the HID string without one.
+  int GetProductString(std::u16string& out) override;
   [[nodiscard]] int SecondaryPatchVersionString(std::string& out);
   [[nodiscard]] int SecondaryProductString(std::u16string& out);
   [[nodiscard]] int SecondaryFirmwareName(std::string& out);

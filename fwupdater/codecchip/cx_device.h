@@ -183,10 +183,10 @@ class CxAudioHidDevice {
   [[nodiscard]] int GetPatchVersion(FirmwareVersion& out);
   [[nodiscard]] virtual int DeviceGetChipCodeString(std::string& out);
   [[nodiscard]] virtual int DeviceGetFirmwareVersionString(std::string& out);
-  [[nodiscard]] int DeviceGetPatchVersionString(std::string& out);
+  [[nodiscard]] virtual int DeviceGetPatchVersionString(std::string& out);
   [[nodiscard]] int DeviceGetChipVersionString(std::string& out);
   [[nodiscard]] int GetManufacturerString(std::u16string& out);
-  [[nodiscard]] int GetProductString(std::u16string& out);
+  [[nodiscard]] virtual int GetProductString(std::u16string& out);
   [[nodiscard]] int GetSerialNumberString(std::u16string& out);
   [[nodiscard]] int GetIndexedString(uint8_t index, std::u16string& out);
   [[nodiscard]] int EepromReadUsbString(uint32_t address, std::u16string& out);

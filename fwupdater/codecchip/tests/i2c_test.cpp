@@ -581,6 +581,11 @@ TEST_F(I2cChips, TheCodecBehindTheBridgeNamesItself) {
   std::u16string product;
   ASSERT_EQ(d->SecondaryProductString(product), rc::Ok);
   EXPECT_EQ(product, u"Conexant Bridged Codec");
+  // The device's own slots answer with the codec's.
+  ASSERT_EQ(d->GetProductString(product), rc::Ok);
+  EXPECT_EQ(product, u"Conexant Bridged Codec");
+  ASSERT_EQ(d->DeviceGetPatchVersionString(text), rc::Ok);
+  EXPECT_EQ(text, "04-10-22");
 
   // Without a codec the chip speaks for itself.
   auto* alone = bridged(0);
@@ -590,4 +595,8 @@ TEST_F(I2cChips, TheCodecBehindTheBridgeNamesItself) {
   EXPECT_EQ(alone->SecondaryPatchVersionString(text), rc::NotFound);
   EXPECT_EQ(alone->SecondaryFirmwareName(text), rc::NotFound);
   EXPECT_EQ(alone->SecondaryProductString(product), rc::NotFound);
+  ASSERT_EQ(alone->GetProductString(product), rc::Ok);
+  EXPECT_EQ(product, u"USB Audio");
+  ASSERT_EQ(alone->DeviceGetPatchVersionString(text), rc::Ok);
+  EXPECT_EQ(text, "00-00-00");
 }
