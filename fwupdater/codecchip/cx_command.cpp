@@ -368,6 +368,12 @@ int CxAudioHidDev20805::SpimemInfo(SfsDeviceInfo& out) {
   if (!haveInfo_) {
     TunnelFlash flash(*this);
     if (int r = readSfsDeviceInfo(flash, info_)) return r;
+    // The files area begins with a structure of the image; files follow it.
+    if (info_.filesStart != SfsDeviceInfo::kNoArea) {
+      std::array<uint8_t, 12> head{};
+      if (int r = SpimemRead(info_.filesStart * kSfsBlock, 12, head.data(), 12)) return r;
+      if (sfsKind(head)) info_.filesStart += std::max<uint32_t>(sfsLength(head), 1);
+    }
     haveInfo_ = true;
   }
   out = info_;

@@ -10,6 +10,7 @@
 // the transfer lock); results are the library's codes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -26,6 +27,19 @@ inline constexpr uint32_t kCommandModule = 0xB32D2300;
 inline constexpr uint32_t kStreamerModule = 0xB72D3300;
 inline constexpr uint8_t kCommandReport = 1;
 inline constexpr size_t kCommandReportBytes = 62;  // id, a zero byte, the 60 command bytes
+
+// Results of the SFS file operations.
+namespace rc {
+inline constexpr int SfsNoArea = 55;
+inline constexpr int SfsZeroSize = 56;
+inline constexpr int SfsBadHandle = 57;
+inline constexpr int SfsZeroId = 58;
+inline constexpr int SfsAlreadyOpen = 59;
+inline constexpr int SfsNotFound = 60;
+inline constexpr int SfsNoRoom = 61;
+inline constexpr int SfsNoHandle = 62;
+inline constexpr int SfsFileFull = 63;
+}  // namespace rc
 
 // Statuses the chip answers that the library gives a meaning.
 namespace cxstatus {
@@ -135,6 +149,54 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   [[nodiscard]] int SecondaryPatchVersionString(std::string& out);
   [[nodiscard]] int SecondaryProductString(std::u16string& out);
   [[nodiscard]] int SecondaryFirmwareName(std::string& out);
+  // The chip's "EEPROM" is its SPI flash: reads and writes go through the
+  // tunnel (a write programs, it does not erase).
+  int EepromRead(uint32_t address, uint32_t length, uint8_t* buffer, uint32_t bufferLength,
+                 TransferStatus* status = nullptr) override;
+  int EepromWrite(uint32_t address, uint32_t length, const uint8_t* buffer, uint32_t bufferLength,
+                  TransferStatus* status = nullptr) override;
+
+  // The serial-number descriptor the chip keeps apart from its flash: read in
+  // 52-byte pieces, written between a begin and an end command in 44-byte
+  // pieces (the chip keeps the old one unless the end command comes).
+  int GetEepromSerialNumber(std::u16string& out) override;
+  int SetEepromSerialNumber(std::u16string_view text, const uint8_t* header = nullptr) override;
+  // Locks the chip's identity: the key and then the lock itself.
+  [[nodiscard]] int LockDevice();
+  int ResetDevice() override;
+  // Whether the chip takes a reset command now.
+  [[nodiscard]] int ResetSupported(bool& out);
+
+  // Commands whose values the library passes through without giving them a
+  // meaning; each answers the command's code.
+  [[nodiscard]] int SerialNumberState(uint32_t& out);                           // 0x0CB with 3
+  [[nodiscard]] int ReadValue(uint32_t& out);                                   // 0x1CC
+  [[nodiscard]] int ReadValuePair(uint32_t& first, uint32_t& second);          // 0x0CD with 1, then 2
+  [[nodiscard]] int ReadStatusByte(uint8_t& out);                               // 0x1CF
+  [[nodiscard]] int SetValuePair(uint32_t first, uint32_t second);              // 0x040 of module 0xD308632C
+  // Tuning set of kind 0, 1 or 2: the six values, then 1.0 and 1.0, and for
+  // kinds 1 and 2 the kind.
+  [[nodiscard]] int SetTuning(uint32_t kind, std::span<const float, 6> values);  // 0x0C7
+  [[nodiscard]] int SwitchModule(uint32_t moduleId);                            // 0x004
+  [[nodiscard]] int SetValue(uint32_t value);                                   // 0x0CE
+  // Command 0x002 (`second` false) or 0x003 of module 0xE32B6600.
+  [[nodiscard]] int SetControl(bool second, uint32_t value);
+  [[nodiscard]] int ReadInfoWords(std::array<uint32_t, 5>& out);               // 0x104 of module 0xB2C86D00
+
+  // Files inside an SFS area of the flash. `flags` choose the area: bit 0
+  // the files area, bit 1 the storage area. Handles (0 to 7) are shared by
+  // every device of the process. A created file's data follow its 12-byte
+  // header; it becomes a file others can open when it is closed, and an older
+  // file of the same id is then marked replaced.
+  static constexpr uint32_t kSfsFilesArea = 1, kSfsStorageArea = 2;
+  [[nodiscard]] int SfsCreateFile(uint32_t flags, uint32_t fileId, uint32_t blocks, uint32_t* handle);
+  [[nodiscard]] int SfsOpenFile(uint32_t flags, uint32_t fileId, uint32_t* handle);
+  // Appends up to the room left; `count` gets the bytes written.
+  [[nodiscard]] int SfsWriteFile(uint32_t handle, const uint8_t* data, uint32_t length, uint32_t* count);
+  // Compares `length` bytes with the file's data from its start; `count` gets
+  // the bytes that agree before the first difference (35 when one exists).
+  [[nodiscard]] int SfsCheckFile(uint32_t handle, const uint8_t* data, uint32_t length, uint32_t* count);
+  [[nodiscard]] int SfsCloseFile(uint32_t handle);
 
  protected:
   int AutoConfigure() override;
@@ -143,6 +205,8 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   int probe(uint16_t id, bool& present);
   int ensureOpen();
   int streamHidFile(const std::string& path, TransferStatus* status);
+  // The blocks of the SFS area `flags` chooses: first block and SFS size.
+  int sfsArea(uint32_t flags, uint32_t& first, uint32_t& end);
   int patchImage(uint32_t mode, const std::string& path, TransferStatus* status);
 
   bool bridge_ = false;

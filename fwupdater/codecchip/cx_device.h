@@ -15,6 +15,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -161,12 +162,13 @@ class CxAudioHidDevice {
                                 const uint8_t* buffer, uint32_t bufferLength, TransferStatus* status = nullptr) {
     return MemoryAccess(1, region, options, address, length, const_cast<uint8_t*>(buffer), bufferLength, status);
   }
-  [[nodiscard]] int EepromRead(uint32_t address, uint32_t length, uint8_t* buffer, uint32_t bufferLength,
-                               TransferStatus* status = nullptr) {
+  // Region 0; the command chip keeps its "EEPROM" in its SPI flash instead.
+  [[nodiscard]] virtual int EepromRead(uint32_t address, uint32_t length, uint8_t* buffer, uint32_t bufferLength,
+                                       TransferStatus* status = nullptr) {
     return RegionRead(0, 0, address, length, buffer, bufferLength, status);
   }
-  [[nodiscard]] int EepromWrite(uint32_t address, uint32_t length, const uint8_t* buffer, uint32_t bufferLength,
-                                TransferStatus* status = nullptr) {
+  [[nodiscard]] virtual int EepromWrite(uint32_t address, uint32_t length, const uint8_t* buffer,
+                                        uint32_t bufferLength, TransferStatus* status = nullptr) {
     return RegionWrite(0, 0, address, length, buffer, bufferLength, status);
   }
   [[nodiscard]] int MemoryReadByte(uint32_t address, uint8_t& out);
@@ -190,7 +192,18 @@ class CxAudioHidDevice {
   [[nodiscard]] int GetSerialNumberString(std::u16string& out);
   [[nodiscard]] int GetIndexedString(uint8_t index, std::u16string& out);
   [[nodiscard]] int EepromReadUsbString(uint32_t address, std::u16string& out);
-  [[nodiscard]] int GetEepromSerialNumber(std::u16string& out);
+  [[nodiscard]] virtual int GetEepromSerialNumber(std::u16string& out);
+  // Replaces the serial number in the place of the old one; `header` is a
+  // file's 26-byte layout header (its descriptor address) or null for the
+  // device's own.
+  [[nodiscard]] virtual int SetEepromSerialNumber(std::u16string_view text, const uint8_t* header = nullptr);
+  // Writes `text` as the serial number and reads it back: true when both
+  // succeed and the texts are equal.
+  bool WriteSerialNumberChecked(std::u16string_view text);
+  // True when the serial number could be read (into `out`).
+  bool HasEepromSerialNumber(std::u16string& out);
+  // Restarts the chip; 6 for the chips that cannot.
+  [[nodiscard]] virtual int ResetDevice() { return rc::NotSupported; }
   bool IsResetEnabled() const { return resetEnabled_; }
   const std::array<uint8_t, 26>& GetLayoutHeader() const { return header_; }
 
@@ -298,6 +311,9 @@ CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface reco
 // reached through `regs` (a secondary codec behind a command chip's bridge).
 // Its start-up does not run: every access costs several bridge commands.
 CxAudioHidDevice* createTunnelledCodec(CxHidInterface record, ICxDevRegIO* regs);
+// rc::Ok when `text` may become a serial number: at most 126 characters, each
+// printable ASCII (32 to 127) apart from the comma; rc::SerialText otherwise.
+int checkSerialText(std::u16string_view text);
 
 // A text for a library code ("patch file made for another chip").
 const char* describe(int code);

@@ -193,8 +193,21 @@ int readSfsDeviceInfo(ISpiFlash& flash, SfsDeviceInfo& out) {
   } else {
     return rc::SfsNoHeader;
   }
-  if (!headerLayout(*header, out.version)) return rc::SfsNoHeader;
+  const uint32_t layout = headerLayout(*header, out.version);
+  if (!layout) return rc::SfsNoHeader;
   out.sfsSize = le16(*header, 6);
+  if (layout == 0x10) {
+    out.populatedStart = le16(*header, 12);
+    out.populatedSize = le16(*header, 14);
+    out.filesStart = le16(*header, 16);
+    out.filesSize = le16(*header, 18);
+    out.storageStart = le16(*header, 20);
+    out.storageSize = le16(*header, 22);
+  } else {
+    out.populatedSize = out.sfsSize;
+    out.filesStart = le16(*header, 10);
+    out.filesSize = le16(*header, 12);
+  }
   const uint32_t first = le16(*header, 44), last = le16(*header, 46);
   if (out.version < 0x30000) {
     out.partitions = 0;

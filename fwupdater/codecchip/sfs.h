@@ -69,6 +69,14 @@ struct SfsDeviceInfo {
   uint32_t partitions = 0;  // 0 for versions below 0x30000
   int activePartition = -1;
   uint32_t partitionSize = 0;
+  // Areas of the layout, first block and length in blocks; a first block of
+  // kNoArea means the flash has no such area. A Reno header gives all three
+  // (16-bit values from offset 12 on); a Hudson header the files area (at 10
+  // and 12) and the whole SFS as populated.
+  static constexpr uint32_t kNoArea = 0xFFFF;
+  uint32_t populatedStart = 0, populatedSize = 0;
+  uint32_t filesStart = kNoArea, filesSize = 0;
+  uint32_t storageStart = kNoArea, storageSize = 0;
 };
 
 // A flash of 4096-byte erase blocks; results are the library's codes.

@@ -14,6 +14,7 @@ constexpr int16_t kProtected = -13;
 constexpr int16_t kBadArgument = -22;
 constexpr int16_t kEraseFailed = -62;
 constexpr int16_t kTunnelTooBig = -1049;
+constexpr int16_t kNoSecondValue = -1051;
 
 uint32_t word(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -66,9 +67,10 @@ void CommandChip::onOutput(const std::vector<uint8_t>& report) {
   if (auto f = failNext_.find(id); f != failNext_.end()) {
     status = f->second;
     failNext_.erase(f);
-  } else {
+  } else if (!runIdentity(id, module, params, (count & 0x8000) != 0, out, status)) {
     status = run(id, module, params, out);
   }
+  if (status >= 0) last_[{module, id}] = params;
   response_.fill(0);
   const uint32_t low = status < 0 ? static_cast<uint16_t>(status) : static_cast<uint32_t>(out.size());
   putWord(response_.data(), 0x80000000u | uint32_t{id} << 16 | low);
@@ -190,6 +192,7 @@ int16_t CommandChip::run(uint16_t id, uint32_t module, const std::vector<uint32_
       return 0;
     case 0x0AF:
       tunnel_ = 0;
+      ++resets_;
       return 0;
     case 0x1AF:
       return 0;
@@ -220,6 +223,130 @@ int16_t CommandChip::run(uint16_t id, uint32_t module, const std::vector<uint32_
       return 0;
     default:
       return kUnknownCommand;
+  }
+}
+
+std::vector<uint32_t> CommandChip::lastParams(uint32_t module, uint16_t id) const {
+  auto it = last_.find({module, id});
+  return it == last_.end() ? std::vector<uint32_t>{} : it->second;
+}
+
+bool CommandChip::runIdentity(uint16_t id, uint32_t module, const std::vector<uint32_t>& p, bool descriptorPiece,
+                              std::vector<uint32_t>& out, int16_t& status) {
+  auto param = [&](size_t i) { return i < p.size() ? p[i] : 0u; };
+  status = 0;
+  if (module == 0xD308632C) {
+    status = id == 0x040 && p.size() == 2 ? 0 : kBadArgument;
+    return true;
+  }
+  if (module == 0xE32B6600) {
+    status = (id == 0x002 || id == 0x003) && p.size() == 1 ? 0 : kBadArgument;
+    return true;
+  }
+  if (module == 0xB2C86D00) {
+    if (id != 0x104) {
+      status = kUnknownCommand;
+      return true;
+    }
+    out.assign(std::begin(spec_.infoWords), std::end(spec_.infoWords));
+    return true;
+  }
+  if (module != kModule) return false;
+  if (id == 0x00E && descriptorPiece) {
+    // A piece of a new serial-number descriptor: area 3, the word offset, data.
+    if (!serialOpen_ || param(0) != 3 || p.size() < 3) {
+      status = kBadArgument;
+      return true;
+    }
+    const size_t at = size_t{param(1)} * 4;
+    if (at + (p.size() - 2) * 4 > 256) {
+      status = kBadArgument;
+      return true;
+    }
+    if (serialStage_.size() < at + (p.size() - 2) * 4) serialStage_.resize(at + (p.size() - 2) * 4, 0);
+    for (size_t i = 2; i < p.size(); ++i)
+      for (int b = 0; b < 4; ++b) serialStage_[at + (i - 2) * 4 + static_cast<size_t>(b)] = static_cast<uint8_t>(p[i] >> (8 * b));
+    return true;
+  }
+  switch (id) {
+    case 0x13A: {
+      // Area 3 (the serial-number descriptor), byte offset, count up to 52.
+      const uint32_t at = param(1), n = param(2);
+      if (p.size() != 3 || param(0) != 3 || n == 0 || n > 52) {
+        status = kBadArgument;
+        return true;
+      }
+      for (uint32_t w = 0; w * 4 < n; ++w) {
+        uint8_t b[4] = {0, 0, 0, 0};
+        for (uint32_t i = 0; i < 4 && w * 4 + i < n; ++i) {
+          const size_t k = size_t{at} + w * 4 + i;
+          b[i] = k < spec_.serial.size() ? spec_.serial[k] : 0;
+        }
+        out.push_back(word(b));
+      }
+      return true;
+    }
+    case 0x0CB:
+      if (p.size() != 1) {
+        status = kBadArgument;
+      } else if (param(0) == 1) {
+        if (locked_) {
+          status = kProtected;
+        } else {
+          serialStage_.clear();
+          serialOpen_ = true;
+        }
+      } else if (param(0) == 2) {
+        // Commits only a whole descriptor; anything else keeps the old one.
+        const bool whole = serialOpen_ && serialStage_.size() >= 2 && serialStage_[1] == 3 &&
+                           serialStage_[0] >= 2 && !(serialStage_[0] & 1) && serialStage_[0] <= serialStage_.size();
+        if (whole) spec_.serial.assign(serialStage_.begin(), serialStage_.begin() + serialStage_[0]);
+        serialOpen_ = false;
+        status = whole ? 0 : kBadArgument;
+      } else if (param(0) == 3) {
+        out.push_back(locked_ ? 1 : 0);
+      } else {
+        status = kBadArgument;
+      }
+      return true;
+    case 0x0CC:
+      // The key "Lock" and then (1, 1, 0, 0) lock the chip's identity.
+      if (p.size() == 4 && p[0] == 'L' && p[1] == 'o' && p[2] == 'c' && p[3] == 'k') {
+        lockKeyed_ = true;
+      } else if (p.size() == 4 && lockKeyed_ && p[0] == 1 && p[1] == 1 && p[2] == 0 && p[3] == 0) {
+        locked_ = true;
+        lockKeyed_ = false;
+      } else {
+        lockKeyed_ = false;
+        status = kBadArgument;
+      }
+      return true;
+    case 0x1CC:
+      out.push_back(spec_.value1CC);
+      return true;
+    case 0x0CD:
+      if (p.size() != 1 || (param(0) != 1 && param(0) != 2)) {
+        status = kBadArgument;
+        return true;
+      }
+      if (param(0) == 2 && noSecond_) {
+        status = kNoSecondValue;
+        return true;
+      }
+      out.push_back(spec_.pairCD[param(0) - 1]);
+      return true;
+    case 0x1CF:
+      out.push_back(spec_.statusByte);
+      return true;
+    case 0x0C7:
+      status = (p.size() == 8 || p.size() == 9) ? 0 : kBadArgument;
+      return true;
+    case 0x004:
+    case 0x0CE:
+      status = p.size() == 1 ? 0 : kBadArgument;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -31,6 +31,13 @@ struct CommandChipSpec {
   uint32_t memoryWord = 0x00C0FFEE;  // at 0x3F912
   // A CX2070x codec on the bridge's bus at this address (0: none).
   uint8_t secondaryAddress = 0;
+  // The serial-number string descriptor the chip keeps (length, type 3, UTF-16LE).
+  std::vector<uint8_t> serial = {14, 3, 'C', 0, 'P', 0, '0', 0, '0', 0, '4', 0, '2', 0};
+  // Values the query commands answer.
+  uint32_t value1CC = 0x15;
+  uint32_t pairCD[2] = {0x0A, 0x0B};
+  uint32_t statusByte = 0x03;
+  uint32_t infoWords[5] = {1, 2, 3, 4, 5};
 };
 
 class CommandChip {
@@ -64,6 +71,8 @@ class CommandChip {
   // Every erase erases its block and then answers -62.
   void eraseReportsFailure(bool on) { eraseFails_ = on; }
   void powerOn() { flash_.powerOn(); }
+  // Query 0x0CD with 2 answers -1051, as a chip without a second value does.
+  void noSecondValue(bool on) { noSecond_ = on; }
 
   // What the chip's updater received: the five start words, the data words,
   // and whether the end command came.
@@ -71,6 +80,14 @@ class CommandChip {
   const std::vector<uint8_t>& imageData() const { return imageData_; }
   bool imageEnded() const { return imageEnded_; }
   uint32_t streamerResets() const { return streamerResets_; }
+
+  // The serial-number descriptor as committed by the last completed write.
+  const std::vector<uint8_t>& serialDescriptor() const { return spec_.serial; }
+  bool locked() const { return locked_; }
+  uint32_t resets() const { return resets_; }
+  // The parameter words of the last command of (module, id) the chip took,
+  // empty when none came.
+  std::vector<uint32_t> lastParams(uint32_t module, uint16_t id) const;
 
   uint64_t commands() const { return commands_; }
   uint64_t polls() const { return polls_; }
@@ -85,6 +102,10 @@ class CommandChip {
  private:
   // Runs one command; the status (0 or negative) and up to 13 response words.
   int16_t run(uint16_t id, uint32_t module, const std::vector<uint32_t>& p, std::vector<uint32_t>& out);
+  // The serial number, lock and value commands (the word count of a
+  // descriptor piece carries bit 15).
+  bool runIdentity(uint16_t id, uint32_t module, const std::vector<uint32_t>& p, bool descriptorPiece,
+                   std::vector<uint32_t>& out, int16_t& status);
   bool programPages(uint32_t address, const uint8_t* data, size_t n);
   int16_t runBridge(uint16_t id, const std::vector<uint32_t>& p, std::vector<uint32_t>& out);
 
@@ -120,6 +141,13 @@ class CommandChip {
   uint32_t stagedDirection_ = 0, stagedRegister_ = 0;
   uint8_t stagedValue_ = 0;
   int readValue_ = -1;
+  std::vector<uint8_t> serialStage_;
+  bool serialOpen_ = false;
+  bool lockKeyed_ = false;
+  bool noSecond_ = false;
+  bool locked_ = false;
+  uint32_t resets_ = 0;
+  std::map<std::pair<uint32_t, uint16_t>, std::vector<uint32_t>> last_;
 };
 
 }  // namespace kwsim

@@ -10,74 +10,18 @@
 
 #include "fwupdater/codecchip/cx_command.h"
 #include "fwupdater/codecchip/cx_discovery.h"
+#include "fwupdater/codecchip/tests/command_fixture.h"
 #include "fwupdater/codecchip/tests/sfs_image.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/inprocess_backend.h"
 #include "tools/devsim/sim_bus.h"
 
 using namespace cxhid;
+using cxtest::CommandChips;
 namespace fs = std::filesystem;
 
 namespace {
-
 constexpr uint32_t B = kSfsBlock;
-
-class CommandChips : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = defaultTransferSettings();
-    defaultTransferSettings().commandPoll = std::chrono::milliseconds(0);
-    defaultTransferSettings().imageSettle = std::chrono::milliseconds(0);
-    backend_ = std::make_unique<kwsim::InProcessBackend>(bus_);
-    setDiscoveryBackend(backend_->backend());
-    char t[] = "/tmp/cxcmd-test-XXXXXX";
-    dir_ = ::mkdtemp(t);
-  }
-  void TearDown() override {
-    drop();
-    DisconnectAllDevices();
-    setDiscoveryBackend(nullptr);
-    backend_.reset();
-    fs::remove_all(dir_);
-    defaultTransferSettings() = saved_;
-  }
-  // Plugs a command chip (changed by `edit` first) and connects to it.
-  CxAudioHidDev20805* connect(const std::function<void(kwsim::DeviceSpec&)>& edit = {}) {
-    auto spec = *kwsim::modelSpec("codec-20805");
-    if (edit) edit(spec);
-    EXPECT_EQ(bus_.plug(spec, "", "cape", key_), 0u);
-    int e = -1;
-    device_ = Connect(kAnyChip, 0, 0, &e);
-    EXPECT_EQ(e, rc::Ok);
-    return dynamic_cast<CxAudioHidDev20805*>(device_);
-  }
-  // Connect hands back its own reference and the caller's.
-  void drop() {
-    if (!device_) return;
-    device_->Release();
-    device_->Release();
-    device_ = nullptr;
-  }
-  kwsim::CommandChip& chip() {
-    kwsim::CommandChip* c = nullptr;
-    EXPECT_EQ(bus_.withCommandChip(key_, [&](kwsim::CommandChip& x) { c = &x; }), 0u);
-    return *c;
-  }
-  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
-  TransferSettings saved_;
-  kwsim::SimBus bus_;
-  std::unique_ptr<kwsim::InProcessBackend> backend_;
-  std::string dir_;
-  std::string key_;
-  CxAudioHidDevice* device_ = nullptr;
-};
-
 }  // namespace
 
 TEST(CommandBytes, GoldenVectorsOnBothSides) {
