@@ -167,6 +167,15 @@ class PulseDaemon {
     std::filesystem::create_directories(dir_ + "/config/pipewire/pipewire-pulse.conf.d", ec);
     std::ofstream(dir_ + "/config/pipewire/pipewire-pulse.conf.d/socket.conf")
         << "pulse.properties = {\n    server.address = [ \"unix:" << dir_ << "/native\" ]\n}\n";
+    // KW_TEST_PIPEWIRE_MIN_QUANTUM: a graph period of at least that many
+    // frames however short the clients ask for. A block-sized (10 ms) client
+    // sets the whole graph to 10 ms, which a machine busy with other tests
+    // starves, dropping sound; the live path's test asks for a longer one.
+    if (const char* quantum = std::getenv("KW_TEST_PIPEWIRE_MIN_QUANTUM")) {
+      std::filesystem::create_directories(dir_ + "/config/pipewire/pipewire.conf.d", ec);
+      std::ofstream(dir_ + "/config/pipewire/pipewire.conf.d/period.conf")
+          << "context.properties = {\n    default.clock.min-quantum = " << std::atoi(quantum) << "\n}\n";
+    }
     const bool up = startAndWait({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + dir_ + "/bus"},
                                  dir_ + "/bus", why) &&
                     startAndWait({"pipewire"}, dir_ + "/pipewire-0", why);
