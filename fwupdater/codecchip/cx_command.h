@@ -161,6 +161,12 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   // pieces (the chip keeps the old one unless the end command comes).
   int GetEepromSerialNumber(std::u16string& out) override;
   int SetEepromSerialNumber(std::u16string_view text, const uint8_t* header = nullptr) override;
+  // Takes the chip's second HID interface (its notifications) when the
+  // device does not hold it yet; 0 also when there is none.
+  [[nodiscard]] int FindAdditionalHIDInterface();
+  // The handler listens on the second interface, looked for first.
+  int StartInputReportThread(uint8_t id, InputReportHandler handler) override;
+
   // Locks the chip's identity: the key and then the lock itself.
   [[nodiscard]] int LockDevice();
   int ResetDevice() override;

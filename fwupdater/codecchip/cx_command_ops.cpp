@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fwupdater/codecchip/cx_command.h"
+#include "fwupdater/codecchip/cx_discovery.h"
 
 namespace cxhid {
 
@@ -53,6 +54,20 @@ int CxAudioHidDev20805::EepromWrite(uint32_t address, uint32_t length, const uin
   const int r = SpimemWrite(address, n, buffer, n);
   fillStatus(status, 1, address, n, r ? 0 : n);
   return r;
+}
+
+int CxAudioHidDev20805::FindAdditionalHIDInterface() {
+  if (interfaceCount() > 1) return rc::Ok;
+  CxHidInterface record;
+  std::unique_ptr<HidLink> link;
+  bool found = false;
+  if (int r = findAdditionalInterface(record_, record, link, found)) return r;
+  return found ? AddInterface(std::move(record), std::move(link)) : rc::Ok;
+}
+
+int CxAudioHidDev20805::StartInputReportThread(uint8_t id, InputReportHandler handler) {
+  (void)FindAdditionalHIDInterface();
+  return CxAudioHidDevice::StartInputReportThread(id, std::move(handler));
 }
 
 int CxAudioHidDev20805::GetEepromSerialNumber(std::u16string& out) {

@@ -207,17 +207,20 @@ int CxAudioHidDevice::StartInputReportThread(uint8_t id, InputReportHandler hand
   if (id >= HidLink::kHandlerIds) return rc::MissingName;
   if (!link_ || !handler) return rc::NullBuffer;
   (void)StopInputReportThread();
-  link_->setHandler(id, [id, handler = std::move(handler)](std::span<const uint8_t> report) {
+  HidLink* link = extra_.empty() ? link_.get() : extra_.front().link.get();
+  link->setHandler(id, [id, handler = std::move(handler)](std::span<const uint8_t> report) {
     handler(id, report[0], report.subspan(1), report.size());
   });
   inputId_ = id;
+  inputLink_ = link;
   return rc::Ok;
 }
 
 int CxAudioHidDevice::StopInputReportThread() {
-  if (inputId_ < 0 || !link_) return rc::Ok;
-  link_->setHandler(static_cast<uint8_t>(inputId_), nullptr);
+  if (inputId_ < 0 || !inputLink_) return rc::Ok;
+  inputLink_->setHandler(static_cast<uint8_t>(inputId_), nullptr);
   inputId_ = -1;
+  inputLink_ = nullptr;
   return rc::Ok;
 }
 

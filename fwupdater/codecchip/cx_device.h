@@ -146,8 +146,17 @@ class CxAudioHidDevice {
   // send such reports (CX2198x, CX2098x, CX20805) have it; others answer 6.
   using InputReportHandler =
       std::function<void(uint8_t id, uint8_t reportId, std::span<const uint8_t> bytes, size_t bytesRead)>;
-  [[nodiscard]] int StartInputReportThread(uint8_t id, InputReportHandler handler);
+  [[nodiscard]] virtual int StartInputReportThread(uint8_t id, InputReportHandler handler);
   int StopInputReportThread();
+
+  // Further HID interfaces of the same chip, six in all with the main one.
+  // The input-report handler listens on the first further interface when
+  // there is one.
+  static constexpr int kMaxInterfaces = 6;
+  [[nodiscard]] int AddInterface(CxHidInterface record, std::unique_ptr<HidLink> link);
+  // 11 for an index outside the interfaces held, 7 for a null record.
+  [[nodiscard]] int GetInterfaceInfo(int index, CxHidInterface* out) const;
+  int interfaceCount() const { return 1 + static_cast<int>(extra_.size()); }
 
   // Report I/O and memory access.
   [[nodiscard]] int WriteReport(std::span<const uint8_t> report);
@@ -302,6 +311,12 @@ class CxAudioHidDevice {
   ICxDevRegIO* regs_ = nullptr;
 
   friend CxAudioHidDevice* createTunnelledCodec(CxHidInterface record, ICxDevRegIO* regs);
+  HidLink* inputLink_ = nullptr;
+  struct ExtraInterface {
+    CxHidInterface record;
+    std::unique_ptr<HidLink> link;
+  };
+  std::vector<ExtraInterface> extra_;
 };
 
 // Creates the device object of a chip type's class and runs its start-up.

@@ -25,6 +25,20 @@ bool hasLayout(const uint8_t* header) {
 
 }  // namespace
 
+int CxAudioHidDevice::AddInterface(CxHidInterface record, std::unique_ptr<HidLink> link) {
+  if (interfaceCount() >= kMaxInterfaces) return rc::NoMemory;
+  if (!link) return rc::NullBuffer;
+  extra_.push_back({std::move(record), std::move(link)});
+  return rc::Ok;
+}
+
+int CxAudioHidDevice::GetInterfaceInfo(int index, CxHidInterface* out) const {
+  if (index < 0 || index >= interfaceCount()) return rc::InvalidArgument;
+  if (!out) return rc::NullOutput;
+  *out = index == 0 ? record_ : extra_[static_cast<size_t>(index - 1)].record;
+  return rc::Ok;
+}
+
 int checkSerialText(std::u16string_view text) {
   if (text.size() > 126) return rc::SerialText;
   for (char16_t c : text)

@@ -50,7 +50,53 @@ int matchRow(const kwplat::hid::HidCaps& caps, bool haveSignature, const std::u1
   return -1;
 }
 
+CxHidInterface interfaceRecord(int chip, uint32_t flags, const std::string& path,
+                               const kwplat::hid::HidAttributes& attr, const kwplat::hid::HidCaps& caps) {
+  CxHidInterface rec;
+  rec.chipType = chip;
+  rec.flags = flags;
+  rec.devicePath = kwplat::toUtf16(path);
+  rec.vendorId = attr.vendorId;
+  rec.productId = attr.productId;
+  rec.versionNumber = attr.versionNumber;
+  rec.usagePage = caps.usagePage;
+  rec.usage = caps.usage;
+  rec.featureLength = caps.featureReportLength;
+  rec.inputLength = caps.inputReportLength;
+  rec.outputLength = caps.outputReportLength;
+  return rec;
+}
+
 }  // namespace
+
+int findAdditionalInterface(const CxHidInterface& main, CxHidInterface& record, std::unique_ptr<HidLink>& link,
+                            bool& found) {
+  found = false;
+  auto backend = backendNow();
+  if (!backend || !backend->nodes || !backend->hid) return rc::SystemCall;
+  std::vector<kwplat::usb::DeviceInterface> interfaces;
+  if (backend->nodes->interfacesOf(kwplat::devclass::Hid, interfaces) != err::Success) return rc::SystemCall;
+  for (const auto& itf : interfaces) {
+    if (itf.path.empty()) continue;
+    std::unique_ptr<kwplat::hid::IHidDevice> query;
+    if (backend->hid->open(itf.path, false, query) != err::Success || !query) continue;
+    kwplat::hid::HidAttributes attr;
+    kwplat::hid::HidCaps caps;
+    if (query->attributes(attr) != err::Success || query->caps(caps) != err::Success) continue;
+    if (attr.vendorId != main.vendorId || attr.productId != main.productId) continue;
+    if (caps.usagePage == main.usagePage && caps.usage == main.usage &&
+        caps.featureReportLength == main.featureLength && caps.inputReportLength == main.inputLength &&
+        caps.outputReportLength == main.outputLength)
+      continue;
+    std::unique_ptr<kwplat::hid::IHidDevice> io;
+    if (backend->hid->open(itf.path, true, io) != err::Success || !io) continue;
+    record = interfaceRecord(main.chipType, 0, itf.path, attr, caps);
+    link = std::make_unique<HidLink>(std::move(io));
+    found = true;
+    return rc::Ok;
+  }
+  return rc::Ok;
+}
 
 void setDiscoveryBackend(std::shared_ptr<kwplat::DeviceBackend> backend) { table().backend = std::move(backend); }
 
@@ -79,7 +125,18 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
     kwplat::hid::HidAttributes attr;
     kwplat::hid::HidCaps caps;
     if (query->attributes(attr) != err::Success || query->caps(caps) != err::Success) continue;
-    if (found) continue;  // further interfaces of a found chip: not used by this library's flows
+    if (found) {
+      // Outside the every-chip-once walk, a further interface of the chip
+      // just found (same vendor and product id) joins its device.
+      if (chipType != kEveryChipOnce && attr.vendorId == found->GetDeviceInfo().vendorId &&
+          attr.productId == found->GetDeviceInfo().productId) {
+        std::unique_ptr<kwplat::hid::IHidDevice> io;
+        if (backend->hid->open(itf.path, true, io) != err::Success || !io) continue;
+        CxHidInterface rec = interfaceRecord(found->GetDeviceInfo().chipType, 0, itf.path, attr, caps);
+        result = found->AddInterface(std::move(rec), std::make_unique<HidLink>(std::move(io)));
+      }
+      continue;
+    }
     std::u16string sig;
     const bool haveSignature = query->indexedString(41, sig) == err::Success;
     int chip = -1;
@@ -112,18 +169,7 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
     if (chipType == kEveryChipOnce && t.paths.size() >= static_cast<size_t>(kMaxDevices)) break;
     std::unique_ptr<kwplat::hid::IHidDevice> io;
     if (backend->hid->open(itf.path, true, io) != err::Success || !io) continue;
-    CxHidInterface rec;
-    rec.chipType = chip;
-    rec.flags = flags;
-    rec.devicePath = kwplat::toUtf16(itf.path);
-    rec.vendorId = attr.vendorId;
-    rec.productId = attr.productId;
-    rec.versionNumber = attr.versionNumber;
-    rec.usagePage = caps.usagePage;
-    rec.usage = caps.usage;
-    rec.featureLength = caps.featureReportLength;
-    rec.inputLength = caps.inputReportLength;
-    rec.outputLength = caps.outputReportLength;
+    CxHidInterface rec = interfaceRecord(chip, flags, itf.path, attr, caps);
     found = createDevice(chip, flags, std::move(rec), std::make_unique<HidLink>(std::move(io)));
     found->AddRef();
     if (chipType == kEveryChipOnce) t.paths.push_back(itf.path);

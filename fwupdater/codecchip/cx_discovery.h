@@ -26,6 +26,13 @@ int DisconnectAllDevices();
 // recorded; vendor and product id 0 match any.
 CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, int* error);
 
+// The first HID interface of the machine with the vendor and product id of
+// `main` whose usage page, usage or a report length differs from it, opened
+// for reading and writing. rc::Ok with `found` false when there is none, 2
+// when the interfaces cannot be listed.
+int findAdditionalInterface(const CxHidInterface& main, CxHidInterface& record, std::unique_ptr<HidLink>& link,
+                            bool& found);
+
 // The device platform discovery uses (the process's by default).
 void setDiscoveryBackend(std::shared_ptr<kwplat::DeviceBackend> backend);
 

@@ -206,6 +206,11 @@ std::optional<DeviceSpec> modelSpec(const std::string& model) {
         hidOnly("codec-20805", Behaviour::CodecChip, 0x0572, 0x1508, "Conexant", "USB Audio", std::move(d));
     s.indexedStrings = {{41, "CAPE_0101"}};
     s.commandChip = CommandChipSpec{};
+    // Its second vendor interface: the chip's notifications, input report 2
+    // of 15 bytes (output report 2 of the same size).
+    s.hid.push_back({1, {0x06, 0x53, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
+                         0x08, 0x85, 0x02, 0x95, 15, 0x09, 0x02, 0x81, 0x02, 0x85, 0x02, 0x95, 15,
+                         0x09, 0x02, 0x91, 0x02, 0xC0}});
     return s;
   }
   if (model == "codec-20805-i2c") {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "fwupdater/codecchip/cx_command.h"
 #include "fwupdater/codecchip/tests/command_fixture.h"
@@ -211,4 +213,87 @@ TEST_F(CommandChips, PassThroughCommandsCarryTheirValues) {
   chip().noSecondValue(false);
   chip().failNext(0x0CD, -5);
   EXPECT_EQ(d->ReadValuePair(a, b), rc::ChipError);
+}
+
+TEST_F(CommandChips, BothHidInterfacesOfTheChipBelongToOneDevice) {
+  auto* d = connect();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->interfaceCount(), 2);
+  CxHidInterface main, second;
+  ASSERT_EQ(d->GetInterfaceInfo(0, &main), rc::Ok);
+  ASSERT_EQ(d->GetInterfaceInfo(1, &second), rc::Ok);
+  EXPECT_EQ(main.usage, 1);
+  EXPECT_EQ(main.inputLength, 62);
+  EXPECT_EQ(second.usage, 2);
+  EXPECT_EQ(second.inputLength, 16);
+  EXPECT_EQ(second.chipType, 8);
+  EXPECT_NE(second.devicePath, main.devicePath);
+  EXPECT_EQ(d->GetInterfaceInfo(2, &second), rc::InvalidArgument);
+  EXPECT_EQ(d->GetInterfaceInfo(-1, &second), rc::InvalidArgument);
+  EXPECT_EQ(d->GetInterfaceInfo(1, nullptr), rc::NullOutput);
+  // Six interfaces at most.
+  for (int n = 2; n < CxAudioHidDevice::kMaxInterfaces; ++n) {
+    CxHidInterface rec;
+    std::unique_ptr<HidLink> link;
+    bool found = false;
+    ASSERT_EQ(findAdditionalInterface(main, rec, link, found), rc::Ok);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(d->AddInterface(rec, std::move(link)), rc::Ok);
+  }
+  CxHidInterface rec;
+  std::unique_ptr<HidLink> link;
+  bool found = false;
+  ASSERT_EQ(findAdditionalInterface(main, rec, link, found), rc::Ok);
+  EXPECT_EQ(d->AddInterface(rec, std::move(link)), rc::NoMemory);
+  EXPECT_EQ(d->interfaceCount(), CxAudioHidDevice::kMaxInterfaces);
+}
+
+TEST_F(CommandChips, NotificationsArriveFromTheSecondInterface) {
+  // The enumeration takes one interface per chip; the handler looks for the
+  // second one itself.
+  auto spec = *kwsim::modelSpec("codec-20805");
+  ASSERT_EQ(bus_.plug(spec, "", "cape", key_), 0u);
+  unsigned count = 0;
+  ASSERT_EQ(EnumerateDevices(&count), rc::Ok);
+  ASSERT_EQ(count, 1u);
+  device_ = GetDevice(0);
+  auto* d = dynamic_cast<CxAudioHidDev20805*>(device_);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->interfaceCount(), 1);
+
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::vector<uint8_t>> got;
+  ASSERT_EQ(d->StartInputReportThread(2, [&](uint8_t id, uint8_t reportId, std::span<const uint8_t> bytes, size_t) {
+    std::lock_guard lock(m);
+    got.push_back({id, reportId});
+    got.back().insert(got.back().end(), bytes.begin(), bytes.end());
+    cv.notify_all();
+  }), rc::Ok);
+  ASSERT_EQ(d->interfaceCount(), 2);
+  // A report 2 on the command interface is not a notification.
+  ASSERT_EQ(bus_.pushInput(key_, {2, 0xEE}, 0), 0u);
+  ASSERT_EQ(bus_.pushInput(key_, {2, 0x10, 0x20, 0x30}, 1), 0u);
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return !got.empty(); }));
+    // The handler id, the report id and the report's 15 bytes (padded).
+    std::vector<uint8_t> expect(17, 0);
+    expect[0] = expect[1] = 2;
+    expect[2] = 0x10;
+    expect[3] = 0x20;
+    expect[4] = 0x30;
+    EXPECT_EQ(got.front(), expect);
+  }
+  // Commands go on beside the handler.
+  uint32_t value = 0;
+  EXPECT_EQ(d->ReadValue(value), rc::Ok);
+  ASSERT_EQ(d->StopInputReportThread(), rc::Ok);
+  ASSERT_EQ(bus_.pushInput(key_, {2, 0x40}, 1), 0u);
+  ASSERT_EQ(d->ReadValue(value), rc::Ok);
+  std::lock_guard lock(m);
+  EXPECT_EQ(got.size(), 1u);
+  // The table's reference stays until DisconnectAllDevices in TearDown.
+  device_->Release();
+  device_ = nullptr;
 }
