@@ -1,6 +1,7 @@
 // cxchip_bench: the time to patch a whole EEPROM and to write a whole flash
 // image on the simulated chips, beside the floor that the number of reports
 // sets at the full-speed HID polling interval (1 ms per interrupt transfer),
+// a whole flash image written over the command protocol of the command chip,
 // and the S37 and SFS parsers' cost per MiB.
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fwupdater/codecchip/cx_command.h"
 #include "fwupdater/codecchip/cx_discovery.h"
 #include "fwupdater/codecchip/s37.h"
 #include "fwupdater/codecchip/sfs.h"
@@ -82,6 +84,68 @@ void imageBench() {
               seconds(t0, t1));
 }
 
+// A two-partition image that fills the command chip's 4 MiB flash, written
+// over the commands through the SPI tunnel into the flash of the simulated
+// chip (every block erased, programmed and read back), then verified.
+void commandImageBench() {
+  const auto image = cxtest::buildSfsImage({.partitionBlocks = 500, .chunkBlocks = 490, .fill = 0x33});
+  const auto old = cxtest::buildSfsImage({.partitionBlocks = 500, .chunkBlocks = 490, .fill = 0x11});
+  kwsim::SimBus bus;
+  kwsim::InProcessBackend backend(bus);
+  cxhid::setDiscoveryBackend(backend.backend());
+  auto& settings = cxhid::defaultTransferSettings();
+  const auto saved = settings;
+  settings.commandPoll = std::chrono::milliseconds(0);
+  settings.imageSettle = std::chrono::milliseconds(0);
+  std::string key;
+  if (bus.plug(*kwsim::modelSpec("codec-20805"), "", "", key)) return;
+  kwsim::CommandChip* chip = nullptr;
+  bus.withCommandChip(key, [&](kwsim::CommandChip& c) { chip = &c; });
+  std::copy(old.begin(), old.end(), chip->flash().bytes().begin());
+  int e = 0;
+  auto* d = dynamic_cast<cxhid::CxAudioHidDev20805*>(cxhid::Connect(cxhid::kAnyChip, 0, 0, &e));
+  if (!d) return;
+  char t[] = "/tmp/cxchip-bench-XXXXXX";
+  const std::string dir = ::mkdtemp(t);
+  const std::string file = dir + "/image.sfs";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  cxhid::TransferStatus st{};
+  st.size = sizeof st;
+  const uint64_t c0 = d->commandsSent(), p0 = chip->polls();
+  const auto t0 = Clock::now();
+  const int r = d->EepromPatch(1, file, &st);
+  const auto t1 = Clock::now();
+  const uint64_t c1 = d->commandsSent(), p1 = chip->polls();
+  const uint64_t written = st.done;  // the blocks that reached the flash
+  const int v = d->EepromPatch(2, file, &st);
+  const auto t2 = Clock::now();
+  const uint64_t c2 = d->commandsSent();
+  // The floor of the write: the bytes that reach the flash (the inactive
+  // partition and the headers) in 48-byte data commands plus one store per
+  // tunnel, read back in 52-byte answers plus one start per tunnel, one erase
+  // per block; each command one report out and at least one poll.
+  const uint64_t bytes = st.done;  // verification: the image's size
+  const uint32_t tunnel = 4096;
+  const uint64_t floor = (written + 47) / 48 + written / tunnel + (written + 51) / 52 + written / tunnel +
+                         written / cxhid::kSfsBlock;
+  std::printf("command chip: image of %llu KiB into a 4 MiB flash, %llu KiB written: code %d, %llu commands "
+              "(floor %llu, %.2fx), "
+              "%llu polls, %.3f s here, %.1f s floor at 1 ms per report and poll; verify code %d, %llu commands, "
+              "%.3f s\n",
+              static_cast<unsigned long long>(bytes / 1024), static_cast<unsigned long long>(written / 1024), r,
+              static_cast<unsigned long long>(c1 - c0),
+              static_cast<unsigned long long>(floor), double(c1 - c0) / double(floor),
+              static_cast<unsigned long long>(p1 - p0), seconds(t0, t1), 2.0 * double(floor) / 1000.0, v,
+              static_cast<unsigned long long>(c2 - c1), seconds(t1, t2));
+  d->Release();
+  d->Release();
+  cxhid::DisconnectAllDevices();
+  cxhid::setDiscoveryBackend(nullptr);
+  settings = saved;
+  std::filesystem::remove_all(dir);
+}
+
 void parserBench() {
   std::string text;
   std::vector<uint8_t> rec(32);
@@ -113,6 +177,7 @@ int main() {
   patchBench("codec-2085x", '7');
   patchBench("codec-2076x", '5');
   imageBench();
+  commandImageBench();
   parserBench();
   return 0;
 }

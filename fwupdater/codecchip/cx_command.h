@@ -161,6 +161,10 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   // pieces (the chip keeps the old one unless the end command comes).
   int GetEepromSerialNumber(std::u16string& out) override;
   int SetEepromSerialNumber(std::u16string_view text, const uint8_t* header = nullptr) override;
+  // Its command, raw-report, I2C (when the bridge answered), SPI-memory and
+  // SFS interfaces (when the SPI memory answered).
+  bool answers(std::string_view name) const override;
+
   // Takes the chip's second HID interface (its notifications) when the
   // device does not hold it yet; 0 also when there is none.
   [[nodiscard]] int FindAdditionalHIDInterface();

@@ -56,6 +56,13 @@ int CxAudioHidDev20805::EepromWrite(uint32_t address, uint32_t length, const uin
   return r;
 }
 
+bool CxAudioHidDev20805::answers(std::string_view name) const {
+  if (name == "icxaudiohiddev" || name == "icxaudiohiddevio" || name == "icxaudiohiddevsendcmd") return true;
+  if (name == "icxaudiohiddevi2c") return bridge_;
+  if (name == "icxaudiohiddevspimem" || name == "icxaudiohiddevsfs") return spi_;
+  return false;
+}
+
 int CxAudioHidDev20805::FindAdditionalHIDInterface() {
   if (interfaceCount() > 1) return rc::Ok;
   CxHidInterface record;

@@ -455,10 +455,7 @@ int CxAudioHidDevice::GetPatchVersion(FirmwareVersion& out) {
     uint8_t b = 0;
     return at >= 0 && EepromRead(static_cast<uint32_t>(at), 1, &b, 1) == rc::Ok && b == 'P';
   };
-  int32_t at = params_[param::PatchVersion1];
-  if (!marker(param::Partition1Marker) && marker(param::Partition2Marker)) at = params_[param::PatchVersion2];
-  else if (!marker(param::Partition1Marker) && !marker(param::Partition2Marker) && marker(param::Partition3Marker))
-    at = params_[param::PatchVersion3];
+  const int32_t at = activePatchVersionAddress(marker);
   if (at < 0) return rc::Ok;
   uint8_t b[3] = {};
   if (int r = EepromRead(static_cast<uint32_t>(at), 3, b, 3)) return r;
@@ -561,7 +558,12 @@ int CxAudioHidDevice::GetEepromSerialNumber(std::u16string& out) {
   out.clear();
   if (eepromSize_ < 0 || (header_[0x29 - 0x20] != 's' && header_[0x29 - 0x20] != 'S') || header_[0x2A - 0x20] == 0)
     return rc::NoLayout;
-  const uint32_t at = header_[0x38 - 0x20] | header_[0x39 - 0x20] << 8;
+  uint16_t at = static_cast<uint16_t>(header_[0x38 - 0x20] | header_[0x39 - 0x20] << 8);
+  if (at == 0 && chipType_ == 6) {
+    // The CX2198x falls back on its saved copy.
+    if (int r = eepromWord(200, at)) return r;
+    if (at == 0 || at == 0xFFFF) return rc::NoSerialString;
+  }
   if (at == 0) return rc::NoSerialAddress;
   return EepromReadUsbString(at, out);
 }
@@ -968,8 +970,12 @@ int CxAudioHidDevice::EepromPatchFamily2070x(uint32_t mode, const std::string& p
     result = EepromWrite(0x29, 1, &zero, 1);
     if (!result) result = EepromWrite(0x2A, 1, &zero, 1);
   }
+  // The CX2198x's saved serial number outlives the patch.
+  std::vector<uint8_t> saved;
+  const bool keepSaved = !result && W && chipType_ == 6 && ReadSavedSerialNumber(saved) == rc::Ok;
   // Every write is read back (see EepromPatchTableA).
   if (!result) result = ApplyPatch(0, (W ? 0x03u : 0x02u) | (protect ? 0x20u : 0u), file, status);
+  if (!result && keepSaved) result = RestoreSavedSerialNumber(saved);
   if (!result && !W) reportDifferences(status);
   if (!result && W && info.fileType == 1) {
     uint8_t m = 0;

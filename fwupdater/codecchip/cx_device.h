@@ -130,6 +130,10 @@ class CxAudioHidDevice {
   // Reference counting; the last Release destroys the object.
   uint32_t AddRef();
   uint32_t Release();
+  // This object with one more reference when it answers the named interface
+  // ("ICxAudioHidDev", "ICxAudioHidDevI2C", "ICxAudioHidDevSpimem", ...;
+  // letter case does not matter), else null.
+  CxAudioHidDevice* QueryInterface(std::string_view name);
 
   const CxHidInterface& GetDeviceInfo() const { return record_; }
   int chipType() const { return chipType_; }
@@ -206,6 +210,42 @@ class CxAudioHidDevice {
   // file's 26-byte layout header (its descriptor address) or null for the
   // device's own.
   [[nodiscard]] virtual int SetEepromSerialNumber(std::u16string_view text, const uint8_t* header = nullptr);
+  // The two device-mark bytes (or more) from EEPROM address 188: reading
+  // needs the serial number's layout (37, 38), writing a valid EEPROM (44).
+  [[nodiscard]] int ReadDeviceMark(uint8_t* buffer, uint32_t count);
+  [[nodiscard]] int WriteDeviceMark(const uint8_t* bytes, uint32_t count);
+  // The user storage area at the end of the EEPROM; offsets are inside it.
+  int64_t GetEepromStorageSize() const { return storageSize_; }
+  int64_t GetEepromStorageAddress() const { return storageAddress_; }
+  [[nodiscard]] int StorageRead(uint32_t offset, uint32_t length, uint8_t* buffer, uint32_t bufferLength,
+                                TransferStatus* status = nullptr);
+  [[nodiscard]] int StorageWrite(uint32_t offset, uint32_t length, const uint8_t* buffer, uint32_t bufferLength,
+                                 TransferStatus* status = nullptr);
+  // An 8-bit text from the EEPROM, up to its zero or `count` - 1 bytes;
+  // addresses 0, 0xFF and 0xFFFF hold no text.
+  [[nodiscard]] int EepromReadText(uint32_t address, uint32_t count, std::string& out);
+  // Whether the patch version of the file is above the device's.
+  [[nodiscard]] int IsPatchNewer(const std::string& path, bool& newer);
+  [[nodiscard]] int DeviceGetPartitionPatchVersionString(int partition, std::string& out);
+  [[nodiscard]] int DeviceGetPartitionFirmwareName(int partition, std::string& out);
+  // Selector 0: the firmware name of the active partition; other selectors
+  // read the name through the pointers kept in memory region 5.
+  [[nodiscard]] int DeviceGetFirmwareNameEx(uint32_t selector, std::string& out);
+  [[nodiscard]] int DeviceGetFirmwareName(std::string& out) { return DeviceGetFirmwareNameEx(0, out); }
+  int CountPatchPartitions();
+  [[nodiscard]] int GetConfigurationByte(uint8_t& out);
+  // Operation 0 lets the system ignore the chip's USB serial number (the
+  // usbflags value of its vendor id, product id and version), 1 withdraws it.
+  // Nothing changes when the system has no key for the chip.
+  [[nodiscard]] int SetIgnoreSerialNumber(int operation);
+  // The form factor of the first render endpoint of this chip ("Headset",
+  // "Speakers", ...): 3 when no endpoint is the chip's, 8 without an
+  // endpoint enumerator.
+  [[nodiscard]] int GetAudioEndpointKind(std::string& out);
+  // The CX2198x keeps a copy of its serial-number descriptor at the word at
+  // EEPROM 200, so that a patch does not lose it; other chips answer 11.
+  [[nodiscard]] int ReadSavedSerialNumber(std::vector<uint8_t>& descriptor);
+  [[nodiscard]] int RestoreSavedSerialNumber(std::span<const uint8_t> descriptor);
   // Writes `text` as the serial number and reads it back: true when both
   // succeed and the texts are equal.
   bool WriteSerialNumberChecked(std::u16string_view text);
@@ -279,6 +319,13 @@ class CxAudioHidDevice {
                         uint32_t expectedChip);
   int EepromPatchFamily2070x(uint32_t mode, const std::string& path, TransferStatus* status, PatchFileInfo* info);
   int ReadHeader();
+  // Whether the object answers the interface of the lower-case `name`.
+  virtual bool answers(std::string_view name) const;
+  // The EEPROM address of the patch version of the active partition, chosen
+  // by the partition markers as `isMarker` reads them; -1 when none.
+  int32_t activePatchVersionAddress(const std::function<bool(int)>& isMarker) const;
+  // A word of the EEPROM; rc codes.
+  int eepromWord(uint32_t address, uint16_t& out);
   bool ignored(uint32_t address) const;
 
   int chipType_;

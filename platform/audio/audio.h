@@ -64,6 +64,9 @@ inline constexpr std::u16string_view EndpointAssociation = u"{b3f8fa53-0004-438e
 inline constexpr std::u16string_view DeviceFormat = u"{f19f064d-082c-4e27-bc73-6882a1bb8e4c},0";
 inline constexpr std::u16string_view DisableSysFx = u"{1da5d803-d492-4edd-8c23-e0c0ffee7f0e},5";
 inline constexpr std::u16string_view FxDisplayName = u"{b725f130-47ef-101a-a5f1-02608c9eebac},10";
+// The endpoint's form factor (a number: 1 speakers, 2 line, 3 headphones,
+// 4 microphone, 5 headset, 6 handset, 10 unknown).
+inline constexpr std::u16string_view FormFactor = u"{1da5d803-d492-4edd-8c23-e0c0ffee7f0e},0";
 }  // namespace pkey
 // Property keys compare without regard to letter case.
 bool samePropertyKey(std::u16string_view a, std::u16string_view b);

@@ -67,7 +67,18 @@ struct Info {
   float volume = 0;
   bool muted = false;
   std::vector<uint8_t> format;
+  uint32_t formFactor = 10;
 };
+
+// The server's form-factor names as endpoint form factors.
+uint32_t formFactorOf(const std::string& name) {
+  if (name == "speaker") return 1;
+  if (name == "headphone") return 3;
+  if (name == "microphone" || name == "webcam") return 4;
+  if (name == "headset" || name == "hands-free") return 5;
+  if (name == "handset") return 6;
+  return 10;
+}
 
 const char* monitorOf(const pa_sink_info* i) { return i->monitor_source_name; }
 const char* monitorOf(const pa_source_info*) { return nullptr; }
@@ -88,6 +99,7 @@ Info infoOf(const T* i, bool capture) {
   info.volume = static_cast<float>(pa_cvolume_avg(&i->volume)) / static_cast<float>(PA_VOLUME_NORM);
   info.muted = i->mute != 0;
   info.format = formatOf(i->sample_spec);
+  info.formFactor = formFactorOf(prop(i->proplist, "device.form_factor"));
   if (const char* m = monitorOf(i)) info.monitor = m;
   if (i->active_port != nullptr) info.available = i->active_port->available != PA_PORT_AVAILABLE_NO;
   return info;
@@ -623,6 +635,8 @@ uint32_t PulseStore::getValue(std::u16string_view key, PropVariant& out) {
     if (!info_.description.empty()) out = PropVariant::string(info_.description);
   } else if (samePropertyKey(key, pkey::EndpointAssociation)) {
     if (!info_.instance.empty()) out = PropVariant::string(info_.instance);
+  } else if (samePropertyKey(key, pkey::FormFactor)) {
+    out = PropVariant::u32(info_.formFactor);
   } else if (samePropertyKey(key, pkey::DeviceFormat)) {
     std::lock_guard lock(sys_->overlayMutex_);
     auto it = sys_->overlay_.find(info_.id);

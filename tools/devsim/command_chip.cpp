@@ -123,7 +123,7 @@ int16_t CommandChip::run(uint16_t id, uint32_t module, const std::vector<uint32_
     case 0x109:
       return runBridge(id, p, out);
     case 0x00C: {
-      if (p.empty()) return 0;  // the SPI memory answers the probe
+      if (p.empty()) return spec_.spiMemory ? 0 : kUnknownCommand;  // the SPI memory answers the probe
       if (p.size() != 5 || param(1) != 1) return kBadArgument;
       const uint32_t size = param(2);
       if (size > spec_.maxTunnel) return kTunnelTooBig;

@@ -26,6 +26,7 @@ struct CommandChipSpec {
   uint32_t flashBytes = 4u << 20;  // 4 MiB for that id
   uint32_t maxTunnel = 4096;       // the largest tunnel buffer the firmware accepts
   bool bridge = false;             // an I2C bridge answers the start-up probe
+  bool spiMemory = true;           // the SPI memory answers the start-up probe
   char name[8] = {'C', 'X', '2', '0', '8', '0', '5', 'A'};
   uint32_t firmware[4] = {2, 1, 0, 7};
   uint32_t memoryWord = 0x00C0FFEE;  // at 0x3F912

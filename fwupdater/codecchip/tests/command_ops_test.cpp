@@ -297,3 +297,22 @@ TEST_F(CommandChips, NotificationsArriveFromTheSecondInterface) {
   device_->Release();
   device_ = nullptr;
 }
+
+TEST_F(CommandChips, WithoutItsSpiMemoryTheChipAnswersNeitherFlashNorFiles) {
+  auto* d = connect([](kwsim::DeviceSpec& s) { s.commandChip->spiMemory = false; });
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->HasSpiMemory());
+  EXPECT_EQ(d->QueryInterface("ICxAudioHidDevSpimem"), nullptr);
+  EXPECT_EQ(d->QueryInterface("ICxAudioHidDevSfs"), nullptr);
+  CxAudioHidDevice* io = d->QueryInterface("icxaudiohiddevio");
+  ASSERT_EQ(io, d);
+  io->Release();
+  uint32_t h = 0, count = 0;
+  const uint8_t byte = 0;
+  EXPECT_EQ(d->SfsCreateFile(CxAudioHidDev20805::kSfsFilesArea, 1, 1, &h), rc::InvalidArgument);
+  EXPECT_EQ(d->SfsOpenFile(CxAudioHidDev20805::kSfsFilesArea, 1, &h), rc::SfsNotFound);
+  EXPECT_EQ(d->SfsWriteFile(0, &byte, 1, &count), rc::InvalidArgument);
+  EXPECT_EQ(d->SfsCloseFile(0), rc::InvalidArgument);
+  uint8_t b[4];
+  EXPECT_EQ(d->EepromRead(0, 4, b, 4), rc::InvalidArgument);
+}
