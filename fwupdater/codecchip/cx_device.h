@@ -242,8 +242,10 @@ class CxAudioHidDevice {
   // "Speakers", ...): 3 when no endpoint is the chip's, 8 without an
   // endpoint enumerator.
   [[nodiscard]] int GetAudioEndpointKind(std::string& out);
-  // The CX2198x keeps a copy of its serial-number descriptor at the word at
-  // EEPROM 200, so that a patch does not lose it; other chips answer 11.
+  // The CX2198x keeps a copy of its string table (the serial number's
+  // descriptor at the word at EEPROM 200), so that a patch does not lose the
+  // serial number. Restoring puts a saved descriptor back into the table and
+  // copies the table again; other chips answer 11.
   [[nodiscard]] int ReadSavedSerialNumber(std::vector<uint8_t>& descriptor);
   [[nodiscard]] int RestoreSavedSerialNumber(std::span<const uint8_t> descriptor);
   // Writes `text` as the serial number and reads it back: true when both

@@ -324,14 +324,48 @@ int CxAudioHidDevice::RestoreSavedSerialNumber(std::span<const uint8_t> descript
   if (chipType_ != 6) return rc::InvalidArgument;
   if (descriptor.size() < 2 || descriptor[1] != 3 || descriptor[0] != descriptor.size() || (descriptor[0] & 1))
     return rc::BadDescriptorLength;
-  uint16_t at = 0;
-  if (int r = eepromWord(kSavedSerialPointer, at)) return r;
-  if (at == 0 || at == 0xFFFF) return rc::NoSerialString;
-  TransferStatus st{};
-  st.size = sizeof st;
-  const auto n = static_cast<uint32_t>(descriptor.size());
-  if (int r = RegionWrite(0, 0x10, at, n, descriptor.data(), n, &st)) return r;
-  return st.errorCount ? rc::Differences : rc::Ok;
+  // The string table runs from 48 (revision, the three string pointers at
+  // 52, 54 and 56, then the strings) to the end of the product string; its
+  // copy starts at 192, with the pointers moved along. A layout without
+  // pointers keeps the serial number, manufacturer and product at 66, 100
+  // and 122.
+  constexpr uint32_t kTable = 48, kCopy = 192, kShift = kCopy - kTable;
+  constexpr uint16_t kFixed[3] = {100, 122, 66};
+  auto valid = [](uint16_t w) { return w != 0 && w != 0xFFFF; };
+  uint16_t pointers[3];
+  for (uint32_t k = 0; k < 3; ++k) {
+    if (int r = eepromWord(0x34 + 2 * k, pointers[k])) return r;
+    if (!valid(pointers[k])) pointers[k] = kFixed[k];
+  }
+  auto writeChecked = [&](uint32_t address, std::span<const uint8_t> bytes) {
+    TransferStatus st{};
+    st.size = sizeof st;
+    const auto n = static_cast<uint32_t>(bytes.size());
+    if (int r = RegionWrite(0, 0x10, address, n, bytes.data(), n, &st)) return r;
+    return st.errorCount ? rc::Differences : rc::Ok;
+  };
+  // The saved serial goes back into the table itself, where the copy is
+  // made from; it must fit the place of the one there.
+  uint8_t old[2] = {0, 0};
+  if (int r = EepromRead(pointers[2], 2, old, 2)) return r;
+  const bool blank = (old[0] == 0xFF && old[1] == 0xFF) || (old[0] == 0 && old[1] == 0);
+  if (!blank && old[0] < descriptor.size()) return rc::SerialLonger;
+  uint8_t product[2] = {0, 0};
+  if (int r = EepromRead(pointers[1], 2, product, 2)) return r;
+  if (product[1] != 3 || product[0] < 2 || (product[0] & 1)) return rc::NotStringDescriptor;
+  const uint32_t end = uint32_t{pointers[1]} + product[0];
+  // A table that reaches into the place of its copy cannot be copied.
+  if (end <= kTable || end > kCopy || pointers[2] + descriptor.size() > kCopy) return rc::LayoutMismatch;
+  if (int r = writeChecked(pointers[2], descriptor)) return r;
+  std::vector<uint8_t> table(end - kTable);
+  const auto n = static_cast<uint32_t>(table.size());
+  if (int r = EepromRead(kTable, n, table.data(), n)) return r;
+  for (uint32_t k = 0; k < 3; ++k) {
+    const uint16_t moved = static_cast<uint16_t>(pointers[k] + kShift);
+    table[4 + 2 * k] = static_cast<uint8_t>(moved);
+    table[5 + 2 * k] = static_cast<uint8_t>(moved >> 8);
+  }
+  return writeChecked(kCopy, table);
 }
 
 int CxAudioHidDevice::SetIgnoreSerialNumber(int operation) {

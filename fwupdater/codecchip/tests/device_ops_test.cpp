@@ -238,46 +238,106 @@ TEST_F(CodecChips, APatchIsNewerByItsPatchVersion) {
   EXPECT_FALSE(newer);
 }
 
-TEST_F(CodecChips, TheSavedSerialNumberOutlivesAPatch) {
+namespace {
+
+// A CX2198x string table: serial number at 66, manufacturer at 100, product
+// at 122, and its copy from 192 with the pointers moved by 144.
+void layStringTable(std::vector<uint8_t>& e, const std::u16string& serial) {
+  auto put = [&](uint32_t at, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), e.begin() + at); };
+  put(0x34, {100, 0, 122, 0, 66, 0});
+  put(66, descriptorOf(serial));
+  put(100, descriptorOf(u"Conexant"));
+  put(122, descriptorOf(u"USB Audio"));
+  std::vector<uint8_t> table(e.begin() + 48, e.begin() + 142);
+  table[4] = 244;
+  table[6] = 10;  // 266
+  table[7] = 1;
+  table[8] = 210;
+  put(192, table);
+}
+
+}  // namespace
+
+TEST_F(CodecChips, TheSavedSerialNumberOutlivesAPatchThatWipesIt) {
   const std::string key = plug("codec-2198x");
   auto& e = chip(key).eeprom();
-  // The saved copy at 140, pointed at by the word at 200.
-  const auto saved = descriptorOf(u"SAVED-0042");
-  std::copy(saved.begin(), saved.end(), e.begin() + 140);
-  e[200] = 140;
-  e[201] = 0;
+  layStringTable(e, u"DEV-SERIAL-1");
   CxAudioHidDevice* d = only();
   ASSERT_NE(d, nullptr);
   std::vector<uint8_t> got;
   ASSERT_EQ(d->ReadSavedSerialNumber(got), rc::Ok);
-  EXPECT_EQ(got, saved);
+  EXPECT_EQ(got, descriptorOf(u"DEV-SERIAL-1"));
 
-  // A patch whose image carries a blank copy there: the device's copy stays.
-  auto patch = cxtest::makePatch(e, 'A');
-  std::vector<uint8_t> blank(saved.size(), 0);
-  const std::string text = patch.text.substr(0, patch.text.rfind("S7")) + cxtest::s3Block(140, blank) + cxtest::s7() + "\n";
+  // A patch of another vendor (no serial protection) whose table carries a
+  // blank serial number and which wipes the copy.
+  std::vector<uint8_t> head(e.begin(), e.begin() + 142);
+  head[0x2C] ^= 0x55;
+  std::fill(head.begin() + 68, head.begin() + 92, 0);
+  const std::string text = cxtest::s3Block(0, head) + cxtest::s3Block(192, std::vector<uint8_t>(94, 0xFF)) +
+                           cxtest::s3(0x1F00, {'C', 'X', 'A'}) + "\n" + cxtest::s7() + "\n";
   TransferStatus st{};
   st.size = sizeof st;
   ASSERT_EQ(d->EepromPatch(1, cxtest::writeTemp(dir_, "p.s37", text), &st), rc::Ok) << d->lastError();
-  EXPECT_TRUE(std::equal(saved.begin(), saved.end(), e.begin() + 140));
-  EXPECT_EQ(e[0x400], patch.expected[0x400]);  // the patch itself went in
-  // Without a header serial the saved copy serves as the serial number.
+  // The serial number is back in the table and in its copy, the other
+  // strings came from the patch, the copy's pointers lead into the copy.
+  auto expect = e;
+  std::copy(head.begin(), head.end(), expect.begin());
+  layStringTable(expect, u"DEV-SERIAL-1");
+  EXPECT_TRUE(std::equal(expect.begin(), expect.begin() + 286, e.begin()));
+  EXPECT_EQ(word(e, 200), 210);
+  releaseTaken();
+  DisconnectAllDevices();
+  d = only();
+  ASSERT_NE(d, nullptr);
   std::u16string serial;
+  ASSERT_EQ(d->GetEepromSerialNumber(serial), rc::Ok);
+  EXPECT_EQ(serial, u"DEV-SERIAL-1");
+  ASSERT_EQ(d->ReadSavedSerialNumber(got), rc::Ok);
+  EXPECT_EQ(got, descriptorOf(u"DEV-SERIAL-1"));
+  // Without a serial in the table the saved copy serves as the serial number.
   e[0x38] = e[0x39] = 0;
   releaseTaken();
   DisconnectAllDevices();
   d = only();
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->GetEepromSerialNumber(serial), rc::Ok);
-  EXPECT_EQ(serial, u"SAVED-0042");
+  EXPECT_EQ(serial, u"DEV-SERIAL-1");
+}
+
+TEST_F(CodecChips, RestoringASavedSerialNumberChecksItsPlace) {
+  const std::string key = plug("codec-2198x");
+  auto& e = chip(key).eeprom();
+  layStringTable(e, u"DEV-SERIAL-1");
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  const auto before = e;
+  const auto longer = descriptorOf(u"DEV-SERIAL-123");
+  const auto bad = std::vector<uint8_t>{6, 4, 'A', 0, 'B', 0};
+  EXPECT_EQ(d->RestoreSavedSerialNumber(longer), rc::SerialLonger);
+  EXPECT_EQ(d->RestoreSavedSerialNumber(bad), rc::BadDescriptorLength);
+  EXPECT_TRUE(e == before);
+  // A shorter one fits; its copy follows.
+  ASSERT_EQ(d->RestoreSavedSerialNumber(descriptorOf(u"SHORT")), rc::Ok);
+  std::vector<uint8_t> got;
+  ASSERT_EQ(d->ReadSavedSerialNumber(got), rc::Ok);
+  EXPECT_EQ(got, descriptorOf(u"SHORT"));
+  // A table that reaches into the copy's place is not copied over itself.
+  e[0x36] = 0x00;
+  e[0x37] = 0x01;  // the product string at 256
+  auto product = descriptorOf(u"USB Audio");
+  std::copy(product.begin(), product.end(), e.begin() + 256);
+  const auto second = e;
+  EXPECT_EQ(d->RestoreSavedSerialNumber(descriptorOf(u"SHORT")), rc::LayoutMismatch);
+  EXPECT_TRUE(e == second);
   // Other families have no saved copy.
-  std::vector<uint8_t> none;
   releaseTaken();
   DisconnectAllDevices();
   ASSERT_EQ(bus_.unplug(key), 0u);
   plug("codec-2085x");
   d = only();
-  EXPECT_EQ(d->ReadSavedSerialNumber(none), rc::InvalidArgument);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ReadSavedSerialNumber(got), rc::InvalidArgument);
+  EXPECT_EQ(d->RestoreSavedSerialNumber(descriptorOf(u"SHORT")), rc::InvalidArgument);
 }
 
 TEST_F(CodecChips, IgnoringTheUsbSerialNumberSwitchesTheUsbflagsValue) {
