@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@ namespace cxtest {
 class CodecChips : public ::testing::Test {
  protected:
   void SetUp() override {
+    // On a loaded machine an answer can take longer than a chip's 100 ms; a
+    // late one would then be taken for the next request's.
+    saved_ = cxhid::defaultTransferSettings();
+    cxhid::defaultTransferSettings().readWait = std::chrono::milliseconds(2000);
     backend_ = std::make_unique<kwsim::InProcessBackend>(bus_);
     cxhid::setDiscoveryBackend(backend_->backend());
     char t[] = "/tmp/cxchip-test-XXXXXX";
@@ -30,6 +35,7 @@ class CodecChips : public ::testing::Test {
     cxhid::setDiscoveryBackend(nullptr);
     backend_.reset();
     std::filesystem::remove_all(dir_);
+    cxhid::defaultTransferSettings() = saved_;
   }
   std::string plug(const std::string& model, const std::string& key = "") {
     auto spec = kwsim::modelSpec(model);
@@ -63,6 +69,7 @@ class CodecChips : public ::testing::Test {
   }
   std::vector<cxhid::CxAudioHidDevice*> taken_;
 
+  cxhid::TransferSettings saved_;
   kwsim::SimBus bus_;
   std::unique_ptr<kwsim::InProcessBackend> backend_;
   std::string dir_;

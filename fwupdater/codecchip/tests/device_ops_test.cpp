@@ -13,9 +13,11 @@
 #include "fwupdater/codecchip/tests/patch_fixture.h"
 
 using namespace cxhid;
-using cxtest::CodecChips;
 
 namespace {
+
+// The device tests' suite keeps its own fixture.
+class ChipIdentity : public cxtest::CodecChips {};
 
 uint16_t word(const std::vector<uint8_t>& e, uint32_t at) { return static_cast<uint16_t>(e[at] | e[at + 1] << 8); }
 
@@ -30,7 +32,7 @@ std::vector<uint8_t> descriptorOf(const std::u16string& text) {
 
 }  // namespace
 
-TEST_F(CodecChips, SerialNumberReplacesTheOldOneInItsPlace) {
+TEST_F(ChipIdentity, SerialNumberReplacesTheOldOneInItsPlace) {
   struct Row {
     const char* model;
     std::u16string text;  // the simulated chips carry 12 characters
@@ -70,7 +72,7 @@ TEST_F(CodecChips, SerialNumberReplacesTheOldOneInItsPlace) {
   }
 }
 
-TEST_F(CodecChips, SerialNumberNeedsAValidEepromWithALayout) {
+TEST_F(ChipIdentity, SerialNumberNeedsAValidEepromWithALayout) {
   struct Row {
     const char* what;
     uint32_t at;
@@ -97,7 +99,7 @@ TEST_F(CodecChips, SerialNumberNeedsAValidEepromWithALayout) {
   }
 }
 
-TEST_F(CodecChips, WriteSerialNumberCheckedCatchesAByteThatDoesNotKeep) {
+TEST_F(ChipIdentity, WriteSerialNumberCheckedCatchesAByteThatDoesNotKeep) {
   const std::string key = plug("codec-2085x");
   CxAudioHidDevice* d = only();
   ASSERT_NE(d, nullptr);
@@ -107,7 +109,7 @@ TEST_F(CodecChips, WriteSerialNumberCheckedCatchesAByteThatDoesNotKeep) {
   EXPECT_FALSE(d->WriteSerialNumberChecked(u"GGGG-0000001"));
 }
 
-TEST_F(CodecChips, DeviceMarkAndStorageArea) {
+TEST_F(ChipIdentity, DeviceMarkAndStorageArea) {
   const std::string key = plug("codec-2085x");
   auto& e = chip(key).eeprom();
   e[0x05] = 0x00;  // a storage area of 0x100 bytes at the end
@@ -145,7 +147,7 @@ TEST_F(CodecChips, DeviceMarkAndStorageArea) {
   EXPECT_EQ(d->ReadDeviceMark(back, 2), rc::NoLayout);
 }
 
-TEST_F(CodecChips, PartitionsFirmwareNamesAndPatchVersions) {
+TEST_F(ChipIdentity, PartitionsFirmwareNamesAndPatchVersions) {
   // A CX2198x with a patch in partitions 1 and 2: markers at 0x14 and 0x171,
   // patch versions at 0x22 and 0x176, name pointers at 0x20 and 0x174.
   const std::string key = plug("codec-2198x");
@@ -207,7 +209,7 @@ TEST_F(CodecChips, PartitionsFirmwareNamesAndPatchVersions) {
   EXPECT_EQ(d->CountPatchPartitions(), 1);
 }
 
-TEST_F(CodecChips, APatchIsNewerByItsPatchVersion) {
+TEST_F(ChipIdentity, APatchIsNewerByItsPatchVersion) {
   const std::string key = plug("codec-2085x");
   auto& e = chip(key).eeprom();
   e[0x22] = 1;
@@ -258,7 +260,7 @@ void layStringTable(std::vector<uint8_t>& e, const std::u16string& serial) {
 
 }  // namespace
 
-TEST_F(CodecChips, TheSavedSerialNumberOutlivesAPatchThatWipesIt) {
+TEST_F(ChipIdentity, TheSavedSerialNumberOutlivesAPatchThatWipesIt) {
   const std::string key = plug("codec-2198x");
   auto& e = chip(key).eeprom();
   layStringTable(e, u"DEV-SERIAL-1");
@@ -304,7 +306,7 @@ TEST_F(CodecChips, TheSavedSerialNumberOutlivesAPatchThatWipesIt) {
   EXPECT_EQ(serial, u"DEV-SERIAL-1");
 }
 
-TEST_F(CodecChips, RestoringASavedSerialNumberChecksItsPlace) {
+TEST_F(ChipIdentity, RestoringASavedSerialNumberChecksItsPlace) {
   const std::string key = plug("codec-2198x");
   auto& e = chip(key).eeprom();
   layStringTable(e, u"DEV-SERIAL-1");
@@ -340,7 +342,7 @@ TEST_F(CodecChips, RestoringASavedSerialNumberChecksItsPlace) {
   EXPECT_EQ(d->RestoreSavedSerialNumber(descriptorOf(u"SHORT")), rc::InvalidArgument);
 }
 
-TEST_F(CodecChips, IgnoringTheUsbSerialNumberSwitchesTheUsbflagsValue) {
+TEST_F(ChipIdentity, IgnoringTheUsbSerialNumberSwitchesTheUsbflagsValue) {
   namespace reg = kwplat::reg;
   const std::string root = dir_ + "/registry";
   std::filesystem::create_directories(root);
@@ -384,7 +386,7 @@ TEST_F(CodecChips, IgnoringTheUsbSerialNumberSwitchesTheUsbflagsValue) {
   ::unsetenv("KW_REGISTRY_ROOT");
 }
 
-TEST_F(CodecChips, TheAudioEndpointKindComesFromTheChipsRenderEndpoint) {
+TEST_F(ChipIdentity, TheAudioEndpointKindComesFromTheChipsRenderEndpoint) {
   namespace au = kwplat::audio;
   auto sys = au::SimAudioSystem::create(false);
   au::setAudioSystem(sys);
@@ -420,7 +422,7 @@ TEST_F(CodecChips, TheAudioEndpointKindComesFromTheChipsRenderEndpoint) {
   au::setAudioSystem(nullptr);
 }
 
-TEST_F(CodecChips, QueryInterfaceAnswersTheNamesOfTheChipsInterfaces) {
+TEST_F(ChipIdentity, QueryInterfaceAnswersTheNamesOfTheChipsInterfaces) {
   struct Row {
     const char* model;
     const char* name;
