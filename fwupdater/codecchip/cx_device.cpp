@@ -825,6 +825,11 @@ int CxAudioHidDevice::GetPatchFileInfo(const std::string& path, PatchFileInfo& i
   std::string why;
   if (int r = parseS37(text, file, why)) {
     lastError_ = why;
+    // The caller only removes a copy it was handed.
+    if (resolved && *resolved != path) {
+      ::unlink(resolved->c_str());
+      *resolved = path;
+    }
     return r;
   }
   info = AnalysePatch(file, 0x10);

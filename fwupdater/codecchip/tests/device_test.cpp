@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "fwupdater/codecchip/cx_discovery.h"
+#include "fwupdater/codecchip/tests/chip_fixture.h"
 #include "fwupdater/codecchip/tests/patch_fixture.h"
 #include "platform/text.h"
 #include "tools/devsim/inprocess_backend.h"
@@ -18,67 +19,7 @@
 using namespace cxhid;
 namespace fs = std::filesystem;
 
-namespace {
-
-class CodecChips : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // On a loaded machine an answer can take longer than a chip's 100 ms; a
-    // late one would then be taken for the next request's.
-    saved_ = defaultTransferSettings();
-    defaultTransferSettings().readWait = std::chrono::milliseconds(2000);
-    backend_ = std::make_unique<kwsim::InProcessBackend>(bus_);
-    setDiscoveryBackend(backend_->backend());
-    char t[] = "/tmp/cxchip-test-XXXXXX";
-    dir_ = ::mkdtemp(t);
-  }
-  void TearDown() override {
-    releaseTaken();
-    DisconnectAllDevices();
-    setDiscoveryBackend(nullptr);
-    backend_.reset();
-    fs::remove_all(dir_);
-    defaultTransferSettings() = saved_;
-  }
-  std::string plug(const std::string& model, const std::string& key = "") {
-    auto spec = kwsim::modelSpec(model);
-    EXPECT_TRUE(spec) << model;
-    std::string out;
-    EXPECT_EQ(bus_.plug(*spec, "", key, out), 0u);
-    return out;
-  }
-  kwsim::CodecChip& chip(const std::string& key) {
-    kwsim::CodecChip* c = nullptr;
-    EXPECT_EQ(bus_.withCodecChip(key, [&](kwsim::CodecChip& x) { c = &x; }), 0u);
-    return *c;
-  }
-  // GetDevice hands over the reference Connect made for the caller: take
-  // each device once and give it back.
-  CxAudioHidDevice* take(int i) {
-    CxAudioHidDevice* d = GetDevice(i);
-    if (d) taken_.push_back(d);
-    return d;
-  }
-  void releaseTaken() {
-    for (auto* d : taken_) d->Release();
-    taken_.clear();
-  }
-  // The single chip on the bus.
-  CxAudioHidDevice* only() {
-    unsigned n = 0;
-    EXPECT_EQ(EnumerateDevices(&n), rc::Ok);
-    EXPECT_EQ(n, 1u);
-    return take(0);
-  }
-  std::vector<CxAudioHidDevice*> taken_;
-
-  TransferSettings saved_;
-  kwsim::SimBus bus_;
-  std::unique_ptr<kwsim::InProcessBackend> backend_;
-  std::string dir_;
-};
-
-}  // namespace
+using cxtest::CodecChips;
 
 TEST_F(CodecChips, DiscoveryRecognisesEachFamilyOnce) {
   unsigned n = 7;
