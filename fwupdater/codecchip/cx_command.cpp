@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -386,8 +387,12 @@ int CxAudioHidDev20805::EepromPatch(uint32_t mode, const std::string& path, Tran
                                     PatchFileInfo* info) {
   if (info) *info = {};
   if (path.empty()) return rc::MissingName;
-  if (path.find(".hid") != std::string::npos) return streamHidFile(path, status);
+  if (isHidFirmwareFile(path)) return streamHidFile(path, status);
   return patchImage(mode, path, status);
+}
+
+bool isHidFirmwareFile(const std::string& path) {
+  return std::filesystem::path(path).extension() == ".hid";
 }
 
 int CxAudioHidDev20805::streamHidFile(const std::string& path, TransferStatus* status) {
@@ -401,7 +406,17 @@ int CxAudioHidDev20805::streamHidFile(const std::string& path, TransferStatus* s
     lastError_ = "not a firmware file: shorter than its 32-byte header";
     return rc::FileRead;
   }
-  // Vendor id, product id, update type, signature, check value.
+  // Vendor id, product id, update type, signature, check value. The chip's
+  // updater takes whatever it is given, so a file made for another product
+  // is refused here, before the chip is asked to start.
+  const uint32_t vid = le32(head), pid = le32(head + 4);
+  if (vid != record_.vendorId || pid != record_.productId) {
+    char t[112];
+    std::snprintf(t, sizeof t, "firmware file made for %04X:%04X, the chip is %04X:%04X", vid, pid,
+                  record_.vendorId, record_.productId);
+    lastError_ = t;
+    return rc::OtherChip;
+  }
   if (int r = SendCommand(makeCommand(
           0x0C8, {le32(head), le32(head + 4), le32(head + 8), le32(head + 12), le32(head + 16)}))) {
     lastError_ = "the chip is not ready for a firmware update: " + lastError_;

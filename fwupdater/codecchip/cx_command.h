@@ -242,6 +242,11 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   uint8_t secondaryAddress_ = 0;
 };
 
+// Whether `path` names a firmware file for the chip's own updater: a file
+// whose extension is ".hid" (as the maker's tools write it; a folder such as
+// "x.hidden/" or a name such as "fw.hid.sfs" does not make one).
+bool isHidFirmwareFile(const std::string& path);
+
 CxAudioHidDevice* createCommandChipDevice(uint32_t flags, CxHidInterface record,
                                           std::unique_ptr<HidLink> link);
 

@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     cxhid::TransferStatus st{};
     st.size = sizeof st;
     if ((r = d->EepromPatch(1, a[2], &st))) return fail(r, "image " + a[2], d);
-    if (a[2].find(".hid") != std::string::npos) {
+    if (cxhid::isHidFirmwareFile(a[2])) {
       std::fprintf(stderr, "\n");
       std::printf("%s: %u bytes sent to the chip's updater\n", a[2].c_str(), st.done);
       return 0;

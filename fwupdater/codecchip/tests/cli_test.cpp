@@ -182,8 +182,15 @@ TEST_F(CxchipCommandChip, ListsTheChipAndWritesAnImageIntoItsFlash) {
 TEST_F(CxchipCommandChip, StreamsAFirmwareFileToTheChipsUpdater) {
   std::string text(32 + 100, '\0');
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 5 + 1);
-  const std::string file = cxtest::writeTemp(base_, "update.hid", text);
+  // The header names the chip's vendor and product ids (0572:1508).
+  const char ids[8] = {0x72, 0x05, 0, 0, 0x08, 0x15, 0, 0};
+  std::string other = text;
+  other[4] = 0x09;  // product 1509
   std::string out;
+  EXPECT_EQ(cxchip({"image", "0", cxtest::writeTemp(base_, "other.hid", other)}, out), 2) << out;
+  EXPECT_EQ(admin("cmdchip codec-20805-1 image"), "open ");  // the updater was never started
+  text.replace(0, sizeof ids, ids, sizeof ids);
+  const std::string file = cxtest::writeTemp(base_, "update.hid", text);
   ASSERT_EQ(cxchip({"image", "0", file}, out), 0) << out;
   EXPECT_NE(out.find("100 bytes sent"), std::string::npos) << out;
   std::string expect = "ended ";
