@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "fwupdater/pellith/engines/avnera_framework.h"
 #include "fwupdater/pellith/update_manager.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -46,6 +47,66 @@ std::u16string sdkName(SdkType t) {
     case SdkType::Bes: return u"BES";
     case SdkType::Mcu: return u"MCU";
     default: return u"Unknown";
+  }
+}
+
+// "3787(0xecb)": decimal, then lower-case hexadecimal.
+std::u16string decimalAndHex(uint32_t v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%u(0x%x)", v, v);
+  return u(buf);
+}
+
+std::u16string lowerHex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%x", v);
+  return u(buf);
+}
+
+std::u16string avneraDeviceType(uint32_t v) {
+  switch (v) {
+    case 0: return u"Internal";
+    case 1: return u"Anteater";
+    case 2: return u"Aardvark";
+    default: return {};
+  }
+}
+
+std::u16string avneraChipType(uint32_t v) {
+  switch (v) {
+    case 0: return u"Falcon";
+    case 1: return u"Raptor";
+    case 2: return u"Swift";
+    case 3: return u"NumberOf";
+    case 255: return u"None";
+    default: return {};
+  }
+}
+
+std::u16string avneraChipKind(uint32_t v) {
+  switch (v) {
+    case 12: return u"Falcon";
+    case 13: return u"Raptor";
+    case 16: return u"Swift";
+    default: return v > 12 && v <= 255 ? u"None" : u"";
+  }
+}
+
+std::u16string avneraAuxMode(uint32_t v) {
+  switch (v) {
+    case 0: return u"Disabled";
+    case 1: return u"M45PE10";
+    case 2: return u"EN25P05";
+    default: return {};
+  }
+}
+
+std::u16string avneraTwiMode(uint32_t v) {
+  switch (v) {
+    case 0: return u"Disabled";
+    case 1: return u"Enabled";
+    case 2: return u"Raw";
+    default: return {};
   }
 }
 
@@ -206,6 +267,29 @@ std::u16string formatUsbDeviceInfo(const UsbDeviceRecord& r, const std::u16strin
   return d.text();
 }
 
+std::u16string formatAvneraDevice(const AvneraDeviceInfo& a, const std::u16string& title) {
+  Dump d(title.empty() ? u"[Avnera device]" : title, 12);
+  d.line(u"Serial", n(a.serial))
+      .line(u"VID", decimalAndHex(a.serial >> 16))
+      .line(u"PID", decimalAndHex(a.serial & 0xFFFF))
+      .line(u"Version", lowerHex(a.version))
+      .line(u"Device ID", lowerHex(a.deviceId))
+      .line(u"Port", lowerHex(a.port))
+      .line(u"Revision", lowerHex(a.revision))
+      .line(u"Device type", avneraDeviceType(a.deviceType))
+      .line(u"Chip type", avneraChipType(a.chipType))
+      .line(u"Chip ID", avneraChipKind(a.chipKind))
+      .line(u"Aux mode", avneraAuxMode(a.auxMode))
+      .line(u"Twi mode", avneraTwiMode(a.twiMode));
+  return d.text();
+}
+
+std::u16string formatAvneraDevices(const std::vector<AvneraDeviceInfo>& list, const std::u16string& title) {
+  std::u16string text = (title.empty() ? u"Connected Avnera devices." : title) + u"\r\n";
+  for (size_t i = 0; i < list.size(); ++i) text += formatAvneraDevice(list[i], u"Device " + n(int64_t(i + 1)));
+  return text;
+}
+
 void dumpCmdData(const CmdData& c) {
   if (KW::isInfoLogEnabled()) log(formatCmdData(c));
 }
@@ -225,4 +309,10 @@ void dumpUsbDevices(const std::vector<UsbDeviceRecord>& list, const std::u16stri
   if (list.empty() || !KW::isInfoLogEnabled()) return;
   const std::u16string base = title.empty() ? u"Connected device information." : title;
   for (size_t i = 0; i < list.size(); ++i) log(formatUsbDeviceInfo(list[i], base + u" Device " + n(int64_t(i + 1))));
+}
+void logAvneraDevice(const AvneraDeviceInfo& d, const std::u16string& title, const std::string& tag) {
+  if (KW::isInfoLogEnabled()) log(formatAvneraDevice(d, title), tag);
+}
+void logAvneraDevices(const std::vector<AvneraDeviceInfo>& list, const std::u16string& title, const std::string& tag) {
+  if (KW::isInfoLogEnabled()) log(formatAvneraDevices(list, title), tag);
 }

@@ -15,6 +15,7 @@
 #include "fwupdater/pellith/usb_lookup.h"
 
 struct UpdateJob;
+struct AvneraDeviceInfo;
 
 // "<Logs folder>/Pellith.log", or empty when the folder cannot be made.
 std::u16string buildUpdaterLogFilePath();
@@ -28,6 +29,11 @@ std::u16string formatUpdateJob(const UpdateJob& job);
 std::u16string formatFirmwareUpgradeImage(const KW::FirmwareUpgradeImageInfo& image);
 std::u16string formatUpdateResult(const ChipUpdateResult& r);
 std::u16string formatUsbDeviceInfo(const UsbDeviceRecord& d, const std::u16string& title);
+// One wireless chip ("[Avnera device]" when the title is empty), and a list of
+// them under one title ("Connected Avnera devices." when empty), each titled
+// "Device N".
+std::u16string formatAvneraDevice(const AvneraDeviceInfo& d, const std::u16string& title);
+std::u16string formatAvneraDevices(const std::vector<AvneraDeviceInfo>& list, const std::u16string& title);
 
 void dumpCmdData(const CmdData& c);
 void dumpUpdateJob(const UpdateJob& job);
@@ -35,3 +41,6 @@ void dumpFirmwareUpgradeImage(const KW::FirmwareUpgradeImageInfo& image);
 void dumpUpdateResult(const ChipUpdateResult& r, const std::string& tag = {});
 void dumpUsbDeviceInfo(const UsbDeviceRecord& d, const std::u16string& title);
 void dumpUsbDevices(const std::vector<UsbDeviceRecord>& list, const std::u16string& title);
+void logAvneraDevice(const AvneraDeviceInfo& d, const std::u16string& title, const std::string& tag = {});
+void logAvneraDevices(const std::vector<AvneraDeviceInfo>& list, const std::u16string& title,
+                      const std::string& tag = {});

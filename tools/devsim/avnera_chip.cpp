@@ -59,20 +59,28 @@ bool AvneraChip::takeResetRequest() {
   return r;
 }
 
+bool AvneraChip::takeBrownOut() {
+  const bool r = brownOut_;
+  brownOut_ = false;
+  return r;
+}
+
 void AvneraChip::powerOn() {
   flashMode_ = false;
   readPending_ = false;
   resetRequested_ = false;
+  brownOut_ = false;
   registers_.clear();
   answer_.clear();
-  cutAt_ = 0;
+  cutAt_ = brownOutAt_ = 0;
 }
 
 bool AvneraChip::fault(const std::string& what, uint64_t a, uint64_t b) {
   if (what == "cut" && a > 0) cutPowerAt(a);
+  else if (what == "glitch" && a > 0) brownOutAt(a);
   else if (what == "flip" && a < kFlashBytes && b > 0 && b <= 0xFF) flipOnRead(static_cast<uint32_t>(a), static_cast<uint8_t>(b));
   else if (what == "clear") {
-    cutAt_ = 0;
+    cutAt_ = brownOutAt_ = 0;
     flips_.clear();
   } else {
     return false;
@@ -86,6 +94,11 @@ bool AvneraChip::onSet(const std::vector<uint8_t>& r) {
   if (cutAt_ != 0 && ops_ >= cutAt_) {
     cutAt_ = 0;
     return false;
+  }
+  if (brownOutAt_ != 0 && ops_ >= brownOutAt_) {
+    powerOn();
+    brownOut_ = true;
+    return true;
   }
   answer_ = {kReport, 0};
   switch (r[1]) {

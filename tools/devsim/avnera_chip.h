@@ -4,7 +4,8 @@
 // record decoder that knows a record only by its bytes 4 and 5 and reads no
 // byte beyond the length byte 4 gives. The chip boots only from a flash whose
 // first block holds an image. Faults: a power cut at the n-th host
-// operation, bits that read back flipped.
+// operation, a brown-out there (the chip restarts and its device comes back
+// on the bus at once), bits that read back flipped.
 //
 // Wire form of the host library's feature reports (id 0xA1 first):
 //   A1 01 addr32 count8      read chip memory (answer: A1 00 bytes)
@@ -44,6 +45,9 @@ class AvneraChip {
   // A reset was asked for: the caller reboots the device (the chip runs from
   // the flash only when it is bootable).
   bool takeResetRequest();
+  // The power dipped at this operation, which was not carried out: the caller
+  // restarts the device on its port (its open handles are gone).
+  bool takeBrownOut();
   bool bootable() const;
   bool inFlashMode() const { return flashMode_; }
   uint8_t kind() const { return kind_; }
@@ -52,9 +56,10 @@ class AvneraChip {
   void powerOn();
 
   void cutPowerAt(uint64_t n) { cutAt_ = ops_ + n; }
+  void brownOutAt(uint64_t n) { brownOutAt_ = ops_ + n; }
   // Reads of this flash address come back with `mask` flipped.
   void flipOnRead(uint32_t address, uint8_t mask) { flips_[address] = mask; }
-  // "cut N", "flip ADDR MASK", "clear".
+  // "cut N", "glitch N", "flip ADDR MASK", "clear".
   bool fault(const std::string& what, uint64_t a, uint64_t b);
 
  private:
@@ -73,7 +78,8 @@ class AvneraChip {
   bool readPending_ = false;
   bool flashMode_ = false;
   bool resetRequested_ = false;
-  uint64_t ops_ = 0, cutAt_ = 0;
+  bool brownOut_ = false;
+  uint64_t ops_ = 0, cutAt_ = 0, brownOutAt_ = 0;
 };
 
 }  // namespace kwsim

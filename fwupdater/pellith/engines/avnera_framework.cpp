@@ -290,11 +290,14 @@ ChipUpdateResult AvneraFramework::update(int32_t productType, int32_t chipId, co
     headsets += d.chipKind == 13;
     if (!selected && d.chipKind == wantedKind) selected = &d;
   }
+  const bool tooMany = (wantedKind == 12 && dongles > 1) || (wantedKind == 13 && headsets > 1);
+  if (!selected || tooMany) logAvneraDevices(list, u"Connected Avnera devices", kTag);
   if (!selected) return fail(1168, 0, u"No Avnera devices found to upgrade (empty serial)");
   if (wantedKind == 12 && dongles > 1) return fail(4, 0, u"More than one Avnera device (dongles) connected!");
   if (wantedKind == 13 && headsets > 1) return fail(4, 0, u"More than one Avnera device (headsets) connected!");
   const AvneraDeviceInfo chip = *selected;
   if (callback) callback->onProgress(chipId, 7.0f);
+  logAvneraDevice(chip, u"Avnera device to upgrade", kTag);
   if (callback) callback->onProgress(chipId, 11.0f);
 
   std::string text;
@@ -338,8 +341,7 @@ ChipUpdateResult AvneraFramework::update(int32_t productType, int32_t chipId, co
       handle = nullptr;
       needFlashMode = true;
       enumerateDevices(list);
-      std::vector<UsbDeviceRecord> none;
-      dumpUsbDevices(none, u"Connected Avnera devices");
+      logAvneraDevices(list, u"Connected Avnera devices", kTag);
     }
     if (!handle) {
       KW::LogI(kTag) << "Try to find Avnera device. Serial: " << chip.serial << ". Vendor ID: " << device.vendorId

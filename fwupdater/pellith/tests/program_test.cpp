@@ -7,10 +7,12 @@
 
 #include "common/log.h"
 #include "fwupdater/pellith/dumps.h"
+#include "fwupdater/pellith/engines/avnera_framework.h"
 #include "fwupdater/pellith/program.h"
 #include "fwupdater/pellith/testing/fake_chip_engine.h"
 #include "fwupdater/pellith/update_manager.h"
 #include "fwupdater/pellith/usb_lookup.h"
+#include "platform/text.h"
 #include "tools/devsim/inprocess_backend.h"
 #include "tools/devsim/sim_bus.h"
 
@@ -88,6 +90,85 @@ TEST(UpdaterDumps, GoldenTexts) {
   EXPECT_TRUE(hexDigit(h, 11));
   EXPECT_EQ(h, u'B');
   EXPECT_FALSE(hexDigit(h, 16));
+}
+
+TEST(UpdaterDumps, WirelessChips) {
+  AvneraDeviceInfo a;
+  a.deviceType = 1;
+  a.chipKind = 12;
+  a.auxMode = 2;
+  a.twiMode = 1;
+  a.serial = a.deviceId = 0x0ECB1F46;
+  a.version = 0x1234;
+  a.port = 10;
+  a.revision = 0xAB;
+  const std::u16string one =
+      u"    Serial      : 248192838\r\n"
+      u"    VID         : 3787(0xecb)\r\n"
+      u"    PID         : 8006(0x1f46)\r\n"
+      u"    Version     : 1234\r\n"
+      u"    Device ID   : ecb1f46\r\n"
+      u"    Port        : a\r\n"
+      u"    Revision    : ab\r\n"
+      u"    Device type : Anteater\r\n"
+      u"    Chip type   : None\r\n"
+      u"    Chip ID     : Falcon\r\n"
+      u"    Aux mode    : EN25P05\r\n"
+      u"    Twi mode    : Enabled\r\n";
+  EXPECT_EQ(formatAvneraDevice(a, {}), u"[Avnera device]\r\n" + one);
+  AvneraDeviceInfo fresh;
+  EXPECT_EQ(formatAvneraDevices({a, fresh}, u"Connected Avnera devices"),
+            u"Connected Avnera devices\r\nDevice 1\r\n" + one +
+                u"Device 2\r\n"
+                u"    Serial      : 0\r\n"
+                u"    VID         : 0(0x0)\r\n"
+                u"    PID         : 0(0x0)\r\n"
+                u"    Version     : 0\r\n"
+                u"    Device ID   : 0\r\n"
+                u"    Port        : 0\r\n"
+                u"    Revision    : 0\r\n"
+                u"    Device type : Internal\r\n"
+                u"    Chip type   : None\r\n"
+                u"    Chip ID     : None\r\n"
+                u"    Aux mode    : Disabled\r\n"
+                u"    Twi mode    : Disabled\r\n");
+  EXPECT_EQ(formatAvneraDevices({}, {}), u"Connected Avnera devices.\r\n");
+
+  // Each field's names, and the values that have none.
+  const auto field = [](const AvneraDeviceInfo& d, const std::u16string& label) {
+    const std::u16string text = formatAvneraDevice(d, u"t");
+    const size_t at = text.find(u"    " + label);
+    const size_t colon = text.find(u": ", at);
+    return text.substr(colon + 2, text.find(u"\r\n", colon) - colon - 2);
+  };
+  const struct {
+    uint32_t AvneraDeviceInfo::*member;
+    const char16_t* label;
+    uint32_t value;
+    const char16_t* shown;
+  } table[] = {
+      {&AvneraDeviceInfo::deviceType, u"Device type", 2, u"Aardvark"},
+      {&AvneraDeviceInfo::deviceType, u"Device type", 3, u""},
+      {&AvneraDeviceInfo::chipType, u"Chip type", 0, u"Falcon"},
+      {&AvneraDeviceInfo::chipType, u"Chip type", 1, u"Raptor"},
+      {&AvneraDeviceInfo::chipType, u"Chip type", 2, u"Swift"},
+      {&AvneraDeviceInfo::chipType, u"Chip type", 3, u"NumberOf"},
+      {&AvneraDeviceInfo::chipType, u"Chip type", 4, u""},
+      {&AvneraDeviceInfo::chipKind, u"Chip ID", 13, u"Raptor"},
+      {&AvneraDeviceInfo::chipKind, u"Chip ID", 16, u"Swift"},
+      {&AvneraDeviceInfo::chipKind, u"Chip ID", 14, u"None"},
+      {&AvneraDeviceInfo::chipKind, u"Chip ID", 11, u""},
+      {&AvneraDeviceInfo::chipKind, u"Chip ID", 256, u""},
+      {&AvneraDeviceInfo::auxMode, u"Aux mode", 1, u"M45PE10"},
+      {&AvneraDeviceInfo::auxMode, u"Aux mode", 3, u""},
+      {&AvneraDeviceInfo::twiMode, u"Twi mode", 2, u"Raw"},
+      {&AvneraDeviceInfo::twiMode, u"Twi mode", 7, u""},
+  };
+  for (const auto& row : table) {
+    AvneraDeviceInfo d;
+    d.*row.member = row.value;
+    EXPECT_EQ(field(d, row.label), row.shown) << kwplat::toUtf8(row.label) << " " << row.value;
+  }
 }
 
 // One simulated bus in this process and an update manager that never connects.

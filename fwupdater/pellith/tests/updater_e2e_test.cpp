@@ -543,6 +543,44 @@ TEST_F(WirelessUpdate, APowerCutNeverLeavesAHalfImageThatBootsAndTheNextRunRepai
   }
 }
 
+// How many times each attempt looked for the chip to open it, and entered
+// flash mode.
+std::vector<std::pair<int, int>> reopensByAttempt(const std::string& log) {
+  std::vector<std::pair<int, int>> out(16);
+  const std::regex find(R"(Try to find Avnera device\..*\. Attempt: (\d+)\r?$)");
+  const std::regex flash(R"(Enter flash mode\. Attempt: (\d+)\. )");
+  for (const auto& line : splitLines(log)) {
+    std::smatch m;
+    if (std::regex_search(line, m, find)) ++out.at(std::stoul(m[1])).first;
+    if (std::regex_search(line, m, flash)) ++out.at(std::stoul(m[1])).second;
+  }
+  return out;
+}
+
+TEST_F(WirelessUpdate, AChipThatRestartsMidWriteIsOpenedAgainFromTheNinthAttempt) {
+  plugDongle();
+  // The chip browns out in the first attempt's writing and is back on the bus
+  // at once; the open handle is the one of before the restart.
+  ASSERT_EQ(devsimCommand({"avnera", "dongle", "glitch", "30"}), 0);
+  EXPECT_EQ(result(), avneraResult(1, bytes));
+  EXPECT_EQ(flash(2500), hexOf(bytes));
+  const std::string log = updaterLog();
+  EXPECT_NE(log.find("Failed to write data to memory"), std::string::npos);
+  std::regex staleErase(R"(\[ERR\].*Failed to erase memory)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), staleErase), std::sregex_iterator()), 7)
+      << "attempts 1 to 7 on the handle of before the restart";
+  const auto reopens = reopensByAttempt(log);
+  EXPECT_EQ(reopens[0], std::make_pair(1, 1));
+  for (int k = 1; k < 8; ++k) EXPECT_EQ(reopens[size_t(k)], std::make_pair(0, 0)) << "attempt " << k;
+  EXPECT_EQ(reopens[8], std::make_pair(1, 1));
+  EXPECT_EQ(reopens[9], std::make_pair(0, 0)) << "it succeeded at the ninth";
+  // Before reopening, the chips the library sees now are listed in full.
+  EXPECT_NE(log.find("Connected Avnera devices\r\nDevice 1\r\n    Serial      : 248192838\r\n"
+                     "    VID         : 3787(0xecb)\r\n    PID         : 8006(0x1f46)\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("Avnera device to upgrade\r\n    Serial      : 248192838\r\n"), std::string::npos);
+}
+
 TEST_F(WirelessUpdate, TwoDonglesAreRefusedAndNeitherIsTouched) {
   plugDongle();
   ASSERT_EQ(devsimCommand({"plug", "headset-1f46", "1-3", "dongle2"}), 0);
@@ -550,6 +588,11 @@ TEST_F(WirelessUpdate, TwoDonglesAreRefusedAndNeitherIsTouched) {
                           " -isVerified 0 -isRebooted 0 -failedBytes 0 -handledBytes 0 -message \"More than one "
                           "Avnera device (dongles) connected!\" -state 102");
   EXPECT_EQ(flash(2500), old);
+  // The log names both.
+  const std::string log = updaterLog();
+  const size_t list = log.find("Connected Avnera devices\r\nDevice 1\r\n");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_NE(log.find("Device 2\r\n    Serial      : 248192838\r\n", list), std::string::npos);
 }
 
 TEST_F(WirelessUpdate, ABlockThatReadsBackWrongFailsAndTheChipStaysUnbootable) {
@@ -559,6 +602,11 @@ TEST_F(WirelessUpdate, ABlockThatReadsBackWrongFailsAndTheChipStaysUnbootable) {
                           " -isVerified 0 -isRebooted 0 -failedBytes 1476 -handledBytes 1024 -message \"Failed to "
                           "verify data. Buffer offset: 1024\" -state 102");
   EXPECT_EQ(flash(1024), std::string(2048, 'f')) << "the first block is written only after the rest checked out";
+  // The first eight attempts keep the chip open; from the ninth on each one
+  // opens it again and enters flash mode again.
+  const auto reopens = reopensByAttempt(updaterLog());
+  EXPECT_EQ(reopens[0], std::make_pair(1, 1));
+  for (int k = 1; k < 16; ++k) EXPECT_EQ(reopens[size_t(k)], std::make_pair(int(k >= 8), int(k >= 8))) << "attempt " << k;
 }
 
 // The Bluetooth chip of an Evrin in its loader identity, burnt through the
