@@ -10,12 +10,16 @@
 
 #include <stdexcept>
 
+#include "common/log.h"
 #include "fwupdater/pellith/engines/bes_framework.h"
 #include "fwupdater/pellith/tests/image_builder.h"
 #include "fwupdater/pellith/tests/temp_folder.h"
+#include "platform/debug_output.h"
 #include "platform/registry/registry.h"
 #include "platform/text.h"
 #include "platform/vendor/com_port.h"
+#include "platform/vendor/transferdll.h"
+#include "platform/vendor/vendor_library.h"
 #include "tools/devsim/inprocess_backend.h"
 #include "tools/devsim/sim_bus.h"
 
@@ -274,6 +278,100 @@ TEST(BesLibraryLoad, OnlyFromAnAbsoluteFolderAndWithEveryEntry) {
   EXPECT_EQ(engine.loadTransferLibrary(KW_PARTIAL_LIBRARY_DIR), 127u) << "an entry missing";
   EXPECT_EQ(engine.loadTransferLibrary(KW_VENDOR_DIR), 0u);
   EXPECT_EQ(engine.loadTransferLibrary(KW_PARTIAL_LIBRARY_DIR), 0u) << "loaded once for the process";
+}
+
+TEST(BesLibraryLoad, ASecondUpdateInTheProcessUsesTheLoadedLibrary) {
+  std::mutex m;
+  std::vector<std::u16string> lines;
+  kwplat::setDebugOutputHook([&](std::u16string_view line) {
+    std::lock_guard lock(m);
+    lines.emplace_back(line);
+  });
+  KW::enableDebuggerLog();
+  ASSERT_EQ(KW::startLogging(), 0u);
+  KW::setLogLevel(KW::LogLevelInfo);
+  auto clock = std::make_shared<VirtualUpdaterClock>();
+  BesFramework engine(clock, nullptr, KW_VENDOR_DIR);
+  // The library is loaded before the product is looked at: both updates get
+  // that far and are refused there.
+  for (int run = 0; run < 2; ++run) {
+    const ChipUpdateResult r = engine.update(300, 0, KW::DeviceInfo{}, u"/nonexistent", nullptr, false);
+    EXPECT_EQ(r.error, 87);
+    EXPECT_EQ(kwplat::toUtf8(r.message), "Invalid product type: 300");
+  }
+  KW::stopLogging();
+  KW::disableDebuggerLog();
+  KW::setLogLevel(KW::LogLevelError);
+  kwplat::setDebugOutputHook({});
+  size_t loads = 0, refusals = 0;
+  for (const auto& l : lines) {
+    loads += l.find(u"Trying to load BES2300 DLL") != std::u16string::npos;
+    refusals += l.find(u"[ERR]") != std::u16string::npos && l.find(u"Invalid product type: 300") != std::u16string::npos;
+  }
+  EXPECT_EQ(refusals, 2u) << "both updates were logged";
+  EXPECT_EQ(loads, 1u);
+}
+
+// The download library itself refuses an argument list of the wrong shape
+// before it touches a port.
+class DownloadLibrary : public imgtest::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    ::setenv("KW_REGISTRY_ROOT", path("").c_str(), 1);
+    kwplat::reg::resetForTests();
+  }
+  void TearDown() override {
+    kwplat::reg::resetForTests();
+    ::unsetenv("KW_REGISTRY_ROOT");
+    TempFolderTest::TearDown();
+  }
+};
+
+TEST_F(DownloadLibrary, StartRefusesAMalformedArgumentList) {
+  kwplat::SharedLibrary module;
+  std::string why;
+  ASSERT_EQ(kwplat::loadVendorLibrary(KW_VENDOR_DIR, bes::kFileName, module, why), 0u) << why;
+  bes::DldStart start = nullptr;
+  bes::DldStop stop = nullptr;
+  bes::GetNotify notify = nullptr;
+  ASSERT_TRUE(module.bind("dldstart", start));
+  ASSERT_TRUE(module.bind("dldstop", stop));
+  ASSERT_TRUE(module.bind("get_notify_from_cext", notify));
+  const std::string programmer = std::string(KW_VENDOR_DIR) + "/factory/programmer2300.bin";
+  const std::string firmware = path("fw.bin");
+  imgtest::writeFile(firmware, imgtest::partBytes(3, 100));
+  const std::string r = "-r" + programmer, b = "-b" + firmware;
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } table[] = {
+      {"one argument short", {"dldtool.exe", "-R1", "-C7", r}},
+      {"one argument more", {"dldtool.exe", "-R1", "-C7", r, b, "-x"}},
+      {"another program name", {"dldtool", "-R1", "-C7", r, b}},
+      {"an unknown restart flag", {"dldtool.exe", "-R2", "-C7", r, b}},
+      {"a port that is not a number", {"dldtool.exe", "-R1", "-C7;x", r, b}},
+      {"no port", {"dldtool.exe", "-R1", "-C", r, b}},
+      {"a port of four digits", {"dldtool.exe", "-R1", "-C1234", r, b}},
+      {"the programmer and image swapped", {"dldtool.exe", "-R1", "-C7", b, r}},
+      {"a programmer that is not there", {"dldtool.exe", "-R1", "-C7", "-r" + path("none.bin"), b}},
+      {"an image that is not there", {"dldtool.exe", "-R1", "-C7", r, "-b" + path("none.bin")}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::string> args = row.args;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    EXPECT_EQ(start(int(argv.size()), argv.data()), -1);
+    EXPECT_EQ(notify(), bes::ExitInvalid);
+    stop();
+  }
+  std::vector<std::string> args = {"dldtool.exe", "-R1", "-C7", r, b};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  EXPECT_EQ(start(5, nullptr), -1);
+  EXPECT_EQ(start(5, argv.data()), 0) << "the well-formed list starts (its port is not there)";
+  stop();
 }
 
 }  // namespace
