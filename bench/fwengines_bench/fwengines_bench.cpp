@@ -1,12 +1,14 @@
 // fwengines_bench: each chip engine flashes one image into its simulated chip
 // in real time; printed beside the floor of the transfer, which is the time
 // the engine's own pacing waits add up to (and, for the codec chip, one
-// report per 1 ms USB polling interval). The microcontroller and the codec
-// chip run on an in-process bus; the wireless chip through the host library
-// and a devsim process.
+// report per 1 ms USB polling interval; for the Bluetooth chip, its fixed
+// waits and both images at the pseudo-terminal's byte rate). The
+// microcontroller and the codec chip run on an in-process bus; the wireless
+// chip through the host library, the Bluetooth chip through the download
+// library, each with a devsim process.
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,13 +23,14 @@
 #include "common/fixed_text.h"
 #include "fwupdater/codecchip/tests/patch_fixture.h"
 #include "fwupdater/pellith/engines/avnera_framework.h"
+#include "fwupdater/pellith/engines/bes_framework.h"
 #include "fwupdater/pellith/engines/mcu_framework.h"
 #include "fwupdater/pellith/engines/synaptics_framework.h"
 #include "platform/devices/device_backend.h"
-#include "platform/process.h"
 #include "platform/text.h"
 #include "tools/devsim/inprocess_backend.h"
 #include "tools/devsim/sim_bus.h"
+#include "tools/devsim/testing/devsim_process.h"
 
 namespace {
 
@@ -39,13 +42,18 @@ class PacedClock final : public IUpdaterClock {
   uint64_t nowMs() override { return real_.nowMs(); }
   void sleepMs(uint32_t ms) override {
     slept_ += ms;
+    const auto start = Clock::now();
     real_.sleepMs(ms);
+    asleepUs_ += uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
   }
   uint64_t slept() const { return slept_.load(); }
+  // How much longer than asked the waits took, in seconds.
+  double overrun() const { return double(asleepUs_.load()) / 1e6 - double(slept_.load()) / 1000.0; }
 
  private:
   SystemUpdaterClock real_;
   std::atomic<uint64_t> slept_{0};
+  std::atomic<uint64_t> asleepUs_{0};
 };
 
 void print(const char* engine, const char* what, double seconds, double floorSeconds, int error) {
@@ -118,30 +126,28 @@ void codecChip(const std::string& dir) {
   print("codec chip", what, s, double(reports) / 1000.0 + double(clock->slept()) / 1000.0, r.error);
 }
 
+// A devsim process whose socket folder (and COM port registry) the engines'
+// libraries find through the environment.
+class Simulator {
+ public:
+  explicit Simulator(const std::string& dir) : sim_(KW_DEVSIM_PATH, dir) {
+    ::setenv("KW_DEVSIM_DIR", sim_.folder().c_str(), 1);
+    ::setenv("KW_REGISTRY_ROOT", dir.c_str(), 1);
+    up_ = sim_.start();
+  }
+  bool up() const { return up_; }
+  int cli(const std::vector<std::string>& args) const { return sim_.cli(args); }
+
+ private:
+  kwsim::testing::DevsimProcess sim_;
+  bool up_ = false;
+};
+
 void wirelessChip(const std::string& dir, size_t size) {
-  const std::string sim = dir + "/sim";
-  ::setenv("KW_DEVSIM_DIR", sim.c_str(), 1);
-  kwplat::SpawnRequest s;
-  s.program = KW_DEVSIM_PATH;
-  s.args = {"--dir", sim, "serve"};
-  s.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t devsim = 0;
-  if (kwplat::spawnProcess(s, &devsim) != 0) return;
-  ::close(s.stdoutFd);
-  for (int i = 0; i < 200 && !std::filesystem::exists(sim + "/devsim.sock"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  auto run = [&](std::vector<std::string> args) {
-    kwplat::SpawnRequest c;
-    c.program = KW_DEVSIM_PATH;
-    c.args = {"--dir", sim};
-    c.args.insert(c.args.end(), args.begin(), args.end());
-    c.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_t pid = 0;
-    int code = -1;
-    if (kwplat::spawnProcess(c, &pid) == 0) (void)kwplat::waitProcess(pid, code);
-    ::close(c.stdoutFd);
-  };
-  run({"plug", "headset-1f46", "1-1", "dongle"});
+  const std::string root = dir + "/wireless";
+  std::filesystem::create_directories(root);
+  Simulator sim(root);
+  if (!sim.up() || sim.cli({"plug", "headset-1f46", "1-1", "dongle"}) != 0) return;
   std::string text;
   const std::string bytes = randomBytes(size, 3);
   char line[16];
@@ -161,9 +167,87 @@ void wirelessChip(const std::string& dir, size_t size) {
   char what[64];
   std::snprintf(what, sizeof what, "%zu-byte image, %zu blocks", size, (size + 1023) / 1024);
   print("wireless chip", what, secs, double(clock->slept()) / 1000.0, r.error);
-  ::kill(devsim, SIGTERM);
-  int code = 0;
-  (void)kwplat::waitProcess(devsim, code);
+  // Where the time over the floor went: late wake-ups from the waits, and
+  // the host library's calls (each one a feature report round trip).
+  const double overrun = clock->overrun();
+  std::printf("%-16s waits overran by %.2f s; host calls took %.2f s\n", "", overrun,
+              secs - double(clock->slept()) / 1000.0 - overrun);
+}
+
+// Bytes per second through a fresh pseudo-terminal pair in raw mode, written
+// and read in pieces of the download's frame size.
+double ptyByteRate() {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return 0;
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) return 0;
+  for (int fd : {master, slave}) {
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+  }
+  constexpr size_t kTotal = 4u << 20, kPiece = 1024;
+  std::atomic<size_t> got{0};
+  const auto start = Clock::now();
+  std::thread reader([&] {
+    char buf[4096];
+    while (got < kTotal) {
+      const ssize_t n = ::read(slave, buf, sizeof buf);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+  });
+  const std::string piece(kPiece, 'x');
+  for (size_t sent = 0; sent < kTotal;) {
+    const ssize_t n = ::write(master, piece.data(), std::min(kPiece, kTotal - sent));
+    if (n <= 0) break;
+    sent += size_t(n);
+  }
+  reader.join();
+  const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+  ::close(slave);
+  ::close(master);
+  return secs > 0 ? double(got) / secs : 0;
+}
+
+// What the Bluetooth engine waits by its own choice, apart from its polls of
+// the library while the download runs: those only watch the transfer.
+class BluetoothClock final : public IUpdaterClock {
+ public:
+  uint64_t nowMs() override { return real_.nowMs(); }
+  void sleepMs(uint32_t ms) override {
+    if (ms != kStatePollMs) fixed_ += ms;
+    real_.sleepMs(ms);
+  }
+  uint64_t fixed() const { return fixed_.load(); }
+  static constexpr uint32_t kStatePollMs = 300;
+
+ private:
+  SystemUpdaterClock real_;
+  std::atomic<uint64_t> fixed_{0};
+};
+
+void bluetoothChip(const std::string& dir, size_t size) {
+  const std::string root = dir + "/bluetooth";
+  std::filesystem::create_directories(root);
+  Simulator sim(root);
+  if (!sim.up() || sim.cli({"plug", "loader-be57-0238@headset-1f48", "1-1", "evrin"}) != 0) return;
+  const std::string file = writeFile(dir, "bluetooth.bin", randomBytes(size, 5));
+  const double rate = ptyByteRate();
+  const uint64_t programmer = std::filesystem::file_size(std::string(KW_VENDOR_DIR) + "/factory/programmer2300.bin");
+  auto clock = std::make_shared<BluetoothClock>();
+  BesFramework engine(clock, kwplat::deviceBackend(), KW_VENDOR_DIR);
+  KW::DeviceInfo d{};
+  d.vendorId = 0xBE57;
+  d.productId = 0x0238;
+  const auto start = Clock::now();
+  const ChipUpdateResult r = engine.update(1000, 0, d, kwplat::toUtf16(file), nullptr, false);
+  const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+  char what[64];
+  std::snprintf(what, sizeof what, "%zu-byte image, pty %.0f MB/s", size, rate / 1e6);
+  const double transfer = rate > 0 ? double(programmer + size) / rate : 0;
+  print("bluetooth chip", what, secs, double(clock->fixed()) / 1000.0 + transfer, r.error);
 }
 
 }  // namespace
@@ -176,6 +260,7 @@ int main() {
   microcontroller(dir, 8192);
   codecChip(dir);
   wirelessChip(dir, 8192);
+  bluetoothChip(dir, 64 * 1024);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;
