@@ -124,3 +124,39 @@ TEST_F(Behaviour, FeatureHangIsPerDevice) {
   ASSERT_EQ(bus.command("release hs", reply), 0u);
   EXPECT_FALSE(bus.featureHangs(handle));
 }
+
+TEST_F(Behaviour, AWirelessChipThatBrownsOutComesBackOutOfFlashModeWithItsFlashUntouched) {
+  plugAndOpen("headset-1f46");
+  std::string before, reply;
+  ASSERT_EQ(bus.command("avnera hs dump 8", before), 0u);
+  ASSERT_NE(before, "ffffffffffffffff") << "a chip from the factory has an image";
+  auto answerOf = [&](uint64_t h) {
+    std::vector<uint8_t> a;
+    EXPECT_EQ(bus.getFeature(h, std::vector<uint8_t>(64, 0xA1), a), 0u);
+    return a.size() > 1 ? int(a[1]) : -1;
+  };
+  const std::vector<uint8_t> flashMode = {0xA1, 0x02}, erase = {0xA1, 0x03, 0x00, 0x04, 0x00, 0x00};
+  ASSERT_EQ(bus.setFeature(handle, flashMode), 0u);
+  ASSERT_EQ(bus.command("avnera hs glitch 1", reply), 0u) << reply;
+  EXPECT_EQ(bus.setFeature(handle, erase), err::DeviceNotConnected) << "the power dipped at this erase";
+  EXPECT_EQ(bus.setFeature(handle, flashMode), err::DeviceNotConnected) << "the open handle went with it";
+  std::string after;
+  ASSERT_EQ(bus.command("avnera hs dump 8", after), 0u);
+  EXPECT_EQ(after, before) << "the erase was not carried out";
+
+  // Back on the bus at once, on its port; opened again it must be put into
+  // flash mode again before it erases.
+  ASSERT_EQ(bus.command("list", reply), 0u);
+  const size_t at = reply.find("/dev/hidraw");
+  ASSERT_NE(at, std::string::npos) << reply;
+  kwplat::sim::SimOpenInfo info;
+  uint64_t again = 0;
+  ASSERT_EQ(bus.openHid(reply.substr(at, reply.find_first_of(" \n", at) - at), true, info, again), 0u);
+  ASSERT_EQ(bus.setFeature(again, erase), 0u);
+  EXPECT_EQ(answerOf(again), 1) << "refused outside flash mode";
+  ASSERT_EQ(bus.setFeature(again, flashMode), 0u);
+  ASSERT_EQ(bus.setFeature(again, erase), 0u);
+  EXPECT_EQ(answerOf(again), 0);
+  ASSERT_EQ(bus.command("avnera hs dump 8", after), 0u);
+  EXPECT_EQ(after, "ffffffffffffffff");
+}
