@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
     (void)crashHandler.load(params.dumpFolder, params.filePrefix, params.fileSuffix, sorella::kCrashHandlerFlags,
                             sorella::kMinidumpType);
 
-  // With the device simulator, the endpoints are those its headsets bring.
-  if (auto simulated = kwplat::audio::makeDeviceSimAudioSystem()) kwplat::audio::setAudioSystem(std::move(simulated));
+  (void)sorella::selectSimulatorAudio();
 
   int exitCode = 0;
   {

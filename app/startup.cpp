@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/log.h"
+#include "platform/audio/audio.h"
 #include "platform/paths.h"
 #include "platform/win32_error.h"
 
@@ -65,6 +66,13 @@ bool makeCrashHandlerParams(CrashHandlerParams& params) {
   params.dumpFolder = QString::fromStdString(path).toStdU16String();
   params.filePrefix = u"VelmoraExe_";
   params.fileSuffix = (QStringLiteral("_") + kApplicationVersion.toString()).toStdU16String();
+  return true;
+}
+
+bool selectSimulatorAudio() {
+  auto simulated = kwplat::audio::makeDeviceSimAudioSystem();
+  if (!simulated) return false;
+  kwplat::audio::setAudioSystem(std::move(simulated));
   return true;
 }
 

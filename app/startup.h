@@ -69,6 +69,12 @@ bool setProgramLogFile();
 
 const QString& mainQmlUrl();
 
+// Against the device simulator (KW_DEVSIM_DIR names it) the program's audio
+// endpoints are the ones its simulated headsets bring, as the service's are:
+// that audio system becomes the process's. False, and nothing changed, when
+// there is no simulator. Called before the application object is made.
+bool selectSimulatorAudio();
+
 // The text of the log line of a Qt message and its level; 0 drops the line.
 uint32_t qtMessageLevel(QtMsgType type);
 QString formatQtMessage(const QMessageLogContext& context, const QString& message);

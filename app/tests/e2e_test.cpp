@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
+
+#include <sndfile.h>
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
@@ -15,11 +19,16 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/audio_clients.h"
+#include "app/calibration.h"
 #include "app/lighting_model.h"
+#include "app/startup.h"
 #include "app/qml_types.h"
 #include "app/tests/app_fixture.h"
 #include "app/tests/store_reader.h"
 #include "common/fixed_text.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sim_audio.h"
 #include "platform/process.h"
 #include "protocol/report_codecs.h"
 #include "protocol/simulated_headset.h"
@@ -519,4 +528,112 @@ TEST_F(RealService, LightingEditPreviewsOnTheHeadsetAndSurvivesARestart) {
   ASSERT_GT(lighting->current()->ringFramesModel()->count(), 0);
   EXPECT_EQ(lighting->current()->ringFramesModel()->frames()[0].color, QColor(0x12, 0x34, 0x56));
   EXPECT_TRUE(lighting->modified()) << "the saved content's backup is kept";
+}
+
+namespace {
+
+// The process runs against the simulator's audio for one test, as the
+// program does when the simulator is named; put back afterwards.
+class SimulatorAudio {
+ public:
+  explicit SimulatorAudio(const std::string& folder) : previous_(kwplat::audio::audioSystem()) {
+    ::setenv("KW_DEVSIM_DIR", folder.c_str(), 1);
+    selected_ = sorella::selectSimulatorAudio();
+  }
+  ~SimulatorAudio() {
+    kwplat::audio::setAudioSystem(previous_);
+    ::unsetenv("KW_DEVSIM_DIR");
+  }
+  bool selected() const { return selected_; }
+
+ private:
+  std::shared_ptr<kwplat::audio::IAudioSystem> previous_;
+  bool selected_ = false;
+};
+
+double bestCorrelation(const std::vector<float>& a, const std::vector<float>& b, size_t maxLag) {
+  double best = 0;
+  for (size_t lag = 0; lag <= maxLag; ++lag) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i + lag < a.size() && i < b.size(); ++i) {
+      ab += static_cast<double>(a[i + lag]) * b[i];
+      aa += static_cast<double>(a[i + lag]) * a[i + lag];
+      bb += static_cast<double>(b[i]) * b[i];
+    }
+    if (aa > 0 && bb > 0) best = std::max(best, ab / std::sqrt(aa * bb));
+  }
+  return best;
+}
+
+}  // namespace
+
+// The ear calibration on a simulated Evrin, with the endpoints the program
+// finds for it (the headset's game output and its microphone, which in the
+// ear hears the game output): the left ear's measurement moves the wizard to
+// the right ear and its file holds the sweep. Without the simulator's audio
+// the program looked for the headset's endpoints on a sound server and the
+// measurement failed.
+TEST_F(RealService, AnEarMeasurementOnTheSimulatedHeadsetRecordsTheSweep) {
+  namespace au = kwplat::audio;
+  ASSERT_EQ(devsim_.cli({"unplug", "hs1"}), 0);
+  ASSERT_EQ(devsim_.cli({"plug", "headset-1f48", "1-2", "hs2"}), 0);
+  SimulatorAudio audio(sim_);
+  ASSERT_TRUE(audio.selected());
+  app_.reset();  // made again, with the process's audio system
+  app_ = std::make_unique<Sorella>();
+  app_->init();
+  auto model = app_->deviceModelProperty();
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraEvrin; }, 60000));
+  app_->activateAudioUI(true);
+  ASSERT_TRUE(waitUntil([&] { return app_->audioLibrary()->controllerCount() == 3; }, 30000))
+      << "the headset's endpoints were not found: " << app_->audioLibrary()->controllerCount();
+
+  // The microphone hears the game output, as a calibration microphone in the ear does.
+  auto sim = std::dynamic_pointer_cast<au::SimAudioSystem>(au::audioSystem());
+  ASSERT_TRUE(sim);
+  std::shared_ptr<au::IDeviceEnumerator> enumerator;
+  ASSERT_EQ(sim->createEnumerator(enumerator), au::S_Ok);
+  std::vector<std::shared_ptr<au::IDevice>> endpoints;
+  ASSERT_EQ(enumerator->enumAudioEndpoints(au::DataFlow::All, au::StateActive, endpoints), au::S_Ok);
+  std::u16string mic, game;
+  for (const auto& e : endpoints) {
+    const std::u16string instance = au::connectedInstanceId(*sim, *e);
+    au::DataFlow flow = au::DataFlow::Render;
+    std::u16string id;
+    ASSERT_EQ(e->getDataFlow(flow), au::S_Ok);
+    ASSERT_EQ(e->getId(id), au::S_Ok);
+    if (instance.find(u"PID_1F48") == std::u16string::npos) continue;
+    if (flow == au::DataFlow::Capture) mic = id;
+    else if (instance.find(u"MI_00") != std::u16string::npos) game = id;
+  }
+  ASSERT_FALSE(mic.empty());
+  ASSERT_FALSE(game.empty());
+  ASSERT_EQ(sim->setHears(mic, game), au::S_Ok);
+
+  auto calibration = app_->calibrationProperty();
+  calibration->setNextCalibratitionState();
+  ASSERT_EQ(calibration->calibratitionState(), CalibrationProperty::STATE_CHECK_LEFT_EAR);
+  calibration->setNextCalibratitionState();
+  ASSERT_TRUE(waitUntil([&] { return calibration->calibratitionState() != CalibrationProperty::STATE_ANALYZE_LEFT; },
+                        30000));
+  EXPECT_EQ(calibration->calibratitionState(), CalibrationProperty::STATE_CHECK_RIGHT_EAR);
+  EXPECT_FALSE(calibration->measurementFailed());
+
+  const std::string path = calibration->recordFileName().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(path) && fs::file_size(path) > 48000 * 4; }, 10000)) << path;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr) << path;
+  EXPECT_EQ(info.samplerate, 48000);
+  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+  ASSERT_EQ(info.frames, 48000);
+  std::vector<float> wav(48000);
+  EXPECT_EQ(sf_readf_float(f, wav.data(), 48000), 48000);
+  sf_close(f);
+  EXPECT_GT(bestCorrelation(wav, generateSineSweep(48000, 10, 5000, 1.0), 1000), 0.9);
+
+  calibration->setCalibratitionState(CalibrationProperty::STATE_FINISH_CALIBRATION);
+  calibration->setNextCalibratitionState();  // ends the calibration worker
+  app_.reset();  // its audio threads end before the audio system is put back
 }

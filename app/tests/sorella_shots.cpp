@@ -36,6 +36,7 @@
 #include "app/meta_types.h"
 #include "app/qml_types.h"
 #include "app/sorella.h"
+#include "app/startup.h"
 #include "common/head_tracking_sample.h"
 #include "protocol/report_codecs.h"
 #include "protocol/simulated_headset.h"
@@ -144,6 +145,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sorella_shots: %s\n", error.c_str());
     return 4;
   }
+  // The program's audio endpoints are the simulated headset's, as when the
+  // program runs against the simulator: without them the calibration found no
+  // headset endpoints on a sound server that is not there, and failed.
+  ::setenv("KW_DEVSIM_DIR", devsim.folder().c_str(), 1);
+  if (!sorella::selectSimulatorAudio()) std::printf("the simulator's audio endpoints are not used\n");
   qputenv("QML_XHR_ALLOW_FILE_READ", "1");
   QApplication app(argc, argv);
   gOut = QString::fromLocal8Bit(argv[1]);
