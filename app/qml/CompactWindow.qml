@@ -138,6 +138,13 @@ Window {
                 visible: compactWindow.status.lighting
                 opacity: lighting.checked ? 1 : bgHalfOpacity
                 isEqualiser: false
+                previewCanvas: Component {
+                    LightProfileDelegate {
+                        objectName: "lightingPresetLines"
+                        model: lightingProfilesModel
+                        rowIndex: lightingProfilesModel.currentItemIndex
+                    }
+                }
             }
             UserPresetPreviewCompact {
                 objectName: "equalizerPreview"

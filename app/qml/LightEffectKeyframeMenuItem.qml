@@ -8,6 +8,7 @@ Item {
     Repeater {
         model: root.keyframesModel
         Rectangle {
+            objectName: "presetKeyframe" + index
             x: root.keyframesModel ? root.keyframesModel.startDisplayPosition(index, root.width) : 0
             width: root.keyframesModel ? root.keyframesModel.displayLength(index, root.width) : 0
             height: root.height

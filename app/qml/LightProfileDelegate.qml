@@ -28,6 +28,7 @@ Item {
         Repeater {
             model: root.lines
             LightEffectKeyframeMenuItem {
+                objectName: "presetLine" + modelData
                 width: root.width
                 height: root.lineHeight
                 keyframesModel: root.framesOf(modelData)

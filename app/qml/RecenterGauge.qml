@@ -15,9 +15,14 @@ Gauge {
         // an 11 x 2 mark at the value's end is drawn.
         valueBar: Item {
             implicitWidth: 11
-            Rectangle { y: -1; width: 11; height: 2; color: accentColor }
+            Rectangle { objectName: "gaugeValueMark"; y: -1; width: 11; height: 2; color: accentColor }
         }
-        tickmark: Rectangle { implicitWidth: 5; implicitHeight: 1; color: basicElementColor }
+        tickmark: Rectangle {
+            objectName: "gaugeTick" + styleData.index
+            implicitWidth: 5
+            implicitHeight: 1
+            color: basicElementColor
+        }
         minorTickmark: Item {}
         tickmarkLabel: Item {}
         background: Item {}

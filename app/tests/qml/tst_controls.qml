@@ -39,6 +39,8 @@ ShellRoot {
         SystemButton { id: sysButton; x: 600; y: 400 }
         VelmoraModelLogo { id: logo; x: 10; y: 550 }
         GameChatBalanceItem { id: balance; x: 300; y: 550 }
+        RecenterGauge { id: pitchGauge; orientation: Qt.Vertical; x: 760; y: 40; height: 330 }
+        RecenterGauge { id: yawGauge; orientation: Qt.Horizontal; x: 420; y: 480; width: 330 }
     }
 
     Component {
@@ -236,6 +238,48 @@ ShellRoot {
             compare(balance.leftLabelText, "GAME")
             compare(balance.shownValue, balance.range - Math.max(0, Math.min(balance.range, gameChatBalanceProperty.gcLevel)))
             fuzzyCompare(indicator.x, balance.shownValue * (160 - 29) / balance.range, 0.001)
+        }
+
+        // The mark stands where the value lies on the scale: found from the
+        // end ticks (-90 and 90), so a mark at the bar's other end, a filled
+        // bar or a turned scale all show.
+        function test_recenter_gauge_mark_sits_at_the_value_data() {
+            var rows = []
+            var values = [-90, -45, 0, 11.25, 30, 67.5, 90]
+            for (var i = 0; i < values.length; ++i) {
+                rows.push({ tag: "pitch " + values[i], vertical: true, value: values[i] })
+                rows.push({ tag: "yaw " + values[i], vertical: false, value: values[i] })
+            }
+            return rows
+        }
+        function test_recenter_gauge_mark_sits_at_the_value(data) {
+            var gauge = data.vertical ? pitchGauge : yawGauge
+            gauge.value = data.value
+            var along = function (item, x, y) {
+                var p = item.mapToItem(gauge, x, y)
+                return data.vertical ? p.y : p.x
+            }
+            var low = null, high = null, mark = null
+            tryVerify(function () {
+                low = findChild(gauge, "gaugeTick0")
+                high = findChild(gauge, "gaugeTick8")
+                mark = findChild(gauge, "gaugeValueMark")
+                return low !== null && high !== null && mark !== null
+            }, 3000, "the gauge's end ticks and its mark")
+            waitForRendering(gauge)
+            var from = along(low, low.width / 2, low.height / 2)
+            var to = along(high, high.width / 2, high.height / 2)
+            verify(Math.abs(to - from) > 250, "the scale spans the gauge: " + from + " to " + to)
+            // Up for the pitch, to the right for the yaw.
+            verify(data.vertical ? to < from : to > from, "the scale's direction")
+            var expected = from + (data.value + 90) / 180 * (to - from)
+            var centre = along(mark, mark.width / 2, mark.height / 2)
+            verify(Math.abs(centre - expected) <= 1.5, "mark at " + centre + ", value at " + expected)
+            // A mark, not a bar: 11 across the scale and 2 along it.
+            var corner = mark.mapToItem(gauge, 0, 0)
+            var far = mark.mapToItem(gauge, mark.width, mark.height)
+            compare(Math.round(Math.abs(data.vertical ? far.y - corner.y : far.x - corner.x)), 2)
+            compare(Math.round(Math.abs(data.vertical ? far.x - corner.x : far.y - corner.y)), 11)
         }
     }
 }

@@ -143,6 +143,51 @@ Item {
             verify(!findChild(view, "lightingSelector").visible)
         }
 
+        // The compact window's lighting block shows the current preset's
+        // zones as the preset list does, follows an edit, dims while the
+        // lighting is off and leads to the lighting page.
+        function test_compact_window_previews_the_current_preset() {
+            setLengths([4, 6])
+            verify(frames().updateColor(0, Qt.rgba(1, 0, 0, 1)))
+            verify(frames().updateColor(1, Qt.rgba(0, 0, 1, 1)))
+            shell.switchWindow()
+            tryVerify(function () { return shell.compactWindow.visible })
+            var block = findChild(shell.compactWindow.contentItem, "lightingPreview")
+            verify(block !== null && block.visible)
+            compare(block.isEqualiser, false)
+            var preview = findChild(block, "lightingPresetLines")
+            verify(preview !== null, "the preset's lines")
+            compare(preview.lines.length, entryPoint.getPossibleLightsInPreset().length)
+            var ringLine = findChild(preview, "presetLine1")
+            verify(ringLine !== null, "a ring line")
+            tryVerify(function () { return ringLine.keyframesModel !== null && ringLine.keyframesModel.count === 2 })
+            var first = findChild(ringLine, "presetKeyframe0")
+            var second = findChild(ringLine, "presetKeyframe1")
+            compare(Qt.colorEqual(first.color, "red"), true, "first keyframe red: " + first.color)
+            compare(Qt.colorEqual(second.color, "blue"), true, "second keyframe blue: " + second.color)
+            compare(first.width + second.width, ringLine.width)
+            verify(Math.abs(first.width - ringLine.width * 0.4) <= 1, "the first keyframe takes four tenths")
+            // An edit made in the full window shows in the compact preview.
+            verify(frames().updateColor(1, Qt.rgba(0, 1, 0, 1)))
+            tryVerify(function () { return Qt.colorEqual(findChild(ringLine, "presetKeyframe1").color, "lime") }, 3000,
+                      "the edit reaches the preview")
+            compare(block.opacity, 1)
+            userProfilesModel.lightingOn = false
+            tryVerify(function () { return block.opacity < 1 }, 3000, "dimmed while the lighting is off")
+            userProfilesModel.lightingOn = true
+            tryVerify(function () { return block.opacity === 1 })
+            // "Edit" opens the full window at the lighting page.
+            shell.fullWindow.menu.switchToButton(0)
+            mouseClick(findChild(block, "editLink"), 2, 2)
+            tryVerify(function () { return shell.fullWindow.visible })
+            tryVerify(function () {
+                var item = shell.fullWindow.sectionLoader.item
+                return item !== null && item.objectName === "lightingView"
+            }, 5000, "the lighting page")
+            if (shell.currentWindow !== shell.fullWindow)
+                shell.switchWindow()
+        }
+
         function test_outside_advanced_mode_nothing_is_edited() {
             setLengths([5, 5])
             shell.lightingAdvancedModeOn = false
