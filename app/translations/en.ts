@@ -20,6 +20,103 @@
     </message>
 </context>
 <context>
+    <name>CalibrationView</name>
+    <message>
+        <source>UNPLUG THE BOOM MIC AND
+PLUG IN THE CALIBRATION MIC</source>
+        <translation>UNPLUG THE BOOM MIC AND
+PLUG IN THE CALIBRATION MIC</translation>
+    </message>
+    <message>
+        <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
+AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
+        <translation>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
+AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</translation>
+    </message>
+    <message>
+        <source>ANALYZING</source>
+        <translation>ANALYZING</translation>
+    </message>
+    <message>
+        <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
+AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
+        <translation>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
+AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</translation>
+    </message>
+    <message>
+        <source>REMOVE THE CALIBRATION MIC AND
+PLUG BACK THE BOOM MIC</source>
+        <translation>REMOVE THE CALIBRATION MIC AND
+PLUG BACK THE BOOM MIC</translation>
+    </message>
+    <message>
+        <source>VERIFY THE QUALITY OF THE NEW CALIBRATION</source>
+        <translation>VERIFY THE QUALITY OF THE NEW CALIBRATION</translation>
+    </message>
+    <message>
+        <source>PRESS NEXT WHEN READY</source>
+        <translation>PRESS NEXT WHEN READY</translation>
+    </message>
+    <message>
+        <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
+        <translation>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</translation>
+    </message>
+    <message>
+        <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
+        <translation>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</translation>
+    </message>
+    <message>
+        <source>SPATIAL SOUND CALIBRATION PROCESS</source>
+        <translation>SPATIAL SOUND CALIBRATION PROCESS</translation>
+    </message>
+    <message>
+        <source>REQUIRED ACTION:</source>
+        <translation>REQUIRED ACTION:</translation>
+    </message>
+    <message>
+        <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
+AND PRESS NEXT TO MEASURE AGAIN</source>
+        <translation>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
+AND PRESS NEXT TO MEASURE AGAIN</translation>
+    </message>
+    <message>
+        <source>MIC LEVEL</source>
+        <translation>MIC LEVEL</translation>
+    </message>
+    <message>
+        <source>NEXT &gt;</source>
+        <translation>NEXT &gt;</translation>
+    </message>
+    <message>
+        <source>TEST</source>
+        <translation>TEST</translation>
+    </message>
+    <message>
+        <source>REJECT</source>
+        <translation>REJECT</translation>
+    </message>
+    <message>
+        <source>ACCEPT &gt;</source>
+        <translation>ACCEPT &gt;</translation>
+    </message>
+    <message>
+        <source>STOP CALIBRATION PROCESS?</source>
+        <translation>STOP CALIBRATION PROCESS?</translation>
+    </message>
+    <message>
+        <source>ALL PROGRESS WILL BE LOST AND NO OPTION WILL BE SAVED</source>
+        <translation>ALL PROGRESS WILL BE LOST AND NO OPTION WILL BE SAVED</translation>
+    </message>
+    <message>
+        <source>YES</source>
+        <translation>YES</translation>
+    </message>
+    <message>
+        <source>NO</source>
+        <translation>NO</translation>
+    </message>
+</context>
+<context>
     <name>ChanIDAnimPrev</name>
     <message>
         <source>CENTER</source>
@@ -169,6 +266,20 @@ TO THE PC VIA USB CABLE OR DONGLE.</translation>
     </message>
 </context>
 <context>
+    <name>EqualizerSlider</name>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+</context>
+<context>
+    <name>EqualizerView</name>
+    <message>
+        <source>dB</source>
+        <translation>dB</translation>
+    </message>
+</context>
+<context>
     <name>FactoryResetWarning</name>
     <message>
         <source>RESTORE FACTORY SETTINGS?</source>
@@ -189,6 +300,190 @@ TO THE PC VIA USB CABLE OR DONGLE.</translation>
     <message>
         <source>NO</source>
         <translation>NO</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdateController</name>
+    <message>
+        <source>CAN&apos;T GET POWER STATUS</source>
+        <translation>CAN&apos;T GET POWER STATUS</translation>
+    </message>
+    <message>
+        <source>DOWNLOAD ERROR</source>
+        <translation>DOWNLOAD ERROR</translation>
+    </message>
+    <message>
+        <source>UPDATE NOT STARTED</source>
+        <translation>UPDATE NOT STARTED</translation>
+    </message>
+    <message>
+        <source>CAN&apos;T START UPDATE ENGINE</source>
+        <translation>CAN&apos;T START UPDATE ENGINE</translation>
+    </message>
+    <message>
+        <source>DEVICE WAS DISCONNECTED</source>
+        <translation>DEVICE WAS DISCONNECTED</translation>
+    </message>
+    <message>
+        <source>HEADPHONES ARE NOT FOUND</source>
+        <translation>HEADPHONES ARE NOT FOUND</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdateWizard</name>
+    <message>
+        <source>DO NOT DISCONNECT THE HEADPHONES</source>
+        <translation>DO NOT DISCONNECT THE HEADPHONES</translation>
+    </message>
+    <message>
+        <source>PLEASE MAKE SURE THAT THE HEADPHONES STAY CONNECTED TO
+YOUR COMPUTER UNTIL THE END OF THE INSTALLATION PROCESS.
+INTERNET CONNECTION IS REQUIRED.</source>
+        <translation>PLEASE MAKE SURE THAT THE HEADPHONES STAY CONNECTED TO
+YOUR COMPUTER UNTIL THE END OF THE INSTALLATION PROCESS.
+INTERNET CONNECTION IS REQUIRED.</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>START</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>CANCEL</translation>
+    </message>
+    <message>
+        <source>HEADPHONES FIRMWARE UPDATE PROCESS</source>
+        <translation>HEADPHONES FIRMWARE UPDATE PROCESS</translation>
+    </message>
+    <message>
+        <source>THIS PROCESS REQUIRES AT LEAST 25% OF COMPUTER BATTERY
+OR CONSTANT CONNECTION TO A POWER SOURCE</source>
+        <translation>THIS PROCESS REQUIRES AT LEAST 25% OF COMPUTER BATTERY
+OR CONSTANT CONNECTION TO A POWER SOURCE</translation>
+    </message>
+    <message>
+        <source>DOWNLOADING FIRMWARE UPDATE </source>
+        <translation>DOWNLOADING FIRMWARE UPDATE </translation>
+    </message>
+    <message>
+        <source>DO NOT DISCONNECT WIRELESS DONGLE</source>
+        <translation>DO NOT DISCONNECT WIRELESS DONGLE</translation>
+    </message>
+    <message>
+        <source>INSTALLING WIRELESS DONGLE FIRMWARE UPDATE </source>
+        <translation>INSTALLING WIRELESS DONGLE FIRMWARE UPDATE </translation>
+    </message>
+    <message>
+        <source>CONNECT USB CABLE BETWEEN THE HEADPHONES AND THIS COMPUTER</source>
+        <translation>CONNECT USB CABLE BETWEEN THE HEADPHONES AND THIS COMPUTER</translation>
+    </message>
+    <message>
+        <source>NEXT</source>
+        <translation>NEXT</translation>
+    </message>
+    <message>
+        <source>INSTALLING FIRMWARE UPDATE </source>
+        <translation>INSTALLING FIRMWARE UPDATE </translation>
+    </message>
+    <message>
+        <source>WAITING FOR THE HEADPHONES TO BE DISCONNECTED...</source>
+        <translation>WAITING FOR THE HEADPHONES TO BE DISCONNECTED...</translation>
+    </message>
+    <message>
+        <source>DISCONNECT THE HEADPHONES</source>
+        <translation>DISCONNECT THE HEADPHONES</translation>
+    </message>
+    <message>
+        <source>WAITING FOR THE DONGLE TO BE CONNECTED...</source>
+        <translation>WAITING FOR THE DONGLE TO BE CONNECTED...</translation>
+    </message>
+    <message>
+        <source>PLUG IN WIRELESS DONGLE</source>
+        <translation>PLUG IN WIRELESS DONGLE</translation>
+    </message>
+    <message>
+        <source>WAITING FOR WIRELESS CONNECTION...</source>
+        <translation>WAITING FOR WIRELESS CONNECTION...</translation>
+    </message>
+    <message>
+        <source>TURN THE HEADPHONES OFF AND ON, THEN PAIR THEM WITH THE DONGLE:
+PRESS THE BUTTON ON THE DONGLE AND HOLD IT UNTIL THE LED STARTS BLINKING FASTER, THEN SHIFT
+THE POWER SWITCH ON THE HEADSET BEYOND THE ON POSITION AND HOLD IT UNTIL YOU HEAR A TONE.
+THE HEADSET WILL PAIR WITH THE DONGLE IN A FEW SECONDS.</source>
+        <translation>TURN THE HEADPHONES OFF AND ON, THEN PAIR THEM WITH THE DONGLE:
+PRESS THE BUTTON ON THE DONGLE AND HOLD IT UNTIL THE LED STARTS BLINKING FASTER, THEN SHIFT
+THE POWER SWITCH ON THE HEADSET BEYOND THE ON POSITION AND HOLD IT UNTIL YOU HEAR A TONE.
+THE HEADSET WILL PAIR WITH THE DONGLE IN A FEW SECONDS.</translation>
+    </message>
+    <message>
+        <source>WAITING FOR THE HEADPHONES TO BE CONNECTED...</source>
+        <translation>WAITING FOR THE HEADPHONES TO BE CONNECTED...</translation>
+    </message>
+    <message>
+        <source>HEADPHONES WILL NOW BE RECONNECTED</source>
+        <translation>HEADPHONES WILL NOW BE RECONNECTED</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE SUCCESSFUL!</source>
+        <translation>FIRMWARE UPDATE SUCCESSFUL!</translation>
+    </message>
+    <message>
+        <source>DONE</source>
+        <translation>DONE</translation>
+    </message>
+    <message>
+        <source>A NEW SOFTWARE FOR YOUR DEVICE IS AVAILABLE</source>
+        <translation>A NEW SOFTWARE FOR YOUR DEVICE IS AVAILABLE</translation>
+    </message>
+    <message>
+        <source>THE LATEST UPDATE OF YOUR DEVICE WAS UNSUCCESSFUL</source>
+        <translation>THE LATEST UPDATE OF YOUR DEVICE WAS UNSUCCESSFUL</translation>
+    </message>
+    <message>
+        <source>PLEASE UPDATE YOUR DEVICE TO IMPROVE ITS STABILITY AND GET THE LATEST FEATURES
+</source>
+        <translation>PLEASE UPDATE YOUR DEVICE TO IMPROVE ITS STABILITY AND GET THE LATEST FEATURES
+</translation>
+    </message>
+    <message>
+        <source>PLEASE REPEAT THE UPDATE TO ENSURE THAT YOUR DEVICE IS FULLY FUNCTIONAL.
+</source>
+        <translation>PLEASE REPEAT THE UPDATE TO ENSURE THAT YOUR DEVICE IS FULLY FUNCTIONAL.
+</translation>
+    </message>
+    <message>
+        <source>UPDATE</source>
+        <translation>UPDATE</translation>
+    </message>
+    <message>
+        <source>THE FIRMWARE OF YOUR DEVICE SEEMS TO BE DAMAGED</source>
+        <translation>THE FIRMWARE OF YOUR DEVICE SEEMS TO BE DAMAGED</translation>
+    </message>
+    <message>
+        <source>IT IS STRONGLY RECOMMENDED TO UPDATE ITS FIRMWARE.
+</source>
+        <translation>IT IS STRONGLY RECOMMENDED TO UPDATE ITS FIRMWARE.
+</translation>
+    </message>
+    <message>
+        <source>PLEASE SELECT YOUR HEADPHONES&apos; MODEL</source>
+        <translation>PLEASE SELECT YOUR HEADPHONES&apos; MODEL</translation>
+    </message>
+    <message>
+        <source>PLEASE DISCONNECT THE USB CABLE FROM THE PC,
+THEN CONNECT ONE END OF THE AUX AUDIO CABLE TO THE 3.5MM SOCKET OF THE HEADSET,
+LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE PC.</source>
+        <translation>PLEASE DISCONNECT THE USB CABLE FROM THE PC,
+THEN CONNECT ONE END OF THE AUX AUDIO CABLE TO THE 3.5MM SOCKET OF THE HEADSET,
+LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE PC.</translation>
+    </message>
+    <message>
+        <source>UPDATE ERROR</source>
+        <translation>UPDATE ERROR</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -401,6 +696,82 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     </message>
 </context>
 <context>
+    <name>LightEffectColorPicker</name>
+    <message>
+        <source>Edit?</source>
+        <translation>Edit?</translation>
+    </message>
+</context>
+<context>
+    <name>LightEffectRuler</name>
+    <message>
+        <source>SECONDS</source>
+        <translation>SECONDS</translation>
+    </message>
+    <message>
+        <source>TEMPO</source>
+        <translation>TEMPO</translation>
+    </message>
+</context>
+<context>
+    <name>LightingSettingsItem</name>
+    <message>
+        <source>COLOR</source>
+        <translation>COLOR</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>EFFECT</source>
+        <translation>EFFECT</translation>
+    </message>
+</context>
+<context>
+    <name>LightingView</name>
+    <message>
+        <source>LOGO</source>
+        <translation>LOGO</translation>
+    </message>
+    <message>
+        <source>RING</source>
+        <translation>RING</translation>
+    </message>
+    <message>
+        <source>NOTCH</source>
+        <translation>NOTCH</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>THE HEADPHONES LIGHTING IS OFF</source>
+        <translation>THE HEADPHONES LIGHTING IS OFF</translation>
+    </message>
+    <message>
+        <source>ADVANCED MODE</source>
+        <translation>ADVANCED MODE</translation>
+    </message>
+    <message>
+        <source>SYNC ALL LIGHTS</source>
+        <translation>SYNC ALL LIGHTS</translation>
+    </message>
+</context>
+<context>
     <name>MicrophoneIndicator</name>
     <message>
         <source>MICROPHONE MUTED</source>
@@ -485,6 +856,13 @@ ON THE HEADPHONES</translation>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>NOT FOUND</source>
+        <translation>NOT FOUND</translation>
+    </message>
+</context>
+<context>
     <name>RecenterControlButton</name>
     <message>
         <source>RE-CENTER</source>
@@ -515,6 +893,17 @@ ON THE HEADPHONES</translation>
     <message>
         <source>THIS SECTION IS NOT AVAILABLE IN THIS VERSION.</source>
         <translation>THIS SECTION IS NOT AVAILABLE IN THIS VERSION.</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdateButton</name>
+    <message>
+        <source>VERSION: %1</source>
+        <translation>VERSION: %1</translation>
+    </message>
+    <message>
+        <source>DOWNLOADING %1%</source>
+        <translation>DOWNLOADING %1%</translation>
     </message>
 </context>
 <context>
@@ -649,6 +1038,37 @@ VIRTUALIZATION TECHNOLOGY</translation>
     </message>
 </context>
 <context>
+    <name>SystemView</name>
+    <message>
+        <source>SOFTWARE</source>
+        <translation>SOFTWARE</translation>
+    </message>
+    <message>
+        <source>test configuration</source>
+        <translation>test configuration</translation>
+    </message>
+    <message>
+        <source>FIRMWARE</source>
+        <translation>FIRMWARE</translation>
+    </message>
+    <message>
+        <source>VERSION: %1</source>
+        <translation>VERSION: %1</translation>
+    </message>
+    <message>
+        <source>LANGUAGE</source>
+        <translation>LANGUAGE</translation>
+    </message>
+    <message>
+        <source>FACTORY SETTINGS</source>
+        <translation>FACTORY SETTINGS</translation>
+    </message>
+    <message>
+        <source>RESTORE</source>
+        <translation>RESTORE</translation>
+    </message>
+</context>
+<context>
     <name>TrayWindow</name>
     <message>
         <source>OPEN</source>
@@ -668,10 +1088,50 @@ AND DONGLE</translation>
     </message>
 </context>
 <context>
+    <name>UserPresetPreviewCompact</name>
+    <message>
+        <source>EQUALIZER</source>
+        <translation>EQUALIZER</translation>
+    </message>
+    <message>
+        <source>LIGHTING</source>
+        <translation>LIGHTING</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+</context>
+<context>
+    <name>UserPresetSelector</name>
+    <message>
+        <source>Sorry, but this name already exists</source>
+        <translation>Sorry, but this name already exists</translation>
+    </message>
+</context>
+<context>
+    <name>UserProfileDelegate</name>
+    <message>
+        <source>YES, DELETE</source>
+        <translation>YES, DELETE</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>CANCEL</translation>
+    </message>
+</context>
+<context>
     <name>VolumeIndicator</name>
     <message>
         <source>VOLUME %1%</source>
         <translation>VOLUME %1%</translation>
+    </message>
+</context>
+<context>
+    <name>WizardPage</name>
+    <message>
+        <source>DEMO MODE</source>
+        <translation>DEMO MODE</translation>
     </message>
 </context>
 </TS>

@@ -20,6 +20,98 @@
     </message>
 </context>
 <context>
+    <name>CalibrationView</name>
+    <message>
+        <source>UNPLUG THE BOOM MIC AND
+PLUG IN THE CALIBRATION MIC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
+AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ANALYZING</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
+AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REMOVE THE CALIBRATION MIC AND
+PLUG BACK THE BOOM MIC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VERIFY THE QUALITY OF THE NEW CALIBRATION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PRESS NEXT WHEN READY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SPATIAL SOUND CALIBRATION PROCESS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REQUIRED ACTION:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
+AND PRESS NEXT TO MEASURE AGAIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MIC LEVEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEXT &gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TEST</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REJECT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACCEPT &gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STOP CALIBRATION PROCESS?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ALL PROGRESS WILL BE LOST AND NO OPTION WILL BE SAVED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>YES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ChanIDAnimPrev</name>
     <message>
         <source>CENTER</source>
@@ -156,6 +248,20 @@ TO THE PC VIA USB CABLE OR DONGLE.</source>
     </message>
 </context>
 <context>
+    <name>EqualizerSlider</name>
+    <message>
+        <source>Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EqualizerView</name>
+    <message>
+        <source>dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FactoryResetWarning</name>
     <message>
         <source>RESTORE FACTORY SETTINGS?</source>
@@ -173,6 +279,179 @@ TO THE PC VIA USB CABLE OR DONGLE.</source>
     </message>
     <message>
         <source>NO</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdateController</name>
+    <message>
+        <source>CAN&apos;T GET POWER STATUS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DOWNLOAD ERROR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPDATE NOT STARTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CAN&apos;T START UPDATE ENGINE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DEVICE WAS DISCONNECTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HEADPHONES ARE NOT FOUND</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdateWizard</name>
+    <message>
+        <source>DO NOT DISCONNECT THE HEADPHONES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLEASE MAKE SURE THAT THE HEADPHONES STAY CONNECTED TO
+YOUR COMPUTER UNTIL THE END OF THE INSTALLATION PROCESS.
+INTERNET CONNECTION IS REQUIRED.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HEADPHONES FIRMWARE UPDATE PROCESS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>THIS PROCESS REQUIRES AT LEAST 25% OF COMPUTER BATTERY
+OR CONSTANT CONNECTION TO A POWER SOURCE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DOWNLOADING FIRMWARE UPDATE </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DO NOT DISCONNECT WIRELESS DONGLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INSTALLING WIRELESS DONGLE FIRMWARE UPDATE </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CONNECT USB CABLE BETWEEN THE HEADPHONES AND THIS COMPUTER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEXT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INSTALLING FIRMWARE UPDATE </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WAITING FOR THE HEADPHONES TO BE DISCONNECTED...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DISCONNECT THE HEADPHONES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WAITING FOR THE DONGLE TO BE CONNECTED...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLUG IN WIRELESS DONGLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WAITING FOR WIRELESS CONNECTION...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TURN THE HEADPHONES OFF AND ON, THEN PAIR THEM WITH THE DONGLE:
+PRESS THE BUTTON ON THE DONGLE AND HOLD IT UNTIL THE LED STARTS BLINKING FASTER, THEN SHIFT
+THE POWER SWITCH ON THE HEADSET BEYOND THE ON POSITION AND HOLD IT UNTIL YOU HEAR A TONE.
+THE HEADSET WILL PAIR WITH THE DONGLE IN A FEW SECONDS.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WAITING FOR THE HEADPHONES TO BE CONNECTED...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HEADPHONES WILL NOW BE RECONNECTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE SUCCESSFUL!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DONE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A NEW SOFTWARE FOR YOUR DEVICE IS AVAILABLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>THE LATEST UPDATE OF YOUR DEVICE WAS UNSUCCESSFUL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLEASE UPDATE YOUR DEVICE TO IMPROVE ITS STABILITY AND GET THE LATEST FEATURES
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLEASE REPEAT THE UPDATE TO ENSURE THAT YOUR DEVICE IS FULLY FUNCTIONAL.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPDATE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>THE FIRMWARE OF YOUR DEVICE SEEMS TO BE DAMAGED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IT IS STRONGLY RECOMMENDED TO UPDATE ITS FIRMWARE.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLEASE SELECT YOUR HEADPHONES&apos; MODEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLEASE DISCONNECT THE USB CABLE FROM THE PC,
+THEN CONNECT ONE END OF THE AUX AUDIO CABLE TO THE 3.5MM SOCKET OF THE HEADSET,
+LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE PC.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPDATE ERROR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -374,6 +653,82 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     </message>
 </context>
 <context>
+    <name>LightEffectColorPicker</name>
+    <message>
+        <source>Edit?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LightEffectRuler</name>
+    <message>
+        <source>SECONDS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TEMPO</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LightingSettingsItem</name>
+    <message>
+        <source>COLOR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EFFECT</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LightingView</name>
+    <message>
+        <source>LOGO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RING</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NOTCH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>THE HEADPHONES LIGHTING IS OFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADVANCED MODE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SYNC ALL LIGHTS</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MicrophoneIndicator</name>
     <message>
         <source>MICROPHONE MUTED</source>
@@ -443,6 +798,13 @@ ON THE HEADPHONES</source>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>NOT FOUND</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RecenterControlButton</name>
     <message>
         <source>RE-CENTER</source>
@@ -472,6 +834,17 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>THIS SECTION IS NOT AVAILABLE IN THIS VERSION.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdateButton</name>
+    <message>
+        <source>VERSION: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DOWNLOADING %1%</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -600,6 +973,37 @@ VIRTUALIZATION TECHNOLOGY</source>
     </message>
 </context>
 <context>
+    <name>SystemView</name>
+    <message>
+        <source>SOFTWARE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>test configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FIRMWARE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VERSION: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LANGUAGE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FACTORY SETTINGS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RESTORE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TrayWindow</name>
     <message>
         <source>OPEN</source>
@@ -617,9 +1021,49 @@ AND DONGLE</source>
     </message>
 </context>
 <context>
+    <name>UserPresetPreviewCompact</name>
+    <message>
+        <source>EQUALIZER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LIGHTING</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UserPresetSelector</name>
+    <message>
+        <source>Sorry, but this name already exists</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UserProfileDelegate</name>
+    <message>
+        <source>YES, DELETE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VolumeIndicator</name>
     <message>
         <source>VOLUME %1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WizardPage</name>
+    <message>
+        <source>DEMO MODE</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
