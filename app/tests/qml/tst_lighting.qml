@@ -157,7 +157,7 @@ Item {
             compare(block.isEqualiser, false)
             var preview = findChild(block, "lightingPresetLines")
             verify(preview !== null, "the preset's lines")
-            compare(preview.lines.length, entryPoint.getPossibleLightsInPreset().length)
+            compare(preview.lines.length, shell.getPossibleLightsInPreset().length)
             var ringLine = findChild(preview, "presetLine1")
             verify(ringLine !== null, "a ring line")
             tryVerify(function () { return ringLine.keyframesModel !== null && ringLine.keyframesModel.count === 2 })
