@@ -1,6 +1,7 @@
 #include "app/lighting_preset.h"
 
 #include <QDebug>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -355,13 +356,22 @@ bool LightingFramesModel::normalize() {
 }
 
 LightingGroup::LightingGroup(QObject* parent, bool trackChanges) : QObject(parent) {
+  keepFromQml();
   if (!trackChanges) return;
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &LightingGroup::modelItemsInserted);
   connect(&model_, &QAbstractItemModel::dataChanged, this, &LightingGroup::modelDataChanged);
   connect(&model_, &QAbstractItemModel::rowsRemoved, this, &LightingGroup::modelItemsRemoved);
 }
 
-LightingGroup::LightingGroup(const LightingGroup& other) : QObject(nullptr) { *this = other; }
+LightingGroup::LightingGroup(const LightingGroup& other) : QObject(nullptr) {
+  keepFromQml();
+  *this = other;
+}
+
+// The frames model is a member: handed to QML through a preset's role (the
+// preset previews), it has no parent, so the QML engine would take it as its
+// own and delete it when collecting garbage.
+void LightingGroup::keepFromQml() { QQmlEngine::setObjectOwnership(&model_, QQmlEngine::CppOwnership); }
 
 LightingGroup& LightingGroup::operator=(const LightingGroup& other) {
   if (this == &other) return *this;

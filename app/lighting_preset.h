@@ -141,6 +141,8 @@ class LightingGroup : public QObject {
   void modelItemsRemoved(QModelIndex parent, int first, int last);
 
  private:
+  void keepFromQml();
+
   bool readOnly_ = false;
   bool preloaded_ = false;
   int tempo_ = 10;
