@@ -6,20 +6,40 @@ Item {
     id: root
     property var model: null
     property int rowIndex: -1
-    property var zones: entryPoint.getPossibleLightsInPreset()
+    // The zones follow the effects provider's flags as well as the model: the
+    // provider takes the new model after the shell, so the model's change
+    // alone left a preview made earlier with the previous model's zones.
+    readonly property var zones: {
+        void (entryPoint.velmoraDeviceModel)
+        void (lightinEffectsProvider.isLogoSupported)
+        void (lightinEffectsProvider.isRingSupported)
+        void (lightinEffectsProvider.isNotchSupported)
+        return entryPoint.getPossibleLightsInPreset()
+    }
     readonly property var roleNames: ["logoFramesModel", "ringFramesModel", "notchFramesModel"]
-    readonly property bool sync: model && rowIndex >= 0 ? model.data(model.index(rowIndex, 0), 261) === true : false
+    // Counts the model's changes: a preview that lives on (the compact
+    // window's) reads its row again after the list is loaded anew.
+    property int revision: 0
+    readonly property bool sync: {
+        void (revision)
+        return model && rowIndex >= 0 ? model.data(model.index(rowIndex, 0), 261) === true : false
+    }
     readonly property var lines: sync ? zones.slice(0, 1) : zones
     readonly property int lineHeight: Math.max(1, 4 - lines.length)
+
+    Connections {
+        target: root.model
+        ignoreUnknownSignals: true
+        function onModelReset() { root.revision++ }
+        function onRowsInserted() { root.revision++ }
+        function onRowsRemoved() { root.revision++ }
+        function onDataChanged() { root.revision++ }
+    }
 
     function framesOf(zone) {
         if (!model || rowIndex < 0)
             return null
         return model.data(model.index(rowIndex, 0), 265 + zone)
-    }
-    Connections {
-        target: entryPoint
-        function onVelmoraDeviceModelChanged() { root.zones = entryPoint.getPossibleLightsInPreset() }
     }
     Column {
         anchors.verticalCenter: parent.verticalCenter
@@ -31,7 +51,10 @@ Item {
                 objectName: "presetLine" + modelData
                 width: root.width
                 height: root.lineHeight
-                keyframesModel: root.framesOf(modelData)
+                keyframesModel: {
+                    void (root.revision)
+                    return root.framesOf(modelData)
+                }
             }
         }
     }
