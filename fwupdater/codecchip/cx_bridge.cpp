@@ -298,4 +298,9 @@ int CxAudioHidDev20805::SecondaryFirmwareName(std::string& out) {
   return rc::Ok;
 }
 
+int CxAudioHidDev20805::DeviceGetFirmwareNameEx(uint32_t selector, std::string& out) {
+  if (ProbeSecondaryCodec() == 1) return SecondaryFirmwareName(out);
+  return CxAudioHidDevice::DeviceGetFirmwareNameEx(selector, out);
+}
+
 }  // namespace cxhid

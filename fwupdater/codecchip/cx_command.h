@@ -149,6 +149,8 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   [[nodiscard]] int SecondaryPatchVersionString(std::string& out);
   [[nodiscard]] int SecondaryProductString(std::u16string& out);
   [[nodiscard]] int SecondaryFirmwareName(std::string& out);
+  // With a codec behind the bridge, the firmware name is the codec's.
+  [[nodiscard]] int DeviceGetFirmwareNameEx(uint32_t selector, std::string& out) override;
   // The chip's "EEPROM" is its SPI flash: reads and writes go through the
   // tunnel (a write programs, it does not erase).
   int EepromRead(uint32_t address, uint32_t length, uint8_t* buffer, uint32_t bufferLength,

@@ -230,7 +230,7 @@ class CxAudioHidDevice {
   [[nodiscard]] int DeviceGetPartitionFirmwareName(int partition, std::string& out);
   // Selector 0: the firmware name of the active partition; other selectors
   // read the name through the pointers kept in memory region 5.
-  [[nodiscard]] int DeviceGetFirmwareNameEx(uint32_t selector, std::string& out);
+  [[nodiscard]] virtual int DeviceGetFirmwareNameEx(uint32_t selector, std::string& out);
   [[nodiscard]] int DeviceGetFirmwareName(std::string& out) { return DeviceGetFirmwareNameEx(0, out); }
   int CountPatchPartitions();
   [[nodiscard]] int GetConfigurationByte(uint8_t& out);

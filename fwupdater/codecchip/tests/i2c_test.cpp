@@ -586,6 +586,8 @@ TEST_F(I2cChips, TheCodecBehindTheBridgeNamesItself) {
   EXPECT_EQ(product, u"Conexant Bridged Codec");
   ASSERT_EQ(d->DeviceGetPatchVersionString(text), rc::Ok);
   EXPECT_EQ(text, "04-10-22");
+  ASSERT_EQ(d->DeviceGetFirmwareName(text), rc::Ok);
+  EXPECT_EQ(text, "CX20707_BRIDGED.ptc");
 
   // Without a codec the chip speaks for itself.
   auto* alone = bridged(0);
@@ -594,6 +596,7 @@ TEST_F(I2cChips, TheCodecBehindTheBridgeNamesItself) {
   EXPECT_EQ(text, "02.01.00.07");
   EXPECT_EQ(alone->SecondaryPatchVersionString(text), rc::NotFound);
   EXPECT_EQ(alone->SecondaryFirmwareName(text), rc::NotFound);
+  EXPECT_NE(alone->DeviceGetFirmwareName(text), rc::Ok) << "the chip keeps no firmware name of its own";
   EXPECT_EQ(alone->SecondaryProductString(product), rc::NotFound);
   ASSERT_EQ(alone->GetProductString(product), rc::Ok);
   EXPECT_EQ(product, u"USB Audio");
