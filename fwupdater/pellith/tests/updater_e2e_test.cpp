@@ -737,7 +737,32 @@ TEST_F(BluetoothUpdate, TwoLoadersAreRefusedAndNoneIsTouched) {
   EXPECT_EQ(firmware(), old);
 }
 
+// The version the service shows for a chip whose image starts with `bytes`
+// (the headset's answer carries each number as a signed byte).
+std::string versionOf(const std::vector<uint8_t>& bytes) {
+  auto n = [&](size_t i) { return std::to_string(int(int8_t(bytes[i]))); };
+  return n(0) + "." + n(1) + "." + n(2);
+}
+
+// The four chip versions of an answer "onFirmwareVersionReceived(a.b.c, ...)".
+std::vector<std::string> versionsIn(const std::string& answer) {
+  const std::string head = "onFirmwareVersionReceived(";
+  if (answer.rfind(head, 0) != 0) return {};
+  std::vector<std::string> out;
+  std::stringstream s(answer.substr(head.size(), answer.find(')') - head.size()));
+  for (std::string v; std::getline(s, v, ',');) out.push_back(v.substr(v.find_first_not_of(' ')));
+  return out;
+}
+
 TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
+  // Where a chip keeps what it runs, and the place of its version in the
+  // service's answer (1 codec chip, 2 microcontroller, 3 wireless chip,
+  // 4 Bluetooth chip).
+  struct Chip {
+    const char* store;  // devsim's command for the chip
+    std::vector<uint8_t> bytes;
+    size_t version;
+  };
   struct Row {
     const char* what;
     const char* model;
@@ -745,32 +770,43 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
     std::string product;
     std::vector<imgtest::Part> parts;
     std::vector<std::pair<int, std::string>> chips;
+    std::vector<Chip> memory;
+    // The identity it ends in is a headset the service talks to (it lists
+    // the Dask headset only as a raw USB device, and the Cindra headset's
+    // identity has no command interface).
+    bool served;
   };
   const auto a = partBytes(11, 500), b = partBytes(12, 600), c = partBytes(13, 700);
   const Row table[] = {
       {"Cindra dongle", "headset-1f46", {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1"},
-       "VELMORA CINDRA", {{1, avneraText(a)}, {0, b}}, {{1, avneraResult(1, a)}}},
+       "VELMORA CINDRA", {{1, avneraText(a)}, {0, b}}, {{1, avneraResult(1, a)}}, {{"avnera", a, 3}}, true},
       {"Cindra headset", "headset-1f4b", {"--product", "600", "--vid", "3787", "--pid", "8011", "--chip", "0"},
-       "VELMORA CINDRA", {{0, avneraText(a)}, {1, b}}, {{0, avneraResult(0, a)}}},
+       "VELMORA CINDRA", {{0, avneraText(a)}, {1, b}}, {{0, avneraResult(0, a)}}, {{"avnera", a, 3}}, false},
       {"Dask in its repair identity", "loader-0ecb-1f49@headset-1f4a",
        {"--product", "800", "--vid", "3787", "--pid", "8009", "--chip", "0"}, "VELMORA DASK", {{0, avneraText(a)}},
-       {{0, avneraResult(0, a)}}},
+       {{0, avneraResult(0, a)}}, {{"avnera", a, 3}}, false},
       {"Dask dongle runs alone", "headset-1f47",
        {"--product", "800", "--vid", "3787", "--pid", "8007", "--chip", "1", "--chip", "2"}, "VELMORA DASK",
-       {{1, avneraText(a)}, {2, b}}, {{1, avneraResult(1, a)}}},
+       {{1, avneraText(a)}, {2, b}}, {{1, avneraResult(1, a)}}, {{"avnera", a, 3}}, true},
       {"Dask from the Bluetooth loader", "loader-be57-0101@headset-1f4a",
        {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--chip", "0", "--chip", "2", "--chip", "3"},
        "VELMORA DASK", {{0, avneraText(a)}, {2, b}, {3, c}},
-       {{3, besResult(3, 700)}, {2, mcuResult(600)}, {0, avneraResult(0, a)}}},
+       {{3, besResult(3, 700)}, {2, mcuResult(600)}, {0, avneraResult(0, a)}},
+       {{"bes", c, 4}, {"mcu", b, 2}, {"avnera", a, 3}}, false},
       {"Dask from the wireless loader", "loader-170d-0101@headset-1f4a",
        {"--product", "800", "--vid", "0x170D", "--pid", "0x0101", "--chip", "0", "--chip", "3"}, "VELMORA DASK",
-       {{3, c}, {0, avneraText(a)}}, {{0, avneraResult(0, a)}, {3, besResult(3, 700)}}},
+       {{3, c}, {0, avneraText(a)}}, {{0, avneraResult(0, a)}, {3, besResult(3, 700)}},
+       {{"avnera", a, 3}, {"bes", c, 4}}, false},
       {"Evrin", "headset-1f48", {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"},
-       "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, mcuResult(600)}, {0, besResult(0, 500)}}},
+       "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, mcuResult(600)}, {0, besResult(0, 500)}},
+       {{"mcu", b, 2}, {"bes", a, 4}}, true},
       {"Evrin from its loader", "loader-be57-0238@headset-1f48",
        {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--chip", "2"}, "VELMORA EVRIN",
-       {{0, a}, {2, b}}, {{0, besResult(0, 500)}, {2, mcuResult(600)}}},
+       {{0, a}, {2, b}}, {{0, besResult(0, 500)}, {2, mcuResult(600)}}, {{"bes", a, 4}, {"mcu", b, 2}}, true},
   };
+  // The service runs throughout, as on a user's machine: the updater keeps it
+  // away from the device while it works, and it reads the versions afterwards.
+  startService();
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);
     ASSERT_EQ(devsimCommand({"plug", row.model, "1-2", "dev"}), 0);
@@ -778,6 +814,29 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
     args.insert(args.end(), {"--file", image("p.img", row.product, row.parts)});
     expectJob(sorella(args), row.chips,
               "-successful " + std::to_string(row.chips.size()) + " -faults 0 -state 2");
+    // Every chip holds exactly its part of the image.
+    for (const Chip& chip : row.memory) {
+      std::vector<std::string> dump = {chip.store, "dev", "dump"};
+      if (std::string(chip.store) != "mcu") dump.push_back(std::to_string(chip.bytes.size()));
+      std::string hex;
+      ASSERT_EQ(devsimCommand(dump, &hex), 0) << chip.store;
+      while (!hex.empty() && std::isspace(uint8_t(hex.back()))) hex.pop_back();
+      EXPECT_EQ(hex, hexOf(chip.bytes)) << chip.store;
+    }
+    // The headset reports the new versions through the service. It may take
+    // the service a moment to find the device back after the updater.
+    if (row.served) {
+      std::vector<std::string> versions;
+      bool all = false;
+      for (int i = 0; i < 20 && !all; ++i) {
+        versions = versionsIn(serviceFirmwareVersions());
+        all = versions.size() == 4;
+        for (const Chip& chip : row.memory)
+          all = all && versions[chip.version - 1] == versionOf(chip.bytes);
+        if (!all) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+      EXPECT_TRUE(all) << testing::PrintToString(versions);
+    }
     ASSERT_EQ(devsimCommand({"unplug", "dev"}), 0);
   }
 }
