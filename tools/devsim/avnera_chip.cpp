@@ -66,6 +66,8 @@ bool AvneraChip::takeBrownOut() {
 }
 
 void AvneraChip::powerOn() {
+  stallAt_ = 0;
+  silent_ = false;
   flashMode_ = false;
   readPending_ = false;
   resetRequested_ = false;
@@ -76,6 +78,12 @@ void AvneraChip::powerOn() {
 }
 
 bool AvneraChip::fault(const std::string& what, uint64_t a, uint64_t b) {
+  // "stall N": the n-th operation from now and every later one go unanswered.
+  if (what == "clear") stallAt_ = 0, silent_ = false;
+  if (what == "stall") {
+    if (a > 0) stallAt_ = ops_ + a;
+    return a > 0;
+  }
   if (what == "cut" && a > 0) cutPowerAt(a);
   else if (what == "glitch" && a > 0) brownOutAt(a);
   else if (what == "flip" && a < kFlashBytes && b > 0 && b <= 0xFF) flipOnRead(static_cast<uint32_t>(a), static_cast<uint8_t>(b));
@@ -86,6 +94,12 @@ bool AvneraChip::fault(const std::string& what, uint64_t a, uint64_t b) {
     return false;
   }
   return true;
+}
+
+bool AvneraChip::receive(const std::vector<uint8_t>& report) {
+  received_.push_back(report);
+  if (stallAt_ != 0 && ops_ + 1 >= stallAt_) silent_ = true;
+  return !silent_;
 }
 
 bool AvneraChip::onSet(const std::vector<uint8_t>& r) {

@@ -53,6 +53,13 @@ class AvneraChip {
   uint8_t kind() const { return kind_; }
   std::vector<uint8_t>& flash() { return flash_; }
   uint64_t operations() const { return ops_; }
+  // Every report of id A1 the host sets comes here first, and is kept; false
+  // when the chip has stopped answering: from then on every transfer to it
+  // times out on the host's side until the fault is cleared or the power
+  // comes back.
+  bool receive(const std::vector<uint8_t>& report);
+  bool stalled() const { return silent_; }
+  const std::vector<std::vector<uint8_t>>& received() const { return received_; }
   void powerOn();
 
   void cutPowerAt(uint64_t n) { cutAt_ = ops_ + n; }
@@ -72,6 +79,9 @@ class AvneraChip {
   std::vector<uint8_t> buffer_;
   std::map<uint16_t, uint32_t> registers_;
   std::map<uint32_t, uint8_t> flips_;
+  uint64_t stallAt_ = 0;  // the operation from which the chip is silent
+  bool silent_ = false;
+  std::vector<std::vector<uint8_t>> received_;
   std::vector<uint8_t> answer_;
   uint32_t readAddress_ = 0;
   uint16_t readLength_ = 0;

@@ -777,6 +777,7 @@ uint32_t SimBus::getFeature(uint64_t handle, const std::vector<uint8_t>& request
   notePacingLocked(*d);
   const uint8_t id = request[0];
   if (d->avnera && id == AvneraChip::kReport) {
+    if (d->avnera->stalled()) return err::Timeout;
     answer = d->avnera->answer();
     answer.resize(length, 0);
     if (answer.size() > request.size()) answer.resize(request.size());
@@ -841,6 +842,8 @@ uint32_t SimBus::setFeature(uint64_t handle, const std::vector<uint8_t>& report)
   if (featureLengthLocked(*d, h->second.hidIndex) == 0) return err::InvalidFunction;
   notePacingLocked(*d);
   if (d->avnera && report[0] == AvneraChip::kReport) {
+    // A silent chip: the control transfer times out, as the kernel reports it.
+    if (!d->avnera->receive(report)) return err::Timeout;
     if (!d->avnera->onSet(report)) {
       cutPowerLocked(*d);
       return err::DeviceNotConnected;
