@@ -151,6 +151,7 @@ Item {
     onSyncingChanged: closeEditor()
 
     HotKey {
+        objectName: "exportShortcut"
         sequence: "Ctrl+P"
         onActivated: lightingProfilesModel.generatePresetsCode()
     }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSettings>
 #include <QtQuickTest>
 
 #include <atomic>
@@ -82,6 +83,8 @@ class Setup : public QObject {
     }
     sorella::publishToQml(*engine, *app_, qApp);
     engine->rootContext()->setContextProperty(QStringLiteral("serviceProbe"), probe_.get());
+    engine->rootContext()->setContextProperty(
+        QStringLiteral("presetsCodePath"), QSettings().value(QStringLiteral("Debug/LightingPresetsCodePath")).toString());
     app_->localizationModel()->setEngine(engine);
   }
 
@@ -110,11 +113,15 @@ int main(int argc, char** argv) {
   ::setenv("KW_TEMP_DIR", tmp.c_str(), 1);
   ::setenv("KW_SERVICE_DIR", tmp.c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", tmp.c_str(), 1);
+  // The program's settings (the developer export's path among them) stay in the test's folder.
+  ::setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
   qputenv("QML_XHR_ALLOW_FILE_READ", "1");
   int rc = 0;
   {
     QApplication app(argc, argv);
     Setup setup;
+    QSettings().setValue(QStringLiteral("Debug/LightingPresetsCodePath"),
+                         QString::fromStdString(tmp + "/lighting_presets.txt"));
     rc = quick_test_main_with_setup(argc, argv, "sorella_qml", SORELLA_QML_TESTS, &setup);
   }
   std::filesystem::remove_all(tmp);

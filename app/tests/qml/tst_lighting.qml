@@ -188,6 +188,54 @@ Item {
                 shell.switchWindow()
         }
 
+        function readFile(url) {
+            var request = new XMLHttpRequest()
+            request.open("GET", url, false)
+            request.send(null)
+            return request.status === 200 || request.status === 0 ? request.responseText : ""
+        }
+
+        // Ctrl+P (a debug shortcut) writes the user presets as code to the
+        // file the settings name: here, a copy with a quote in its name and a
+        // ring of a red Solid and a blue Glitch keyframe; factory presets stay out.
+        function test_ctrl_p_exports_the_user_presets() {
+            var factory = lightingProfilesModel.name
+            lightingProfilesModel.cloneItem('EXPORT "Q"')
+            tryVerify(function () { return lightingProfilesModel.name === 'EXPORT "Q"' }, 5000, "the copy is current")
+            setLengths([4, 6])
+            verify(frames().updateColor(0, Qt.rgba(1, 0, 0, 1)))
+            verify(frames().updateColor(1, Qt.rgba(0, 0, 1, 1)))
+            verify(frames().updateEffect(0, 1))
+            verify(frames().updateEffect(1, 3))
+            var ringTempo = currentLightingProfile.ringTempo
+            var file = "file://" + presetsCodePath
+            var before = readFile(file)
+            // The key reaches the full window's shortcut; the test's own window
+            // gets the test's key presses, so the shortcut is activated as Qt would.
+            var shortcut = findChild(view, "exportShortcut")
+            verify(shortcut !== null)
+            compare(String(shortcut.sequence), "Ctrl+P")
+            var shortcutsWere = shell.enableShortcuts
+            shell.enableShortcuts = false
+            verify(!shortcut.enabled, "a debug shortcut")
+            shell.enableShortcuts = true
+            verify(shortcut.enabled)
+            shortcut.activated()
+            var text = ""
+            tryVerify(function () { text = readFile(file); return text !== before }, 3000, "the file is written")
+            var start = text.indexOf('preset.setName(L"EXPORT \\"Q\\"");\nsetLightingGroups(preset,\n')
+            verify(start >= 0, "the copy's name, escaped:\n" + text)
+            var ring = "\t},\n\t" + ringTempo + ",\n\t{\n"
+                    + "\t\tKW::LightingPresetKeyframe(0xff, 0x0, 0x0, 4, KW::DeviceLightEffect::Solid),\n"
+                    + "\t\tKW::LightingPresetKeyframe(0x0, 0x0, 0xff, 6, KW::DeviceLightEffect::Glitch)\n"
+                    + "\t},\n"
+            verify(text.indexOf(ring, start) > start, "the ring's keyframes:\n" + text)
+            verify(text.indexOf('L"' + factory + '"') < 0, "no factory preset: " + factory)
+            shell.enableShortcuts = shortcutsWere
+            lightingProfilesModel.removeItem(lightingProfilesModel.currentItemIndex)
+            tryVerify(function () { return lightingProfilesModel.name !== 'EXPORT "Q"' })
+        }
+
         function test_outside_advanced_mode_nothing_is_edited() {
             setLengths([5, 5])
             shell.lightingAdvancedModeOn = false
