@@ -72,6 +72,8 @@ class Watcher : public IVAudioDeviceVolumeCallbacks {
   std::optional<std::chrono::steady_clock::time_point> risen;
 };
 
+constexpr int kRuns = 15;
+
 void toneLatency() {
   kwtest::PulseDaemon daemon;
   std::string why;
@@ -105,9 +107,26 @@ void toneLatency() {
     std::printf("tone to band latency: not measured (no playback stream)\n");
     return;
   }
+  // A loopback stream of our own on the same output: when the tone reaches
+  // the capture side, so the time splits into the sound path and the spectrum's.
+  std::unique_ptr<au::IAudioClient> probe;
+  kwplat::Event probeReady(kwplat::Event::Reset::Auto);
+  std::vector<uint8_t> mix;
+  const bool probing = game->activateAudioClient(probe) == 0 && probe->getMixFormat(mix) == 0 &&
+                       probe->initialize(au::ShareMode::Shared, au::StreamFlagLoopback | au::StreamFlagEventCallback,
+                                         au::kDevicePeriodHns, 0, mix) == 0 &&
+                       probe->setEventHandle(&probeReady) == 0 && probe->start() == 0;
+  auto drainProbe = [&](bool wantTone) -> bool {
+    std::vector<uint8_t> data;
+    uint32_t n = 0, fl = 0;
+    bool tone = false;
+    while (probing && probe->readPacket(data, n, fl) == 0 && n > 0)
+      if (wantTone && fl == 0) tone = true;
+    return tone;
+  };
   std::vector<float> buf(2 * frames);
-  std::vector<double> latencies;
-  for (int run = 0; run < 5; ++run) {
+  std::vector<double> latencies, arrivals;
+  for (int run = 0; run < kRuns; ++run) {
     // A second of silence, then the tone until the band rises.
     for (int i = 0; i < 100; ++i) {
       (void)ready.wait(50);
@@ -118,22 +137,28 @@ void toneLatency() {
       std::lock_guard l(watcher.m);
       watcher.risen.reset();
     }
+    (void)drainProbe(false);
     const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> arrived;
     size_t pos = 0;
     for (int i = 0; i < 100; ++i) {
       (void)ready.wait(50);
       for (uint32_t f = 0; f < frames; ++f, ++pos)
         buf[2 * f] = buf[2 * f + 1] = 0.1f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * pos / 48000.0));
       (void)out->writeBuffer(reinterpret_cast<const uint8_t*>(buf.data()), frames, 0);
+      if (!arrived && drainProbe(true)) arrived = std::chrono::steady_clock::now();
       std::lock_guard l(watcher.m);
       if (watcher.risen) break;
     }
     std::unique_lock l(watcher.m);
     watcher.cv.wait_for(l, 2s, [&] { return watcher.risen.has_value(); });
-    if (watcher.risen)
+    if (watcher.risen) {
       latencies.push_back(std::chrono::duration<double, std::milli>(*watcher.risen - start).count());
+      if (arrived) arrivals.push_back(std::chrono::duration<double, std::milli>(*arrived - start).count());
+    }
   }
   (void)out->stop();
+  if (probing) (void)probe->stop();
   client.stopSession();
   if (latencies.empty()) {
     std::printf("tone to band latency: the band never rose\n");
@@ -142,6 +167,12 @@ void toneLatency() {
   std::sort(latencies.begin(), latencies.end());
   std::printf("tone to band latency: median %.1f ms, worst %.1f ms over %zu runs (target < 50 ms)\n",
               latencies[latencies.size() / 2], latencies.back(), latencies.size());
+  if (!arrivals.empty()) {
+    std::sort(arrivals.begin(), arrivals.end());
+    std::printf("  of which the sound server's path (written to seen by a loopback stream, checked every 10 ms): "
+                "median %.1f ms, worst %.1f ms\n",
+                arrivals[arrivals.size() / 2], arrivals.back());
+  }
 }
 
 }  // namespace
