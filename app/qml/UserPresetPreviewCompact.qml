@@ -25,6 +25,9 @@ Item {
     Text {
         objectName: "editLink"
         anchors.right: parent.right
+        // Side by side in the compact window the blocks touch: the link keeps
+        // clear of the next block's header.
+        anchors.rightMargin: 12
         y: 0
         color: block.highlight
         font.pixelSize: 12
