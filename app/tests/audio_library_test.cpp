@@ -1,6 +1,8 @@
 // The audio library on the simulated audio system: discovery and its gating,
 // the retry, the spectrum from the loopback capture, and every calibration
 // flow, failures injected. Runs without Qt, so also under ThreadSanitizer.
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,6 +42,15 @@ KW::DeviceInfo headsetRecord(const char16_t* name) {
   info.productId = 0x1F46;
   std::char_traits<char16_t>::copy(info.name, name, std::char_traits<char16_t>::length(name));
   return info;
+}
+
+size_t threadCount() {
+  size_t n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
 }
 
 double correlation(const std::vector<float>& a, const std::vector<float>& b, size_t maxLag) {
@@ -373,24 +384,44 @@ TEST_F(Library, ASweepThatNeverEndsTimesOutAndTheNextMeasurementWorks) {
 }
 
 TEST_F(Library, QuitEndsEveryWorkerFromEveryState) {
+  // Only the simulator's own dispatcher runs between providers: every thread
+  // a provider started must be gone when quit() returns, within the second a
+  // closing program grants it.
+  const size_t base = threadCount();
+  const auto timedQuit = [&](const char* state) {
+    const auto begun = std::chrono::steady_clock::now();
+    provider->quit();
+    const auto took = std::chrono::steady_clock::now() - begun;
+    EXPECT_LT(took, 1s) << state << ": quit took "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(threadCount(), base) << state << ": a worker outlived quit()";
+  };
   // Waiting for the conditions.
   start(u"Velmora Evrin", false);
   provider->startCalibration();
-  provider->quit();
+  EXPECT_GT(threadCount(), base) << "the workers run";
+  timedQuit("waiting for the conditions");
   provider->quit();  // only logs
   provider.reset();
   // Running, with the calibration worker waiting.
   start();
   ASSERT_TRUE(waitState(AudioDevProvider::Running));
   provider->startCalibration();
-  provider->quit();
+  timedQuit("running");
   EXPECT_EQ(sys->streamCount(game), 0u);
+  provider.reset();
+  // Released: the interface went away, the workers wait for it.
+  start();
+  ASSERT_TRUE(waitState(AudioDevProvider::Running));
+  provider->activateAudioUI(false);
+  ASSERT_TRUE(waitState(AudioDevProvider::Released));
+  timedQuit("released");
   provider.reset();
   // Retrying discovery.
   ASSERT_EQ(sys->removeEndpoint(chat), 0u);
   start();
   std::this_thread::sleep_for(30ms);
-  provider->quit();
+  timedQuit("retrying discovery");
   provider.reset();
   // During a measurement: the stop request and quit both end it.
   chat = sys->addEndpoint(endpoint("chat", au::DataFlow::Render, u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2"));
@@ -401,9 +432,20 @@ TEST_F(Library, QuitEndsEveryWorkerFromEveryState) {
   provider->stopCalibration();
   provider->startCalibration();
   provider->ProcessCalibration();
-  provider->quit();
+  timedQuit("measuring");
   EXPECT_EQ(sys->streamCount(game), 0u);
   EXPECT_EQ(sys->streamCount(mic), 0u);
+  // A measurement whose output stalled: the sweep never ends by itself, so
+  // only the quit can cut it short.
+  provider.reset();
+  start();
+  ASSERT_TRUE(waitState(AudioDevProvider::Running));
+  provider->startCalibration();
+  sys->setStalled(game, true);
+  provider->ProcessCalibration();
+  std::this_thread::sleep_for(30ms);
+  timedQuit("stalled measurement");
+  sys->setStalled(game, false);
 }
 
 TEST_F(Library, VolumeAndPeakThroughTheStore) {
