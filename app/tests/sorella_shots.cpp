@@ -251,10 +251,13 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, 0));
   }
   if (extra.contains(QStringLiteral("recenter"))) {
-    // A head turned 30 degrees about the view axis, as the headset reports it.
+    // A head tilted 30 degrees toward the shoulder, as the headset reports it:
+    // the tracker lies turned on its mount, so the tilt is a turn about the
+    // sensor's y axis, which the service's correction shows as roll (moving
+    // it from the mount's -90 to -60, pitch and yaw staying 0).
     KW::HeadTrackingSample sample;
-    sample.w = float(std::cos(M_PI / 12));
-    sample.z = float(std::sin(M_PI / 12));
+    sample.w = float(std::cos(-M_PI / 12));
+    sample.y = float(std::sin(-M_PI / 12));
     std::vector<uint8_t> report(64);
     size_t needed = 0;
     if (KW::buildHeadTrackingReport(needed, reinterpret_cast<char*>(report.data()), report.size(), sample) == 0) {
