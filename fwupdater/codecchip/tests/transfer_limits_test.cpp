@@ -181,10 +181,13 @@ TEST_F(CodecChips, TheDeviceTableStopsAtFiftyChips) {
   int e = -1;
   EXPECT_EQ(Connect(kEveryChipOnce, 0, 0, &e), nullptr);
   EXPECT_EQ(e, rc::NotFound);
-  // Another mode still reaches a chip.
+  // Another mode still reaches a chip. Outside the every-chip-once walk the
+  // interfaces of chips with the same ids join the first one's device, whose
+  // six places are soon full: the device comes back with that result.
   CxAudioHidDevice* any = Connect(kAnyChip, 0, 0, &e);
   ASSERT_NE(any, nullptr);
-  EXPECT_EQ(e, rc::Ok);
+  EXPECT_EQ(e, rc::NoMemory);
+  EXPECT_EQ(any->interfaceCount(), 6);
   any->Release();
   any->Release();
   // Once the table is emptied, the next enumeration fills it again.
