@@ -16,6 +16,7 @@
 #include "app/audio_clients.h"
 #include "app/audio_dev_provider.h"
 #include "app/tests/audio_receiver.h"
+#include "app/tests/sweep_correlation.h"
 #include "platform/audio/sim_audio.h"
 #include "platform/audio/wave_format.h"
 
@@ -51,20 +52,6 @@ size_t threadCount() {
     closedir(d);
   }
   return n;
-}
-
-double correlation(const std::vector<float>& a, const std::vector<float>& b, size_t maxLag) {
-  double best = 0;
-  for (size_t lag = 0; lag <= maxLag; ++lag) {
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i + lag < a.size() && i < b.size(); ++i) {
-      ab += static_cast<double>(a[i + lag]) * b[i];
-      aa += static_cast<double>(a[i + lag]) * a[i + lag];
-      bb += static_cast<double>(b[i]) * b[i];
-    }
-    if (aa > 0 && bb > 0) best = std::max(best, ab / std::sqrt(aa * bb));
-  }
-  return best;
 }
 
 class Library : public ::testing::Test {
@@ -311,7 +298,7 @@ TEST_F(Library, AMeasurementRecordsTheSweepAndResumesTheSpectrum) {
   ASSERT_TRUE(au::parseWaveFormat(calibration.format, f));
   EXPECT_EQ(f.channels, 1);
   EXPECT_TRUE(f.isFloat);
-  EXPECT_GT(correlation(calibration.recording, generateSineSweep(48000, 10, 5000, 1.0), 1000), 0.9);
+  EXPECT_GT(sorellatest::bestCorrelation(calibration.recording, generateSineSweep(48000, 10, 5000, 1.0), 1000), 0.9);
   EXPECT_EQ(sys->streamCount(game), 1u) << "the loopback capture runs again";
   provider->stopCalibration();
 }

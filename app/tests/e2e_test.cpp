@@ -26,6 +26,7 @@
 #include "app/qml_types.h"
 #include "app/tests/app_fixture.h"
 #include "app/tests/store_reader.h"
+#include "app/tests/sweep_correlation.h"
 #include "common/fixed_text.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sim_audio.h"
@@ -551,20 +552,6 @@ class SimulatorAudio {
   bool selected_ = false;
 };
 
-double bestCorrelation(const std::vector<float>& a, const std::vector<float>& b, size_t maxLag) {
-  double best = 0;
-  for (size_t lag = 0; lag <= maxLag; ++lag) {
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i + lag < a.size() && i < b.size(); ++i) {
-      ab += static_cast<double>(a[i + lag]) * b[i];
-      aa += static_cast<double>(a[i + lag]) * a[i + lag];
-      bb += static_cast<double>(b[i]) * b[i];
-    }
-    if (aa > 0 && bb > 0) best = std::max(best, ab / std::sqrt(aa * bb));
-  }
-  return best;
-}
-
 }  // namespace
 
 // The ear calibration on a simulated Evrin, with the endpoints the program
@@ -631,7 +618,7 @@ TEST_F(RealService, AnEarMeasurementOnTheSimulatedHeadsetRecordsTheSweep) {
   std::vector<float> wav(48000);
   EXPECT_EQ(sf_readf_float(f, wav.data(), 48000), 48000);
   sf_close(f);
-  EXPECT_GT(bestCorrelation(wav, generateSineSweep(48000, 10, 5000, 1.0), 1000), 0.9);
+  EXPECT_GT(sorellatest::bestCorrelation(wav, generateSineSweep(48000, 10, 5000, 1.0), 1000), 0.9);
 
   calibration->setCalibratitionState(CalibrationProperty::STATE_FINISH_CALIBRATION);
   calibration->setNextCalibratitionState();  // ends the calibration worker
