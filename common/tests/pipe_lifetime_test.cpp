@@ -277,7 +277,9 @@ TEST(PipeLifetime, ClientSettingsChangedWhileConnectedWaitForTheNextConnect) {
   go = false;
   setter.join();
   client.disconnect();
-  ASSERT_EQ(client.connect(kServerId, &events), err::IoPending);
+  // A refusal can come before connect returns; the notice is delivered either way.
+  const uint32_t r = client.connect(kServerId, &events);
+  EXPECT_TRUE(r == err::IoPending || r == err::Cancelled) << r;
   ASSERT_TRUE(events.nextOf(Event::ConnectError, e));
   EXPECT_EQ(e.error, err::AccessDenied);
   client.disconnect();
