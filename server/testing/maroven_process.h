@@ -76,6 +76,21 @@ class MarovenProcess {
   const std::string& listenerPath() const { return listener_; }
   // What the service wrote to its console.
   std::string consolePath() const { return root_ + "/console.txt"; }
+  // The last `maxBytes` of it: what a failed test shows of the service's side.
+  std::string consoleTail(size_t maxBytes = 16384) const {
+    std::string text;
+    const int fd = ::open(consolePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      const off_t from = st.st_size > static_cast<off_t>(maxBytes) ? st.st_size - static_cast<off_t>(maxBytes) : 0;
+      text.resize(static_cast<size_t>(st.st_size - from));
+      const ssize_t n = ::pread(fd, text.data(), text.size(), from);
+      text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    ::close(fd);
+    return text;
+  }
 
   // The service's environment: its folders, its account, a plain PATH and the
   // test's sanitizer options (suppressions of uninstrumented libraries

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -47,6 +48,7 @@ class ProtocolAgainstMaroven : public ::testing::Test {
     if (service_.running()) {
       EXPECT_EQ(service_.quit(), 0);
     }
+    if (HasFailure()) std::cerr << "The service's console, its end:\n" << service_.consoleTail() << '\n';
   }
 
   struct Step {

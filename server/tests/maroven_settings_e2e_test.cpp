@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <iostream>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -249,6 +250,7 @@ class SettingsConversation : public ::testing::Test {
       listener_.client.disconnect();
       EXPECT_EQ(service_.quit(), 0);
     }
+    if (HasFailure()) std::cerr << "The service's console, its end:\n" << service_.consoleTail() << '\n';
   }
 
   // One request of the asker, then both inboxes up to a fence each. The
