@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <sstream>
 
@@ -25,6 +26,7 @@
 #include "app/startup.h"
 #include "app/qml_types.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/headset_lighting.h"
 #include "app/tests/store_reader.h"
 #include "app/tests/sweep_correlation.h"
 #include "common/fixed_text.h"
@@ -40,6 +42,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using sorellatest::headsetLighting;
+using sorellatest::lastLightingGroup;
 using sorellatest::waitUntil;
 
 std::string hex(const std::vector<uint8_t>& bytes) {
@@ -458,15 +462,21 @@ TEST_F(RealService, LightingSelectionFollowsTheServiceAndSurvivesARestart) {
 
 namespace {
 
-// The lighting reports (K, L, M) the simulated headset received, in order.
-std::vector<std::string> lightingWrites(const kwsim::testing::DevsimProcess& devsim) {
-  std::string out;
-  if (devsim.cli({"writes", "hs1"}, &out) != 0) return {};
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("4b", 0) == 0 || line.rfind("4c", 0) == 0 || line.rfind("4d", 0) == 0) lines.push_back(line);
-  return lines;
+// The headset's lighting log once it has been quiet for a while (the last
+// preview's reports are all in).
+std::vector<std::string> settledLightingWrites(const kwsim::testing::DevsimProcess& devsim) {
+  std::vector<std::string> now;
+  QElapsedTimer quiet;
+  quiet.start();
+  waitUntil(
+      [&] {
+        auto next = headsetLighting(devsim, "hs1");
+        if (next != now) quiet.restart();
+        now = std::move(next);
+        return !now.empty() && quiet.elapsed() > 700;
+      },
+      30000);
+  return now;
 }
 
 }  // namespace
@@ -483,15 +493,8 @@ TEST_F(RealService, LightingEditPreviewsOnTheHeadsetAndSurvivesARestart) {
   ASSERT_TRUE(waitUntil([&] { return lighting->name() == QStringLiteral("MY LIGHTS") && !lighting->readOnly(); }, 20000));
   // The copy shows what the headset already has: give the selection's own
   // preview time to settle, then take the headset's log from there.
-  std::vector<std::string> before;
-  QElapsedTimer quiet;
-  quiet.start();
-  ASSERT_TRUE(waitUntil([&] {
-    auto now = lightingWrites(devsim_);
-    if (now != before) quiet.restart();
-    before = std::move(now);
-    return !before.empty() && quiet.elapsed() > 700;
-  }, 30000));
+  const std::vector<std::string> before = settledLightingWrites(devsim_);
+  ASSERT_FALSE(before.empty());
 
   LightingFramesModel* ring = lighting->current()->ringFramesModel();
   ASSERT_GT(ring->count(), 0);
@@ -508,13 +511,16 @@ TEST_F(RealService, LightingEditPreviewsOnTheHeadsetAndSurvivesARestart) {
   }
   if (lighting->isLightingActivated()) expected.insert(expected.end(), {"4b01", "4b01"});
   std::vector<std::string> added;
-  ASSERT_TRUE(waitUntil([&] {
-    const auto now = lightingWrites(devsim_);
-    added.assign(now.begin() + static_cast<long>(std::min(before.size(), now.size())), now.end());
-    return added.size() >= expected.size();
-  }, 20000)) << "the headset got " << added.size() << " lighting reports";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto now = headsetLighting(devsim_, "hs1");
+        added.assign(now.begin() + static_cast<long>(std::min(before.size(), now.size())), now.end());
+        return added.size() >= expected.size();
+      },
+      20000))
+      << "the headset got " << added.size() << " lighting reports";
   QTest::qWait(300);  // nothing more may follow
-  added = lightingWrites(devsim_);
+  added = headsetLighting(devsim_, "hs1");
   added.erase(added.begin(), added.begin() + static_cast<long>(before.size()));
   ASSERT_EQ(added.size(), expected.size()) << "only the ring goes out, once";
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(added[i].substr(0, expected[i].size()), expected[i]) << i;
@@ -529,6 +535,112 @@ TEST_F(RealService, LightingEditPreviewsOnTheHeadsetAndSurvivesARestart) {
   ASSERT_GT(lighting->current()->ringFramesModel()->count(), 0);
   EXPECT_EQ(lighting->current()->ringFramesModel()->frames()[0].color, QColor(0x12, 0x34, 0x56));
   EXPECT_TRUE(lighting->modified()) << "the saved content's backup is kept";
+}
+
+// Keyframe edits as the lighting view makes them (a click that splits a
+// segment, a border dragged and released, an effect picked in the editor) on a
+// copy of the Dask's factory preset "SNIPER": each reaches the simulated
+// headset as exactly one upload of the ring (L, its M reports, K K) and
+// nothing of the logo; the edits are what the service holds after the program
+// and the service restart, and what the headset is sent again on start.
+TEST_F(RealService, LightingKeyframeEditsUploadTheRingOnlyAndSurviveARestart) {
+  app_->init();
+  auto lighting = app_->userProfilesModel()->lightingPresetModel();
+  // The service's current preset (a factory one) has been applied.
+  ASSERT_TRUE(waitUntil(
+      [&] { return lighting->valid() && lighting->currentItemIndex() >= 0 && lighting->readOnly(); }, 60000))
+      << "no lighting presets from the service";
+  auto rowOf = [&](const QString& name) {
+    for (int i = 0; i < lighting->count(); ++i)
+      if (lighting->data(lighting->index(i), LightingPresetModel::NameRole).toString() == name) return i;
+    return -1;
+  };
+  ASSERT_GE(rowOf(QStringLiteral("SNIPER")), 0);
+  ASSERT_TRUE(lighting->setCurrentItemIndex(rowOf(QStringLiteral("SNIPER"))));
+  ASSERT_TRUE(
+      waitUntil([&] { return lighting->name() == QStringLiteral("SNIPER") && lighting->readOnly(); }, 20000))
+      << lighting->name().toStdString() << " row " << lighting->currentItemIndex();
+  lighting->activateLighting();
+  ASSERT_TRUE(lighting->isLightingActivated());
+  lighting->cloneItem(QStringLiteral("MY SNIPER"));
+  ASSERT_TRUE(waitUntil(
+      [&] { return lighting->name() == QStringLiteral("MY SNIPER") && !lighting->readOnly(); }, 20000));
+
+  // The headset shows SNIPER's ring: tempo 4, black Solid for 8 tenths, then
+  // yellow spinning anticlockwise from 8.
+  std::vector<std::string> log = settledLightingWrites(devsim_);
+  ASSERT_EQ(lastLightingGroup(log, 1),
+            (std::vector<std::string>{"4c012802", "4d01000000000100", "4d0101fffe000508"}));
+
+  LightingFramesModel* ring = lighting->current()->ringFramesModel();
+  constexpr int kBar = 200;  // the bar's width in pixels: a tenth is 20 px
+  struct Step {
+    const char* what;
+    std::function<bool()> edit;
+    std::vector<std::string> reports;
+  };
+  const Step steps[] = {
+      // A click 47 px into the 160-px black segment splits it at two tenths.
+      {"split",
+       [&] { return ring->splitLengthByDisplayData(0, 47, kBar); },
+       {"4c012803", "4d01000000000100", "4d01010000000102", "4d0102fffe000508", "4b01", "4b01"}},
+      // The border between the two 6/10 and 2/10 segments dragged 30 px right:
+      // snapped to two tenths, which would leave the yellow one empty, so it
+      // backs off to one: 2, 7, 1. The drag's two changed rows go out once.
+      {"drag",
+       [&] { return ring->updateLengthsByDisplayData(1, 2, 30, kBar); },
+       {"4c012803", "4d01000000000100", "4d01010000000102", "4d0102fffe000509", "4b01", "4b01"}},
+      // The yellow keyframe's effect picked in the editor by its name.
+      {"effect",
+       [&] { return ring->updateEffectByName(2, QStringLiteral("glitch")); },
+       {"4c012803", "4d01000000000100", "4d01010000000102", "4d0102fffe000309", "4b01", "4b01"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const size_t from = log.size();
+    ASSERT_TRUE(step.edit());
+    std::vector<std::string> added;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const auto now = headsetLighting(devsim_, "hs1");
+          added.assign(now.begin() + long(std::min(from, now.size())), now.end());
+          return added.size() >= step.reports.size();
+        },
+        20000))
+        << "the headset got " << added.size() << " lighting reports";
+    log = settledLightingWrites(devsim_);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + long(std::min(from, log.size())), log.end()),
+              step.reports)
+        << "only the ring goes out, once";
+  }
+  EXPECT_TRUE(lighting->modified());
+
+  ASSERT_NO_FATAL_FAILURE(restartServiceAndProgram());
+  const size_t beforeStart = log.size();
+  lighting = app_->userProfilesModel()->lightingPresetModel();
+  ASSERT_TRUE(
+      waitUntil([&] { return lighting->valid() && lighting->name() == QStringLiteral("MY SNIPER"); }, 60000))
+      << lighting->name().toStdString() << " of " << lighting->count();
+  ring = lighting->current()->ringFramesModel();
+  ASSERT_EQ(ring->count(), 3);
+  const float lengths[] = {2, 7, 1};
+  const int effects[] = {1, 1, 3};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(ring->frames()[size_t(i)].length, lengths[i]) << i;
+    EXPECT_EQ(ring->frames()[size_t(i)].effect, effects[i]) << i;
+  }
+  EXPECT_EQ(ring->frames()[2].color, QColor(0xff, 0xfe, 0x00));
+  // The restarted program puts the stored ring back on the headset.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto now = headsetLighting(devsim_, "hs1");
+        return now.size() > beforeStart &&
+               lastLightingGroup(std::vector<std::string>(now.begin() + long(beforeStart), now.end()), 1) ==
+                   std::vector<std::string>{"4c012803", "4d01000000000100", "4d01010000000102",
+                                            "4d0102fffe000309"};
+      },
+      30000))
+      << "the headset was not sent the stored ring";
 }
 
 namespace {

@@ -1,14 +1,15 @@
 // The Sorella program itself, on a display, against the real service on the
 // device simulator: a person's clicks and keys (through xdotool) create,
-// rename, select and remove profiles and copy, edit and save an equalizer
-// preset; the program is quit and started again and goes on from what the
-// service stored. Every step is checked in the service's store through a
-// client of its own.
+// rename, select and remove profiles, copy, edit and save an equalizer
+// preset and a lighting preset; the program (and the service) is quit and
+// started again and goes on from what the service stored. Every step is
+// checked in the service's store through a client of its own.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/tests/headset_lighting.h"
 #include "app/tests/sorella_process.h"
 #include "app/tests/store_reader.h"
 #include "platform/process.h"
@@ -291,3 +293,185 @@ TEST_F(ProgramOnDisplay, ProfilesAndAPresetMadeInTheProgramAreWhatItFindsAfterAR
 }
 
 }  // namespace
+
+namespace {
+
+// The lighting page of the full window (the Evrin's), in its own coordinates:
+// the section button, the preset selector's buttons, advanced mode, and the
+// ring's keyframe bar (320 px, so a tenth is 32 px).
+constexpr int kLightingSection[] = {127, 313};
+constexpr int kLightingDuplicate[] = {287, 298}, kLightingSave[] = {317, 298};
+constexpr int kAdvancedMode[] = {575, 351};
+constexpr int kRingLeft = 392, kRingY = 507, kTenth = 32;
+
+// The ring's keyframes of a stored preset as (length, effect, colour) text.
+std::vector<std::string> ringOf(const KW::LightingPreset& preset) {
+  std::vector<std::string> out;
+  for (const auto& g : preset.groups) {
+    if (g.group != 1) continue;
+    for (const auto& k : g.keyframes) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%d %d %02x%02x%02x", k.length, k.effect, k.red, k.green, k.blue);
+      out.emplace_back(text);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A lighting preset made in the program with the mouse: a copy of the Evrin's
+// factory preset, a ring keyframe split by a click and a border dragged, each
+// shown on the simulated headset as one upload of the ring, then saved. The
+// program and the service are quit and started again: the service still holds
+// the preset as the current one, the headset is sent it again, and the
+// program's next split goes on from it.
+TEST_F(ProgramOnDisplay, ALightingPresetMadeWithTheMouseIsWhatTheHeadsetGetsAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  const std::u16string evrin = u"VelmoraEvrin";
+  auto lighting = [&](const std::function<bool(const StoreSnapshot&)>& done, StoreSnapshot* last = nullptr) {
+    sorellatest::StoreReader reader;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (const auto s = reader.readLighting(evrin)) {
+        if (last) *last = *s;
+        if (done(*s)) return true;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return false;
+  };
+  // Waits until the headset has been quiet for a while; its reports then.
+  auto settled = [&] {
+    std::vector<std::string> now;
+    auto quietSince = std::chrono::steady_clock::now();
+    const auto until = quietSince + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+      auto next = sorellatest::headsetLighting(devsim_, "hs1");
+      if (next != now) quietSince = std::chrono::steady_clock::now();
+      now = std::move(next);
+      if (!now.empty() && std::chrono::steady_clock::now() - quietSince > 1500ms) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    return now;
+  };
+  // What the headset got after `from` reports, once it has been quiet.
+  auto sentSince = [&](size_t from, size_t atLeast) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (sorellatest::headsetLighting(devsim_, "hs1").size() < from + atLeast &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(100ms);
+    const auto all = settled();
+    return std::vector<std::string>(all.begin() + long(std::min(from, all.size())), all.end());
+  };
+
+  // The factory preset the program shows first: SOUND IS KORVALE, whose ring
+  // is a pink tenth pair and a turquoise rest (2 and 8 tenths, spinning).
+  StoreSnapshot store;
+  ASSERT_TRUE(lighting([](const StoreSnapshot& s) { return !s.currentLighting.empty(); }, &store));
+  click(kLightingSection[0], kLightingSection[1]);
+  std::vector<std::string> log = settled();
+  click(kLightingDuplicate[0], kLightingDuplicate[1]);
+  typeName("glow");
+  ASSERT_TRUE(lighting(
+      [](const StoreSnapshot& s) {
+        const KW::LightingPreset* p = s.userLighting(u"GLOW");
+        return p && s.currentLighting == KW::fieldText(p->id);
+      },
+      &store))
+      << "the copy is not the current lighting preset in the store";
+  ASSERT_EQ(ringOf(*store.userLighting(u"GLOW")), (std::vector<std::string>{"2 4 ff0099", "8 4 00ffe6"}));
+  click(kAdvancedMode[0], kAdvancedMode[1]);
+  log = settled();
+
+  // A click three tenths into the turquoise segment splits it there.
+  click(kRingLeft + 2 * kTenth + 3 * kTenth + 2, kRingY);
+  EXPECT_EQ(sentSince(log.size(), 6),
+            (std::vector<std::string>{"4c016403", "4d0100ff00990400", "4d010100ffe60402", "4d010200ffe60405",
+                                      "4b01", "4b01"}))
+      << "the split goes to the headset as one upload of the ring";
+  ASSERT_TRUE(lighting(
+      [](const StoreSnapshot& s) {
+        const KW::LightingPreset* p = s.userLighting(u"GLOW");
+        return p && ringOf(*p) == std::vector<std::string>{"2 4 ff0099", "3 4 00ffe6", "5 4 00ffe6"} &&
+               s.hasBackupOf(*p);
+      },
+      &store))
+      << "the split is not in the store";
+  log = settled();
+
+  // The border between the two turquoise segments dragged one tenth right in
+  // several pointer steps: one upload, on release.
+  const int border = kRingLeft + 5 * kTenth;
+  (void)xdotool({"mousemove", "--window", window_, std::to_string(border), std::to_string(kRingY)},
+                folders_.root());
+  std::this_thread::sleep_for(300ms);
+  (void)xdotool({"mousedown", "1"}, folders_.root());
+  for (int x = border + 8; x <= border + kTenth + 1; x += 8) {
+    std::this_thread::sleep_for(100ms);
+    (void)xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(kRingY)},
+                  folders_.root());
+  }
+  std::this_thread::sleep_for(300ms);
+  (void)xdotool({"mouseup", "1"}, folders_.root());
+  EXPECT_EQ(sentSince(log.size(), 6),
+            (std::vector<std::string>{"4c016403", "4d0100ff00990400", "4d010100ffe60402", "4d010200ffe60406",
+                                      "4b01", "4b01"}))
+      << "the drag goes to the headset once, when released";
+  const std::vector<std::string> dragged{"2 4 ff0099", "4 4 00ffe6", "4 4 00ffe6"};
+  ASSERT_TRUE(lighting(
+      [&](const StoreSnapshot& s) {
+        const KW::LightingPreset* p = s.userLighting(u"GLOW");
+        return p && ringOf(*p) == dragged && s.hasBackupOf(*p);
+      },
+      &store))
+      << "the drag is not in the store";
+
+  click(kLightingSave[0], kLightingSave[1]);
+  ASSERT_TRUE(lighting(
+      [&](const StoreSnapshot& s) {
+        const KW::LightingPreset* p = s.userLighting(u"GLOW");
+        return p && ringOf(*p) == dragged && !s.hasBackupOf(*p);
+      },
+      &store))
+      << "the save is not in the store";
+  screenshot("program-lighting-before-quit");
+
+  // Quit the program and the service; start both again.
+  log = settled();
+  sorellatest::killAndReap(sorella_, SIGTERM);
+  sorella_ = -1;
+  ASSERT_EQ(service_.quit(), 0);
+  ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim_.folder()}), "");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  ASSERT_TRUE(lighting(
+      [&](const StoreSnapshot& s) {
+        const KW::LightingPreset* p = s.userLighting(u"GLOW");
+        return p && s.currentLighting == KW::fieldText(p->id) && ringOf(*p) == dragged && !s.hasBackupOf(*p);
+      },
+      &store))
+      << "the service does not hold the saved preset as the current one";
+  // The headset is sent the stored ring again.
+  const std::vector<std::string> storedRing{"4c016403", "4d0100ff00990400", "4d010100ffe60402",
+                                            "4d010200ffe60406"};
+  EXPECT_EQ(sorellatest::lastLightingGroup(sentSince(log.size(), 4), 1), storedRing)
+      << "the restarted program did not send the stored ring";
+
+  // The program shows the stored preset: its next split goes on from it.
+  click(kLightingSection[0], kLightingSection[1]);
+  click(kAdvancedMode[0], kAdvancedMode[1]);
+  log = settled();
+  click(kRingLeft + 6 * kTenth + 2 * kTenth + 2, kRingY);
+  EXPECT_EQ(sentSince(log.size(), 7),
+            (std::vector<std::string>{"4c016404", "4d0100ff00990400", "4d010100ffe60402", "4d010200ffe60406",
+                                      "4d010300ffe60408", "4b01", "4b01"}))
+      << "the restarted program's split does not go on from the stored preset";
+  screenshot("program-lighting-after-restart");
+  EXPECT_TRUE(lighting(
+      [](const StoreSnapshot& s) {
+        const KW::LightingPreset* p = s.userLighting(u"GLOW");
+        return p && ringOf(*p).size() == 4 && s.hasBackupOf(*p);
+      },
+      &store))
+      << "the edit after the restart is not in the store";
+}

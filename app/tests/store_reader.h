@@ -1,7 +1,8 @@
 // What the service's store holds, read through a service client of its own (a
 // second program), never from a program's cache: the user profiles, the
-// current profile and that profile's equalizer presets. It only asks; it sends
-// nothing that changes the store.
+// current profile and that profile's equalizer presets, and on request its
+// lighting presets with the current one of a headset model. It only asks; it
+// sends nothing that changes the store.
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,21 @@ struct StoreSnapshot {
   KW::LiteUserProfiles profiles;
   std::u16string currentProfile;
   KW::EqualizerPresets presets;  // of the current profile
+  KW::LightingPresets lighting;  // of the current profile (readLighting only)
+  std::u16string currentLighting;  // the current lighting preset of the model asked for
+
+  // The user lighting preset of that name.
+  const KW::LightingPreset* userLighting(std::u16string_view name) const {
+    for (const auto& p : lighting)
+      if (KW::fieldText(p.Name) == name && !p.Preloaded) return &p;
+    return nullptr;
+  }
+  bool hasBackupOf(const KW::LightingPreset& preset) const {
+    const std::u16string backup = std::u16string(KW::fieldText(preset.id)) + u"~";
+    for (const auto& p : lighting)
+      if (KW::fieldText(p.id) == backup) return true;
+    return false;
+  }
 
   const KW::LiteUserProfile* profile(std::u16string_view name) const {
     for (const auto& p : profiles)
@@ -84,6 +100,26 @@ class StoreReader : public KW::IVelmoraCallbacks {
     return snapshot_;
   }
 
+  // read(), then the current profile's lighting presets and the current
+  // lighting preset of headset model `modelKey`.
+  std::optional<StoreSnapshot> readLighting(const std::u16string& modelKey,
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    if (!read(timeout)) return std::nullopt;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock g(lock_);
+    const int lists = lightingAnswers_, currents = currentLightingAnswers_;
+    g.unlock();
+    service_.requestLightingPresets();
+    service_.requestCurrentLightingPreset(modelKey);
+    g.lock();
+    if (!changed_.wait_until(g, until,
+                             [&] { return lightingAnswers_ > lists && currentLightingAnswers_ > currents; }))
+      return std::nullopt;
+    if (lightingProfile_ != snapshot_.currentProfile || currentLightingProfile_ != snapshot_.currentProfile)
+      return std::nullopt;
+    return snapshot_;
+  }
+
   void onServiceConnected() override {
     std::lock_guard g(lock_);
     connected_ = true;
@@ -108,6 +144,22 @@ class StoreReader : public KW::IVelmoraCallbacks {
     ++presetAnswers_;
     changed_.notify_all();
   }
+  void onLightingPresetsReceived(const std::u16string& profileId,
+                                 const KW::LightingPresets& presets) override {
+    std::lock_guard g(lock_);
+    lightingProfile_ = profileId;
+    snapshot_.lighting = presets;
+    ++lightingAnswers_;
+    changed_.notify_all();
+  }
+  void onCurrentLightingPresetIdReceived(const std::u16string& profileId,
+                                         const std::u16string& presetId) override {
+    std::lock_guard g(lock_);
+    currentLightingProfile_ = profileId;
+    snapshot_.currentLighting = presetId;
+    ++currentLightingAnswers_;
+    changed_.notify_all();
+  }
 
  private:
   KW::DataDispatcher service_;
@@ -115,7 +167,8 @@ class StoreReader : public KW::IVelmoraCallbacks {
   std::condition_variable changed_;
   bool connected_ = false;
   int profileAnswers_ = 0, currentAnswers_ = 0, presetAnswers_ = 0;
-  std::u16string presetsProfile_;
+  int lightingAnswers_ = 0, currentLightingAnswers_ = 0;
+  std::u16string presetsProfile_, lightingProfile_, currentLightingProfile_;
   StoreSnapshot snapshot_;
 };
 
