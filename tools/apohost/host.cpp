@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/text.h"
+#include "tools/apohost/track_service.h"
 
 namespace apohost {
 
@@ -147,8 +148,12 @@ bool renderFile(const RenderOptions& o, std::string& error) {
   if (inInfo.samplerate != static_cast<int>(kSampleRate))
     return error = o.input + ": " + std::to_string(inInfo.samplerate) + " Hz; the plug-in takes 48000 Hz", false;
   const auto channels = static_cast<uint32_t>(inInfo.channels);
+  TrackService service;
+  if (!o.trackFile.empty() && !service.start(o.trackFile, error)) return false;
   ApoHost host;
   if (!host.load(o.plugin, error) || !host.start(channels, o.endpointName, o.inPlace, error)) return false;
+  if (!o.trackFile.empty() && !service.waitForPlugin(std::chrono::seconds(kPluginConnectSeconds)))
+    return error = "the plug-in did not ask the stand-in service for its settings", false;
 
   const std::string partial = o.output + ".part";
   SF_INFO outInfo{};

@@ -68,7 +68,14 @@ struct RenderOptions {
   uint32_t settleMs = 0;
   // Blocks paced at the block clock instead of as fast as possible.
   bool realtime = false;
+  // Non-empty: a stand-in service (see track_service.h) serves the plug-in,
+  // turning the head along this orientation track.
+  std::string trackFile;
 };
+
+// How long the plug-in may take to connect to a stand-in service and ask it
+// for its settings.
+inline constexpr uint32_t kPluginConnectSeconds = 30;
 
 // Renders input to output (32-bit float stereo WAV) through the plug-in.
 [[nodiscard]] bool renderFile(const RenderOptions& options, std::string& error);

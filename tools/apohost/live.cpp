@@ -4,12 +4,14 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/text.h"
 #include "tools/apohost/host.h"
+#include "tools/apohost/track_service.h"
 
 namespace apohost {
 
@@ -118,8 +120,13 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
   if (!control.describeSink(headset, description)) return error = "no sink " + o.headsetSink, false;
   const std::string endpointName = o.endpointName.empty() ? description : o.endpointName;
 
+  TrackService service;
+  if (!o.trackFile.empty() && !service.start(o.trackFile, error)) return false;
   ApoHost host;
   if (!host.load(o.plugin, error) || !host.start(8, kwplat::toUtf16(endpointName), false, error)) return false;
+  // The virtual sink appears only once the plug-in has its settings on their way.
+  if (!o.trackFile.empty() && !service.waitForPlugin(std::chrono::seconds(kPluginConnectSeconds)))
+    return error = "the plug-in did not ask the stand-in service for its settings", false;
 
   const std::string sinkName = virtualSinkName(headset);
   const std::string args = "sink_name=" + sinkName + " rate=48000 format=float32le channels=8 channel_map=" +

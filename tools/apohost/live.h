@@ -19,6 +19,7 @@ struct LiveOptions {
   std::string headsetSink;   // empty: the server's default sink
   std::string endpointName;  // empty: the headset sink's description
   double seconds = 0;        // 0: until stopped
+  std::string trackFile;     // non-empty: a stand-in service with this orientation track
 };
 
 // Runs until `stop` is set (or for `seconds`); the virtual sink exists from

@@ -1,7 +1,8 @@
 // apohost: the audio plug-in outside an audio engine.
 //
-//   apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime] IN.wav OUT.wav
-//   apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S]
+//   apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime]
+//                [--fake-service TRACK.csv] IN.wav OUT.wav
+//   apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S] [--fake-service TRACK.csv]
 //   apohost register FILE | unregister FILE
 //
 // live: a 7.1 sink "<headset sink>.velmora3d" appears on the sound server for
@@ -12,6 +13,11 @@
 // plug-in's class. The plug-in follows the service of this machine (or of
 // $KW_IPC_DIR) as it does inside an audio engine: give it --settle so that
 // the service's values arrive before the file starts.
+//
+// --fake-service: no real service needed. The host itself serves the plug-in
+// (the own engine, 3D on, a medium head) and streams its head-tracking
+// samples along TRACK.csv (time,w,x,y,z as zp3d-render --orientation reads
+// it); set KW_IPC_DIR to a folder of its own when a service runs here.
 #include <signal.h>
 
 #include <atomic>
@@ -30,8 +36,9 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime] "
-               "IN.wav OUT.wav\n"
-               "       apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S]\n"
+               "[--fake-service TRACK.csv] IN.wav OUT.wav\n"
+               "       apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S] "
+               "[--fake-service TRACK.csv]\n"
                "       apohost register FILE | apohost unregister FILE\n");
   return 2;
 }
@@ -59,6 +66,7 @@ int live(int argc, char** argv) {
     if (a == "--plugin") o.plugin = v;
     else if (a == "--sink") o.headsetSink = v;
     else if (a == "--name") o.endpointName = v;
+    else if (a == "--fake-service") o.trackFile = v;
     else if (a == "--seconds") {
       char* end = nullptr;
       o.seconds = std::strtod(v, &end);
@@ -106,6 +114,10 @@ int main(int argc, char** argv) {
       const unsigned long ms = v ? std::strtoul(v, &end, 10) : 0;
       if (!v || *end || ms > 600000) return usage();
       o.settleMs = static_cast<uint32_t>(ms);
+    } else if (a == "--fake-service") {
+      const char* v = value();
+      if (!v) return usage();
+      o.trackFile = v;
     } else if (a == "--inplace") {
       o.inPlace = true;
     } else if (a == "--realtime") {

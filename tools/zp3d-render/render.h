@@ -7,23 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/zp3d-render/orientation_csv.h"
+
 namespace zp3drender {
 
 inline constexpr uint32_t kSampleRate = 48000;
-
-// One row of a head-orientation track: from `time` seconds on, the head has
-// this orientation in the room (quaternion w, x, y, z; x ahead, y left, z up).
-struct OrientationSample {
-  double time;
-  double w, x, y, z;
-};
-
-// Rows "time,w,x,y,z"; blank lines and lines starting with '#' are skipped, and
-// a first row that does not start with a number is a header. Times must not go
-// back; a quaternion must have a length. False with the line number and the
-// reason in `error`.
-[[nodiscard]] bool parseOrientationCsv(const std::string& text, std::vector<OrientationSample>& out,
-                                       std::string& error);
 
 struct RenderOptions {
   std::string input, output;

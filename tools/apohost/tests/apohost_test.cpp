@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "protocol/data_dispatcher.h"
 #include "protocol/testing/callback_recorder.h"
+#include "protocol/testing/fake_service.h"
 #include "tools/apohost/host.h"
 #include "tools/devsim/testing/devsim_process.h"
 #include "tools/zp3d-render/tests/wav_util.h"
@@ -58,52 +59,10 @@ double energy(const std::vector<float>& v) {
   return e;
 }
 
-class PluginAgainstService : public ::testing::Test {
+// Runs the plug-in's host and the offline renderer with the plug-in's
+// environment below root_ (its pipes in root_/ipc).
+class PluginRunner : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!fs::exists(std::string(KW_DATA_DIR) + "/ZP3DSystem.bin")) GTEST_SKIP() << "no KEMAR data file was built";
-    ASSERT_TRUE(sim_.start());
-    root_ = sim_.root();
-    for (const char* d : {"/ipc", "/reg", "/state", "/plugin", "/work"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
-    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root_ + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/reg", "KW_SERVICE_DIR=" + root_ + "/state",
-        "KW_TEMP_DIR=" + root_ + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-        "KW_DEVSIM_DIR=" + sim_.folder(), "PATH=/usr/bin:/bin"};
-    addSanitizerOptions(*r.environment);
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &service_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    in_ = in[1];
-    bool up = false;
-    for (int i = 0; i < 600 && !up; ++i) {
-      up = fs::exists(root_ + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
-    ASSERT_EQ(actor_.addCallbacks(&lines_), 0u);
-    ASSERT_TRUE(lines_.waitFor("onServiceConnected()", 20s));
-  }
-  void TearDown() override {
-    actor_.detachCallbacks(&lines_);
-    if (service_ > 0) {
-      EXPECT_EQ(::write(in_, "q\n", 2), 2);
-      ::close(in_);
-      int code = -1;
-      EXPECT_EQ(kwplat::waitProcess(service_, code), 0u);
-      EXPECT_EQ(code, 0);
-    }
-  }
   static void addSanitizerOptions(std::vector<std::string>& env) {
     for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* v = ::getenv(name)) env.push_back(std::string(name) + "=" + v);
@@ -154,6 +113,56 @@ class PluginAgainstService : public ::testing::Test {
     args.push_back(out);
     return run(RENDER_PROGRAM, args);
   }
+
+  std::string root_;
+};
+
+class PluginAgainstService : public PluginRunner {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(std::string(KW_DATA_DIR) + "/ZP3DSystem.bin")) GTEST_SKIP() << "no KEMAR data file was built";
+    ASSERT_TRUE(sim_.start());
+    root_ = sim_.root();
+    for (const char* d : {"/ipc", "/reg", "/state", "/plugin", "/work"}) fs::create_directory(root_ + d);
+    fs::permissions(root_ + "/ipc", fs::perms(0711));
+    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
+    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+    int in[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    const int out = ::open((root_ + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    kwplat::SpawnRequest r;
+    r.program = MAROVEN_PROGRAM;
+    r.environment = std::vector<std::string>{
+        "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/reg", "KW_SERVICE_DIR=" + root_ + "/state",
+        "KW_TEMP_DIR=" + root_ + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
+        "KW_DEVSIM_DIR=" + sim_.folder(), "PATH=/usr/bin:/bin"};
+    addSanitizerOptions(*r.environment);
+    r.stdinFd = in[0];
+    r.stdoutFd = out;
+    r.stderrFd = out;
+    ASSERT_EQ(kwplat::spawnProcess(r, &service_), 0u);
+    ::close(in[0]);
+    ::close(out);
+    in_ = in[1];
+    bool up = false;
+    for (int i = 0; i < 600 && !up; ++i) {
+      up = fs::exists(root_ + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
+      if (!up) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(up) << "the service did not open its pipe";
+    ASSERT_EQ(actor_.addCallbacks(&lines_), 0u);
+    ASSERT_TRUE(lines_.waitFor("onServiceConnected()", 20s));
+  }
+  void TearDown() override {
+    actor_.detachCallbacks(&lines_);
+    if (service_ > 0) {
+      EXPECT_EQ(::write(in_, "q\n", 2), 2);
+      ::close(in_);
+      int code = -1;
+      EXPECT_EQ(kwplat::waitProcess(service_, code), 0u);
+      EXPECT_EQ(code, 0);
+    }
+  }
   // Waits until the service has answered a request of the actor's own, so
   // that every change the actor sent before it has been handled.
   void fence() {
@@ -163,7 +172,6 @@ class PluginAgainstService : public ::testing::Test {
   }
 
   kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH};
-  std::string root_;
   pid_t service_ = -1;
   int in_ = -1;
   KW::DataDispatcher actor_{std::make_unique<KW::MsgIpcClient>()};
@@ -282,6 +290,103 @@ TEST_F(PluginAgainstService, ThreeDSwitchReachesThePluginWithinABlock) {
   ASSERT_TRUE(host.stop(error)) << error;
   listener.detachCallbacks(&heard);
   ::unsetenv("KW_ZP3D_SettingsDir");
+}
+
+// The host's own stand-in service (--fake-service): no service, no simulator.
+class PluginWithStandIn : public PluginRunner {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(std::string(KW_DATA_DIR) + "/ZP3DSystem.bin")) GTEST_SKIP() << "no KEMAR data file was built";
+    std::string templ = (fs::temp_directory_path() / "kwstandin-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    for (const char* d : {"/ipc", "/plugin", "/work"}) fs::create_directory(root_ + d);
+    fs::permissions(root_ + "/ipc", fs::perms(0700));
+    // 7.1 noise after a silent first block (the plug-in fades its first buffer in).
+    ASSERT_TRUE(writeWav(path("in.wav"), noise(8, 24000, 21, -1, 480)));
+    ASSERT_TRUE(writeWav(path("in-scaled.wav"), scaled(noise(8, 24000, 21, -1, 480), 0.9f)));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!root_.empty() && !HasFailure()) fs::remove_all(root_, ec);
+  }
+  std::string track(const std::string& name, const std::string& rows) {
+    std::ofstream(path(name)) << "time,w,x,y,z\n" << rows;
+    return path(name);
+  }
+};
+
+TEST_F(PluginWithStandIn, TrackTurnsThePluginAsItTurnsTheOfflineRenderer) {
+  // Rotations whose components the tracker's 14-bit fractions carry exactly,
+  // so that the plug-in and the renderer get the same numbers.
+  struct Case {
+    const char* what;
+    const char* row;
+  } cases[] = {
+      {"a third of a turn about a diagonal, every axis's sign and place", "0,0.5,-0.5,0.5,-0.5\n"},
+      {"half a turn about the up axis", "0,0,0,0,1\n"},
+  };
+  ASSERT_EQ(renderer(path("in-scaled.wav"), path("still.wav"), {"--head-preset", "1"}), 0);
+  Wav still;
+  ASSERT_TRUE(readWav(path("still.wav"), still));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string csv = track("track.csv", c.row);
+    std::string errors;
+    ASSERT_EQ(apohost(path("in.wav"), path("got.wav"), {"--fake-service", csv, "--settle", "1000"}, &errors), 0)
+        << errors;
+    ASSERT_EQ(renderer(path("in-scaled.wav"), path("want.wav"), {"--head-preset", "1", "--orientation", csv}), 0);
+    Wav got, want;
+    ASSERT_TRUE(readWav(path("got.wav"), got) && readWav(path("want.wav"), want));
+    EXPECT_LE(maxDifference(got, want), 1e-6);
+    EXPECT_GT(maxDifference(got, still), 0.01) << "the track turned nothing";
+  }
+}
+
+TEST_F(PluginWithStandIn, QuarterTurnLeftPutsTheFrontLeftSpeakerOnTheRightEar) {
+  ASSERT_TRUE(writeWav(path("fl.wav"), noise(8, 24000, 11, 0, 480)));
+  std::string errors;
+  const std::string still = track("still.csv", "0,1,0,0,0\n");
+  const std::string left = track("left.csv", "0,0.70710678,0,0,0.70710678\n");
+  ASSERT_EQ(apohost(path("fl.wav"), path("still.wav"), {"--fake-service", still, "--settle", "1000"}, &errors), 0)
+      << errors;
+  ASSERT_EQ(apohost(path("fl.wav"), path("left.wav"), {"--fake-service", left, "--settle", "1000"}, &errors), 0)
+      << errors;
+  Wav a, b;
+  ASSERT_TRUE(readWav(path("still.wav"), a) && readWav(path("left.wav"), b));
+  const double ildStill = 10 * std::log10(energy(a.channel(0)) / energy(a.channel(1)));
+  const double ildLeft = 10 * std::log10(energy(b.channel(0)) / energy(b.channel(1)));
+  EXPECT_GT(ildStill, 3.0) << "front left is heard on the left";
+  EXPECT_LT(ildLeft, -3.0) << "still " << ildStill << " dB, turned " << ildLeft << " dB";
+}
+
+TEST_F(PluginWithStandIn, RefusesABadTrackAndATakenPipeWithTheReason) {
+  struct Case {
+    const char* what;
+    std::string track;
+    const char* error;
+  } cases[] = {
+      {"no file", path("missing.csv"), "cannot read the orientation track"},
+      {"a broken row", track("broken.csv", "0,1,0,0,0\n1,1,0,zero,0\n"), "line 3"},
+      {"time going back", track("back.csv", "1,1,0,0,0\n0,1,0,0,0\n"), "time goes back"},
+      {"no row", track("empty.csv", ""), "no orientation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string errors;
+    EXPECT_EQ(apohost(path("in.wav"), path("out.wav"), {"--fake-service", c.track}, &errors), 1);
+    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(path("out.wav")));
+  }
+  // A service already serving these pipes: the stand-in does not take over.
+  KW::testing::FakeService other;
+  ASSERT_EQ(::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1), 0);
+  ASSERT_EQ(other.start(), 0u);
+  std::string errors;
+  EXPECT_EQ(apohost(path("in.wav"), path("out.wav"), {"--fake-service", track("t.csv", "0,1,0,0,0\n")}, &errors), 1);
+  EXPECT_NE(errors.find("already running"), std::string::npos) << errors;
+  other.stop();
+  ::unsetenv("KW_IPC_DIR");
 }
 
 TEST(ApoHostAlone, RefusalsAndUnload) {
