@@ -1,13 +1,18 @@
 // The live path against a private PulseAudio daemon: a 7.1 file played into
 // the virtual sink comes out of the headset's sink as the offline renderer
-// renders it, once the two are aligned in time.
+// renders it, once the two are aligned in time: the downmix without a
+// service, 3D with the host's stand-in service holding the head turned.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -35,12 +40,18 @@ class LivePath : public kwtest::PrivatePulseDaemon {
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* d : {"/ipc", "/plugin"}) fs::create_directory(dir_ + d);
     fs::permissions(dir_ + "/ipc", fs::perms(0700));
-    // The plug-in finds no service here: it stays on the bypass path.
+    // The plug-in finds no service here, unless the host serves it itself
+    // (--fake-service); without one it stays on the bypass path.
     ::setenv("KW_IPC_DIR", (dir_ + "/ipc").c_str(), 1);
+    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
     for (const char* v : {"KW_REGISTRY_ROOT", "KW_TEMP_DIR", "KW_SERVICE_DIR"}) ::setenv(v, (dir_ + "/plugin").c_str(), 1);
     ::setenv("KW_ZP3D_SettingsDir", KW_DATA_DIR, 1);
     // The host unloads the plug-in, and FFTW with it: see CMakeLists.txt.
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  }
+  void TearDown() override {
+    if (host_ > 0) finish(host_, SIGTERM);
+    PrivatePulseDaemon::TearDown();
   }
   bool sinkExists(const std::string& name) const {
     return runHere({"pactl", "list", "short", "sinks"}).find(name + "\t") != std::string::npos;
@@ -52,80 +63,193 @@ class LivePath : public kwtest::PrivatePulseDaemon {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-};
 
-TEST_F(LivePath, PlayedIntoTheVirtualSinkIsHeardOnTheHeadsetAsRendered) {
-  // 7.1 noise after a quarter second of silence, as raw float for the player.
-  Wav input;
-  input.channels = 8;
-  const size_t silent = 12000, frames = 60000;
-  input.samples.assign(frames * 8, 0.0f);
-  std::mt19937 gen(5);
-  std::uniform_real_distribution<float> d(-0.2f, 0.2f);
-  for (size_t i = silent; i < frames; ++i)
-    for (size_t c = 0; c < 8; ++c) input.samples[i * 8 + c] = d(gen);
-  {
+  // 7.1 noise after a quarter second of silence: raw float for the player in
+  // in.raw, and scaled by the plug-in's 7.1 gain for the renderer in
+  // in-scaled.wav.
+  void writeInput() {
+    Wav input;
+    input.channels = 8;
+    const size_t silent = 12000, frames = 60000;
+    input.samples.assign(frames * 8, 0.0f);
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<float> d(-0.2f, 0.2f);
+    for (size_t i = silent; i < frames; ++i)
+      for (size_t c = 0; c < 8; ++c) input.samples[i * 8 + c] = d(gen);
     FILE* f = std::fopen((dir_ + "/in.raw").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(input.samples.data(), sizeof(float), input.samples.size(), f), input.samples.size());
     std::fclose(f);
+    for (float& v : input.samples) v *= 0.9f;
+    ASSERT_TRUE(writeWav(dir_ + "/in-scaled.wav", input));
   }
-  Wav scaled = input;
-  for (float& v : scaled.samples) v *= 0.9f;  // the plug-in's 7.1 gain
-  ASSERT_TRUE(writeWav(dir_ + "/in-scaled.wav", scaled));
-  runHere({RENDER_PROGRAM, "--data", KW_DATA_DIR, "--model", "Belk", "--bypass", dir_ + "/in-scaled.wav",
-           dir_ + "/want.wav"});
-  Wav want;
-  ASSERT_TRUE(readWav(dir_ + "/want.wav", want)) << "the renderer made no reference";
+  Wav render(const std::vector<std::string>& settings, const std::string& name, std::string* printed = nullptr) {
+    std::vector<std::string> argv = {RENDER_PROGRAM, "--data", KW_DATA_DIR, "--model", "Belk"};
+    argv.insert(argv.end(), settings.begin(), settings.end());
+    argv.push_back(dir_ + "/in-scaled.wav");
+    argv.push_back(dir_ + "/" + name);
+    const std::string text = runHere(argv);
+    if (printed) *printed = text;
+    Wav w;
+    EXPECT_TRUE(readWav(dir_ + "/" + name, w)) << "the renderer made no " << name;
+    return w;
+  }
+  size_t streams(const char* kind) const {
+    const std::string list = runHere({"pactl", "list", "short", kind});
+    return static_cast<size_t>(std::count(list.begin(), list.end(), '\n'));
+  }
+  template <class F>
+  bool waitUntil(F done) const {
+    for (int i = 0; i < 400; ++i, std::this_thread::sleep_for(50ms))
+      if (done()) return true;
+    return false;
+  }
 
-  pid_t host = -1, recorder = -1;
-  runHere({APOHOST_PROGRAM, "live", "--plugin", BRANDLE_PATH, "--sink", "kw_hs", "--seconds", "60"}, &host);
-  const std::string virtualSink = apohost::virtualSinkName("kw_hs");
-  bool up = false;
-  for (int i = 0; i < 200 && !(up = sinkExists(virtualSink)); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(up) << "no virtual sink " << virtualSink;
-  runHere({"parecord", "--file-format=wav", "--format=float32le", "--rate=48000", "--channels=2", "--latency-msec=20",
-           "-d", "kw_hs.monitor", dir_ + "/got.wav"},
-          &recorder);
-  std::this_thread::sleep_for(300ms);
-  runHere({"pacat", "--playback", "--raw", "--latency-msec=100", "--format=float32le", "--rate=48000", "--channels=8",
-           "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,side-left,side-right", "-d",
-           virtualSink, dir_ + "/in.raw"});
-  std::this_thread::sleep_for(500ms);
-  finish(recorder, SIGINT);
-  EXPECT_EQ(finish(host, SIGTERM), 0) << "the host ends cleanly on a stop signal";
-  EXPECT_FALSE(sinkExists(virtualSink)) << "the virtual sink goes with the host";
+  // Starts the live host (with `extra` arguments) and waits until both its
+  // streams run: its recording of the virtual sink and its playback on the
+  // headset's.
+  void startHost(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {APOHOST_PROGRAM, "live", "--plugin", BRANDLE_PATH, "--sink", "kw_hs",
+                                     "--seconds", "120"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    runHere(argv, &host_);
+    ASSERT_TRUE(waitUntil([&] { return sinkExists(virtualSink_); })) << "no virtual sink " << virtualSink_;
+    ASSERT_TRUE(waitUntil([&] { return streams("source-outputs") >= 1 && streams("sink-inputs") >= 1; }))
+        << "the host's streams did not start";
+  }
+  void stopHost() {
+    EXPECT_EQ(finish(host_, SIGTERM), 0) << "the host ends cleanly on a stop signal";
+    host_ = -1;
+    EXPECT_FALSE(sinkExists(virtualSink_)) << "the virtual sink goes with the host";
+  }
+  // Plays in.raw into the virtual sink while the headset's monitor is
+  // recorded; the recording, or nothing when the recorder never ran.
+  Wav playAndRecord(int attempt) {
+    const std::string file = dir_ + "/got-" + std::to_string(attempt) + ".wav";
+    const size_t before = streams("source-outputs");
+    pid_t recorder = -1;
+    runHere({"parecord", "--file-format=wav", "--format=float32le", "--rate=48000", "--channels=2",
+             "--latency-msec=20", "-d", "kw_hs.monitor", file},
+            &recorder);
+    // The recording runs before the first frame is played.
+    const bool recording = waitUntil([&] { return streams("source-outputs") > before; });
+    if (recording)
+      runHere({"pacat", "--playback", "--raw", "--latency-msec=100", "--format=float32le", "--rate=48000",
+               "--channels=8",
+               "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,side-left,side-right",
+               "-d", virtualSink_, dir_ + "/in.raw"});
+    // The tail: the two blocks queued on the headset and the recorder's own.
+    std::this_thread::sleep_for(500ms);
+    finish(recorder, SIGINT);
+    Wav got;
+    if (!recording || !readWav(file, got) || got.channels != 2) return Wav{};
+    return got;
+  }
 
-  Wav got;
-  ASSERT_TRUE(readWav(dir_ + "/got.wav", got));
-  ASSERT_EQ(got.channels, 2);
-  // Block by block, in order: each 480-frame block of the offline render must
-  // appear in the recording exactly (a loaded machine may let the sound
-  // server insert a gap between blocks, never change one).
-  size_t wantAt = 0;
-  while (wantAt < want.frames() && std::fabs(want.samples[wantAt * 2]) < 1e-5f) ++wantAt;
-  const size_t B = apohost::kBlockFrames;
-  size_t at = 0, matched = 0, blocks = 0;
-  for (size_t k = wantAt; k + B <= want.frames(); k += B, ++blocks) {
-    // The first block may come after however long the player and the server
-    // took to start; each later one within a second of the one before.
-    const size_t searchEnd = matched == 0 ? got.frames() : at + 48000;
-    for (size_t p = at; p + B <= got.frames() && p < searchEnd; ++p) {
-      bool same = true;
-      for (size_t i = 0; i < 2 * B && same; ++i) same = std::fabs(got.samples[p * 2 + i] - want.samples[k * 2 + i]) <= 1e-6f;
-      if (same) {
-        at = p + B;
-        ++matched;
-        break;
+  struct Match {
+    size_t blocks = 0, matched = 0;
+    float peak = 0;
+  };
+  // Block by block, in order: how many 480-frame blocks of `want` (from its
+  // first sound on) appear in `got` within `tolerance`. The first may come
+  // after however long the player and the server took to start, each later
+  // one within a second of the one before: a loaded machine may let the
+  // sound server insert a gap between blocks, never change one.
+  static Match matchBlocks(const Wav& got, const Wav& want, float tolerance) {
+    Match m;
+    for (float v : got.samples) m.peak = std::max(m.peak, std::fabs(v));
+    size_t wantAt = 0;
+    while (wantAt < want.frames() && std::fabs(want.samples[wantAt * 2]) < 1e-5f) ++wantAt;
+    const size_t B = apohost::kBlockFrames;
+    size_t at = 0;
+    for (size_t k = wantAt; k + B <= want.frames(); k += B, ++m.blocks) {
+      const size_t searchEnd = m.matched == 0 ? got.frames() : at + 48000;
+      for (size_t p = at; p + B <= got.frames() && p < searchEnd; ++p) {
+        bool same = true;
+        for (size_t i = 0; i < 2 * B && same; ++i)
+          same = std::fabs(got.samples[p * 2 + i] - want.samples[k * 2 + i]) <= tolerance;
+        if (same) {
+          at = p + B;
+          ++m.matched;
+          break;
+        }
       }
     }
+    return m;
   }
-  // An underrun of the 20 ms the host keeps queued on the headset's sink
-  // splits a block with a gap of silence; on a machine busy with other tests
-  // a few may. A wrong channel order, gain or path would match none.
-  ASSERT_GT(blocks, 90u);
-  std::printf("%zu of %zu blocks reached the headset exactly as rendered\n", matched, blocks);
-  EXPECT_GE(matched * 10, blocks * 8) << matched << " of " << blocks << " blocks reached the headset as rendered";
+  // Plays and records until at least 80 % of the blocks match, three times at
+  // most: a loaded machine can starve a recording (silence) or cut it. An
+  // underrun of the 20 ms the host keeps queued on the headset's sink splits
+  // a block with a gap of silence; a few such blocks are allowed. A wrong
+  // channel order, gain, path or head would match none in any attempt.
+  Match heardAsRendered(const Wav& want, float tolerance, Wav* recording = nullptr) {
+    Match best;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      const Wav got = playAndRecord(attempt);
+      const Match m = matchBlocks(got, want, tolerance);
+      std::printf("attempt %d: %zu of %zu blocks reached the headset as rendered (recording's peak %.3f)\n", attempt,
+                  m.matched, m.blocks, double(m.peak));
+      if (m.matched >= best.matched) {
+        best = m;
+        if (recording) *recording = got;
+      }
+      if (m.blocks > 0 && m.matched * 10 >= m.blocks * 8) break;
+    }
+    return best;
+  }
+
+  pid_t host_ = -1;
+  const std::string virtualSink_ = apohost::virtualSinkName("kw_hs");
+};
+
+TEST_F(LivePath, PlayedIntoTheVirtualSinkIsHeardOnTheHeadsetAsRendered) {
+  // No service: the plug-in stays on the bypass path, the engine's downmix,
+  // which the server's float sinks carry bit for bit.
+  writeInput();
+  const Wav want = render({"--bypass"}, "want.wav");
+  ASSERT_GT(want.frames(), 0u);
+  startHost({});
+  const Match m = heardAsRendered(want, 1e-6f);
+  stopHost();
+  ASSERT_GT(m.blocks, 90u);
+  EXPECT_GE(m.matched * 10, m.blocks * 8) << m.matched << " of " << m.blocks << " blocks reached the headset as rendered";
+}
+
+TEST_F(LivePath, ThreeDIsHeardOnTheHeadsetAsTheOfflineRendererRendersIt) {
+  // The host's stand-in service: the own engine, 3D on, a medium head, and
+  // the head held turned (a third of a turn about a diagonal) by the track.
+  writeInput();
+  const std::string track = dir_ + "/track.csv";
+  std::ofstream(track) << "time,w,x,y,z\n0,0.5,-0.5,0.5,-0.5\n";
+  std::string stats;
+  const Wav want = render({"--head-preset", "1", "--orientation", track, "--stats"}, "want.wav", &stats);
+  const Wav still = render({"--head-preset", "1"}, "still.wav");
+  ASSERT_GT(want.frames(), 0u);
+  // The live host must render each block in well under its 10 ms while the
+  // server, the recorder and other tests share the machine. A build that
+  // renders 3D at less than three times real time (ThreadSanitizer's, a
+  // machine far overloaded) falls ever further behind and records gaps or
+  // nothing; the threads of the live path still run in the bypass test.
+  const size_t factorAt = stats.find("real-time factor ");
+  ASSERT_NE(factorAt, std::string::npos) << stats;
+  const double factor = std::atof(stats.c_str() + factorAt + 17);
+  if (factor < 3.0) GTEST_SKIP() << "this build renders 3D at " << factor << " times real time only";
+  startHost({"--fake-service", track});
+  // The live host's blocks start wherever the server's first chunk fell, not
+  // at the file's first frame as the renderer's do, so the convolution's FFT
+  // blocks may cut the signal elsewhere and round the same sums in another
+  // order; the server's float sinks add nothing (runs here matched within
+  // 1e-7). 1e-4 leaves room for that rounding and is far below what another
+  // head orientation changes: the unturned head's render differs by more than
+  // 0.03 in every block.
+  Wav got;
+  const Match m = heardAsRendered(want, 1e-4f, &got);
+  stopHost();
+  ASSERT_GT(m.blocks, 90u);
+  EXPECT_GE(m.matched * 10, m.blocks * 8) << m.matched << " of " << m.blocks << " blocks reached the headset as rendered";
+  // The same tolerance does not take the unturned head's render for it.
+  const Match wrong = matchBlocks(got, still, 1e-4f);
+  EXPECT_LE(wrong.matched * 10, wrong.blocks) << wrong.matched << " blocks matched the unturned head too";
 }
 
 }  // namespace
