@@ -1,11 +1,14 @@
 #include "modules/sftplib/tests/sftp_test_server.h"
 
 #include <arpa/inet.h>
+#include <crypt.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,9 +16,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -88,7 +94,104 @@ int listenOn(const std::string& address, uint16_t& port) {
   return fd;
 }
 
+// getpw*_r: other threads of a test may ask at the same time.
+bool hasUser(uid_t uid) {
+  passwd pw{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  return ::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found;
+}
+bool hasUser(const std::string& name) {
+  passwd pw{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  return ::getpwnam_r(name.c_str(), &pw, buffer, sizeof buffer, &found) == 0 && found;
+}
+
+// A user id no account of the machine has.
+uid_t unusedUid() {
+  for (uid_t uid = 61000; uid < 65000; ++uid)
+    if (!hasUser(uid)) return uid;
+  throw std::runtime_error("no free user id");
+}
+
+std::string passwordHash(const std::string& password) {
+  auto data = std::make_unique<crypt_data>();
+  const char* hash = ::crypt_r(password.c_str(), "$6$kwsftptest$", data.get());
+  if (!hash || hash[0] != '$') throw std::runtime_error("crypt failed");
+  return hash;
+}
+
+// Copies of /etc/passwd and /etc/shadow with the account added, and where
+// they go.
+std::vector<std::pair<std::string, std::string>> writeAccountFiles(const std::string& dir,
+                                                                   const PasswordAccount& account,
+                                                                   const std::string& home) {
+  if (hasUser(account.name)) throw std::runtime_error("the machine has an account " + account.name);
+  const gid_t gid = 65534;  // nogroup: the account needs no group of its own
+  const std::string passwdCopy = dir + "/passwd";
+  const std::string shadowCopy = dir + "/shadow";
+  {
+    std::ofstream out(passwdCopy);
+    out << readFile("/etc/passwd") << account.name << ":x:" << unusedUid() << ":" << gid << "::" << home
+        << ":/usr/sbin/nologin\n";
+  }
+  {
+    // Changed today, no maximum age: sshd does not ask for a new password.
+    const long today = static_cast<long>(std::time(nullptr) / 86400);
+    std::ofstream out(shadowCopy);
+    out << readFile("/etc/shadow") << account.name << ":" << passwordHash(account.password) << ":" << today
+        << ":0:::::\n";
+  }
+  std::filesystem::permissions(passwdCopy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+  std::filesystem::permissions(shadowCopy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return {{passwdCopy, "/etc/passwd"}, {shadowCopy, "/etc/shadow"}};
+}
+
 }  // namespace
+
+bool runWithFilesOverlaid(const std::vector<std::pair<std::string, std::string>>& overlays,
+                          const std::function<void()>& work, std::string* why) {
+  std::string failure;
+  const auto fail = [&](const std::string& step) { failure = step + ": " + std::strerror(errno); };
+  std::exception_ptr thrown;
+  // Namespaces belong to a thread: only this one moves, and it ends after the
+  // work (the namespace lives on while something started here runs).
+  std::thread worker = kwplat::startThread([&] {
+    if (::geteuid() != 0) {
+      failure = "not running as root";
+      return;
+    }
+    if (::unshare(CLONE_NEWNS) != 0) return fail("unshare(CLONE_NEWNS)");
+    // Before any mount: a shared root would carry the overlays back to the
+    // machine's namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return fail("making mounts private");
+    for (const auto& [file, path] : overlays)
+      if (::mount(file.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) return fail("bind-mounting " + path);
+    try {
+      work();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  });
+  worker.join();
+  if (thrown) std::rethrow_exception(thrown);
+  if (!failure.empty()) {
+    if (why) *why = failure;
+    return false;
+  }
+  return true;
+}
+
+std::string whyNoPrivateMounts() {
+  static const std::string reason = [] {
+    std::string why;
+    return runWithFilesOverlaid({}, [] {}, &why) ? std::string() : why;
+  }();
+  return reason;
+}
 
 SftpLibrary::SftpLibrary() {
   if (initializeSftp() != sftp::kOk) throw std::runtime_error("initializeSftp failed");
@@ -143,7 +246,26 @@ const SftpClientKey& SftpClientKey::get() {
   return key;
 }
 
-SftpTestServer::SftpTestServer(const std::string& address) : address_(address) {
+SftpTestServer::SftpTestServer(const std::string& address) : address_(address) { start(nullptr); }
+
+SftpTestServer::SftpTestServer(const std::string& address, const PasswordAccount& account) : address_(address) {
+  start(&account);
+}
+
+pid_t SftpTestServer::spawnSshd(const std::string& config) const {
+  kwplat::SpawnRequest request;
+  request.program = kSshd;
+  request.args = {"-D", "-e", "-f", config};
+  const int logFd = ::open((folder_.path() + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  request.stderrFd = logFd;
+  pid_t pid = -1;
+  const uint32_t rc = kwplat::spawnProcess(request, &pid);
+  ::close(logFd);
+  if (rc != 0) throw std::runtime_error("cannot start sshd");
+  return pid;
+}
+
+void SftpTestServer::start(const PasswordAccount* account) {
   const std::string dir = folder_.path();
   served_ = dir + "/home";
   std::filesystem::create_directories(served_ + "/upload");
@@ -154,6 +276,14 @@ SftpTestServer::SftpTestServer(const std::string& address) : address_(address) {
     keys << SftpClientKey::get().publicKey << "\n";
   }
   if (::geteuid() == 0) ::mkdir("/run/sshd", 0755);
+  std::vector<std::pair<std::string, std::string>> overlays;
+  if (account) {
+    // The account's session runs as that account: it must reach the served
+    // folder through ours (the files themselves are world-readable).
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                          std::filesystem::perms::others_exec);
+    overlays = writeAccountFiles(dir, *account, served_);
+  }
 
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
     port_ = freePort(address_);
@@ -180,15 +310,15 @@ SftpTestServer::SftpTestServer(const std::string& address) : address_(address) {
         // Read-only, starting in the served folder, like an update server.
         << "ForceCommand internal-sftp -R -d " << served_ << "\n";
     }
-    kwplat::SpawnRequest request;
-    request.program = kSshd;
-    request.args = {"-D", "-e", "-f", config};
-    const int logFd = ::open((dir + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    request.stderrFd = logFd;
     pid_t pid = -1;
-    const uint32_t rc = kwplat::spawnProcess(request, &pid);
-    ::close(logFd);
-    if (rc != 0) throw std::runtime_error("cannot start sshd");
+    if (account) {
+      std::string why;
+      if (!runWithFilesOverlaid(overlays, [&] { pid = spawnSshd(config); }, &why))
+        throw std::runtime_error("cannot give sshd its own accounts: " + why);
+      if (pid < 0) throw std::runtime_error("cannot start sshd");
+    } else {
+      pid = spawnSshd(config);
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool up = false;
     while (std::chrono::steady_clock::now() < deadline) {

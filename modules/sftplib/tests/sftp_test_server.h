@@ -4,15 +4,19 @@
 // machine's ssh setup is read or changed (only the empty privilege-separation
 // folder /run/sshd is made when missing, as sshd needs it when run as root).
 //
-// Also: a TCP relay that can throttle or cut a link, and a listener that
-// accepts connections and never says a word.
+// Also: a TCP relay that can throttle or cut a link, a listener that accepts
+// connections and never says a word, and private copies of system files (an
+// account with a password, a hosts file) seen only by what a test runs in a
+// mount namespace of its own.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -48,10 +52,33 @@ class ScratchFolder {
   std::string path_;
 };
 
+// Runs `work` on a thread of its own in a new mount namespace, with each file
+// of `overlays` (our file, the system path it hides) bind-mounted over its
+// path. Mounts are made private first, so nothing reaches the machine's own
+// namespace; processes started by `work` stay in the new one. False with the
+// reason in `why` (and `work` not run) when this process may not do that: not
+// root, or no mount namespaces.
+bool runWithFilesOverlaid(const std::vector<std::pair<std::string, std::string>>& overlays,
+                          const std::function<void()>& work, std::string* why);
+
+// Empty when runWithFilesOverlaid can work here, else why not.
+std::string whyNoPrivateMounts();
+
+// An account that exists only for one test server: its sshd sees it through
+// copies of /etc/passwd and /etc/shadow laid over the real ones in a private
+// mount namespace, so the machine's accounts stay as they are.
+struct PasswordAccount {
+  std::string name;
+  std::string password;
+};
+
 class SftpTestServer {
  public:
   // Starts sshd on `address` (a 127.x.y.z address) and a free port.
   explicit SftpTestServer(const std::string& address = "127.0.0.2");
+  // The same, with an account that logs in with its password and is served
+  // the same folder (needs what runWithFilesOverlaid needs).
+  SftpTestServer(const std::string& address, const PasswordAccount& account);
   ~SftpTestServer();
   SftpTestServer(const SftpTestServer&) = delete;
   SftpTestServer& operator=(const SftpTestServer&) = delete;
@@ -69,6 +96,10 @@ class SftpTestServer {
   std::string log() const;
 
  private:
+  void start(const PasswordAccount* account);
+  // Starts sshd with `config`, in the calling thread's mount namespace.
+  pid_t spawnSshd(const std::string& config) const;
+
   ScratchFolder folder_;
   std::string address_;
   uint16_t port_ = 0;

@@ -2,7 +2,9 @@
 #include "modules/sftplib/sftplib.h"
 
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -133,7 +135,6 @@ TEST_F(SftpLibTest, RefusedConnectionsEndWithTheirCodes) {
       {"nothing listening", "127.0.0.5:" + std::to_string(kwtest::freePort("127.0.0.5")), good,
        sftp::kConnectFailed},
       {"name that does not resolve", "updates.x.invalid", good, sftp::kNoAddress},
-      {"name with IPv6 addresses only", "ip6-localhost", good, sftp::kNoAddress},
       {"bad port", "127.0.0.2:99999", good, sftp::kNoAddress},
   };
   for (const Case& c : cases) {
@@ -146,6 +147,96 @@ TEST_F(SftpLibTest, RefusedConnectionsEndWithTheirCodes) {
   FtpInterface* ftp = nullptr;
   ASSERT_EQ(connect(server.host(), good, &ftp), sftp::kOk) << server.log();
   disconnectSftp(ftp);
+}
+
+// Update servers that let an account log in with its password: the right one
+// gets the files, anything else is refused as a failed login.
+TEST_F(SftpLibTest, PasswordLoginOfAnAccountOfTheServer) {
+  if (const std::string why = kwtest::whyNoPrivateMounts(); !why.empty())
+    GTEST_SKIP() << "the test account needs a private mount namespace: " << why;
+  const kwtest::PasswordAccount account{"velupdtest01", "Pw-" + std::to_string(::getpid()) + "-x7"};
+  SftpTestServer server("127.0.0.2", account);
+  server.putFile("upload/package.bin", 3 * sftp::kReadBlockBytes + 5, 21);
+  const Login byPassword = {account.name, account.password, "", "", "", server.knownHosts()};
+  Login wrongPassword = byPassword;
+  wrongPassword.password = account.password + "y";
+  Login emptyPassword = byPassword;  // falls back to a key login without a key
+  emptyPassword.password = "";
+  Login otherUser = byPassword;
+  otherUser.user = "velupdtest02";
+  Login wrongHostKey = byPassword;  // the password is never sent to such a server
+  wrongHostKey.knownHosts = server.otherKnownHosts();
+  struct Case {
+    const char* name;
+    Login login;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"the account's password", byPassword, sftp::kOk},
+      {"another password", wrongPassword, sftp::kSshFailed},
+      {"no password and no key", emptyPassword, sftp::kSshFailed},
+      {"the password with another account name", otherUser, sftp::kSshFailed},
+      {"the password to a server with another host key", wrongHostKey, sftp::kSshFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FtpInterface* ftp = nullptr;
+    const int rc = connect(server.host(), c.login, &ftp);
+    EXPECT_EQ(rc, c.expected) << server.log();
+    if (rc != sftp::kOk) continue;
+    const std::string target = local_.path() + "/package.bin";
+    EXPECT_EQ(downloadSftpFile(ftp, "upload/package.bin", target), sftp::kOk) << server.log();
+    disconnectSftp(ftp);
+    EXPECT_EQ(kwtest::readFile(target), kwtest::patternBytes(3 * sftp::kReadBlockBytes + 5, 21));
+  }
+  // The server took the password for that account, not a key for root.
+  EXPECT_NE(server.log().find("Accepted password for " + account.name), std::string::npos) << server.log();
+}
+
+// Only an IPv4 address is used. The names come from a hosts file of this test
+// (Debian's own lines included), seen only by the thread that looks them up.
+TEST_F(SftpLibTest, NamesAreLookedUpForIPv4Only) {
+  if (const std::string why = kwtest::whyNoPrivateMounts(); !why.empty())
+    GTEST_SKIP() << "the test's hosts file needs a private mount namespace: " << why;
+  const std::string hosts = local_.path() + "/hosts";
+  std::ofstream(hosts) << "127.0.0.1 localhost\n"
+                       << "::1 localhost ip6-localhost ip6-loopback\n"
+                       << "fd00::29 updates-v6only.invalid\n"
+                       << "127.0.0.5 updates-v4.invalid\n";
+  const std::string port = std::to_string(kwtest::freePort("127.0.0.5"));
+  struct Case {
+    const char* name;
+    std::string host;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      // Connecting to the IPv6 address would fail as a connection (3).
+      {"a name with an IPv6 address only", "updates-v6only.invalid:" + port, sftp::kNoAddress},
+      {"a name with an IPv4 address", "updates-v4.invalid:" + port, sftp::kConnectFailed},
+      // glibc gives Debian's IPv6 loopback name 127.0.0.1 for an IPv4 lookup,
+      // so it is not a name without an IPv4 address.
+      {"Debian's IPv6 loopback name", "ip6-localhost:" + std::to_string(kwtest::freePort("127.0.0.1")),
+       sftp::kConnectFailed},
+  };
+  std::string why;
+  ASSERT_TRUE(kwtest::runWithFilesOverlaid(
+      {{hosts, "/etc/hosts"}},
+      [&] {
+        // The lookup sees the test's file: the IPv6-only name exists.
+        addrinfo hints{};
+        hints.ai_family = AF_INET6;
+        addrinfo* answer = nullptr;
+        ASSERT_EQ(::getaddrinfo("updates-v6only.invalid", nullptr, &hints, &answer), 0);
+        ::freeaddrinfo(answer);
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.name);
+          FtpInterface* ftp = nullptr;
+          EXPECT_EQ(connect(c.host, keyLogin(), &ftp), c.expected);
+          EXPECT_EQ(ftp, nullptr);
+        }
+      },
+      &why))
+      << why;
 }
 
 TEST_F(SftpLibTest, ASilentServerEndsTheHandshakeAtTheWatchdogWithoutSpinning) {
