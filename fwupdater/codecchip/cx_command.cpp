@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "fwupdater/codecchip/cx_trace.h"
+
 namespace cxhid {
 
 namespace {
@@ -144,7 +146,9 @@ int CxAudioHidDev20805::SendCommand(const CxCommand& cmd, CxCommand* response, i
   if (int r = WriteRaw(bytes)) return r;
   CxCommand last;
   bool finished = false;
-  for (uint32_t tries = 0; tries < settings_.commandTries; ++tries) {
+  uint32_t reads = 0;
+  while (reads < settings_.commandTries) {
+    ++reads;
     if (int r = ReadRaw(bytes)) return r;
     last = decodeCommand(bytes);
     if (last.finished()) {
@@ -155,8 +159,10 @@ int CxAudioHidDev20805::SendCommand(const CxCommand& cmd, CxCommand* response, i
     // wait from costing a core.
     std::this_thread::sleep_for(settings_.commandPoll);
   }
+  if (reads > 10) trace::value(trace::Warning, "CxAudioHidDev20805::SendCommand(nTries)", static_cast<long>(reads));
   if (response) *response = last;
   if (!finished) {
+    trace::emit(trace::Info, "CxAudioHidDev20805::SendCommand(no reply)");
     char t[64];
     std::snprintf(t, sizeof t, "command 0x%03X: no reply", cmd.id());
     lastError_ = t;
@@ -164,6 +170,9 @@ int CxAudioHidDev20805::SendCommand(const CxCommand& cmd, CxCommand* response, i
   }
   if (last.failed()) {
     if (status) *status = last.status();
+    trace::value(trace::Error, "CxAudioHidDev20805::SendCommand(response.command_id)", last.id());
+    trace::value(trace::Error, "CxAudioHidDev20805::SendCommand(response.app_module_id)", static_cast<long>(last.module));
+    trace::value(trace::Error, "CxAudioHidDev20805::SendCommand(response.num_32b_words)", last.status());
     char t[96];
     std::snprintf(t, sizeof t, "command 0x%03X (module 0x%08X) answered status %d", last.id(), last.module,
                   last.status());

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "fwupdater/codecchip/cx_command.h"
+#include "fwupdater/codecchip/cx_trace.h"
 #include "platform/thread.h"
 #include "platform/win32_error.h"
 
@@ -109,7 +110,12 @@ int HidLink::write(std::span<const uint8_t> report, const TransferSettings& s) {
     // again, as a general failure is; the attempts bound both, so a device
     // that never takes a report costs at most attempts x the write wait.
     if (r == err::Timeout) ++timedOut_;
-    if ((r != err::GenFailure && r != err::Timeout) || attempt >= s.writeAttempts) return rc::OutputNotSent;
+    if ((r != err::GenFailure && r != err::Timeout) || attempt >= s.writeAttempts) {
+      kwplat::setLastError(r);
+      trace::emit(trace::Error | trace::Io, "GetOverlappedResult::WriteFile");
+      return rc::OutputNotSent;
+    }
+    trace::value(trace::Io, "GetOverlappedResult::RetryWrite", static_cast<long>(attempt));
     if (r == err::GenFailure) std::this_thread::sleep_for(s.attemptPause);
   }
 }
@@ -129,7 +135,12 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
       return rc::Ok;
     }
     ++foreign_;
-    if (++unexpected > s.unexpectedReports) return rc::NoInputReport;
+    trace::value(trace::Io, "ReadInputReport: Got unexpected report", report.empty() ? 0L : long{report[0]});
+    if (++unexpected > s.unexpectedReports) {
+      trace::value(trace::Io, "ReadInputReport: Exceeded allowed read attempts",
+                   static_cast<long>(unexpected));
+      return rc::NoInputReport;
+    }
   }
 }
 
@@ -639,6 +650,8 @@ int CxAudioHidDevice::ApplyPatch(uint32_t regionNo, uint32_t options, const S37F
   auto unlist = [&](uint32_t address) {
     for (uint32_t i = 0; i < listed; ++i)
       if (run.differences[i].address == address) {
+        trace::at(trace::S37, "ApplyPatch(corrected - byte)", address, run.differences[i].expected,
+                  run.differences[i].read);
         std::memmove(&run.differences[i], &run.differences[i + 1], (listed - i - 1) * sizeof(PatchDifference));
         run.differences[--listed] = {};
         return;
@@ -675,16 +688,17 @@ int CxAudioHidDevice::ApplyPatch(uint32_t regionNo, uint32_t options, const S37F
       const uint8_t* bytes = rec.data.data() + p.offset;
       if (write) {
         if (chipType_ == 6 && regionNo == 5 && p.length <= 4) {
-          for (uint32_t i = 0; i < p.length; ++i) {
+          for (uint32_t i = 0; i < p.length && result == rc::Ok; ++i) {
             uint8_t cur = 0;
-            if (int r = RegionRead(5, 0, at + i, 1, &cur, 1)) return r;
+            if ((result = RegionRead(5, 0, at + i, 1, &cur, 1))) break;
             const uint32_t a = at + i;
             const bool allowedPlace = (a >= 17 && a <= 22) || (a >= 32 && a <= 40) || (a >= 366 && a <= 395);
             if (cur != 0 && !(bytes[i] == 0xFF && allowedPlace)) {
               lastError_ = "region 5 byte at " + std::to_string(a) + " cannot be written";
-              return rc::NotWritable;
+              result = rc::NotWritable;
             }
           }
+          if (result) break;
         }
         TransferStatus st{};
         st.size = sizeof st;
@@ -719,10 +733,12 @@ int CxAudioHidDevice::ApplyPatch(uint32_t regionNo, uint32_t options, const S37F
             continue;
           }
           if ((options & 0x20) && ignored(a)) {
+            trace::at(trace::S37, "ApplyPatch(verification failed - byte - ignored)", a, bytes[i], got[i]);
             ++run.reserved1;
             ++run.reserved2;
             continue;
           }
+          trace::at(trace::S37, "ApplyPatch(verification failed - byte)", a, bytes[i], got[i]);
           list(a, bytes[i], got[i]);
         }
         run.errorCount = listed;
@@ -735,8 +751,12 @@ int CxAudioHidDevice::ApplyPatch(uint32_t regionNo, uint32_t options, const S37F
         }
       }
     }
-    if (result) break;
+    if (result) {
+      trace::value(trace::S37, "Failed to program S37 record", result);
+      break;
+    }
   }
+  trace::emit(trace::S37, "ApplyPatch(end)");
   if (!write) run.errorCount = listed;
   if (status) {
     const size_t n = std::min<size_t>(status->size ? status->size : sizeof run, sizeof run);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fwupdater/codecchip/cx_trace.h"
 #include "platform/text.h"
 #include "platform/usb/guid.h"
 #include "platform/win32_error.h"
@@ -67,6 +68,24 @@ CxHidInterface interfaceRecord(int chip, uint32_t flags, const std::string& path
   return rec;
 }
 
+// A failed platform call, traced under the name of the system call it stands for.
+void traceFailure(uint32_t error, const char* call) {
+  kwplat::setLastError(error);
+  trace::emit(trace::Error | trace::KeepError | trace::Connection, call);
+}
+
+void traceInterface(const kwplat::hid::HidAttributes& attr, const kwplat::hid::HidCaps& caps) {
+  constexpr uint32_t c = trace::Connection;
+  trace::value(c, "VendorID", attr.vendorId);
+  trace::value(c, "ProductID", attr.productId);
+  trace::value(c, "VersionNumber", attr.versionNumber);
+  trace::value(c, "UsagePage", caps.usagePage);
+  trace::value(c, "Usage", caps.usage);
+  trace::value(c, "FeatureReportByteLength", caps.featureReportLength);
+  trace::value(c, "InputReportByteLength", caps.inputReportLength);
+  trace::value(c, "OutputReportByteLength", caps.outputReportLength);
+}
+
 }  // namespace
 
 int findAdditionalInterface(const CxHidInterface& main, CxHidInterface& record, std::unique_ptr<HidLink>& link,
@@ -105,13 +124,17 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
     if (error) *error = e;
   };
   set(rc::Ok);
+  trace::emit(trace::Connection, std::string("====== Lib Version: ") + kLibraryVersion);
+  trace::emit(trace::Connection, "Connect()");
   auto backend = backendNow();
   if (!backend || !backend->nodes || !backend->hid) {
+    traceFailure(err::GenFailure, "SetupDiGetClassDevs");
     set(rc::SystemCall);
     return nullptr;
   }
   std::vector<kwplat::usb::DeviceInterface> interfaces;
-  if (backend->nodes->interfacesOf(kwplat::devclass::Hid, interfaces) != err::Success) {
+  if (uint32_t e = backend->nodes->interfacesOf(kwplat::devclass::Hid, interfaces); e != err::Success) {
+    traceFailure(e, "SetupDiEnumDeviceInterfaces");
     set(rc::SystemCall);
     return nullptr;
   }
@@ -121,17 +144,31 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
   for (const auto& itf : interfaces) {
     if (itf.path.empty()) continue;
     std::unique_ptr<kwplat::hid::IHidDevice> query;
-    if (backend->hid->open(itf.path, false, query) != err::Success || !query) continue;
+    if (uint32_t e = backend->hid->open(itf.path, false, query); e != err::Success || !query) {
+      traceFailure(e, "CreateFile(Device)");
+      continue;
+    }
     kwplat::hid::HidAttributes attr;
     kwplat::hid::HidCaps caps;
-    if (query->attributes(attr) != err::Success || query->caps(caps) != err::Success) continue;
+    if (uint32_t e = query->attributes(attr); e != err::Success) {
+      traceFailure(e, "HidD_GetAttributes");
+      continue;
+    }
+    if (uint32_t e = query->caps(caps); e != err::Success) {
+      traceFailure(e, "HidP_GetCaps");
+      continue;
+    }
+    traceInterface(attr, caps);
     if (found) {
       // Outside the every-chip-once walk, a further interface of the chip
       // just found (same vendor and product id) joins its device.
       if (chipType != kEveryChipOnce && attr.vendorId == found->GetDeviceInfo().vendorId &&
           attr.productId == found->GetDeviceInfo().productId) {
         std::unique_ptr<kwplat::hid::IHidDevice> io;
-        if (backend->hid->open(itf.path, true, io) != err::Success || !io) continue;
+        if (uint32_t e = backend->hid->open(itf.path, true, io); e != err::Success || !io) {
+          traceFailure(e, "CreateFile(WriteReport)");
+          continue;
+        }
         CxHidInterface rec = interfaceRecord(found->GetDeviceInfo().chipType, 0, itf.path, attr, caps);
         result = found->AddInterface(std::move(rec), std::make_unique<HidLink>(std::move(io)));
       }
@@ -139,6 +176,7 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
     }
     std::u16string sig;
     const bool haveSignature = query->indexedString(41, sig) == err::Success;
+    if (!haveSignature) trace::emit(trace::Connection, "  HidD_GetIndexedString(41) is undefined");
     int chip = -1;
     uint32_t flags = 0;
     for (int from = 0; from < kChipTypeCount;) {
@@ -155,6 +193,7 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
       if (row == 0 && attr.vendorId == 0x0572 && attr.productId == 0x1410) {
         type = 1;
         f = kFlagForced2070x;
+        trace::emit(trace::Connection, "  Device type forced to CX20562-like CX2070x");
       }
       const bool vendorOk = vendorId == 0 || vendorId == attr.vendorId;
       const bool productOk = productId == 0 || productId == attr.productId;
@@ -168,13 +207,19 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
     if (chip < 0) continue;
     if (chipType == kEveryChipOnce && t.paths.size() >= static_cast<size_t>(kMaxDevices)) break;
     std::unique_ptr<kwplat::hid::IHidDevice> io;
-    if (backend->hid->open(itf.path, true, io) != err::Success || !io) continue;
+    if (uint32_t e = backend->hid->open(itf.path, true, io); e != err::Success || !io) {
+      traceFailure(e, "CreateFile(WriteReport)");
+      continue;
+    }
     CxHidInterface rec = interfaceRecord(chip, flags, itf.path, attr, caps);
     found = createDevice(chip, flags, std::move(rec), std::make_unique<HidLink>(std::move(io)));
     found->AddRef();
     if (chipType == kEveryChipOnce) t.paths.push_back(itf.path);
   }
-  if (!found && result == rc::Ok) result = rc::NotFound;
+  if (!found && result == rc::Ok) {
+    trace::emit(trace::Connection, "Requested Conexant HID Audio device is not found");
+    result = rc::NotFound;
+  }
   set(result);
   return found;
 }
