@@ -203,7 +203,10 @@ int CxAudioHidDev20805::AutoConfigure() {
     if (eepromSize_ < 0) {
       // An unknown part: the SFS header says how many blocks it spans.
       SfsDeviceInfo info;
-      if (SpimemInfo(info) == rc::Ok && info.sfsSize) eepromSize_ = int64_t{info.sfsSize} * kSfsBlock;
+      if (SpimemInfo(info) == rc::Ok && info.sfsSize) {
+        trace::value(trace::Info, "CxAudioHidDev20805::AutoConfigure(sfssize)", static_cast<long>(info.sfsSize));
+        eepromSize_ = int64_t{info.sfsSize} * kSfsBlock;
+      }
     }
     (void)SpimemClose();
   }
@@ -266,6 +269,7 @@ int CxAudioHidDev20805::SpimemOpen(uint32_t* size, uint32_t step) {
   if (!step) step = std::max<uint32_t>(want / 4, 1);
   while (want > 0) {
     int status = 0;
+    trace::value(trace::Sfs, "CxAudioHidDev20805::SpimemOpen(bufferSize)", static_cast<long>(want));
     const int r = SendCommand(makeCommand(0x00C, {0, 1, want, want, 0}), nullptr, &status);
     if (r == rc::Ok) {
       tunnel_ = want;
@@ -343,6 +347,7 @@ int CxAudioHidDev20805::SpimemEraseBlock(uint32_t block) {
   const int r = SendCommand(makeCommand(0x00F, {0, block * kSfsBlock}), nullptr, &status);
   if (r != rc::ChipError || status != cxstatus::EraseFailed) return r;
   // The part may report a failed erase that did erase: the block decides.
+  trace::emit(trace::Sfs | trace::Warning, "CxAudioHidDev20805::SpimemEraseBlock() failed, trying to recover");
   std::vector<uint8_t> back(kSfsBlock);
   if (int rr = SpimemRead(block * kSfsBlock, kSfsBlock, back.data(), kSfsBlock)) return rr;
   return std::all_of(back.begin(), back.end(), [](uint8_t b) { return b == 0xFF; }) ? rc::Ok : rc::ChipError;
@@ -364,6 +369,7 @@ int64_t CxAudioHidDev20805::SpimemSize() {
   if (!spi_ || ensureOpen()) return -1;
   CxCommand answer;
   if (SendCommand(makeCommand(0x10B, {0, 0}), &answer)) return -1;
+  trace::value(trace::Sfs, "CxAudioHidDev20805::SpimemSize(spimemId)", static_cast<long>(answer.words[0]));
   const int64_t bytes = spiFlashBytes(answer.words[0]);
   if (bytes < 0) {
     char t[64];
@@ -419,6 +425,14 @@ int CxAudioHidDev20805::streamHidFile(const std::string& path, TransferStatus* s
   // updater takes whatever it is given, so a file made for another product
   // is refused here, before the chip is asked to start.
   const uint32_t vid = le32(head), pid = le32(head + 4);
+  if (trace::wanted(trace::Info)) {
+    char t[160];
+    std::snprintf(t, sizeof t, "hid_header: vid = 0x%x, pid = 0x%x, fw_update_type = %d,\n", vid, pid,
+                  static_cast<int>(le32(head + 8)));
+    trace::emit(trace::Info, t);
+    std::snprintf(t, sizeof t, "fw_signature ,crc_value = 0x%x ,0x%x\n", le32(head + 12), le32(head + 16));
+    trace::emit(trace::Info, t);
+  }
   if (vid != record_.vendorId || pid != record_.productId) {
     char t[112];
     std::snprintf(t, sizeof t, "firmware file made for %04X:%04X, the chip is %04X:%04X", vid, pid,
@@ -426,17 +440,23 @@ int CxAudioHidDev20805::streamHidFile(const std::string& path, TransferStatus* s
     lastError_ = t;
     return rc::OtherChip;
   }
+  trace::emit(trace::Info, "CxAudioHidDev3198x::FwUpdateStart()");
   if (int r = SendCommand(makeCommand(
           0x0C8, {le32(head), le32(head + 4), le32(head + 8), le32(head + 12), le32(head + 16)}))) {
+    trace::value(trace::Warning, "Device is not ready for firmware upgrade \n", r);
     lastError_ = "the chip is not ready for a firmware update: " + lastError_;
     return r;
   }
+  trace::emit(trace::Info, "Device is ready for firmware upgrade \n");
   uint32_t total = 0;
   for (;;) {
     uint8_t piece[32] = {};
     f.read(reinterpret_cast<char*>(piece), sizeof piece);
     const auto got = static_cast<uint32_t>(f.gcount());
-    if (got == 0) break;
+    if (got == 0) {
+      trace::emit(trace::Info, " read file error \n");
+      break;
+    }
     CxCommand data = makeCommand(0x0C9, {});
     const uint32_t words = (got + 3) / 4;
     for (uint32_t w = 0; w < words; ++w) data.words[w] = le32(piece + 4 * w);
@@ -444,7 +464,10 @@ int CxAudioHidDev20805::streamHidFile(const std::string& path, TransferStatus* s
     if (int r = SendCommand(data)) return r;
     total += got;
     if (progress_ && progress_(user_, total, nullptr)) return rc::Stopped;
-    if (uint64_t{total} + sizeof head == size) break;
+    if (uint64_t{total} + sizeof head == size) {
+      trace::emit(trace::Info, "The whole image has been written \n");
+      break;
+    }
   }
   if (int r = SendCommand(makeCommand(0x0CA, {}))) return r;
   if (status) {

@@ -582,7 +582,11 @@ int CxAudioHidDevice::GetEepromSerialNumber(std::u16string& out) {
 // ---------------------------------------------------------------- S37 patching
 
 void CxAudioHidDevice::IgnoreRangeAdd(uint32_t first, uint32_t length, uint32_t tag) {
-  if (length == 0 || ignores_.size() >= 10) return;
+  if (length == 0) return;
+  if (ignores_.size() >= 10) {
+    trace::emit(trace::S37 | trace::Warning, "ApplyPatch::IgnoreRange (overflow)");
+    return;
+  }
   ignores_.push_back({first, first + length - 1, tag});
 }
 
@@ -1020,10 +1024,23 @@ int CxAudioHidDevice::EepromPatchFamily2070x(uint32_t mode, const std::string& p
 
 int CxAudioHidDevice::EepromContentsOperation(int operation, const std::string& path) {
   if (operation < 1 || operation > 3) return rc::InvalidArgument;
-  if (operation != 3 && path.empty()) return rc::MissingName;
+  static constexpr const char* kWhat[] = {"Saving EEPROM contents", "Restoring EEPROM contents",
+                                          "Blanking EEPROM contents"};
+  trace::text(trace::Info, kWhat[operation - 1], path);
+  if (operation != 3 && path.empty()) {
+    trace::emit(trace::Warning, "EepromContentsOperation: No EEPROM image file is specified");
+    return rc::MissingName;
+  }
   if (int r = EepromPrepareForPatch()) return r;
-  if (!params_[param::EepromPresent]) return rc::EepromInvalid;
-  if (eepromSize_ <= 0) return rc::StorageUnknown;
+  if (!params_[param::EepromPresent]) {
+    trace::emit(trace::Warning, "EepromContentsOperation: No EEPROM detected or EEPROM is disabled");
+    return rc::EepromInvalid;
+  }
+  if (eepromSize_ <= 0) {
+    trace::emit(trace::Warning, "EepromContentsOperation: EEPROM size is unknown");
+    return rc::StorageUnknown;
+  }
+  trace::value(trace::Info, "EepromContentsOperation: EEPROM size", static_cast<long>(eepromSize_));
   const uint32_t size = static_cast<uint32_t>(eepromSize_);
   std::vector<uint8_t> buf(size);
   if (operation == 1) {
@@ -1032,20 +1049,33 @@ int CxAudioHidDevice::EepromContentsOperation(int operation, const std::string& 
     // partial image under the name.
     const std::string tmp = path + ".partial";
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return rc::FileOpen;
+    if (!f) {
+      trace::emit(trace::Warning, "EepromContentsOperation: Failed to open file");
+      return rc::FileOpen;
+    }
     f.write(reinterpret_cast<const char*>(buf.data()), size);
     f.close();
     if (!f) {
       ::unlink(tmp.c_str());
+      trace::value(trace::Warning, "Written bytes, expected bytes)", static_cast<long>(size));
       return rc::FileWrite;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return rc::FileClose;
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+      trace::emit(trace::Warning, "EepromContentsOperation: Failed to close file");
+      return rc::FileClose;
+    }
     return rc::Ok;
   }
   if (operation == 2) {
     std::string text;
-    if (!readWholeFile(path, text)) return rc::FileOpen;
+    if (!readWholeFile(path, text)) {
+      trace::emit(trace::Warning, "EepromContentsOperation: Failed to open file");
+      return rc::FileOpen;
+    }
+    trace::value(trace::Info, "EepromContentsOperation: File size", static_cast<long>(text.size()));
     if (text.size() != size) {
+      trace::change(trace::Warning, "File size doesn't match EEPROM size", static_cast<long>(text.size()),
+                    static_cast<long>(size));
       lastError_ = "file size " + std::to_string(text.size()) + " does not match the EEPROM size " + std::to_string(size);
       return rc::InvalidArgument;
     }

@@ -11,6 +11,7 @@
 #include "fwupdater/codecchip/cx_trace.h"
 #include "fwupdater/codecchip/tests/chip_fixture.h"
 #include "fwupdater/codecchip/tests/command_fixture.h"
+#include "fwupdater/codecchip/tests/patch_fixture.h"
 #include "fwupdater/codecchip/tests/s37_text.h"
 #include "platform/win32_error.h"
 
@@ -253,4 +254,93 @@ TEST_F(CommandChips, ACommandTracesItsRefusalLongPollsAndNoReply) {
   EXPECT_EQ(cap.traced, (std::vector<std::string>{"WARN: CxAudioHidDev20805::SendCommand(nTries): 0x28 (40)\r\n",
                                                   "INFO: CxAudioHidDev20805::SendCommand(no reply)\r\n"}));
   chip().neverFinish(false);
+}
+
+namespace {
+
+// The lines of one category prefix, in order.
+std::vector<std::string> linesOf(const Capture& cap, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& t : cap.traced)
+    if (t.rfind(prefix, 0) == 0) out.push_back(t);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(CommandChips, TheSpiTunnelTracesItsSizesTheFlashIdAndARecoveredErase) {
+  auto* d = connect([](kwsim::DeviceSpec& s) { s.commandChip->maxTunnel = 2048; });
+  ASSERT_NE(d, nullptr);
+  Capture cap;
+  uint32_t size = 4096;
+  ASSERT_EQ(d->SpimemOpen(&size, 1024), rc::Ok);
+  EXPECT_EQ(size, 2048u);
+  const int64_t bytes = d->SpimemSize();
+  ASSERT_GT(bytes, 0);
+  ASSERT_EQ(d->SpimemProtect(false), rc::Ok);  // the factory leaves it protected
+  chip().eraseReportsFailure(true);
+  EXPECT_EQ(d->SpimemEraseBlock(3), rc::Ok);
+  chip().eraseReportsFailure(false);
+  // 4096 and 3072 are refused by the chip (each refusal also traces its three
+  // error lines), 2048 is taken.
+  EXPECT_EQ(linesOf(cap, "SFS:"), (std::vector<std::string>{
+                                       "SFS:  CxAudioHidDev20805::SpimemOpen(bufferSize): 0x1000 (4096)\r\n",
+                                       "SFS:  CxAudioHidDev20805::SpimemOpen(bufferSize): 0xC00 (3072)\r\n",
+                                       "SFS:  CxAudioHidDev20805::SpimemOpen(bufferSize): 0x800 (2048)\r\n",
+                                       "SFS:  CxAudioHidDev20805::SpimemSize(spimemId): 0x871F (34591)\r\n",
+                                   }));
+  EXPECT_EQ(linesOf(cap, "WARN:"),
+            std::vector<std::string>{"WARN: CxAudioHidDev20805::SpimemEraseBlock() failed, trying to recover\r\n"});
+}
+
+TEST_F(CommandChips, AStreamedFirmwareFileTracesItsHeaderAndItsEnd) {
+  auto* d = connect();
+  ASSERT_NE(d, nullptr);
+  const uint32_t vid = d->GetDeviceInfo().vendorId, pid = d->GetDeviceInfo().productId;
+  std::vector<uint8_t> file(32 + 96);
+  const uint32_t head[5] = {vid, pid, 2, 0xCAFEF00D, 0x1234ABCD};
+  for (int w = 0; w < 5; ++w)
+    for (int b = 0; b < 4; ++b) file[static_cast<size_t>(4 * w + b)] = static_cast<uint8_t>(head[w] >> (8 * b));
+  const std::string path = write("fw.hid", file);
+  Capture cap;
+  TransferStatus st{};
+  st.size = sizeof st;
+  ASSERT_EQ(d->EepromPatch(1, path, &st), rc::Ok);
+  char first[96];
+  std::snprintf(first, sizeof first, "INFO: hid_header: vid = 0x%x, pid = 0x%x, fw_update_type = 2,\n\r\n", vid, pid);
+  EXPECT_EQ(linesOf(cap, "INFO:"), (std::vector<std::string>{
+                                        first,
+                                        "INFO: fw_signature ,crc_value = 0xcafef00d ,0x1234abcd\n\r\n",
+                                        "INFO: CxAudioHidDev3198x::FwUpdateStart()\r\n",
+                                        "INFO: Device is ready for firmware upgrade \n\r\n",
+                                        "INFO: The whole image has been written \n\r\n",
+                                    }));
+}
+
+TEST_F(CodecChips, EepromContentsAndTheIgnoreListTraceTheirSteps) {
+  plug("codec-2076x");
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  const std::string image = dir_ + "/eeprom.bin";
+  const std::string wrong = cxtest::writeTemp(dir_, "short.bin", std::string(16, 'x'));
+  Capture cap;
+  ASSERT_EQ(d->EepromContentsOperation(1, image), rc::Ok);
+  EXPECT_EQ(d->EepromContentsOperation(2, ""), rc::MissingName);
+  EXPECT_EQ(d->EepromContentsOperation(2, wrong), rc::InvalidArgument);
+  EXPECT_EQ(cap.all(), "INFO: Saving EEPROM contents: " + image +
+                           "\r\n"
+                           "INFO: EepromContentsOperation: EEPROM size: 0x2000 (8192)\r\n"
+                           "INFO: Restoring EEPROM contents: \r\n"
+                           "WARN: EepromContentsOperation: No EEPROM image file is specified\r\n"
+                           "INFO: Restoring EEPROM contents: " +
+                           wrong +
+                           "\r\n"
+                           "INFO: EepromContentsOperation: EEPROM size: 0x2000 (8192)\r\n"
+                           "INFO: EepromContentsOperation: File size: 0x10 (16)\r\n"
+                           "WARN: File size doesn't match EEPROM size: 0x10 (16) -> 0x2000 (8192)\r\n");
+
+  // Ten ranges fit; the eleventh is refused with a warning.
+  cap.traced.clear();
+  for (uint32_t i = 0; i < 11; ++i) d->IgnoreRangeAdd(0x100 + 4 * i, 2, 0);
+  EXPECT_EQ(cap.traced, std::vector<std::string>{"WARN: ApplyPatch::IgnoreRange (overflow)\r\n"});
 }
