@@ -4,7 +4,8 @@
 //   pellith-mkimage OUT "PRODUCT NAME" TYPE:FILE [TYPE:FILE]...
 //
 // TYPE is the descriptor's part type (0 to 3); each FILE's bytes become that
-// part. Exit status 0; 87 for a bad command line or an unreadable part; 29
+// part. Exit status 0; 87 for a bad command line, a product name that is empty
+// or longer than the header's 16 bytes, or an unreadable part; 29
 // when OUT cannot be written.
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,14 @@
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: pellith-mkimage OUT \"PRODUCT NAME\" TYPE:FILE [TYPE:FILE]...\n");
+    return 87;
+  }
+  // The header holds 16 bytes of name and the updater matches it exactly: a
+  // longer name would be cut short into an image no product accepts.
+  const std::string productName = argv[2];
+  if (productName.empty() || productName.size() > 16) {
+    std::fprintf(stderr, "pellith-mkimage: the product name '%s' is empty or longer than 16 bytes\n",
+                 productName.c_str());
     return 87;
   }
   std::vector<imgtest::Part> parts;
@@ -38,7 +47,7 @@ int main(int argc, char** argv) {
     }
     parts.push_back(std::move(p));
   }
-  const std::vector<uint8_t> image = imgtest::buildImage(argv[2], parts);
+  const std::vector<uint8_t> image = imgtest::buildImage(productName, parts);
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
   out.close();
