@@ -90,8 +90,9 @@ ChipUpdateResult SynapticsFramework::update(int32_t, int32_t chipId, const KW::D
     total_ = uint32_t(std::min<uint64_t>(size, UINT32_MAX));
     cxhid::setDiscoveryBackend(devices_);
     // A simulated chip answers through the simulator's socket, which a busy
-    // machine can hold up far longer than a USB chip would take.
-    if (devices_->description.rfind("simulator", 0) == 0) {
+    // machine can hold up far longer than a USB chip would take; a bus in
+    // this process answers at once.
+    if (devices_->description.rfind("simulator", 0) == 0 && devices_->description != "simulator in process") {
       auto& wait = cxhid::defaultTransferSettings().readWait;
       wait = std::max(wait, std::chrono::milliseconds(3000));
     }

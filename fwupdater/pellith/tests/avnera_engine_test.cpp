@@ -377,4 +377,59 @@ TEST_F(AvneraEngine, AChipThatStopsAnsweringEndsTheUpdateAsAFailureWithinItsAtte
   }
 }
 
+TEST_F(AvneraEngine, APowerCutAtEveryOperationFailsNeverLeavesAHalfImageThatBootsAndTheNextRunRepairs) {
+  // Two blocks: the second written and read back, then the first; a cut can
+  // land in each phase. How many operations an update takes is counted on a
+  // clean run, so the sweep follows the engine if its sequence changes.
+  const Bytes image = imgtest::partBytes(23, 1100);
+  Bytes fresh = image;
+  fresh.resize(2048, 0xFF);
+  plug("headset-1f46", "dongle", 0x1F46);
+  const Bytes factory = flash("dongle", 2048);
+  uint64_t operations = 0;
+  ASSERT_EQ(bus->withAvnera("dongle", [&](kwsim::AvneraChip& c) { operations = c.operations(); }), 0u);
+  ASSERT_EQ(run(1, imageText(image)).error, 0);
+  ASSERT_EQ(bus->withAvnera("dongle", [&](kwsim::AvneraChip& c) { operations = c.operations() - operations; }), 0u);
+  ASSERT_EQ(flash("dongle", 2048), fresh);
+  ASSERT_GT(operations, 20u);
+  (void)bus->unplug("dongle");
+  plugged.clear();
+
+  for (uint64_t cut = 1; cut <= operations; ++cut) {
+    SCOPED_TRACE("cut at operation " + std::to_string(cut) + " of " + std::to_string(operations));
+    plug("headset-1f46", "dongle", 0x1F46);
+    ASSERT_EQ(flash("dongle", 2048), factory);
+    ASSERT_EQ(bus->withAvnera("dongle", [&](kwsim::AvneraChip& c) { ASSERT_TRUE(c.fault("cut", cut, 0)); }), 0u);
+    const ChipUpdateResult r = run(1, imageText(image));
+    const auto sentTo = log("dongle");
+    ASSERT_FALSE(sentTo.empty());
+    if (sentTo.back()[1] == 0x06) {
+      // The power went with the reset, after the whole image was written and
+      // read back: verified, but the restart was never seen.
+      EXPECT_EQ(r.error, 0) << kwplat::toUtf8(r.message);
+      EXPECT_TRUE(r.isVerified);
+      EXPECT_FALSE(r.isRebooted);
+      EXPECT_EQ(flash("dongle", 2048), fresh);
+    } else {
+      EXPECT_NE(r.error, 0) << "a cut before the image checked out is never a success";
+      EXPECT_NE(r.message, u"SUCCESS");
+      EXPECT_FALSE(r.isVerified);
+      EXPECT_FALSE(r.isRebooted);
+    }
+    ASSERT_EQ(bus->powerOn("dongle"), 0u);
+    // The old image, or a chip that stays in its loader (first block
+    // erased); a new first block only with the whole new image behind it.
+    const Bytes now = flash("dongle", 2048);
+    const bool blockZeroErased = std::all_of(now.begin(), now.begin() + 1024, [](uint8_t b) { return b == 0xFF; });
+    EXPECT_TRUE(now == factory || blockZeroErased || now == fresh);
+    const ChipUpdateResult repair = run(1, imageText(image));
+    EXPECT_EQ(repair.error, 0) << kwplat::toUtf8(repair.message);
+    EXPECT_TRUE(repair.isVerified);
+    EXPECT_EQ(flash("dongle", 2048), fresh);
+    (void)bus->unplug("dongle");
+    plugged.clear();
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace

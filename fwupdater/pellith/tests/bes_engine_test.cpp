@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
+#include <sstream>
+#include <chrono>
+#include <atomic>
 
 #include <stdexcept>
 
@@ -310,6 +314,116 @@ TEST(BesLibraryLoad, ASecondUpdateInTheProcessUsesTheLoadedLibrary) {
   }
   EXPECT_EQ(refusals, 2u) << "both updates were logged";
   EXPECT_EQ(loads, 1u);
+}
+
+// The download library runs on its own thread in real time while the engine
+// polls it: this clock moves the engine's time on by each sleep's length but
+// lets a 25th of it pass for real, so the library gets on between polls
+// and the engine's fixed waits still cost little.
+class PacedClock final : public IUpdaterClock {
+ public:
+  uint64_t nowMs() override { return now_.load(); }
+  void sleepMs(uint32_t ms) override {
+    now_ += ms;
+    std::this_thread::sleep_for(std::chrono::microseconds(uint64_t(ms) * 40));
+  }
+
+ private:
+  std::atomic<uint64_t> now_{1000};
+};
+
+// The engine with the real download library on the loader's COM port.
+class BesBurn : public imgtest::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    ::setenv("KW_REGISTRY_ROOT", path("").c_str(), 1);
+    kwplat::reg::resetForTests();
+    backend = std::make_unique<kwsim::InProcessBackend>(*bus);
+    engine = std::make_unique<BesFramework>(clock, backend->backend(), KW_VENDOR_DIR);
+  }
+  void TearDown() override {
+    engine.reset();
+    backend.reset();
+    bus.reset();
+    kwplat::reg::resetForTests();
+    ::unsetenv("KW_REGISTRY_ROOT");
+    TempFolderTest::TearDown();
+  }
+  std::string identity(const std::string& key) {
+    std::string list;
+    EXPECT_EQ(bus->command("list", list), 0u);
+    std::stringstream s(list);
+    for (std::string line; std::getline(s, line);)
+      if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1, line.find(' ', key.size() + 1) - key.size() - 1);
+    return "gone";
+  }
+  std::vector<uint8_t> firmware(const std::string& key, size_t n) {
+    std::vector<uint8_t> out;
+    EXPECT_EQ(bus->withBes(key, [&](kwsim::BesChip& c) { out.assign(c.firmware().begin(), c.firmware().begin() + long(n)); }),
+              0u);
+    return out;
+  }
+  uint64_t frames(const std::string& key) {
+    uint64_t n = 0;
+    EXPECT_EQ(bus->withBes(key, [&](kwsim::BesChip& c) { n = c.frames(); }), 0u);
+    return n;
+  }
+  ChipUpdateResult run(const std::vector<uint8_t>& image) {
+    imgtest::writeFile(path("fw.bin"), image);
+    return engine->update(1000, 0, KW::DeviceInfo{}, kwplat::toUtf16(path("fw.bin")), nullptr, false);
+  }
+
+  static constexpr const char* kLoader = "loader-be57-0238@headset-1f48";
+  std::unique_ptr<kwsim::SimBus> bus = std::make_unique<kwsim::SimBus>();
+  std::unique_ptr<kwsim::InProcessBackend> backend;
+  std::shared_ptr<PacedClock> clock = std::make_shared<PacedClock>();
+  std::unique_ptr<BesFramework> engine;
+};
+
+TEST_F(BesBurn, APowerCutAtEveryFrameFailsKeepsTheOldFirmwareAndTheNextRunRepairs) {
+  // The frames of a clean burn are counted (sync, the programmer, the burn's
+  // blocks, the restart), so that every one of them gets its cut.
+  const auto image = imgtest::partBytes(51, 3000);
+  std::string out;
+  ASSERT_EQ(bus->plug(*kwsim::modelSpec(kLoader), "1-1", "ldr", out), 0u) << out;
+  const auto old = firmware("ldr", image.size());
+  ASSERT_NE(old, image);
+  const uint64_t before = frames("ldr");
+  const ChipUpdateResult clean = run(image);
+  ASSERT_EQ(clean.error, 0) << kwplat::toUtf8(clean.message);
+  const uint64_t total = frames("ldr") - before;
+  ASSERT_EQ(firmware("ldr", image.size()), image);
+  ASSERT_GE(total, 8u);
+  ASSERT_EQ(bus->unplug("ldr"), 0u);
+
+  for (uint64_t cut = 1; cut <= total; ++cut) {
+    SCOPED_TRACE("cut at frame " + std::to_string(cut) + " of " + std::to_string(total));
+    ASSERT_EQ(bus->plug(*kwsim::modelSpec(kLoader), "1-1", "ldr", out), 0u) << out;
+    ASSERT_EQ(bus->withBes("ldr", [&](kwsim::BesChip& c) { ASSERT_TRUE(c.fault("cut", cut)); }), 0u);
+    const ChipUpdateResult r = run(image);
+    EXPECT_EQ(identity("ldr"), "gone") << "the device left the bus with the power";
+    ASSERT_EQ(bus->powerOn("ldr"), 0u);
+    if (cut == total) {
+      // The restart is the last frame: the burn had ended with a matching
+      // CRC, the chip keeps the new firmware, and only the restart's answer
+      // was lost, which the library does not count against the burn.
+      EXPECT_EQ(r.error, 0) << kwplat::toUtf8(r.message);
+      EXPECT_EQ(firmware("ldr", image.size()), image);
+    } else {
+      EXPECT_EQ(r.error, 29) << kwplat::toUtf8(r.message);
+      EXPECT_EQ(r.engineError, 1051);
+      EXPECT_FALSE(r.isVerified);
+      EXPECT_FALSE(r.isRebooted);
+      EXPECT_EQ(firmware("ldr", image.size()), old) << "the old firmware runs until a whole burn checked out";
+    }
+    // The loader is back; the next run burns the whole image.
+    EXPECT_EQ(identity("ldr"), kLoader);
+    const ChipUpdateResult repair = run(image);
+    EXPECT_EQ(repair.error, 0) << kwplat::toUtf8(repair.message);
+    EXPECT_EQ(firmware("ldr", image.size()), image);
+    ASSERT_EQ(bus->unplug("ldr"), 0u);
+  }
 }
 
 // The download library itself refuses an argument list of the wrong shape

@@ -177,9 +177,17 @@ TEST_F(McuEngine, ACorruptedAnswerCostsOneAttempt) {
 
 TEST_F(McuEngine, APowerCutAtAnyReportFailsAndTheNextRunRepairs) {
   const auto image = imgtest::partBytes(5, 120);
-  // 53, two polls, three chunks, CRC, activation, three polls.
-  for (uint64_t cut = 1; cut <= 11; ++cut) {
-    SCOPED_TRACE(cut);
+  // 53, the polls, three chunks, CRC, activation, the polls: counted on a
+  // clean run, so that every report of the update gets its cut.
+  plug("headset-1f4a", "1-1", "hs");
+  uint64_t reports = 0;
+  ASSERT_EQ(bus.withMcu("hs", [&](kwsim::McuLoader& m) { reports = m.reports(); }), 0u);
+  ASSERT_EQ(run(image).error, 0);
+  ASSERT_EQ(bus.withMcu("hs", [&](kwsim::McuLoader& m) { reports = m.reports() - reports; }), 0u);
+  ASSERT_GE(reports, 8u);
+  ASSERT_EQ(bus.unplug("hs"), 0u);
+  for (uint64_t cut = 1; cut <= reports; ++cut) {
+    SCOPED_TRACE("cut at report " + std::to_string(cut) + " of " + std::to_string(reports));
     plug("headset-1f4a", "1-1", "hs");
     const auto old = firmware("hs");
     fault("hs", "cut", cut);
