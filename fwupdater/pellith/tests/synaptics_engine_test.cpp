@@ -3,6 +3,7 @@
 // and the next run puts the whole patch on the chip.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,8 +23,19 @@ class SynapticsEngine : public imgtest::TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
+    // The chip answers from this process, but a loaded machine can still
+    // hold a reply up past the library's 100 ms; a cut chip costs a wait of
+    // this length per read it misses.
+    savedWait = cxhid::defaultTransferSettings().readWait;
+    cxhid::defaultTransferSettings().readWait = std::chrono::milliseconds(1000);
     backend = std::make_unique<kwsim::InProcessBackend>(bus);
     engine = std::make_unique<SynapticsFramework>(clock, backend->backend());
+  }
+  void TearDown() override {
+    engine.reset();
+    backend.reset();
+    cxhid::defaultTransferSettings().readWait = savedWait;
+    TempFolderTest::TearDown();
   }
   // A Belk fresh from the factory; the request names its chip's interface as
   // the service's record does.
@@ -67,11 +79,12 @@ class SynapticsEngine : public imgtest::TempFolderTest {
   std::shared_ptr<VirtualUpdaterClock> clock = std::make_shared<VirtualUpdaterClock>();
   std::unique_ptr<SynapticsFramework> engine;
   KW::DeviceInfo device{};
+  std::chrono::milliseconds savedWait{};
 };
 
 // The sweep in slices that CTest runs side by side: each cut waits out the
-// library's answer time, so one slice alone would take a minute.
-constexpr int kSlices = 4;
+// library's answer time, so the whole sweep alone would take minutes.
+constexpr int kSlices = 8;
 
 class SynapticsPowerCut : public SynapticsEngine, public ::testing::WithParamInterface<int> {};
 
