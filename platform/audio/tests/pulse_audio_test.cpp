@@ -313,4 +313,33 @@ TEST_F(PrivatePulse, AServerThatGoesAwayIsReportedStoppedAndIsUsedAgainWhenItRet
   ASSERT_EQ(e->unregisterEndpointNotificationCallback(&client), 0u);
 }
 
+// The programs the tests run beside the daemon (players, pactl) are started
+// while the audio threads allocate; whatever they do, the run comes back.
+TEST(PulseDaemonPrograms, ARunReturnsTheOutputAndNeverOutlastsItsLimit) {
+  std::string templ = (fs::temp_directory_path() / "kwrun-XXXXXX").string();
+  const std::string dir = ::mkdtemp(templ.data());
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+    std::string output;
+  } cases[] = {
+      {"ends", {"sh", "-c", "echo \"$PULSE_SERVER\""}, "unix:" + dir + "/native\n"},
+      {"hangs after a line", {"sh", "-c", "echo started; exec sleep 600"}, "started\n"},
+      {"not installed", {"kw-no-such-program"}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kwtest::runWithPulse(c.argv, dir, nullptr, 1000), c.output) << c.what;
+  pid_t pid = 0;
+  (void)kwtest::runWithPulse({"kw-no-such-program"}, dir, &pid);
+  EXPECT_EQ(pid, -1) << "nothing started in the background";
+  (void)kwtest::runWithPulse({"sh", "-c", "echo to-the-log; echo err >&2"}, dir, &pid);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::ifstream log(dir + "/daemon.log");
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(text.find("to-the-log"), std::string::npos) << text;
+  EXPECT_NE(text.find("err"), std::string::npos) << text;
+  fs::remove_all(dir);
+}
+
 }  // namespace

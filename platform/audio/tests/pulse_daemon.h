@@ -11,11 +11,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,48 +28,112 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process.h"
+
+extern char** environ;
+
 namespace kwtest {
 
-// Runs a program with the environment of the private daemon in `dir`; its
-// standard output, or nothing when `background` takes its pid.
-inline std::string runWithPulse(const std::vector<std::string>& argv, const std::string& dir,
-                                pid_t* background = nullptr) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    int log = ::open((dir + "/daemon.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (log >= 0) dup2(log, 2);
-    close(out[0]);
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (dir + "/run").c_str(), 1);
-    setenv("PULSE_STATE_PATH", (dir + "/state").c_str(), 1);
-    setenv("PULSE_SERVER", ("unix:" + dir + "/native").c_str(), 1);
-    // PipeWire's programs: their configuration and the session bus of the folder.
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+// The file `name` names on PATH (a name with a slash as given); empty when
+// there is none.
+inline std::string programOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string list = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t at = 0; at <= list.size();) {
+    size_t end = list.find(':', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string candidate = (end > at ? list.substr(at, end - at) : std::string(".")) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
   }
-  close(out[1]);
+  return {};
+}
+
+// How long a program run in the foreground may take before it is killed: a
+// player or control program that hangs must not hang the test with it.
+inline constexpr uint32_t kForegroundLimitMs = 120000;
+
+// Runs a program with the environment of the private daemon in `dir`; its
+// standard output, or nothing when `background` takes its pid (-1 when it
+// could not start). Its standard error goes to the folder's daemon.log. A
+// program in the foreground still running after `limitMs` is killed.
+//
+// The tests that call this run audio threads that allocate all the time, so
+// the child is started by the platform's spawn, which prepares everything
+// before the fork: a child that allocated between fork and exec could wait
+// for ever on an allocator lock another thread held at the fork.
+inline std::string runWithPulse(const std::vector<std::string>& argv, const std::string& dir,
+                                pid_t* background = nullptr, uint32_t limitMs = kForegroundLimitMs) {
+  if (background != nullptr) *background = -1;
+  if (argv.empty()) return {};
+  kwplat::SpawnRequest request;
+  request.program = programOnPath(argv[0]);
+  if (request.program.empty()) return {};
+  request.args.assign(argv.begin() + 1, argv.end());
+  const std::vector<std::pair<std::string, std::string>> overrides = {
+      {"HOME", dir},
+      {"XDG_RUNTIME_DIR", dir},
+      {"PULSE_RUNTIME_PATH", dir + "/run"},
+      {"PULSE_STATE_PATH", dir + "/state"},
+      {"PULSE_SERVER", "unix:" + dir + "/native"},
+      // PipeWire's programs: their configuration and the session bus of the folder.
+      {"XDG_CONFIG_HOME", dir + "/config"},
+      {"XDG_STATE_HOME", dir + "/state"},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir + "/bus"},
+  };
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string key = entry.substr(0, entry.find('='));
+    if (std::none_of(overrides.begin(), overrides.end(), [&](const auto& o) { return o.first == key; }))
+      env.push_back(entry);
+  }
+  for (const auto& [key, value] : overrides) env.push_back(key + "=" + value);
+  request.environment = std::move(env);
+
+  const int log = ::open((dir + "/daemon.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  request.stderrFd = log;
+  int out[2] = {-1, -1};
   if (background != nullptr) {
-    *background = pid;
-    close(out[0]);
+    request.stdoutFd = log;
+  } else {
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      if (log >= 0) ::close(log);
+      return {};
+    }
+    request.stdoutFd = out[1];
+  }
+  pid_t pid = -1;
+  const uint32_t started = kwplat::spawnProcess(request, &pid);
+  if (log >= 0) ::close(log);
+  if (background != nullptr) {
+    if (started == 0) *background = pid;
     return {};
   }
+  ::close(out[1]);
   std::string text;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (started == 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    char buf[256];
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{out[0], POLLIN, 0};
+      const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) {
+        ::kill(pid, SIGKILL);  // hung: what it wrote so far is all there is
+        break;
+      }
+      const ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+    int exitCode = 0;
+    (void)kwplat::waitProcess(pid, exitCode);
+  }
+  ::close(out[0]);
   return text;
 }
 
@@ -142,7 +209,8 @@ class PulseDaemon {
     pid_t pid = -1;
     run(argv, &pid);
     int status = 0;
-    bool ended = pid <= 0;
+    const bool notStarted = pid <= 0;
+    bool ended = notStarted;
     for (int i = 0; i < 200 && !ended && !std::filesystem::exists(file); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ended = waitpid(pid, &status, WNOHANG) == pid;
@@ -152,9 +220,9 @@ class PulseDaemon {
     std::ifstream log(dir_ + "/daemon.log");
     std::string text(std::istreambuf_iterator<char>(log), {});
     if (text.size() > 400) text = text.substr(text.size() - 400);
-    why = argv[0] + (!ended                                            ? " did not come up"
-                     : WIFEXITED(status) && WEXITSTATUS(status) == 127 ? " is not installed"
-                                                                       : " ended at its start") +
+    why = argv[0] + (!ended       ? " did not come up"
+                     : notStarted ? " is not installed or could not start"
+                                  : " ended at its start") +
           "; the log ends: " + text;
     return false;
   }
