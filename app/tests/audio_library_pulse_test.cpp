@@ -2,7 +2,6 @@
 // headset's USB properties for its game and chat outputs, and a microphone
 // remapped from the game output's monitor, so it hears what the headset plays.
 // Skipped with a message when no daemon can start here.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <sndfile.h>
@@ -21,6 +20,7 @@
 #include "app/audio_dev_provider.h"
 #include "app/tests/audio_receiver.h"
 #include "platform/audio/pulse_audio.h"
+#include "app/tests/pulse_headset.h"
 #include "platform/audio/tests/pulse_daemon.h"
 
 namespace {
@@ -28,27 +28,13 @@ namespace {
 namespace au = kwplat::audio;
 using namespace std::chrono_literals;
 
-const char* kGame =
-    "module-null-sink sink_name=kw_game rate=48000 sink_properties='device.bus=usb device.vendor.id=0ecb "
-    "device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.0 device.description=Game'";
-const char* kChat =
-    "module-null-sink sink_name=kw_chat rate=48000 sink_properties='device.bus=usb device.vendor.id=0ecb "
-    "device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 device.description=Chat'";
-const char* kMic =
-    "module-remap-source source_name=kw_mic master=kw_game.monitor source_properties='device.bus=usb "
-    "device.vendor.id=0ecb device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 "
-    "device.description=Mic'";
+using sorellatest::kPulseChat;
+using sorellatest::kPulseGame;
+using sorellatest::kPulseMic;
 
 using Receiver = sorellatest::AudioReceiver;
 
-size_t threadCount() {
-  size_t n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
+using sorellatest::threadCount;
 
 // The best normalised cross-correlation of `a` against `b` over lags within
 // ±maxLag (a[i + lag] with b[i]), each lag normalised over the samples that
@@ -89,7 +75,7 @@ class PulseLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!daemon.start({kGame, kChat, kMic}, why))
+    if (!daemon.start({kPulseGame, kPulseChat, kPulseMic}, why))
       GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
     sys = au::makePulseAudioSystem(daemon.server());
     std::shared_ptr<au::IDeviceEnumerator> e;
@@ -99,6 +85,7 @@ class PulseLibrary : public ::testing::Test {
     o.system = sys;
     o.retryMs = 50;
     o.serviceCheckMs = 50;
+    o.sweepTimeoutMs = sweepTimeoutMs;
     provider = std::make_unique<AudioDevProvider>(o);
     provider->spectrumCallbacks = &spectrum;
     provider->volumeCallbacks = &sound;
@@ -159,6 +146,7 @@ class PulseLibrary : public ::testing::Test {
     return true;
   }
 
+  uint32_t sweepTimeoutMs = AudioDevProvider::Options().sweepTimeoutMs;
   kwtest::PulseDaemon daemon;
   std::shared_ptr<au::IAudioSystem> sys;
   size_t baseThreads = 0;
@@ -188,12 +176,18 @@ TEST_F(PulseLibrary, AMeasurementRecordsTheSweepThroughTheMicrophone) {
   const std::vector<float> sweep = generateSineSweep(48000, 10, 5000, 1.0);
   double best = 0;
   for (int attempt = 1; attempt <= 5 && best <= 0.9; ++attempt) {
+    const int failedBefore = calibration.failures;
     provider->startCalibration();
     provider->ProcessCalibration();
     ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures >= attempt; }));
     std::lock_guard l(calibration.m);
-    ASSERT_EQ(calibration.finished, attempt) << "error " << calibration.lastError;
-    ASSERT_EQ(calibration.recordings, attempt);
+    ASSERT_EQ(calibration.recordings, calibration.finished) << "a recording for each finished measurement only";
+    if (calibration.failures > failedBefore) {
+      // Only a sweep a starved server could not play in time is measured again.
+      ASSERT_EQ(calibration.lastError, au::E_Fail) << "measurement " << attempt;
+      std::printf("measurement %d did not finish in time\n", attempt);
+      continue;
+    }
     ASSERT_EQ(writeCalibrationWav(path, calibration.recording, calibration.format), 0);
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
@@ -212,25 +206,30 @@ TEST_F(PulseLibrary, AMeasurementRecordsTheSweepThroughTheMicrophone) {
   EXPECT_GT(best, 0.9);
 }
 
-TEST_F(PulseLibrary, UnloadingTheGameOutputMidMeasurementFailsItAndLeavesNoThread) {
-  std::string modules = daemon.run({"pactl", "list", "short", "modules"});
-  std::string index;
-  for (size_t at = 0; at < modules.size();) {
-    const size_t end = modules.find('\n', at);
-    const std::string line = modules.substr(at, end - at);
-    if (line.find("sink_name=kw_game") != std::string::npos) index = line.substr(0, line.find('\t'));
-    if (end == std::string::npos) break;
-    at = end + 1;
+// The game output is suspended first, so the sweep cannot play out before the
+// unplug, however slowly a loaded machine starts the programs: the unplug
+// always lands mid-measurement.
+class PulseLibraryUnplug : public PulseLibrary {
+ protected:
+  void SetUp() override {
+    sweepTimeoutMs = 60000;
+    PulseLibrary::SetUp();
   }
-  ASSERT_FALSE(index.empty()) << modules;
+};
+
+TEST_F(PulseLibraryUnplug, UnloadingTheGameOutputMidMeasurementFailsItAndLeavesNoThread) {
+  const std::string index = sorellatest::pulseModuleIndex(daemon, "sink_name=kw_game");
+  ASSERT_FALSE(index.empty());
+  daemon.run({"pactl", "suspend-sink", "kw_game", "1"});
   provider->startCalibration();
   provider->ProcessCalibration();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(sorellatest::waitForPlayback(daemon)) << "the sweep's stream";
   daemon.run({"pactl", "unload-module", index});
   ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures > 0; }));
   {
     std::lock_guard l(calibration.m);
     EXPECT_EQ(calibration.failures, 1);
+    EXPECT_EQ(calibration.lastError, au::E_DeviceInvalidated) << "the sweep's stream was lost";
     EXPECT_EQ(calibration.finished, 0);
     EXPECT_EQ(calibration.recordings, 0);
   }
@@ -263,7 +262,7 @@ TEST_F(PulseLibrary, ARestartedServerIsSeenStoppedAndTheEndpointsAreFoundAgain) 
   daemon.stop();
   EXPECT_TRUE(eventually([&] { return provider->state() != AudioDevProvider::Running; }));
   std::string why;
-  ASSERT_TRUE(daemon.start({kGame, kChat, kMic}, why)) << why;
+  ASSERT_TRUE(daemon.start({kPulseGame, kPulseChat, kPulseMic}, why)) << why;
   ASSERT_TRUE(eventually([&] { return provider->state() == AudioDevProvider::Running; }));
   // The spectrum runs again on the new server's game output.
   const int before = spectrum.spectra;

@@ -1,7 +1,6 @@
 // The audio library on the simulated audio system: discovery and its gating,
 // the retry, the spectrum from the loopback capture, and every calibration
 // flow, failures injected. Runs without Qt, so also under ThreadSanitizer.
-#include <dirent.h>
 
 #include <atomic>
 #include <chrono>
@@ -45,14 +44,7 @@ KW::DeviceInfo headsetRecord(const char16_t* name) {
   return info;
 }
 
-size_t threadCount() {
-  size_t n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
+using sorellatest::threadCount;
 
 class Library : public ::testing::Test {
  protected:

@@ -2,6 +2,8 @@
 // lets a test wait for it.
 #pragma once
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
 #include <complex>
@@ -14,6 +16,16 @@
 #include "app/audio_clients.h"
 
 namespace sorellatest {
+
+// The threads this process runs now.
+inline size_t threadCount() {
+  size_t n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
 
 class AudioReceiver : public IVAudioDeviceVolumeCallbacks {
  public:
