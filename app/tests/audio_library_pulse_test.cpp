@@ -21,6 +21,7 @@
 #include "app/tests/audio_receiver.h"
 #include "platform/audio/pulse_audio.h"
 #include "app/tests/pulse_headset.h"
+#include "app/tests/sweep_correlation.h"
 #include "platform/audio/tests/pulse_daemon.h"
 
 namespace {
@@ -35,41 +36,6 @@ using sorellatest::kPulseMic;
 using Receiver = sorellatest::AudioReceiver;
 
 using sorellatest::threadCount;
-
-// The best normalised cross-correlation of `a` against `b` over lags within
-// ±maxLag (a[i + lag] with b[i]), each lag normalised over the samples that
-// overlap; the sums come from one transform.
-double bestCorrelation(const std::vector<float>& a, const std::vector<float>& b, int maxLag) {
-  int n = 1;
-  while (n < static_cast<int>(a.size() + b.size())) n *= 2;
-  FftPlanR2C forward(n);
-  FftPlanC2R inverse(n);
-  std::vector<float> pa(static_cast<size_t>(n)), pb(static_cast<size_t>(n));
-  std::copy(a.begin(), a.end(), pa.begin());
-  std::copy(b.begin(), b.end(), pb.begin());
-  std::vector<std::complex<double>> fa(static_cast<size_t>(n / 2 + 1)), fb(fa.size());
-  size_t count = 0;
-  forward.execute(pa.data(), fa.data(), count);
-  forward.execute(pb.data(), fb.data(), count);
-  for (size_t i = 0; i < fa.size(); ++i) fa[i] *= std::conj(fb[i]);
-  std::vector<float> cross(static_cast<size_t>(n));
-  inverse.execute(fa.data(), cross.data(), count);  // scaled by 1/n
-  std::vector<double> ea(a.size() + 1, 0.0), eb(b.size() + 1, 0.0);
-  for (size_t i = 0; i < a.size(); ++i) ea[i + 1] = ea[i] + static_cast<double>(a[i]) * a[i];
-  for (size_t i = 0; i < b.size(); ++i) eb[i + 1] = eb[i] + static_cast<double>(b[i]) * b[i];
-  double best = 0;
-  for (int lag = -maxLag; lag <= maxLag; ++lag) {
-    const long bFrom = std::max<long>(0, -lag);
-    const long bTo = std::min<long>(static_cast<long>(b.size()), static_cast<long>(a.size()) - lag);
-    if (bTo <= bFrom) continue;
-    const double energyA = ea[static_cast<size_t>(bTo + lag)] - ea[static_cast<size_t>(bFrom + lag)];
-    const double energyB = eb[static_cast<size_t>(bTo)] - eb[static_cast<size_t>(bFrom)];
-    if (energyA <= 0 || energyB <= 0) continue;
-    const double ab = cross[static_cast<size_t>((lag + n) % n)];
-    best = std::max(best, ab / std::sqrt(energyA * energyB));
-  }
-  return best;
-}
 
 class PulseLibrary : public ::testing::Test {
  protected:
@@ -199,7 +165,7 @@ TEST_F(PulseLibrary, AMeasurementRecordsTheSweepThroughTheMicrophone) {
     std::vector<float> wav(48000);
     EXPECT_EQ(sf_readf_float(f, wav.data(), 48000), 48000);
     sf_close(f);
-    const double r = bestCorrelation(wav, sweep, 24000);
+    const double r = sorellatest::bestCorrelation(wav, sweep, 24000);
     std::printf("correlation of recording %d with the sweep: %.3f\n", attempt, r);
     best = std::max(best, r);
   }

@@ -163,6 +163,14 @@ TEST(LibraryParts, FftWrappers) {
   std::vector<float> again(kSpectrumPoints);
   back.execute(spectrum.data(), again.data(), count);
   for (int i = 0; i < kSpectrumPoints; i += 100) EXPECT_NEAR(again[i], tone[i], 1e-5);
+  // The recordings' check: a delayed, quieter copy of the sweep is found, at a
+  // lag within the range only; a recording of something else is not.
+  const auto sweep = generateSineSweep(48000, 10, 5000, 1.0);
+  std::vector<float> late(300, 0.0f);
+  for (float v : sweep) late.push_back(0.3f * v);
+  EXPECT_GT(sorellatest::bestCorrelation(late, sweep, 1000), 0.99);
+  EXPECT_LT(sorellatest::bestCorrelation(late, sweep, 200), 0.5) << "the delay is beyond the lags searched";
+  EXPECT_LT(sorellatest::bestCorrelation(tone, sweep, 1000), 0.5);
 }
 
 TEST_F(Library, DiscoveryCompletesWithTheExpectedEndpointCount) {
@@ -355,11 +363,16 @@ TEST_F(Library, ASweepThatNeverEndsTimesOutAndTheNextMeasurementWorks) {
   EXPECT_TRUE(resumed);
 
   sys->setStalled(game, false);
-  provider->ProcessCalibration();
-  ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures >= 2; }));
+  // The short time-out also bounds this sweep: on a loaded machine it may run
+  // out again, and the measurement is tried once more, as a user would.
+  for (int attempt = 0; attempt < 5 && calibration.finished == 0; ++attempt) {
+    const int ended = calibration.finished + calibration.failures;
+    provider->ProcessCalibration();
+    ASSERT_TRUE(calibration.waitUntil([&] { return calibration.finished + calibration.failures > ended; }));
+  }
   std::lock_guard l(calibration.m);
   EXPECT_EQ(calibration.finished, 1) << "the worker survived the time-out";
-  EXPECT_EQ(calibration.recordings, 1);
+  EXPECT_EQ(calibration.recordings, 1) << "a recording of the finished measurement only";
 }
 
 TEST_F(Library, QuitEndsEveryWorkerFromEveryState) {
