@@ -723,10 +723,11 @@ class PulseClient : public IAudioClient {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     // An "exclusive" stream (the calibration sweep) has no other sound to mix
-    // and no latency to keep: a tenth of a second queued, so a render thread
-    // late under load leaves no gap (the end is drained at stop). A shared
-    // stream keeps the engine's two periods.
-    attr.tlength = (exclusive_ ? 10 : 2) * periodBytes;
+    // and no latency to keep: 300 ms queued, so a render thread or a server
+    // late under load leaves no gap in the sweep (the end is drained at stop,
+    // well within the drain's bound). A shared stream keeps the engine's two
+    // periods.
+    attr.tlength = (exclusive_ ? 30 : 2) * periodBytes;
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = periodBytes;
     attr.fragsize = periodBytes;
