@@ -206,13 +206,30 @@ for c in "Center center 0.5" "Right right 1" "AuxRight right-surround 1" "Back_R
 done
 
 # Ear calibration: one animation per step, the analyser, done, and the last
-# step's still.
+# step's still. The steps differ by their picture alone (no lettering): A and D
+# a plug going into / out of its socket, B and C the sound around the left /
+# right side of the head, E around both.
 for s in A B C D E; do
   f=""
   for i in 0 1 2 3; do
-    convert -size 300x200 xc:none -stroke "$W" -strokewidth 2 -fill none -draw 'ellipse 150,100 40,60 0,360' \
-      -stroke "$A" -draw "arc $((90 - i * 10)),$((60 - i * 10)) $((210 + i * 10)),$((140 + i * 10)) 300,420" \
-      -font "$FONT" -pointsize 18 -fill "$W" -stroke none -annotate +8+22 "$s" "cal-$i.png"
+    case $s in
+      A | D)
+        if [ $s = A ]; then x=$((60 + i * 25)); else x=$((135 - i * 25)); fi
+        draw=(-stroke "$W" -strokewidth 2 -fill none -draw 'circle 220,100 220,86' -draw 'line 234,100 290,100'
+          -stroke "$A" -draw "line 10,100 $x,100" -draw "rectangle $x,92 $((x + 50)),108"
+          -draw "line $((x + 50)),100 $((x + 65)),100")
+        ;;
+      *)
+        box="$((90 - i * 10)),$((60 - i * 10)) $((210 + i * 10)),$((140 + i * 10))"
+        draw=(-stroke "$W" -strokewidth 2 -fill none -draw 'ellipse 150,100 40,60 0,360' -stroke "$A")
+        case $s in
+          B) draw+=(-draw "arc $box 120,240") ;;
+          C) draw+=(-draw "arc $box 300,420") ;;
+          E) draw+=(-draw "arc $box 120,240" -draw "arc $box 300,420") ;;
+        esac
+        ;;
+    esac
+    convert -size 300x200 xc:none "${draw[@]}" "cal-$i.png"
     f="$f cal-$i.png"
   done
   convert -dispose previous -delay 20 $f -loop 0 "VIDEOS CALIBRATION/CAlibration-$s-low.gif"

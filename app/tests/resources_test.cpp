@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageReader>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -81,6 +82,41 @@ TEST(Resources, EveryPictureOfTheTreeIsServed) {
   }
 }
 
+// The ear calibration's step animations sit beside the step's text: a step is
+// told by its picture alone (a stray letter in a corner read as a broken
+// frame), and the ear steps show the sound at the ear the text names.
+TEST(Resources, CalibrationStepAnimationsShowTheirEarAndNoLettering) {
+  struct Step {
+    const char* name;
+    bool soundLeft, soundRight;  // accent arcs beside the head (x 110..190)
+  };
+  const Step steps[] = {{"A", false, false}, {"B", true, false}, {"C", false, true}, {"D", false, false},
+                        {"E", true, true}};
+  for (const Step& step : steps) {
+    QImageReader reader(QStringLiteral(":/res/VIDEOS CALIBRATION/CAlibration-%1-low.gif").arg(QLatin1String(step.name)));
+    int frames = 0;
+    bool left = false, right = false;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read(), ++frames) {
+      frame = frame.convertToFormat(QImage::Format_ARGB32);
+      ASSERT_EQ(frame.size(), QSize(300, 200)) << step.name;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+          ASSERT_EQ(qAlpha(frame.pixel(x, y)), 0) << step.name << " frame " << frames << " draws at " << x << "," << y;
+      if (step.name[0] == 'A' || step.name[0] == 'D') continue;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+          const QRgb p = frame.pixel(x, y);
+          if (qAlpha(p) < 128 || qRed(p) < 180 || qGreen(p) > 120) continue;  // not the accent
+          left = left || x < 110;
+          right = right || x > 190;
+        }
+    }
+    EXPECT_GE(frames, 2) << step.name << " is an animation";
+    EXPECT_EQ(left, step.soundLeft) << step.name;
+    EXPECT_EQ(right, step.soundRight) << step.name;
+  }
+}
+
 namespace {
 std::mutex gWarningsMutex;
 QStringList gWarnings;
@@ -115,4 +151,56 @@ TEST_F(SceneStart, ShowsTheFullWindowWithoutAWarning) {
     std::lock_guard<std::mutex> lock(gWarningsMutex);
     EXPECT_TRUE(gWarnings.isEmpty()) << gWarnings.join(QLatin1Char('\n')).toStdString();
   }
+}
+
+// Every repeating tick follows what is shown: with the full window the meter,
+// the spectrum's fall and the header scene run; closed to the tray none of
+// them wakes the program; the compact window brings back only the meter it
+// shows.
+TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
+  sorella::registerMetaTypes();
+  sorella::registerQmlTypes();
+  QQmlApplicationEngine engine;
+  sorella::publishToQml(engine, *app_, qApp);
+  engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+  ASSERT_EQ(engine.rootObjects().size(), 1);
+  app_->localizationModel()->setEngine(&engine);
+  app_->init();
+  QObject* shell = engine.rootObjects().front();
+  auto* full = shell->findChild<QQuickWindow*>(QStringLiteral("fullWindow"));
+  auto* compact = shell->findChild<QQuickWindow*>(QStringLiteral("compactWindow"));
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(compact, nullptr);
+  QObject* header = full->findChild<QObject*>(QStringLiteral("headerScene"));
+  ASSERT_NE(header, nullptr);
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return full->isVisible(); }, 15000));
+  const auto mic = app_->micVolumeProperty();
+  const auto spectrum = app_->spectrumAnalizerProperty();
+
+  struct Expect {
+    const char* what;
+    bool meter, fall, header;
+  };
+  auto check = [&](const Expect& e) {
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return mic->meterRunning() == e.meter; }, 5000)) << e.what << ": meter";
+    EXPECT_EQ(spectrum->fallEnabled(), e.fall) << e.what << ": spectrum fall";
+    if (!e.fall) {
+      EXPECT_FALSE(spectrum->fallTicking()) << e.what << ": spectrum tick";
+    }
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return header->property("active").toBool() == e.header; }, 5000))
+        << e.what << ": header scene";
+  };
+  check({"full window", true, true, true});
+
+  QMetaObject::invokeMethod(shell, "closeWindow");
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return !full->isVisible(); }));
+  check({"closed to the tray", false, false, false});
+
+  QMetaObject::invokeMethod(compact, "showWindow");
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return compact->isVisible(); }));
+  check({"compact window", true, false, false});
+
+  QMetaObject::invokeMethod(shell, "closeWindow");
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return !compact->isVisible(); }));
+  check({"compact closed to the tray", false, false, false});
 }
