@@ -91,8 +91,20 @@ void MicVolumeProperty::applyDeviceDisconnected() {
   sensitivityRead_ = false;
 }
 
-void MicVolumeProperty::onStartTimer() { timer_.start(); }
+// A connected headset starts the meter only while a window shows it: in the
+// tray alone nothing reads the level, and the tick would only cost wake-ups.
+void MicVolumeProperty::onStartTimer() {
+  if (shown_) timer_.start();
+}
 void MicVolumeProperty::onStopTimer() { timer_.stop(); }
+
+void MicVolumeProperty::setMeterShown(bool shown) {
+  shown_ = shown;
+  if (shown)
+    timer_.start();
+  else
+    timer_.stop();
+}
 
 void MicVolumeProperty::slotTimerAlarm() {
   bool askMicState = false;

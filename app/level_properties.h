@@ -82,6 +82,8 @@ class MicVolumeProperty : public QObject, public IVAudioDeviceVolumeCallbacks {
   Q_INVOKABLE bool isVoiceLevelerSupported() const { return false; }
 
   bool meterRunning() const { return timer_.isActive(); }
+  // Whether a window that shows the level is open (the tray menu is off).
+  void setMeterShown(bool shown);
 
   // IVAudioDeviceVolumeCallbacks, from the audio library's threads.
   void onVolumeChanged(float volume, bool muted) override;
@@ -123,6 +125,7 @@ class MicVolumeProperty : public QObject, public IVAudioDeviceVolumeCallbacks {
   bool noiseReduction_ = false;
   bool volumeLevel_ = false;
   QTimer timer_;
+  bool shown_ = false;
   std::atomic<bool> meterBusy_{false};
   bool sensitivityRead_ = false;
   static constexpr int kSideToneMin = 0;

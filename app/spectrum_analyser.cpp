@@ -63,10 +63,21 @@ std::vector<double> SpectrumAnalizerDataSource::bandHeights(const std::vector<st
 
 void SpectrumAnalizerDataSource::onDrawSpectrumAnalizer(std::vector<std::complex<double>> spectrum) {
   if (busy_.exchange(true)) return;
-  for (int i = kHistory - 1; i > 0; --i) history_[static_cast<size_t>(i)] = history_[static_cast<size_t>(i - 1)];
-  history_[0] = bandHeights(spectrum);
-  repaintViews();
+  std::vector<double> newest = bandHeights(spectrum);
+  // Silence after silence shifts zeros onto zeros: no new picture, no fall.
+  bool changed = newest != history_[0];
+  for (int i = kHistory - 1; i > 0; --i) {
+    auto& layer = history_[static_cast<size_t>(i)];
+    const auto& above = history_[static_cast<size_t>(i - 1)];
+    changed = changed || layer != above;
+    layer = above;
+  }
+  history_[0] = std::move(newest);
   lastFrameTime_ = clock_();
+  if (changed) {
+    repaintViews();
+    if (pauseCount_ == 0 && !fallTimer_.isActive()) fallTimer_.start();
+  }
   busy_ = false;
 }
 
@@ -80,20 +91,27 @@ void SpectrumAnalizerDataSource::drawFallingLines() {
       changed = changed || v != h[i];
       h[i] = v;
     }
-  // Nothing fell: the bars rest at the bottom and need no new picture.
-  if (changed) repaintViews();
+  // Nothing fell: the bars rest at the bottom and need no new picture, nor a
+  // tick until a frame lifts them again.
+  if (changed)
+    repaintViews();
+  else
+    fallTimer_.stop();
   busy_ = false;
 }
 
+// One pause holds however often it is asked; a resume starts the tick again
+// (it stops itself once the bars rest).
 void SpectrumAnalizerDataSource::doPause() {
-  if (!fallTimer_.isActive()) return;
-  if (pauseCount_ == 0) fallTimer_.stop();
-  ++pauseCount_;
+  if (pauseCount_ > 0) return;
+  fallTimer_.stop();
+  pauseCount_ = 1;
 }
 
 void SpectrumAnalizerDataSource::doResume() {
   if (pauseCount_ <= 0) return;
-  if (--pauseCount_ == 0) fallTimer_.start();
+  pauseCount_ = 0;
+  fallTimer_.start();
 }
 
 void SpectrumAnalizerDataSource::addView(SpectrumAnalizerCtrl* view) {

@@ -42,7 +42,11 @@ class SpectrumAnalizerDataSource : public QObject, public IVAudioDeviceVolumeCal
   void removeView(SpectrumAnalizerCtrl* view);
   // Painting reads the history while the GUI thread is blocked.
   const std::array<std::vector<double>, kHistory>& history() const { return history_; }
-  bool fallTimerActive() const { return fallTimer_.isActive(); }
+  // Whether the bars may fall (not paused by a hidden window or a lost device).
+  bool fallEnabled() const { return pauseCount_ == 0; }
+  // Whether the fall tick runs: only while enabled and some bar is up, so
+  // resting bars cost no wake-ups.
+  bool fallTicking() const { return fallTimer_.isActive(); }
   int pauseCount() const { return pauseCount_; }
 
   // The 60 band heights of one spectrum (at least 420 bins).

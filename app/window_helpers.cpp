@@ -193,10 +193,10 @@ void SystemTrayIconProperty::setMenuActive(bool isActive) {
   auto mic = app->micVolumeProperty();
   if (isActive) {
     // No main window: no meter to feed and no head to draw.
-    mic->onStopTimer();
+    mic->setMeterShown(false);
     sorella::service().subscribeHeadTrackingData(false);
   } else {
-    mic->onStartTimer();
+    mic->setMeterShown(true);
     sorella::service().subscribeHeadTrackingData(true);
   }
 }

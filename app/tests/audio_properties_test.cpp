@@ -62,16 +62,59 @@ TEST(SpectrumSource, BarsFallTenPerTickFrom200msAfterTheLastFrame) {
   }
 }
 
+// Resting bars cost no wake-ups: the fall tick runs only while some bar is up
+// and the fall is not paused, and silence after silence does not start it.
+TEST(SpectrumSource, FallTicksOnlyWhileABarIsUp) {
+  Source src;
+  int64_t now = 0;
+  src.setClockForTesting([&] { return now; });
+  now = 300'000'000;
+  src.drawFallingLines();
+  EXPECT_FALSE(src.fallTicking()) << "nothing up from the start";
+  src.onDrawSpectrumAnalizer(Spectrum(1200));
+  EXPECT_FALSE(src.fallTicking()) << "silence lifts nothing";
+
+  src.onDrawSpectrumAnalizer(withBand(5, 25.0));
+  EXPECT_TRUE(src.fallTicking()) << "a bar is up";
+  // The trail keeps older layers up until every layer has fallen to the bottom.
+  for (int tick = 0; tick < 3 && src.fallTicking(); ++tick) {
+    now += 250'000'000;
+    src.drawFallingLines();
+  }
+  EXPECT_TRUE(src.fallTicking()) << "the first ticks still move the bar";
+  for (int tick = 0; tick < 10 && src.fallTicking(); ++tick) {
+    now += 50'000'000;
+    src.drawFallingLines();
+  }
+  EXPECT_FALSE(src.fallTicking()) << "all bars rest";
+  for (const auto& layer : src.history()) EXPECT_EQ(layer, std::vector<double>(60, 0.0));
+
+  // Paused (the window hidden): frames change the history but start no tick;
+  // the resume does, and the tick stops again once the bars rest.
+  src.doPause();
+  src.onDrawSpectrumAnalizer(withBand(8, 30.0));
+  EXPECT_NEAR(src.history()[0][8], 30.0, 1e-9);
+  EXPECT_FALSE(src.fallTicking());
+  src.doResume();
+  EXPECT_TRUE(src.fallTicking());
+  for (int tick = 0; tick < 20 && src.fallTicking(); ++tick) {
+    now += 250'000'000;
+    src.drawFallingLines();
+  }
+  EXPECT_FALSE(src.fallTicking());
+  EXPECT_EQ(src.history()[0][8], 0.0);
+}
+
 TEST(SpectrumSource, PauseCountsOnlyWhileRunningAndConnectionsAreUnique) {
   Source src;
-  ASSERT_TRUE(src.fallTimerActive());
+  ASSERT_TRUE(src.fallEnabled());
   src.doPause();
   src.doPause();
   src.doResume();
-  EXPECT_TRUE(src.fallTimerActive()) << "pause, pause, resume";
+  EXPECT_TRUE(src.fallEnabled()) << "pause, pause, resume";
   EXPECT_EQ(src.pauseCount(), 0);
   src.doResume();
-  EXPECT_TRUE(src.fallTimerActive()) << "resume alone changes nothing";
+  EXPECT_TRUE(src.fallEnabled()) << "resume alone changes nothing";
   EXPECT_EQ(src.pauseCount(), 0);
 
   src.onDeviceConnected();
@@ -86,7 +129,7 @@ TEST(SpectrumSource, PauseCountsOnlyWhileRunningAndConnectionsAreUnique) {
   EXPECT_EQ(src.history()[2][3], 0.0);
   src.onDeviceDisconnected();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(src.fallTimerActive());
+  EXPECT_FALSE(src.fallEnabled());
   src.onSpectrumData(withBand(9, 60.0));
   QCoreApplication::processEvents();
   EXPECT_EQ(src.history()[0][9], 0.0) << "no frames while disconnected";

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <functional>
 
 #include "app/constants.h"
 #include "app/startup.h"
@@ -406,6 +407,35 @@ TEST(Levels, ABusyReadNeverSetsTheMuteFromNothing) {
   mic.slotTimerAlarm();
   EXPECT_FALSE(mic.micVolMuted());
   EXPECT_FLOAT_EQ(mic.micVolLevel(), 0.25f);
+}
+
+// The meter ticks only while a headset is there and a window shows the level:
+// a headset plugged in while the program sits in the tray wakes nothing.
+TEST(Levels, MeterRunsOnlyWhileShownWithAHeadset) {
+  FakeContext context;
+  MicVolumeProperty mic(&context);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool running;
+  };
+  const Step steps[] = {
+      {"headset arrives, tray only", [&] { mic.applyDeviceConnected(); }, false},
+      {"a window opens", [&] { mic.setMeterShown(true); }, true},
+      {"headset leaves", [&] { mic.applyDeviceDisconnected(); }, false},
+      {"headset back, window open", [&] { mic.applyDeviceConnected(); }, true},
+      {"back to the tray", [&] { mic.setMeterShown(false); }, false},
+      {"headset leaves and returns in the tray",
+       [&] {
+         mic.applyDeviceDisconnected();
+         mic.applyDeviceConnected();
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(mic.meterRunning(), step.running) << step.what;
+  }
 }
 
 // The audio library calls from its own threads; every change reaches the GUI

@@ -6,6 +6,8 @@
 //   time a second start takes to leave (aim: under 2 s)
 //   resident memory after start
 //   CPU over 10 s with the window shown, and idle in the tray (aim: 0 %)
+//   idle CPU of the full window, the compact window and the tray alone, with
+//   the threads that used it (aim: 0 % where nothing moves)
 //   event to binding, median and worst of 1000 (aim: under 5 ms)
 //   frame time of the full window while the header scene and the spectrum bars
 //   animate, a tone playing on the headset (aim: 60 fps), and its CPU
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -81,10 +84,12 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
   return true;
 }
 
-uint64_t cpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// utime + stime of a /proc stat file.
+uint64_t cpuTicksOf(const std::string& statPath) {
+  std::ifstream in(statPath);
   std::string s((std::istreambuf_iterator<char>(in)), {});
   const size_t close = s.rfind(')');
+  if (close == std::string::npos) return 0;  // the thread has ended
   std::istringstream rest(s.substr(close + 2));
   std::string field;
   uint64_t utime = 0, stime = 0;
@@ -93,6 +98,39 @@ uint64_t cpuTicks(pid_t pid) {
     if (i == 15) stime = std::stoull(field);
   }
   return utime + stime;
+}
+
+uint64_t cpuTicks(pid_t pid) { return cpuTicksOf("/proc/" + std::to_string(pid) + "/stat"); }
+
+// CPU ticks and name of each thread of `pid`, to show where idle time goes.
+std::map<std::string, std::pair<std::string, uint64_t>> threadTicks(pid_t pid) {
+  std::map<std::string, std::pair<std::string, uint64_t>> out;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string tid = entry.path().filename().string();
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    out[tid] = {name, cpuTicksOf((entry.path() / "stat").string())};
+  }
+  return out;
+}
+
+// "name ticks, ..." of the threads that used most between two samples.
+std::string busiestThreads(const std::map<std::string, std::pair<std::string, uint64_t>>& before,
+                           const std::map<std::string, std::pair<std::string, uint64_t>>& after) {
+  std::vector<std::pair<uint64_t, std::string>> used;
+  for (const auto& [tid, nameTicks] : after) {
+    const auto it = before.find(tid);
+    const uint64_t from = it == before.end() ? 0 : it->second.second;
+    if (nameTicks.second > from) used.emplace_back(nameTicks.second - from, nameTicks.first);
+  }
+  std::sort(used.rbegin(), used.rend());
+  std::string text;
+  for (size_t i = 0; i < used.size() && i < 3; ++i)
+    text += (i ? ", " : "") + used[i].second + " " + std::to_string(used[i].first);
+  return text.empty() ? "none" : text;
 }
 
 long rssKiB(pid_t pid) {
@@ -224,10 +262,70 @@ int frames(int argc, char** argv) {
   return exitCode;
 }
 
+// The idle cost of each way the program shows itself, in a process of our own
+// with the objects the program makes, against the service of the parent: the
+// full window, the compact window and the tray alone, nothing playing and
+// nothing touched. The full window is never still (the header's headset
+// swings); the compact window and the tray should cost nothing.
+int idle(int argc, char** argv) {
+  namespace au = kwplat::audio;
+  auto system = std::dynamic_pointer_cast<au::SimAudioSystem>(au::makeDeviceSimAudioSystem());
+  if (system) au::setAudioSystem(system);
+  int exitCode = 0;
+  {
+    QApplication app(argc, argv);
+    Sorella application;
+    application.init();
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    sorella::registerMetaTypes();
+    sorella::registerQmlTypes();
+    QQmlApplicationEngine engine;
+    sorella::publishToQml(engine, application, &app);
+    engine.load(QUrl(sorella::mainQmlUrl()));
+    if (engine.rootObjects().isEmpty()) return 1;
+    QObject* shell = engine.rootObjects().front();
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    struct Phase {
+      const char* name;
+      const char* action;  // the shell function that leads into it, or none
+    };
+    static const Phase phases[] = {
+        {"full window", nullptr}, {"compact window", "switchWindow"}, {"tray only", "closeWindow"}};
+    size_t index = 0;
+    std::function<void()> next = [&] {
+      if (index == std::size(phases)) {
+        QCoreApplication::quit();
+        return;
+      }
+      const Phase& phase = phases[index++];
+      if (phase.action) QMetaObject::invokeMethod(shell, phase.action);
+      // Let the window settle (the first one connects and shows the headset).
+      QTimer::singleShot(index == 1 ? 8000 : 3000, [&, phase] {
+        const uint64_t before = cpuTicks(::getpid());
+        const auto threadsBefore = threadTicks(::getpid());
+        QTimer::singleShot(10000, [&, phase, before, threadsBefore] {
+          const uint64_t used = cpuTicks(::getpid()) - before;
+          std::printf("idle CPU, %-15s %.2f %% over 10 s (%llu ticks of 1/%ld s; busiest threads: %s)\n",
+                      (std::string(phase.name) + ":").c_str(), 100.0 * double(used) / double(hz) / 10.0,
+                      static_cast<unsigned long long>(used), hz,
+                      busiestThreads(threadsBefore, threadTicks(::getpid())).c_str());
+          next();
+        });
+      });
+    };
+    QTimer::singleShot(0, next);
+    QApplication::exec();
+    application.stopBackgroundWork();
+  }
+  au::setAudioSystem(nullptr);
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--frames") return frames(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--idle") return idle(argc, argv);
   char templ[] = "/tmp/sorella-bench-XXXXXX";
   const std::string root = ::mkdtemp(templ);
   for (const char* d : {"/ipc", "/reg", "/state", "/run", "/user"}) fs::create_directory(root + d);
@@ -299,12 +397,13 @@ int main(int argc, char** argv) {
     (void)kwplat::waitProcess(tray, code);
   }
 
-  // Frame time in a process of our own that prints what it measured.
-  {
-    const std::string out = root + "/frames.txt";
+  // The idle figures of each window, then the frame time, each in a process of
+  // our own that prints what it measured.
+  for (const char* mode : {"--idle", "--frames"}) {
+    const std::string out = root + "/child.txt";
     kwplat::SpawnRequest r;
     r.program = fs::read_symlink("/proc/self/exe").string();
-    r.args = {"--frames"};
+    r.args = {mode};
     r.environment = env;
     r.stdoutFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     r.stderrFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
