@@ -4,6 +4,7 @@ import QtQuick 2.12
 Item {
     id: root
     property alias source: picture.source
+    readonly property alias status: picture.status
     property int duration: imageAppearDuration
     property int easingType: Easing.InCubic
     property alias fillMode: picture.fillMode

@@ -10,8 +10,8 @@ Canvas {
     property bool usedInListView: true
     property int rowIndex: typeof index !== "undefined" ? index : 0
     property int lnWidth: 1
-    readonly property color lineColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
-    readonly property color fillColor: typeof applicationBackground !== "undefined" ? applicationBackground : "#101418"
+    readonly property color lineColor: basicElementColor
+    readonly property color fillColor: applicationBackground
 
     function askRedraw() { requestPaint() }
 

@@ -13,11 +13,8 @@ Slider {
     property int contentHeight: 100
     readonly property real sliderHandleY: topPadding + visualPosition * (availableHeight - 2)
     readonly property bool highlightedNow: (hovered || pressed) && enable && !previewMode
-    readonly property color baseColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
-    readonly property color highlight: typeof accentColor !== "undefined" ? accentColor : "#1b8fd6"
-    readonly property var bands: typeof entryPoint !== "undefined" && entryPoint.equalizerBands !== undefined
-                                 ? entryPoint.equalizerBands
-                                 : ["31", "62", "125", "250", "500", "1K", "2K", "4K", "8K", "16K"]
+    readonly property color baseColor: basicElementColor
+    readonly property color highlight: accentColor
 
     // "+05", "-03", "00".
     function valueText(v) {
@@ -80,24 +77,20 @@ Slider {
             height: 21
             color: "black"
             border.color: slider.highlight
-            Text {
+            BasicText {
                 objectName: "valueText"
                 anchors.centerIn: parent
-                color: slider.baseColor
                 font.pixelSize: 12
                 text: slider.valueText(slider.value)
             }
         }
     }
-    Text {
+    // The shell's condensed face keeps neighbouring labels apart.
+    BasicText {
         objectName: "bandLabel"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         visible: slider.sliderItemLabelTextVisible
-        color: slider.baseColor
-        // The shell's condensed face keeps neighbouring labels apart.
-        font.family: typeof customFontNormal !== "undefined" ? customFontNormal.name : font.family
-        font.pixelSize: typeof basicFontPixelSize !== "undefined" ? basicFontPixelSize : 11
-        text: slider.bands[slider.bandIndex] + qsTr("Hz")
+        text: equalizerBands[slider.bandIndex] + qsTr("Hz")
     }
 }

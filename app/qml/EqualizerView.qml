@@ -10,7 +10,7 @@ Item {
     objectName: "equalizerView"
     width: 760
     height: 430
-    readonly property color baseColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
+    readonly property color baseColor: basicElementColor
     readonly property int sliderTop: 110
     readonly property int sliderHeight: 240
     // The bands share the window's grid from column 2 to 72 px into column 4,
@@ -24,12 +24,13 @@ Item {
 
     MainGrid { id: grid }
 
-    Image {
+    AppearingImage {
         objectName: "equalizerBackground"
         x: grid.column2_left - 40
         y: 0
         opacity: 0.6
         source: view.arvo ? "qrc:/res/menu-selection-VZ-Arvo.png" : "qrc:/res/menu-selection-equalizer.png"
+        onSourceChanged: restartAnimation()
     }
 
     UserPresetSelector {
@@ -94,8 +95,7 @@ Item {
                 color: view.baseColor
                 opacity: 0.3
             }
-            tickmarkLabel: Text {
-                color: view.baseColor
+            tickmarkLabel: BasicText {
                 font.pixelSize: 11
                 text: (styleData.value > 0 ? "+" : "") + styleData.value + qsTr("dB")
             }
@@ -128,7 +128,7 @@ Item {
     }
 
     // The guide from the scale to the slider in use, at its handle's height.
-    Canvas {
+    Item {
         id: guide
         objectName: "guideLine"
         x: dbScale.x + dbScale.width
@@ -136,13 +136,13 @@ Item {
         width: view.activeSlider ? view.activeSlider.x + view.activeSlider.width / 2 - 8 - x : 0
         height: 2
         visible: view.activeSlider !== null
-        onWidthChanged: requestPaint()
-        onPaint: {
-            var ctx = getContext("2d")
-            ctx.clearRect(0, 0, width, height)
-            ctx.fillStyle = view.baseColor
-            for (var dx = 0; dx < width; dx += 6)
-                ctx.fillRect(dx, 0, 3, 1)
+        DashedLine {
+            startY: 0.5
+            endY: 0.5
+            dashLength: 3
+            dashSpace: 3
+            lineWidth: 1
+            drawColor: view.baseColor
         }
     }
 }

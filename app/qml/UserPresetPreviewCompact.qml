@@ -9,20 +9,20 @@ Item {
     property Component previewCanvas: null
     property int currentActiveIndex: 0
     property alias maxItemsInPopup: selector.maxItemsInPopup
-    readonly property color baseColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
-    readonly property color highlight: typeof accentColor !== "undefined" ? accentColor : "#1b8fd6"
+    readonly property color baseColor: basicElementColor
+    readonly property color highlight: accentColor
     width: 160
     height: 97
 
-    Text {
+    BasicText {
         x: 0
         y: 0
         color: block.baseColor
         font.pixelSize: 12
-        font.bold: true
+        bold: true
         text: block.isEqualiser ? qsTr("EQUALIZER") : qsTr("LIGHTING")
     }
-    Text {
+    BasicText {
         objectName: "editLink"
         anchors.right: parent.right
         // Side by side in the compact window the blocks touch: the link keeps

@@ -31,9 +31,9 @@ Item {
     property alias validator: nameField.validator
     property alias nameField: nameField
 
-    readonly property color baseColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
-    readonly property color backColor: typeof applicationBackground !== "undefined" ? applicationBackground : "#101418"
-    readonly property color highlight: typeof accentColor !== "undefined" ? accentColor : "#1b8fd6"
+    readonly property color baseColor: basicElementColor
+    readonly property color backColor: applicationBackground
+    readonly property color highlight: accentColor
     readonly property string inv: whiteView ? "" : "-inverted"
 
     readonly property bool cancelVisible: editMode
@@ -46,7 +46,7 @@ Item {
     readonly property bool saveVisible: revertVisible && selectionEditable
 
     width: 400
-    height: buttonHeight + (messageBox.visible ? messageBox.height : 0)
+    height: buttonHeight + (messageBox.item ? messageBox.item.height + 2 : 0)
     enabled: !disabledState
 
     function modifiedMark() { return showSaveRevertButtons ? " *" : "" }
@@ -236,7 +236,7 @@ Item {
             onClicked: selector.revertItem(comboBox.currentIndex)
         }
 
-        Text {
+        BasicText {
             id: selectionText
             objectName: "selectionText"
             x: 139 + 8
@@ -245,8 +245,8 @@ Item {
             visible: !selector.editMode
             elide: Text.ElideMiddle
             color: selector.profileView ? selector.baseColor : selector.backColor
+            bold: true
             font.pixelSize: 14
-            font.bold: true
             text: selector.currentSelection
             MouseArea {
                 anchors.fill: parent
@@ -263,6 +263,7 @@ Item {
             readOnly: true
             color: selector.profileView ? selector.baseColor : selector.backColor
             selectionColor: selector.highlight
+            font.family: customFontBold.name
             font.pixelSize: 14
             font.bold: true
             maximumLength: 24
@@ -280,13 +281,13 @@ Item {
             Keys.onEscapePressed: selector.finishEditing(false)
             onActiveFocusChanged: if (!activeFocus && !confirmButton.hovered) selector.finishEditing(false)
         }
-        Image {
+        SelectorArrow {
             objectName: "arrow"
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            source: selector.chooseMode ? "qrc:/res/selector/dropdown-arrow-opened.png"
-                                        : "qrc:/res/selector/dropdown-arrow.png"
+            opened: selector.chooseMode
+            bouncing: pointer.hovered && !selector.chooseMode && !selector.editMode
             // The pictures are light; on the light preset selectors a dark
             // disc carries them.
             Rectangle {
@@ -304,6 +305,8 @@ Item {
                 onClicked: selector.chooseMode ? comboBox.popup.close() : selector.openPopup()
             }
         }
+        // Sees the pointer over the whole selector, its buttons included.
+        HoverHandler { id: pointer }
         Rectangle {
             visible: !selector.profileView
             anchors.top: parent.bottom
@@ -350,20 +353,17 @@ Item {
         }
     }
 
-    Rectangle {
+    // Made anew each time the name is taken, so that it unrolls every time.
+    Loader {
         id: messageBox
         objectName: "nameExistsMessage"
         y: selector.buttonHeight + 2
         width: parent.width
-        height: visible ? 30 : 0
-        visible: selector.nameExists && selector.editMode
-        color: "transparent"
-        Behavior on height { NumberAnimation { duration: 1000 } }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 8
-            color: selector.highlight
-            font.pixelSize: 12
+        active: selector.nameExists && selector.editMode
+        visible: active
+        sourceComponent: SelectorMessageBox {
+            objectName: "nameExistsBox"
+            width: messageBox.width
             text: qsTr("Sorry, but this name already exists")
         }
     }

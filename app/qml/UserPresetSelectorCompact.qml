@@ -13,8 +13,8 @@ Item {
     property int itemListHeight: 24 * maxItemsInPopup + 14
     property alias popupOpened: list.visible
     property alias comboBoxTextElide: current.elide
-    readonly property color baseColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
-    readonly property color backColor: typeof applicationBackground !== "undefined" ? applicationBackground : "#101418"
+    readonly property color baseColor: basicElementColor
+    readonly property color backColor: applicationBackground
     readonly property int currentIndex: model ? model.currentItemIndex : -1
 
     function onEnteredEvent() {}
@@ -44,7 +44,7 @@ Item {
         ignoreUnknownSignals: true
     }
 
-    Text {
+    BasicText {
         id: label
         x: 30
         width: selector.isLeftAligment ? 0 : 109
@@ -56,7 +56,7 @@ Item {
         font.pixelSize: 12
         text: selector.presetName
     }
-    Text {
+    BasicText {
         id: current
         objectName: "currentText"
         x: selector.isLeftAligment ? 0 : label.x + label.width + 8
@@ -65,14 +65,17 @@ Item {
         elide: Text.ElideMiddle
         color: selector.baseColor
         font.pixelSize: 12
-        font.bold: true
+        bold: true
     }
-    Image {
+    SelectorArrow {
+        objectName: "arrow"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        source: list.visible ? "qrc:/res/selector/dropdown-arrow-opened.png" : "qrc:/res/selector/dropdown-arrow.png"
+        opened: list.visible
+        bouncing: pointer.containsMouse && !list.visible
     }
     MouseArea {
+        id: pointer
         anchors.fill: parent
         hoverEnabled: true
         onClicked: selector.toggle()

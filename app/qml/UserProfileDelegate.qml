@@ -12,8 +12,8 @@ ItemDelegate {
     property bool rowReadOnly: model.readOnly === true
     property bool rowModified: model.modified === true
     property bool showModifiedMark: true
-    property color textColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
-    property color highlightColor: typeof accentColor !== "undefined" ? accentColor : "#1b8fd6"
+    property color textColor: basicElementColor
+    property color highlightColor: accentColor
     readonly property bool trashVisible: highlighted && !rowReadOnly && itemIsNotLast && !deleteDialogVisible
 
     function removeItem(index) {}
@@ -36,7 +36,7 @@ ItemDelegate {
             sourceComponent: row.previewItemContent
             visible: !row.deleteDialogVisible
         }
-        Text {
+        BasicText {
             objectName: "rowText"
             x: preview.width + 12
             anchors.verticalCenter: parent.verticalCenter
@@ -76,10 +76,9 @@ ItemDelegate {
                     border.width: modelData.confirm ? 0 : 1
                     opacity: area.containsMouse ? 1 : 0.7
                     onVisibleChanged: if (!visible && modelData.confirm) row.deleteDialogVisible = false
-                    Text {
+                    BasicText {
                         anchors.centerIn: parent
                         color: row.textColor
-                        font.pixelSize: 10
                         text: modelData.text
                     }
                     MouseArea {

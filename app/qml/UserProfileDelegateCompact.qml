@@ -5,15 +5,15 @@ import QtQuick.Controls 2.12
 ItemDelegate {
     id: row
     property bool showModifiedMark: true
-    property color textColor: typeof basicElementColor !== "undefined" ? basicElementColor : "#e8eef2"
-    property color highlightColor: typeof accentColor !== "undefined" ? accentColor : "#1b8fd6"
+    property color textColor: basicElementColor
+    property color highlightColor: accentColor
     height: 24
     padding: 0
     background: Rectangle {
         color: row.highlighted ? Qt.rgba(row.highlightColor.r, row.highlightColor.g, row.highlightColor.b, 0.35)
                                : "transparent"
     }
-    contentItem: Text {
+    contentItem: BasicText {
         leftPadding: 8
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideMiddle

@@ -1,7 +1,10 @@
 // The profile and equalizer views over the real models and the fake service:
 // which buttons a selector shows in each state, what typing and the duplicate
-// button put into the name field, and what the band sliders store. With
-// KW_SCREENSHOT_DIR set, the views are also drawn into that folder.
+// button put into the name field, and what the band sliders store. The views
+// read the shell's colours, font and controls by name, so they are made inside
+// the shell's root, as in the program. With KW_SCREENSHOT_DIR set, the views
+// are also drawn into that folder.
+#include <QApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -33,12 +36,12 @@ class Views : public AppFixture {
     QObject::connect(engine_.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& list) {
       for (const auto& e : list) ADD_FAILURE() << e.toString().toStdString();
     });
-    QQmlContext* c = engine_->rootContext();
-    c->setContextProperty(QStringLiteral("userProfilesModel"), profiles_);
-    c->setContextProperty(QStringLiteral("equalizerPresetsModel"), eq_);
-    c->setContextProperty(QStringLiteral("currentEqualizerPreset"), eq_->currentPreset());
-    c->setContextProperty(QStringLiteral("deviceModelProperty"), app_->deviceModelProperty().get());
-    c->setContextProperty(QStringLiteral("lightingProfilesModel"), profiles_->lightingPresetModel());
+    sorella::publishToQml(*engine_, *app_, qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QQmlComponent shell(engine_.get(), QUrl(QStringLiteral("qrc:/qml/ShellRoot.qml")));
+    shell_.reset(shell.create());
+    ASSERT_TRUE(shell_) << shell.errorString().toStdString();
+    context_ = std::make_unique<QQmlContext>(engine_->rootContext());
+    context_->setContextObject(shell_.get());
     window_ = std::make_unique<QQuickWindow>();
     window_->resize(820, 460);
     window_->setColor(QColor(0x10, 0x14, 0x18));
@@ -51,13 +54,15 @@ class Views : public AppFixture {
     for (QObject* o : created_) delete o;
     created_.clear();
     window_.reset();
+    context_.reset();
+    shell_.reset();
     engine_.reset();
     AppFixture::TearDown();
   }
 
   QQuickItem* load(const char* file, const QVariantMap& properties = {}) {
     QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/qml/") + QLatin1String(file)));
-    QObject* o = component.beginCreate(engine_->rootContext());
+    QObject* o = component.beginCreate(context_.get());
     EXPECT_TRUE(o) << component.errorString().toStdString();
     if (!o) return nullptr;
     for (auto it = properties.begin(); it != properties.end(); ++it) o->setProperty(it.key().toUtf8(), it.value());
@@ -101,6 +106,8 @@ class Views : public AppFixture {
   UserProfilesModel* profiles_ = nullptr;
   EqualizerPresetsModel* eq_ = nullptr;
   std::unique_ptr<QQmlEngine> engine_;
+  std::unique_ptr<QObject> shell_;
+  std::unique_ptr<QQmlContext> context_;
   std::unique_ptr<QQuickWindow> window_;
   std::vector<QObject*> created_;
 };
@@ -257,7 +264,7 @@ TEST_F(Views, CompactPreviewFollowsTheCurrentPreset) {
           }
       })",
                     QUrl(QStringLiteral("qrc:/qml/Page.qml")));
-  QObject* o = component.create(engine_->rootContext());
+  QObject* o = component.create(context_.get());
   ASSERT_TRUE(o) << component.errorString().toStdString();
   created_.push_back(o);
   auto page = qobject_cast<QQuickItem*>(o);
@@ -300,7 +307,7 @@ TEST_F(Views, DeleteNeedsConfirmationAndSparesFactoryAndLastRows) {
           }
       })",
                     QUrl(QStringLiteral("qrc:/qml/DeleteTest.qml")));
-  QObject* o = component.create(engine_->rootContext());
+  QObject* o = component.create(context_.get());
   ASSERT_TRUE(o) << component.errorString().toStdString();
   created_.push_back(o);
   auto list = qobject_cast<QQuickItem*>(o);
