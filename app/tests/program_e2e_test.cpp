@@ -1,9 +1,10 @@
 // The Sorella program itself, on a display, against the real service on the
 // device simulator: a person's clicks and keys (through xdotool) create,
 // rename, select and remove profiles, copy, edit and save an equalizer
-// preset and a lighting preset; the program (and the service) is quit and
-// started again and goes on from what the service stored. Every step is
-// checked in the service's store through a client of its own.
+// preset and a lighting preset; the program is quit right after a click,
+// through its quit key, and (with the service) started again, and goes on from
+// what the service stored. Every step is checked in the service's store
+// through a client of its own.
 #include <signal.h>
 #include <unistd.h>
 
@@ -98,6 +99,29 @@ class ProgramOnDisplay : public ::testing::Test {
       (void)xdotool({"click", std::to_string(button)}, folders_.root());
       std::this_thread::sleep_for(150ms);
     }
+  }
+  // A click of `button` at (x, y), then the program's quit keys at once. The
+  // pointer and the keys go through the display's one input queue (not as
+  // sent events), so the program sees the click first and the quit right
+  // behind it, with no time to settle in between.
+  void clickThenQuit(int x, int y, int button) {
+    (void)xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, folders_.root());
+    std::this_thread::sleep_for(150ms);
+    (void)xdotool({"click", std::to_string(button), "key", "ctrl+q"}, folders_.root());
+  }
+  // The shell's quit key is behind its shortcut chord.
+  void enableShortcuts() {
+    (void)xdotool({"mousemove", "--window", window_, "600", "20"}, folders_.root());
+    (void)xdotool({"key", "ctrl+alt+shift+k"}, folders_.root());
+    std::this_thread::sleep_for(300ms);
+  }
+  // The program ended by itself, cleanly, within a minute.
+  ::testing::AssertionResult quitByItself() {
+    const std::optional<int> code = sorellatest::waitExit(sorella_, 60s);
+    if (!code) return ::testing::AssertionFailure() << "the program did not quit";
+    sorella_ = -1;
+    if (*code != 0) return ::testing::AssertionFailure() << "the program ended with " << *code;
+    return ::testing::AssertionSuccess();
   }
   void hover(int x, int y) {
     (void)xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, folders_.root());
@@ -260,34 +284,39 @@ TEST_F(ProgramOnDisplay, ProfilesAndAPresetMadeInTheProgramAreWhatItFindsAfterAR
     const KW::EqualizerPreset* p = s.userPreset(u"CLUB");
     return p && StoreSnapshot::bands(*p) == edited && s.hasBackupOf(*p);
   }, &store)) << "the band edits are not in the store";
-  click(kPresetSave[0], kPresetSave[1]);
+  // Save and quit at once: what the save sent is with the service although
+  // the program is gone right after the click.
+  screenshot("program-before-quit");
+  enableShortcuts();
+  clickThenQuit(kPresetSave[0], kPresetSave[1], 1);
+  ASSERT_TRUE(quitByItself());
   ASSERT_TRUE(waitStore([&](const StoreSnapshot& s) {
     const KW::EqualizerPreset* p = s.userPreset(u"CLUB");
     return p && StoreSnapshot::bands(*p) == edited && !s.hasBackupOf(*p);
-  }, &store)) << "the save is not in the store";
-  screenshot("program-before-quit");
+  }, &store)) << "the save made right before quitting is not in the store";
 
-  // Quit and start again: the program shows LIVE and CLUB as stored, and its
-  // next band step goes on from the stored value, into LIVE's CLUB.
-  sorellatest::killAndReap(sorella_, SIGTERM);
-  sorella_ = -1;
+  // Start again: the program shows LIVE and CLUB as stored, and its next band
+  // step, made right before quitting once more, goes on from the stored
+  // value, into LIVE's CLUB.
   const size_t clubShown = folders_.countInLog(currentPreset + "CLUB");
   ASSERT_NO_FATAL_FAILURE(startProgram());
   ASSERT_TRUE(folders_.waitForLog(currentPreset + "CLUB", clubShown + 1, 120s))
       << "the restarted program does not show CLUB";
   std::this_thread::sleep_for(500ms);
-  click(kBandX[0], kBandY, 4, 1);
-  std::vector<int> next = edited;
-  next[0] += 1;
-  EXPECT_TRUE(waitStore([&](const StoreSnapshot& s) {
-    const KW::EqualizerPreset* p = s.userPreset(u"CLUB");
-    return s.currentProfile == live && p && StoreSnapshot::bands(*p) == next && s.hasBackupOf(*p);
-  }, &store)) << "the restarted program did not go on from the stored preset";
   screenshot("program-after-restart");
   if (std::getenv("KW_SCREENSHOT_DIR")) {
     std::this_thread::sleep_for(10s);  // a later picture, once the scene has drawn
     screenshot("program-after-restart-later");
   }
+  enableShortcuts();
+  clickThenQuit(kBandX[0], kBandY, 4);
+  ASSERT_TRUE(quitByItself());
+  std::vector<int> next = edited;
+  next[0] += 1;
+  EXPECT_TRUE(waitStore([&](const StoreSnapshot& s) {
+    const KW::EqualizerPreset* p = s.userPreset(u"CLUB");
+    return s.currentProfile == live && p && StoreSnapshot::bands(*p) == next && s.hasBackupOf(*p);
+  }, &store)) << "the band step made right before quitting is not in the store";
   EXPECT_EQ(store.profiles.size(), start + 1);
   EXPECT_FALSE(store.profile(u"TEMP"));
 }
