@@ -15,6 +15,7 @@
 #include <sndfile.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -281,21 +282,22 @@ class RealServiceViews : public RealService {
 
   // The page over the application object's models, in a window.
   void openViews() {
-    auto profiles = app_->userProfilesModel().get();
     engine_ = std::make_unique<QQmlEngine>();
+    QObject::connect(engine_.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& list) {
+      for (const auto& e : list) ADD_FAILURE() << e.toString().toStdString();
+    });
     QQmlContext* c = engine_->rootContext();
-    c->setContextProperty(QStringLiteral("userProfilesModel"), profiles);
-    c->setContextProperty(QStringLiteral("equalizerPresetsModel"), profiles->equalizerPresetsModel());
-    c->setContextProperty(QStringLiteral("currentEqualizerPreset"), profiles->equalizerPresetsModel()->currentPreset());
-    c->setContextProperty(QStringLiteral("deviceModelProperty"), app_->deviceModelProperty().get());
+    sorella::publishToQml(*engine_, *app_, qobject_cast<QApplication*>(QCoreApplication::instance()));
     window_ = std::make_unique<QQuickWindow>();
     window_->resize(820, 480);
     window_->setColor(QColor(0x10, 0x14, 0x18));
     window_->show();
     QQmlComponent component(engine_.get());
+    // Inside the shell's root, whose colours, font and controls the views read.
     component.setData(R"(
         import QtQuick 2.12
-        Item {
+        ShellRoot {
+            visible: true
             width: 820; height: 480
             UserPresetSelector { objectName: "profiles"; x: 40; y: 4; width: 540; model: userProfilesModel }
             EqualizerView { objectName: "page"; y: 40 }
