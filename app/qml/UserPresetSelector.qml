@@ -144,13 +144,12 @@ Item {
             selector.currentSelection = selector.model.name + selector.modifiedMark()
         }
         function onCountChanged() { selector.finishEditing(false) }
+        // The newly applied profile keeps the layout of the window in use:
+        // the shell's current window and its position (the shell's root
+        // item has no position of its own on the screen).
         function onProfileChanged() {
-            if (typeof windowLayoutProperty === "undefined" || typeof entryPoint === "undefined")
-                return
-            var compact = typeof compactWindowProperty !== "undefined" && entryPoint.compactWindow !== undefined
-                          && entryPoint.compactWindow.visible
-            var w = compact ? entryPoint.compactWindow : entryPoint
-            windowLayoutProperty.setWindowLayout(compact ? 1 : 0, Qt.point(w.x, w.y))
+            if (typeof entryPoint !== "undefined")
+                entryPoint.storeLayout()
         }
         ignoreUnknownSignals: true
     }

@@ -49,6 +49,11 @@ ShellRoot {
         y: 240
     }
 
+    // Stand-ins for the full and compact windows: the shell only reads where
+    // they are.
+    QtObject { id: fakeFull; property int x: 321; property int y: 123; property bool visible: true }
+    QtObject { id: fakeCompact; property int x: 1040; property int y: 77; property bool visible: true }
+
     SignalSpy { id: storedSpy; target: currentEqualizerPreset; signalName: "sliderValuesChanged" }
 
     // The presets model shows an answer of the service by announcing its
@@ -429,6 +434,48 @@ ShellRoot {
             wait(300)
             arrow.bounceOffsetChanged.disconnect(record)
             compare(samples.length, count, "no motion after the pointer left")
+        }
+
+        function le32(v) {
+            var out = ""
+            for (var i = 0; i < 4; ++i) {
+                var b = (v >> (8 * i)) & 0xff
+                out += (b < 16 ? "0" : "") + b.toString(16)
+            }
+            return out
+        }
+        function profileRow(name) {
+            for (var i = 0; i < userProfilesModel.count; ++i)
+                if (profileSelector.rowText(i) === name)
+                    return i
+            return -1
+        }
+
+        // A newly applied profile stores the layout of the window in use:
+        // which window, and where it is on the screen.
+        function test_profile_change_stores_the_current_windows_layout_data() {
+            return [{ tag: "full window", compact: false, x: 321, y: 123, type: 0 },
+                    { tag: "compact window", compact: true, x: 1040, y: 77, type: 1 }]
+        }
+        function test_profile_change_stores_the_current_windows_layout(data) {
+            entryPoint.compactWindow = fakeCompact
+            fakeCompact.visible = data.compact
+            entryPoint.currentWindow = data.compact ? fakeCompact : fakeFull
+            var before = serviceProbe.count(28, 2)
+            var expected = le32(data.x) + le32(data.y) + le32(data.type)
+            userProfilesModel.cloneItem("STAGE")
+            tryVerify(function () { return profileRow("STAGE") >= 0 }, 5000, "the copy arrives")
+            userProfilesModel.currentItemIndex = profileRow("STAGE")
+            tryCompare(userProfilesModel, "name", "STAGE", 5000)
+            tryVerify(function () { return serviceProbe.count(28, 2) > before }, 5000, "a layout is stored")
+            var sent = serviceProbe.received(28, 2)
+            compare(sent[sent.length - 1], expected)
+            // Back to the one profile the other cases use.
+            userProfilesModel.removeItem(profileRow("STAGE"))
+            tryVerify(function () { return profileRow("STAGE") < 0 && userProfilesModel.name === "DEFAULT" }, 5000)
+            entryPoint.currentWindow = null
+            entryPoint.compactWindow = null
+            settle()
         }
 
         // The heights the message box goes through after `key` completes a
