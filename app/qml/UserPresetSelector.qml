@@ -331,8 +331,12 @@ Item {
             y: 1
             width: comboBox.width
             padding: 1
-            height: visible ? 24 * Math.min(comboBox.count, selector.maxItemsInPopup) + 14 : 0
-            Behavior on height { NumberAnimation { duration: 200 } }
+            objectName: "popup"
+            readonly property real openHeight: 24 * Math.min(comboBox.count, selector.maxItemsInPopup) + 14
+            height: openHeight
+            // Unrolls when opened and rolls up before it goes.
+            enter: Transition { NumberAnimation { property: "height"; from: 0; to: comboBox.popup.openHeight; duration: 200 } }
+            exit: Transition { NumberAnimation { property: "height"; to: 0; duration: 200 } }
             onClosed: selector.chooseMode = false
             background: Rectangle {
                 color: selector.backColor

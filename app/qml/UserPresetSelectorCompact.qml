@@ -88,8 +88,12 @@ Item {
         x: current.x
         width: selector.width - current.x
         padding: 1
-        height: visible ? 24 * Math.min(selector.model ? selector.model.count : 0, selector.maxItemsInPopup) + 14 : 0
-        Behavior on height { NumberAnimation { duration: 200 } }
+        objectName: "popup"
+        readonly property real openHeight: 24 * Math.min(selector.model ? selector.model.count : 0, selector.maxItemsInPopup) + 14
+        height: openHeight
+        // Unrolls when opened and rolls up before it goes.
+        enter: Transition { NumberAnimation { property: "height"; from: 0; to: list.openHeight; duration: 200 } }
+        exit: Transition { NumberAnimation { property: "height"; to: 0; duration: 200 } }
         background: Rectangle { color: selector.backColor; border.color: selector.baseColor }
         contentItem: ListView {
             clip: true

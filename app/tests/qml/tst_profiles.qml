@@ -478,6 +478,51 @@ ShellRoot {
             settle()
         }
 
+        // The list unrolls to 24 px a row (at most the selector's maximum)
+        // plus 14 when opened, and rolls back up to nothing before it goes.
+        function test_list_unrolls_and_rolls_up_data() {
+            return [{ tag: "full selector", selector: presetSelector, compact: false },
+                    { tag: "compact selector", selector: compactSelector, compact: true }]
+        }
+        function test_list_unrolls_and_rolls_up(data) {
+            var popup = data.compact ? findChild(compactSelector, "popup") : presetSelector.comboBox.popup
+            verify(popup !== null)
+            var full = 24 * Math.min(equalizerPresetsModel.count, data.selector.maxItemsInPopup) + 14
+            compare(popup.openHeight, full)
+            var heights = []
+            var record = function () { if (popup.visible) heights.push(popup.height) }
+            popup.heightChanged.connect(record)
+            if (data.compact)
+                compactSelector.toggle()
+            else
+                presetSelector.openPopup()
+            tryVerify(function () { return popup.opened && popup.height === full }, 5000, "the list is open")
+            var opening = heights
+            heights = []
+            if (data.compact)
+                compactSelector.toggle()
+            else
+                popup.close()
+            tryCompare(popup, "visible", false, 5000)
+            popup.heightChanged.disconnect(record)
+            var closing = heights
+            verify(opening[0] < full / 2, "opens from (nearly) nothing: " + opening)
+            verify(closing.length > 0 && closing[closing.length - 1] < full / 2,
+                   "rolls up to (nearly) nothing before it goes: " + closing)
+            var rows = [[opening, 1], [closing, -1]]
+            for (var r = 0; r < 2; ++r) {
+                var h = rows[r][0]
+                var between = 0
+                for (var i = 1; i < h.length; ++i) {
+                    verify((h[i] - h[i - 1]) * rows[r][1] >= 0, (r ? "only shrinks: " : "only grows: ") + h)
+                    if (h[i] > 0 && h[i] < full)
+                        ++between
+                }
+                verify(between > 0, "moves through heights in between: " + h)
+            }
+            verify(!presetSelector.chooseMode)
+        }
+
         // The heights the message box goes through after `key` completes a
         // taken name, from its creation until it is 30 px high.
         function messageHeightsAfter(key) {
