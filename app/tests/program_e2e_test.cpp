@@ -331,6 +331,9 @@ namespace {
 constexpr int kLightingSection[] = {127, 313};
 constexpr int kLightingDuplicate[] = {287, 298}, kLightingSave[] = {317, 298};
 constexpr int kAdvancedMode[] = {575, 351};
+// The "Edit?" marker over the middle of the ring's turquoise 8 tenths, and the
+// keyframe editor that opens for it: its effect list and back arrow.
+constexpr int kEditTurquoise[] = {584, 488}, kEffectGlitch[] = {576, 406}, kEditorBack[] = {734, 340};
 constexpr int kRingLeft = 392, kRingY = 507, kTenth = 32;
 
 // The ring's keyframes of a stored preset as (length, effect, colour) text.
@@ -350,8 +353,9 @@ std::vector<std::string> ringOf(const KW::LightingPreset& preset) {
 }  // namespace
 
 // A lighting preset made in the program with the mouse: a copy of the Evrin's
-// factory preset, a ring keyframe split by a click and a border dragged, each
-// shown on the simulated headset as one upload of the ring, then saved. The
+// factory preset, a ring keyframe's effect picked in the keyframe editor, the
+// keyframe split by a click and a border dragged, each shown on the simulated
+// headset as one upload of the ring, then saved. The
 // program and the service are quit and started again: the service still holds
 // the preset as the current one, the headset is sent it again, and the
 // program's next split goes on from it.
@@ -413,16 +417,47 @@ TEST_F(ProgramOnDisplay, ALightingPresetMadeWithTheMouseIsWhatTheHeadsetGetsAfte
   click(kAdvancedMode[0], kAdvancedMode[1]);
   log = settled();
 
+  // The turquoise keyframe's editor: Glitch in its effect list. The marker
+  // shows once the pointer has entered the segment, which a loaded machine
+  // may take a while to see; a try whose click came too early is made again
+  // (a click outside an editor that did open closes it).
+  std::vector<std::string> sent;
+  for (int attempt = 0; attempt < 3 && sent.empty(); ++attempt) {
+    hover(kEditTurquoise[0], kRingY);
+    std::this_thread::sleep_for(1s);
+    click(kEditTurquoise[0], kEditTurquoise[1]);
+    std::this_thread::sleep_for(1s);  // the editor opens
+    if (attempt == 0) screenshot("program-lighting-editor");
+    click(kEffectGlitch[0], kEffectGlitch[1]);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (sorellatest::headsetLighting(devsim_, "hs1").size() == log.size() &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(100ms);
+    sent = sentSince(log.size(), 0);
+  }
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{"4c016402", "4d0100ff00990400", "4d010100ffe60302", "4b01", "4b01"}))
+      << "the effect goes to the headset as one upload of the ring";
+  ASSERT_TRUE(lighting(
+      [](const StoreSnapshot& s) {
+        const KW::LightingPreset* p = s.userLighting(u"GLOW");
+        return p && ringOf(*p) == std::vector<std::string>{"2 4 ff0099", "8 3 00ffe6"} && s.hasBackupOf(*p);
+      },
+      &store))
+      << "the effect is not in the store";
+  click(kEditorBack[0], kEditorBack[1]);
+  log = settled();
+
   // A click three tenths into the turquoise segment splits it there.
   click(kRingLeft + 2 * kTenth + 3 * kTenth + 2, kRingY);
   EXPECT_EQ(sentSince(log.size(), 6),
-            (std::vector<std::string>{"4c016403", "4d0100ff00990400", "4d010100ffe60402", "4d010200ffe60405",
+            (std::vector<std::string>{"4c016403", "4d0100ff00990400", "4d010100ffe60302", "4d010200ffe60305",
                                       "4b01", "4b01"}))
       << "the split goes to the headset as one upload of the ring";
   ASSERT_TRUE(lighting(
       [](const StoreSnapshot& s) {
         const KW::LightingPreset* p = s.userLighting(u"GLOW");
-        return p && ringOf(*p) == std::vector<std::string>{"2 4 ff0099", "3 4 00ffe6", "5 4 00ffe6"} &&
+        return p && ringOf(*p) == std::vector<std::string>{"2 4 ff0099", "3 3 00ffe6", "5 3 00ffe6"} &&
                s.hasBackupOf(*p);
       },
       &store))
@@ -444,10 +479,10 @@ TEST_F(ProgramOnDisplay, ALightingPresetMadeWithTheMouseIsWhatTheHeadsetGetsAfte
   std::this_thread::sleep_for(300ms);
   (void)xdotool({"mouseup", "1"}, folders_.root());
   EXPECT_EQ(sentSince(log.size(), 6),
-            (std::vector<std::string>{"4c016403", "4d0100ff00990400", "4d010100ffe60402", "4d010200ffe60406",
+            (std::vector<std::string>{"4c016403", "4d0100ff00990400", "4d010100ffe60302", "4d010200ffe60306",
                                       "4b01", "4b01"}))
       << "the drag goes to the headset once, when released";
-  const std::vector<std::string> dragged{"2 4 ff0099", "4 4 00ffe6", "4 4 00ffe6"};
+  const std::vector<std::string> dragged{"2 4 ff0099", "4 3 00ffe6", "4 3 00ffe6"};
   ASSERT_TRUE(lighting(
       [&](const StoreSnapshot& s) {
         const KW::LightingPreset* p = s.userLighting(u"GLOW");
@@ -481,8 +516,8 @@ TEST_F(ProgramOnDisplay, ALightingPresetMadeWithTheMouseIsWhatTheHeadsetGetsAfte
       &store))
       << "the service does not hold the saved preset as the current one";
   // The headset is sent the stored ring again.
-  const std::vector<std::string> storedRing{"4c016403", "4d0100ff00990400", "4d010100ffe60402",
-                                            "4d010200ffe60406"};
+  const std::vector<std::string> storedRing{"4c016403", "4d0100ff00990400", "4d010100ffe60302",
+                                            "4d010200ffe60306"};
   EXPECT_EQ(sorellatest::lastLightingGroup(sentSince(log.size(), 4), 1), storedRing)
       << "the restarted program did not send the stored ring";
 
@@ -492,8 +527,8 @@ TEST_F(ProgramOnDisplay, ALightingPresetMadeWithTheMouseIsWhatTheHeadsetGetsAfte
   log = settled();
   click(kRingLeft + 6 * kTenth + 2 * kTenth + 2, kRingY);
   EXPECT_EQ(sentSince(log.size(), 7),
-            (std::vector<std::string>{"4c016404", "4d0100ff00990400", "4d010100ffe60402", "4d010200ffe60406",
-                                      "4d010300ffe60408", "4b01", "4b01"}))
+            (std::vector<std::string>{"4c016404", "4d0100ff00990400", "4d010100ffe60302", "4d010200ffe60306",
+                                      "4d010300ffe60308", "4b01", "4b01"}))
       << "the restarted program's split does not go on from the stored preset";
   screenshot("program-lighting-after-restart");
   EXPECT_TRUE(lighting(
