@@ -647,6 +647,76 @@ TEST_F(RealService, LightingKeyframeEditsUploadTheRingOnlyAndSurviveARestart) {
 
 namespace {
 
+// The ring of a stored lighting preset: the colour of each keyframe as hex.
+std::vector<std::string> ringColours(const KW::LightingPreset& preset) {
+  std::vector<std::string> out;
+  for (const auto& g : preset.groups)
+    if (g.group == 1)
+      for (const auto& k : g.keyframes) out.push_back(hex({k.red, k.green, k.blue}));
+  return out;
+}
+
+}  // namespace
+
+// A user preset edited while the headset is away: the service keeps the saved
+// content in the preset's backup, which a revert brings back.
+TEST_F(RealService, ALightingEditWithoutTheHeadsetKeepsTheSavedContentForARevert) {
+  app_->init();
+  auto lighting = app_->userProfilesModel()->lightingPresetModel();
+  ASSERT_TRUE(waitUntil(
+      [&] { return lighting->valid() && lighting->currentItemIndex() >= 0 && lighting->readOnly(); }, 60000))
+      << "no lighting presets from the service";
+  lighting->cloneItem(QStringLiteral("MY LIGHTS"));
+  ASSERT_TRUE(waitUntil(
+      [&] { return lighting->name() == QStringLiteral("MY LIGHTS") && !lighting->readOnly(); }, 20000));
+  ASSERT_FALSE(lighting->modified());
+  sorellatest::StoreReader reader;
+  // Reads the store until `done` holds for MY LIGHTS and its backup (null
+  // when there is none), processing the program's events meanwhile.
+  auto stored = [&](const std::function<bool(const KW::LightingPreset&, const KW::LightingPreset*)>& done) {
+    return waitUntil(
+        [&] {
+          const auto s = reader.readLighting(u"VelmoraDask");
+          const KW::LightingPreset* mine = s ? s->userLighting(u"MY LIGHTS") : nullptr;
+          if (!mine) return false;
+          const std::u16string backup = std::u16string(KW::fieldText(mine->id)) + u"~";
+          const KW::LightingPreset* saved = nullptr;
+          for (const auto& p : s->lighting)
+            if (KW::fieldText(p.id) == backup) saved = &p;
+          return done(*mine, saved);
+        },
+        30000);
+  };
+  std::vector<std::string> savedRing;
+  ASSERT_TRUE(stored([&](const KW::LightingPreset& mine, const KW::LightingPreset* backup) {
+    savedRing = ringColours(mine);
+    return !backup && !savedRing.empty();
+  })) << "the copy is not in the store";
+  ASSERT_NE(savedRing[0], "123456");
+
+  ASSERT_EQ(devsim_.cli({"unplug", "hs1"}), 0);
+  ASSERT_TRUE(waitUntil(
+      [&] { return lighting->effects()->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; },
+      30000));
+  ASSERT_TRUE(lighting->current()->ringFramesModel()->updateColor(0, QColor(0x12, 0x34, 0x56)));
+  EXPECT_TRUE(stored([&](const KW::LightingPreset& mine, const KW::LightingPreset* backup) {
+    return ringColours(mine)[0] == "123456" && backup && ringColours(*backup) == savedRing;
+  })) << "the edit overwrote the saved content without a backup";
+  EXPECT_TRUE(lighting->modified());
+
+  lighting->revertItem();
+  EXPECT_TRUE(stored([&](const KW::LightingPreset& mine, const KW::LightingPreset* backup) {
+    return ringColours(mine) == savedRing && !backup;
+  })) << "the revert did not bring the saved content back";
+  EXPECT_TRUE(waitUntil([&] { return !lighting->modified(); }, 20000));
+  EXPECT_EQ(hex({uint8_t(lighting->current()->ringFramesModel()->frames()[0].color.red()),
+                 uint8_t(lighting->current()->ringFramesModel()->frames()[0].color.green()),
+                 uint8_t(lighting->current()->ringFramesModel()->frames()[0].color.blue())}),
+            savedRing[0]);
+}
+
+namespace {
+
 // The process runs against the simulator's audio for one test, as the
 // program does when the simulator is named; put back afterwards.
 class SimulatorAudio {
