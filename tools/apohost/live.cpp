@@ -5,6 +5,7 @@
 #include <pulse/simple.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -97,6 +98,9 @@ class Control {
   pa_context* context_ = nullptr;
 };
 
+// Blocks recorded but not yet read that are still played rather than dropped.
+constexpr uint64_t kMaxBacklogBlocks = 3;
+
 struct SimpleCloser {
   void operator()(pa_simple* s) const { pa_simple_free(s); }
 };
@@ -161,13 +165,36 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
 
   std::vector<float> block(size_t{kBlockFrames} * 8), result(size_t{kBlockFrames} * 2);
   const uint64_t limit = o.seconds > 0 ? static_cast<uint64_t>(o.seconds * kSampleRate / kBlockFrames) : UINT64_MAX;
+  // The headset's sink paces this loop, while the virtual sink's monitor
+  // records on in real time. After a stall of the host (or of a busy
+  // machine) the headset's sink has played silence meanwhile and the blocks
+  // recorded in the stall wait in the recording: played late, that wait would
+  // stay in the latency for good and grow with every stall. The blocks the
+  // clock says were recorded but not yet read are that backlog; beyond
+  // kMaxBacklogBlocks it is dropped, a short cut in the sound instead.
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::microseconds(1000000ull * kBlockFrames / kSampleRate);
+  Clock::time_point first{};
+  uint64_t read = 0, dropped = 0;
+  auto readBlock = [&] {
+    if (pa_simple_read(record.get(), block.data(), inBlock, &rc) < 0) return false;
+    if (read++ == 0) first = Clock::now();
+    return true;
+  };
   for (uint64_t n = 0; n < limit && !stop.load(); ++n) {
-    if (pa_simple_read(record.get(), block.data(), inBlock, &rc) < 0)
-      return error = std::string("recording stopped: ") + pa_strerror(rc), false;
+    if (!readBlock()) return error = std::string("recording stopped: ") + pa_strerror(rc), false;
+    const auto recorded = static_cast<uint64_t>((Clock::now() - first) / period) + 1;
+    if (recorded > read + kMaxBacklogBlocks) {
+      for (uint64_t late = recorded - read; late > 1; --late, ++dropped)
+        if (!readBlock()) return error = std::string("recording stopped: ") + pa_strerror(rc), false;
+    }
     host.process(block.data(), result.data(), kBlockFrames);
     if (pa_simple_write(play.get(), result.data(), outBlock, &rc) < 0)
       return error = std::string("playback stopped: ") + pa_strerror(rc), false;
   }
+  if (dropped > 0)
+    std::fprintf(stderr, "apohost: %llu block(s) dropped after stalls to keep the latency\n",
+                 static_cast<unsigned long long>(dropped));
   (void)pa_simple_drain(play.get(), &rc);
   record.reset();
   play.reset();
