@@ -11,9 +11,13 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "common/log.h"
+#include "common/tests/log_test_support.h"
 #include "modules/sftplib/tests/sftp_test_server.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 
 namespace {
@@ -28,6 +32,29 @@ struct RecordedProgress : DownloadProgressCallbacks {
     calls.emplace_back(done, total);
     if (stopAfterFirst) stopAfterFirst->store(true);
   }
+};
+
+// The library's log lines from construction to text(), in a file of the test's
+// own.
+class CapturedLog {
+ public:
+  explicit CapturedLog(const std::string& path) : path_(path) {
+    EXPECT_EQ(KW::startLogging(), 0u);
+    EXPECT_EQ(KW::setLogFile(kwplat::toUtf16(path_)), 0u);
+  }
+  ~CapturedLog() {
+    if (!stopped_) KW::stopLogging();
+    KW::disableFileLog();
+  }
+  // Stopping writes every queued line.
+  std::string text() {
+    if (!std::exchange(stopped_, true)) KW::stopLogging();
+    return kwplat::toUtf8(kwtest::fromUtf16Le(kwtest::readBytes(path_)));
+  }
+
+ private:
+  std::string path_;
+  bool stopped_ = false;
 };
 
 class SftpLibTest : public ::testing::Test {
@@ -137,12 +164,20 @@ TEST_F(SftpLibTest, RefusedConnectionsEndWithTheirCodes) {
       {"name that does not resolve", "updates.x.invalid", good, sftp::kNoAddress},
       {"bad port", "127.0.0.2:99999", good, sftp::kNoAddress},
   };
+  CapturedLog log(local_.path() + "/log.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FtpInterface* ftp = reinterpret_cast<FtpInterface*>(0x1);
     EXPECT_EQ(connect(c.host, c.login, &ftp), c.expected);
     EXPECT_EQ(ftp, reinterpret_cast<FtpInterface*>(0x1));
   }
+  // Each refusal is logged; no pass phrase, password or key line is.
+  const std::string logged = log.text();
+  EXPECT_NE(logged.find("ssh login failed on "), std::string::npos) << logged;
+  const std::string privateKeyLine = good.privateKey.substr(good.privateKey.find("\n\n") + 2, 40);
+  for (const std::string& secret : {good.passPhrase, wrongPassPhrase.passPhrase, wrongPassword.password,
+                                    privateKeyLine, good.publicKey.substr(8, 40)})
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
   // And the right settings do log in.
   FtpInterface* ftp = nullptr;
   ASSERT_EQ(connect(server.host(), good, &ftp), sftp::kOk) << server.log();
@@ -178,6 +213,7 @@ TEST_F(SftpLibTest, PasswordLoginOfAnAccountOfTheServer) {
       {"the password with another account name", otherUser, sftp::kSshFailed},
       {"the password to a server with another host key", wrongHostKey, sftp::kSshFailed},
   };
+  CapturedLog log(local_.path() + "/log.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FtpInterface* ftp = nullptr;
@@ -191,6 +227,11 @@ TEST_F(SftpLibTest, PasswordLoginOfAnAccountOfTheServer) {
   }
   // The server took the password for that account, not a key for root.
   EXPECT_NE(server.log().find("Accepted password for " + account.name), std::string::npos) << server.log();
+  // The failed logins are logged, the passwords tried are not.
+  const std::string logged = log.text();
+  EXPECT_NE(logged.find("ssh login failed on "), std::string::npos) << logged;
+  EXPECT_NE(logged.find("host key of "), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(account.password), std::string::npos) << logged;
 }
 
 // Only an IPv4 address is used. The names come from a hosts file of this test
@@ -268,7 +309,7 @@ TEST_F(SftpLibTest, AStopWhileConnectingEndsTheConnectionAsStopped) {
   stopper.get();
 }
 
-TEST_F(SftpLibTest, DownloadFailuresEndWithTheirCodes) {
+TEST_F(SftpLibTest, DownloadFailuresEndWithTheirCodesAndLogLines) {
   SftpTestServer server;
   server.putFile("upload/empty.bin", "");
   server.putFile("upload/some.bin", 1000, 3);
@@ -277,15 +318,22 @@ TEST_F(SftpLibTest, DownloadFailuresEndWithTheirCodes) {
     std::string remote;
     std::string local;
     int expected;
+    const char* logged;
   };
   const std::vector<Case> cases = {
-      {"missing remote file", "upload/missing.bin", local_.path() + "/a", sftp::kTransferFailed},
-      {"empty remote file", "upload/empty.bin", local_.path() + "/b", sftp::kNotReady},
-      {"local folder missing", "upload/some.bin", local_.path() + "/no/such/folder/c", sftp::kTransferFailed},
+      {"missing remote file", "upload/missing.bin", local_.path() + "/a", sftp::kTransferFailed,
+       "libssh2_sftp_open failed"},
+      {"empty remote file", "upload/empty.bin", local_.path() + "/b", sftp::kNotReady,
+       "libssh2_sftp_fstat_ex failed, last error: "},
+      {"local folder missing", "upload/some.bin", local_.path() + "/no/such/folder/c", sftp::kTransferFailed,
+       "could not create the local file "},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    CapturedLog log(local_.path() + "/log" + std::to_string(++n) + ".txt");
     EXPECT_EQ(fetch(server, c.remote, c.local), c.expected);
+    EXPECT_NE(log.text().find(c.logged), std::string::npos) << c.logged;
   }
   EXPECT_FALSE(std::filesystem::exists(local_.path() + "/b"));
 }
