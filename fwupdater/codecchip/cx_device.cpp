@@ -676,8 +676,10 @@ int CxAudioHidDevice::ApplyPatch(uint32_t regionNo, uint32_t options, const S37F
     if (!split) {
       pieces.push_back({0, n});
     } else {
+      trace::emit(trace::S37, "ApplyPatch(should split)");
       for (uint32_t i = 0; i < n; ++i) {
         if (ignored(rec.address + i)) {
+          trace::value(trace::S37, "ApplyPatch(ignoring)", static_cast<long>(rec.address + i));
           ++run.reserved1;
           ++run.reserved2;
           ++run.done;

@@ -366,3 +366,30 @@ TEST_F(CodecChips, SaveAndRestoreTheEeprom) {
   ASSERT_EQ(d->EepromContentsOperation(2, saved), rc::Ok);
   EXPECT_TRUE(c.eeprom() == original);
 }
+
+TEST_F(CodecChips, ARecordAroundProtectedBytesGoesByteByByteAndKeepsThem) {
+  const std::string key = plug("codec-2085x");
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  kwsim::CodecChip& c = chip(key);
+  ASSERT_EQ(d->region(0).payload, 32);
+  for (uint32_t a = 0x500; a < 0x528; ++a) c.eeprom()[a] = 0xEE;
+  std::vector<uint8_t> data(40);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
+  S37File f;
+  std::string error;
+  ASSERT_EQ(parseS37(cxtest::s3(0x500, data) + "\n", f, error), rc::Ok);
+  d->IgnoreRangeAdd(0x510, 2, 0);
+  const uint64_t reports = c.reports();
+  TransferStatus st{};
+  st.size = sizeof st;
+  ASSERT_EQ(d->ApplyPatch(0, 0x21, f, &st), rc::Ok);
+  // 16 bytes before the protected pair and 22 after it, each in a report of
+  // its own: a whole-record write would have overwritten the pair.
+  EXPECT_EQ(c.reports() - reports, 38u);
+  for (uint32_t i = 0; i < data.size(); ++i) {
+    const uint32_t a = 0x500 + i;
+    EXPECT_EQ(c.eeprom()[a], a == 0x510 || a == 0x511 ? 0xEE : data[i]) << std::hex << a;
+  }
+  EXPECT_EQ(st.reserved1, 2u);  // both ignored bytes counted
+}

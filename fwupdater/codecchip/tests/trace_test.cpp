@@ -197,6 +197,8 @@ TEST_F(CodecChips, AVerifyPassTracesEachDifferenceAndItsCorrection) {
   EXPECT_EQ(st.errorCount, 0u);
   EXPECT_EQ(cap.all(),
             "S37:  ApplyPatch(verification failed - byte): 0x500 [0x9 (9) => 0x1 (1)]\r\n"
+            "S37:  ApplyPatch(should split)\r\n"
+            "S37:  ApplyPatch(ignoring): 0x600 (1536)\r\n"
             "S37:  ApplyPatch(corrected - byte): 0x500 [0x9 (9) => 0x1 (1)]\r\n"
             "S37:  ApplyPatch(end)\r\n");
 
