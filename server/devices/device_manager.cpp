@@ -737,8 +737,11 @@ bool DeviceManager::checkFirmwareVersion(const KW::DeviceInfo& info) {
   }
   const FirmwareVersions v = decodeFirmwareVersions(answer.data(), answer.size());
   const bool recovery = mayNeedRecovery(v);
+  // The headset sends each number as a signed byte, and other clients show
+  // them so: the log must read the same.
   auto version = [&](int i) {
-    return std::to_string(v.ic[i][2]) + "." + std::to_string(v.ic[i][1]) + "." + std::to_string(v.ic[i][0]);
+    auto n = [&](int k) { return std::to_string(int(int8_t(v.ic[i][k]))); };
+    return n(2) + "." + n(1) + "." + n(0);
   };
   KW::LogI(kDeviceTag) << "The firmware version was received.\r\n    IC1: " << version(0) << "\r\n    IC2: " << version(1)
                        << "\r\n    IC3: " << version(2) << "\r\n    IC4: " << version(3)

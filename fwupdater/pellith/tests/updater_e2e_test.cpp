@@ -255,6 +255,49 @@ class UpdaterE2E : public ::testing::Test {
     return readText(file);
   }
 
+  // What a client sees of the devices the service does not serve as
+  // headsets ("onDeviceListReceived(n, VVVV:PPPP ...)"). Listing them makes
+  // the service check a Dask headset's firmware (report 0x51).
+  std::string serviceDeviceList() {
+    kwplat::SpawnRequest r;
+    r.program = PROTOCOL_PROBE_PATH;
+    r.args = {"--wait-ms", "3000", "requestDeviceList"};
+    const std::string file = root + "/probe.txt";
+    r.stdoutFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_t pid = 0;
+    if (kwplat::spawnProcess(r, &pid) != 0) return {};
+    ::close(r.stdoutFd);
+    int code = -1;
+    (void)kwplat::waitProcess(pid, code);
+    for (const auto& line : splitLines(readText(file)))
+      if (const size_t at = line.find("onDeviceListReceived("); at != std::string::npos) return line.substr(at);
+    return readText(file);
+  }
+
+  std::string serviceLog() {
+    const std::string raw = readText(root + "/state/_KAVVelmorine_/Logs/VelmoraServer.log");
+    std::u16string wide(raw.size() / 2, u'\0');
+    std::memcpy(wide.data(), raw.data(), wide.size() * 2);
+    return kwplat::toUtf8(wide);
+  }
+
+  // IC1 to IC4 of the service's last firmware check of a Dask headset logged
+  // after `from` (a length of the log), and whether it took the headset for
+  // one that needs recovery.
+  std::vector<std::string> serviceFirmwareCheck(size_t from, std::string& recovery) {
+    const std::string log = serviceLog();
+    const size_t at = log.rfind("The firmware version was received.");
+    if (at == std::string::npos || at < from) return {};
+    std::vector<std::string> out;
+    std::smatch m;
+    const std::string block = log.substr(at, 600);
+    for (const char* ic : {"IC1", "IC2", "IC3", "IC4"})
+      if (std::regex_search(block, m, std::regex(std::string("    ") + ic + R"(: (-?\d+\.-?\d+\.-?\d+))")))
+        out.push_back(m[1]);
+    if (std::regex_search(block, m, std::regex(R"(May need recovery: (\S+))"))) recovery = m[1];
+    return out;
+  }
+
   std::string updaterLog() {
     const std::string raw = readText(root + "/state/_KAVVelmorine_/Logs/Pellith.log");
     std::u16string wide(raw.size() / 2, u'\0');
@@ -773,44 +816,47 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
     std::vector<imgtest::Part> parts;
     std::vector<std::pair<int, std::string>> chips;
     std::vector<Chip> memory;
-    // The identity it ends in is a headset the service talks to (it lists
-    // the Dask headset only as a raw USB device, and the Cindra headset's
-    // identity has no command interface).
-    bool served;
+    // What the service reports for the identity it ends in: a headset it
+    // talks to answers with every chip's version; the Dask headset on its
+    // cable (0x1F4A) is a raw device whose firmware the service checks
+    // (report 0x51, IC1 to IC4 in its log); the Cindra headset on its cable
+    // (0x1F4B) is a raw device and nothing more.
+    enum Seen { Served, Checked, Listed } seen;
   };
   const auto a = partBytes(11, 500), b = partBytes(12, 600), c = partBytes(13, 700);
   const Row table[] = {
       {"Cindra dongle", "headset-1f46", {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1"},
-       "VELMORA CINDRA", {{1, avneraText(a)}, {0, b}}, {{1, avneraResult(1, a)}}, {{"avnera", a, 3}}, true},
+       "VELMORA CINDRA", {{1, avneraText(a)}, {0, b}}, {{1, avneraResult(1, a)}}, {{"avnera", a, 3}}, Row::Served},
       {"Cindra headset", "headset-1f4b", {"--product", "600", "--vid", "3787", "--pid", "8011", "--chip", "0"},
-       "VELMORA CINDRA", {{0, avneraText(a)}, {1, b}}, {{0, avneraResult(0, a)}}, {{"avnera", a, 3}}, false},
+       "VELMORA CINDRA", {{0, avneraText(a)}, {1, b}}, {{0, avneraResult(0, a)}}, {{"avnera", a, 3}}, Row::Listed},
       {"Dask in its repair identity", "loader-0ecb-1f49@headset-1f4a",
        {"--product", "800", "--vid", "3787", "--pid", "8009", "--chip", "0"}, "VELMORA DASK", {{0, avneraText(a)}},
-       {{0, avneraResult(0, a)}}, {{"avnera", a, 3}}, false},
+       {{0, avneraResult(0, a)}}, {{"avnera", a, 3}}, Row::Checked},
       {"Dask dongle runs alone", "headset-1f47",
        {"--product", "800", "--vid", "3787", "--pid", "8007", "--chip", "1", "--chip", "2"}, "VELMORA DASK",
-       {{1, avneraText(a)}, {2, b}}, {{1, avneraResult(1, a)}}, {{"avnera", a, 3}}, true},
+       {{1, avneraText(a)}, {2, b}}, {{1, avneraResult(1, a)}}, {{"avnera", a, 3}}, Row::Served},
       {"Dask from the Bluetooth loader", "loader-be57-0101@headset-1f4a",
        {"--product", "800", "--vid", "0xBE57", "--pid", "0x0101", "--chip", "0", "--chip", "2", "--chip", "3"},
        "VELMORA DASK", {{0, avneraText(a)}, {2, b}, {3, c}},
        {{3, besResult(3, 700)}, {2, mcuResult(600)}, {0, avneraResult(0, a)}},
-       {{"bes", c, 4}, {"mcu", b, 2}, {"avnera", a, 3}}, false},
+       {{"bes", c, 4}, {"mcu", b, 2}, {"avnera", a, 3}}, Row::Checked},
       {"Dask from the wireless loader", "loader-170d-0101@headset-1f4a",
        {"--product", "800", "--vid", "0x170D", "--pid", "0x0101", "--chip", "0", "--chip", "3"}, "VELMORA DASK",
        {{3, c}, {0, avneraText(a)}}, {{0, avneraResult(0, a)}, {3, besResult(3, 700)}},
-       {{"avnera", a, 3}, {"bes", c, 4}}, false},
+       {{"avnera", a, 3}, {"bes", c, 4}}, Row::Checked},
       {"Evrin", "headset-1f48", {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"},
        "VELMORA EVRIN", {{0, a}, {2, b}}, {{2, mcuResult(600)}, {0, besResult(0, 500)}},
-       {{"mcu", b, 2}, {"bes", a, 4}}, true},
+       {{"mcu", b, 2}, {"bes", a, 4}}, Row::Served},
       {"Evrin from its loader", "loader-be57-0238@headset-1f48",
        {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--chip", "2"}, "VELMORA EVRIN",
-       {{0, a}, {2, b}}, {{0, besResult(0, 500)}, {2, mcuResult(600)}}, {{"bes", a, 4}, {"mcu", b, 2}}, true},
+       {{0, a}, {2, b}}, {{0, besResult(0, 500)}, {2, mcuResult(600)}}, {{"bes", a, 4}, {"mcu", b, 2}}, Row::Served},
   };
   // The service runs throughout, as on a user's machine: the updater keeps it
   // away from the device while it works, and it reads the versions afterwards.
   startService();
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);
+    const size_t logBefore = serviceLog().size();
     ASSERT_EQ(devsimCommand({"plug", row.model, "1-2", "dev"}), 0);
     std::vector<std::string> args = row.request;
     args.insert(args.end(), {"--file", image("p.img", row.product, row.parts)});
@@ -827,7 +873,33 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
     }
     // The headset reports the new versions through the service. It may take
     // the service a moment to find the device back after the updater.
-    if (row.served) {
+    if (row.seen == Row::Checked) {
+      // Listed as itself (0x1F4A, not the recovery marker 0xDEAD), with the
+      // new versions of the chips just flashed in the service's check.
+      std::vector<std::string> versions;
+      std::string listed, recovery;
+      bool all = false;
+      for (int i = 0; i < 20 && !all; ++i) {
+        listed = serviceDeviceList();
+        versions = serviceFirmwareCheck(logBefore, recovery);
+        all = versions.size() == 4 && listed.find("0ECB:1F4A") != std::string::npos;
+        for (const Chip& chip : row.memory)
+          all = all && versions[chip.version - 1] == versionOf(chip.bytes);
+        if (!all) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+      EXPECT_TRUE(all) << testing::PrintToString(versions) << "\n" << listed;
+      EXPECT_EQ(recovery, "0");
+      EXPECT_EQ(listed.find("0ECB:DEAD"), std::string::npos) << listed;
+    }
+    if (row.seen == Row::Listed) {
+      std::string listed;
+      for (int i = 0; i < 20 && listed.find("0ECB:1F4B") == std::string::npos; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        listed = serviceDeviceList();
+      }
+      EXPECT_NE(listed.find("0ECB:1F4B"), std::string::npos) << listed;
+    }
+    if (row.seen == Row::Served) {
       std::vector<std::string> versions;
       bool all = false;
       for (int i = 0; i < 20 && !all; ++i) {
