@@ -78,18 +78,23 @@ class FirmwareFixture : public ::testing::Test {
     ASSERT_TRUE(fs::exists(sim + "/devsim.sock"));
   }
 
-  int devsimCommand(const std::string& program, const std::vector<std::string>& args) {
+  // The command's exit status; what it printed goes to `output` when given.
+  int devsimCommand(const std::string& program, const std::vector<std::string>& args,
+                    std::string* output = nullptr) {
     kwplat::SpawnRequest r;
     r.program = program;
     r.args = {"--dir", root + "/sim"};
     r.args.insert(r.args.end(), args.begin(), args.end());
-    r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const std::string file = root + "/devsim-out.txt";
+    r.stdoutFd = output ? ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                        : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t pid = 0;
     const uint32_t rc = kwplat::spawnProcess(r, &pid);
     ::close(r.stdoutFd);
     if (rc) return -1;
     int code = -1;
     (void)kwplat::waitProcess(pid, code);
+    if (output) *output = readText(file);
     return code;
   }
 

@@ -44,7 +44,7 @@ class WizardFixture : public FirmwareFixture {
     FirmwareFixture::TearDown();
   }
 
-  void makeWizard() {
+  void makeWizard(const std::string& updater = FAKE_UPDATER_PATH, int silenceMs = 5000) {
     FirmwareWizardEnvironment env;
     env.powerStatus = [this](PowerState& s) {
       s = power;
@@ -52,7 +52,7 @@ class WizardFixture : public FirmwareFixture {
     };
     env.rebootDevice = [this] { ++reboots; };
     env.runExternalCommand = [this](const KW::ExternalCmd& c) { commands.push_back(kwplat::toUtf8(c.File)); };
-    env.updaterPath = FAKE_UPDATER_PATH;
+    env.updaterPath = updater;
     env.programFolder = QStringLiteral("/opt/velmorine");
     env.countdownMs = 400;
     env.powerRecheckMs = 30;
@@ -60,7 +60,7 @@ class WizardFixture : public FirmwareFixture {
     // Far above the exit grace: on a loaded machine an updater that ends at once
     // may take more than a second to start and end, and its end must be seen
     // as an end, not as silence.
-    env.updaterSilenceMs = 5000;
+    env.updaterSilenceMs = silenceMs;
     env.updaterExitGraceMs = 300;
     wizard = std::make_unique<FirmwareUpdateController>(std::move(env));
     dialogs.clear();

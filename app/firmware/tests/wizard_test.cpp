@@ -2,6 +2,7 @@
 #include <QSettings>
 
 #include "app/firmware/tests/wizard_fixture.h"
+#include "fwupdater/pellith/tests/image_builder.h"
 
 namespace {
 
@@ -81,6 +82,57 @@ TEST_F(Wizard, AFailingUpdaterEndsInTheErrorDialogAndKeepsTheRecord) {
     ASSERT_EQ(done->count(), 1);
     EXPECT_TRUE(done->at(0).at(0).toBool()) << "the update manager hears of the failure";
   }
+}
+
+std::string hexOf(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  char t[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(t, sizeof t, "%02x", b);
+    s += t;
+  }
+  return s;
+}
+
+// The wizard drives the real updater: an Evrin on the simulator gets both its
+// chips from the package the update manager delivered, the wizard shows the
+// whole way to success, and the record of the update goes with it.
+TEST_F(Wizard, AWiredEvrinIsUpdatedByTheRealUpdaterOnTheSimulator) {
+  // devsim writes the Bluetooth loader's COM port where the updater reads it.
+  ::setenv("KW_REGISTRY_ROOT", (root + "/state").c_str(), 1);
+  startDevsim(KW_DEVSIM_PATH);
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"plug", "headset-1f48", "1-1", "hs1"}), 0);
+  const auto bluetooth = imgtest::partBytes(61, 3000), mcu = imgtest::partBytes(62, 600);
+  imgtest::writeFile(package, imgtest::buildImage("VELMORA EVRIN", {{0, bluetooth}, {2, mcu}}));
+  // In real time the updater pauses between chips and before a burn for
+  // longer than the other tests' silence limit.
+  makeWizard(PELLITH_PATH, 60000);
+  connectDevice(headset(0x1F48, u"SIM-EVRIN"), kOld, kNew);
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);  // START
+  ASSERT_EQ(downloads->count(), 1);
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, 240000)) << wizard->errorText().toStdString();
+  EXPECT_EQ(wizard->fwPercent(), 100);
+  SavedUpdateState saved;
+  EXPECT_FALSE(loadUpdateState(saved)) << "a finished update leaves no record";
+
+  // Both chips run exactly their part of the package.
+  std::string hex;
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"mcu", "hs1", "dump"}, &hex), 0);
+  EXPECT_EQ(hex.substr(0, 1200), hexOf(mcu));
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"bes", "hs1", "dump", "3000"}, &hex), 0);
+  while (!hex.empty() && std::isspace(uint8_t(hex.back()))) hex.pop_back();
+  EXPECT_EQ(hex, hexOf(bluetooth));
+
+  // The headset comes back; the post-update script runs and the wizard says so.
+  wizard->onUmSetDeviceInfo(headset(0x1F48, u"SIM-EVRIN"));
+  ASSERT_TRUE(waitDialog(W::UPDATE_SUCCESSFUL));
+  EXPECT_EQ(commands, std::vector<std::string>{"/opt/velmorine/post-fw-update.bat"});
+  EXPECT_EQ(dialogs, (Dialogs{W::READY_TO_START, W::DOWNLOADING, W::UPDATING_HEADPHONES, W::WAITING_FOR_REBOOT,
+                              W::UPDATE_SUCCESSFUL}));
+  EXPECT_NE(oemLog().find("// Product: VelmoraEvrin"), std::string::npos);
+  ::unsetenv("KW_REGISTRY_ROOT");
 }
 
 TEST_F(Wizard, LowBatteryWaitsUntilThereIsEnoughPower) {
