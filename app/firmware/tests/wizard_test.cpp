@@ -135,6 +135,40 @@ TEST_F(Wizard, AWiredEvrinIsUpdatedByTheRealUpdaterOnTheSimulator) {
   ::unsetenv("KW_REGISTRY_ROOT");
 }
 
+// The real updater on a headset whose microcontroller fails its upgrade
+// after the download: the wizard shows the chip's codes, the record of the
+// unfinished update stays for the next start, the microcontroller keeps its
+// old firmware and the Bluetooth chip after it is not touched.
+TEST_F(Wizard, AChipFailureUnderTheRealUpdaterShowsItsCodesAndKeepsTheRecord) {
+  startDevsim(KW_DEVSIM_PATH);
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"plug", "headset-1f48", "1-1", "hs1"}), 0);
+  std::string before;
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"mcu", "hs1", "dump"}, &before), 0);
+  ASSERT_FALSE(before.empty());
+  const auto bluetooth = imgtest::partBytes(71, 3000), mcu = imgtest::partBytes(72, 600);
+  imgtest::writeFile(package, imgtest::buildImage("VELMORA EVRIN", {{0, bluetooth}, {2, mcu}}));
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"mcu", "hs1", "fail"}), 0);
+  makeWizard(PELLITH_PATH, 60000);
+  connectDevice(headset(0x1F48, u"SIM-EVRIN"), kOld, kNew);
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);  // START
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, 240000));
+  EXPECT_TRUE(wizard->errorText().startsWith(QStringLiteral("29, "))) << wizard->errorText().toStdString();
+  SavedUpdateState saved;
+  ASSERT_TRUE(loadUpdateState(saved)) << "the next start must offer the update again";
+  EXPECT_EQ(saved.productId, 0x1F48);
+  EXPECT_EQ(saved.serialNumber, QStringLiteral("SIM-EVRIN"));
+  std::string after;
+  ASSERT_EQ(devsimCommand(KW_DEVSIM_PATH, {"mcu", "hs1", "dump"}, &after), 0);
+  EXPECT_EQ(after, before) << "the old firmware runs";
+  EXPECT_NE(devsimCommand(KW_DEVSIM_PATH, {"bes", "hs1", "dump", "16"}), 0)
+      << "the Bluetooth chip's loader was never entered";
+  wizard->onDialogButtonClicked(true);  // OK
+  ASSERT_EQ(done->count(), 1);
+  EXPECT_TRUE(done->at(0).at(0).toBool()) << "the update manager hears of the failure";
+}
+
 TEST_F(Wizard, LowBatteryWaitsUntilThereIsEnoughPower) {
   power.acOnline = false;
   power.batteryPercent = 24;
