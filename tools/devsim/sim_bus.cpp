@@ -1248,7 +1248,7 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     if (rc) reply = "no microcontroller " + a[1];
     else if (!ok) rc = err::InvalidParameter, reply = "usage: mcu NAME dump | cut N | corrupt N | never-ready | fail | stall | clear | power";
   } else if (cmd == "avnera" && a.size() >= 3) {
-    // avnera NAME dump [BYTES] | cut N | glitch N | flip ADDR MASK | clear | power
+    // avnera NAME dump [BYTES] | cut N | stall N | glitch N | flip ADDR MASK | clear | power
     if (a[2] == "power") {
       rc = powerOn(a[1]);
       if (rc) reply = "no device " + a[1];
@@ -1265,7 +1265,7 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
       }
     });
     if (rc) reply = "no wireless chip " + a[1];
-    else if (!ok) rc = err::InvalidParameter, reply = "usage: avnera NAME dump [BYTES] | cut N | glitch N | flip ADDR MASK | clear | power";
+    else if (!ok) rc = err::InvalidParameter, reply = "usage: avnera NAME dump [BYTES] | cut N | stall N | glitch N | flip ADDR MASK | clear | power";
   } else if (cmd == "bes" && a.size() >= 3) {
     // bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | clear | power | port
     if (a[2] == "power") {
