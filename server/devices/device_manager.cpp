@@ -1212,16 +1212,7 @@ void DeviceManager::rescanAudioDevices(const std::vector<SysAudioEndpoint>& endp
   KW::LogI() << "Audio devices rescanning. Attached device ID: " << copy.id << ". Already complete: " << wasRecognized
              << ". Complete: " << complete << ". Changed: " << changed << ". Rescan periodically: " << periodic;
   if (complete && !wasRecognized) {
-    listener_->clearFullRescan();
-    listener_->setIgnoreEvents(true);
-    logRawAudioInterfaces("Audio interfaces were recognized");
-    // The announcement goes first: the chat client may take seconds to answer.
-    flushConnectionNotifications();
-    if (setup_.notifyChatClient) setup_.notifyChatClient(copy);
-    const bool once = setup_.takeRunOnceFlag && setup_.takeRunOnceFlag();
-    // The one-time start after installation is still owed when this one failed.
-    if (startDesktopProgram(once ? "-FOREGROUND" : "-TRAY") && once && setup_.restoreRunOnceFlag)
-      setup_.restoreRunOnceFlag();
+    announceRecognition(copy);
     return;
   }
   if (changed) {
@@ -1231,6 +1222,19 @@ void DeviceManager::rescanAudioDevices(const std::vector<SysAudioEndpoint>& endp
     notifyDeviceInfo(copy, false);
   }
   if (periodic) listener_->requestFullRescan();
+}
+
+void DeviceManager::announceRecognition(const KW::DeviceInfo& info) {
+  listener_->clearFullRescan();
+  listener_->setIgnoreEvents(true);
+  logRawAudioInterfaces("Audio interfaces were recognized");
+  // The announcement goes first: the chat client may take seconds to answer.
+  flushConnectionNotifications();
+  if (setup_.notifyChatClient) setup_.notifyChatClient(info);
+  const bool once = setup_.takeRunOnceFlag && setup_.takeRunOnceFlag();
+  // The one-time start after installation is still owed when this one failed.
+  if (startDesktopProgram(once ? "-FOREGROUND" : "-TRAY") && once && setup_.restoreRunOnceFlag)
+    setup_.restoreRunOnceFlag();
 }
 
 void DeviceManager::logRawAudioInterfaces(const char* header) {
@@ -1256,7 +1260,8 @@ void DeviceManager::logRawAudioInterfaces(const char* header) {
 
 void DeviceManager::onAudioDeviceRemoved(const std::u16string& id) {
   if (stopping_ || id.empty()) return;
-  bool erased = false;
+  bool erased = false, recognizedNow = false;
+  KW::DeviceInfo copy;
   {
     std::lock_guard l(deviceLock_);
     if (!recognized_ && !audioGroups_.empty()) {
@@ -1269,14 +1274,20 @@ void DeviceManager::onAudioDeviceRemoved(const std::u16string& id) {
         }
       }
       bool periodic = false;
-      if (erased && selectAudioEndpoints(audioGroups_, attached_, requiredEndpointCount(), periodic))
-        recognized_ = true;
+      if (erased && selectAudioEndpoints(audioGroups_, attached_, requiredEndpointCount(), periodic)) {
+        recognized_ = recognizedNow = true;
+        pending_.push_back({attached_, 1});
+        copy = attached_;
+      }
     }
   }
   if (erased)
     KW::LogI() << "System audio device has been removed from system and from our store. Audio ID: " << kwplat::toUtf8(id);
   else
     KW::LogI() << "System audio device was removed. Audio ID: " << kwplat::toUtf8(id);
+  // A headset recognized here (a microphone in error went, the next one counts)
+  // is announced as any other: else its clients would never hear of it.
+  if (recognizedNow) announceRecognition(copy);
 }
 
 void DeviceManager::onAudioDeviceArrived(const SysAudioEndpoint& endpoint) {

@@ -213,6 +213,9 @@ class DeviceManager final : public IDeviceManager,
   bool headTrackingEnabled();
   void refreshAttachedDevice();
   void rescanAudioDevices(const std::vector<SysAudioEndpoint>& endpoints);
+  // What follows a headset's recognition: its announcement, the chat client
+  // and the desktop program. `info` is the record as recognized.
+  void announceRecognition(const KW::DeviceInfo& info);
   const DeviceProviderBinding& deviceProvider() const { return hid_; }
   const HeadTrackerProviderBinding& headTracker() const { return tracker_; }
 

@@ -117,6 +117,30 @@ TEST_F(Fixture, RecognitionAnnouncesOnceTheThirdEndpointArrivesAndStartsTheDeskt
   EXPECT_FALSE(dm->isHeadsetAttached());
 }
 
+// A microphone in error holds the recognition back while a second one waits;
+// its removal lets the second count, and the headset is announced like any other.
+TEST_F(Fixture, RecognitionByARemovalIsAnnouncedAndStartsTheDesktopProgram) {
+  make();
+  const auto d = fake::headset(3, 0x1F47);
+  plug(d);
+  bringEndpoints(d, 5);
+  dm->onAudioDeviceArrived({kwplat::toUtf16(d.audioPath2), u"{0.0.1.00000000}.{D}", u"Mic 2", 1, 0});
+  ASSERT_FALSE(dm->isHeadsetAttached());
+  EXPECT_TRUE(dispatcher.ofType(5).empty());
+  EXPECT_TRUE(launcher->starts().empty());
+  dm->onAudioDeviceRemoved(u"{0.0.1.00000000}.{C}");
+  EXPECT_TRUE(dm->isHeadsetAttached());
+  const auto pushes = dispatcher.ofType(5);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].data[0], 1);
+  KW::DeviceInfo rec;
+  std::memcpy(static_cast<void*>(&rec), pushes[0].data.data() + 1, sizeof rec);
+  EXPECT_EQ(rec.id, 3u);
+  EXPECT_STREQ(rec.audioPath3, "{0.0.1.00000000}.{D}");
+  ASSERT_EQ(launcher->starts().size(), 1u);
+  EXPECT_EQ(launcher->starts()[0], std::vector<std::string>{"-TRAY"});
+}
+
 TEST_F(Fixture, SelectionRules) {
   struct Case {
     uint16_t product;
