@@ -86,19 +86,27 @@ ShellRoot {
         // nothing to show announces nothing (and cannot end an edit either):
         // then the model is taken as settled once it has been quiet a while.
         function settle() {
+            // Its own loop, not tryVerify: the requests are counted on the
+            // sending thread, and tryVerify asks once more after the last try.
             var seen = ""
             var since = 0
-            tryVerify(function () {
-                if (lastAnnounced === requestsSent())
-                    return true
-                var now = requestsSent() + "/" + announcements
-                if (now !== seen) {
-                    seen = now
-                    since = Date.now()
-                    return false
+            var settled = false
+            for (var waited = 0; waited <= 20000 && !settled; waited += 50) {
+                if (lastAnnounced === requestsSent()) {
+                    settled = true
+                } else {
+                    var now = requestsSent() + "/" + announcements
+                    if (now !== seen) {
+                        seen = now
+                        since = Date.now()
+                    } else if (Date.now() - since > 1500) {
+                        settled = true
+                    }
                 }
-                return Date.now() - since > 1500
-            }, 20000, "the presets model has the service's answers")
+                if (!settled)
+                    wait(50)
+            }
+            verify(settled, "the presets model has the service's answers")
         }
 
         // cancel, duplicate, save, edit, confirm, revert
@@ -287,11 +295,21 @@ ShellRoot {
         }
         function test_an_edit_ends(data) {
             showCopy()
-            mouseClick(findChild(presetSelector, "editButton"))
-            verify(presetSelector.editMode)
-            verify(!presetSelector.cloneMode)
             var typed = data.name || "LIVE"
-            typeName(presetSelector, typed.toLowerCase())
+            // An answer of the service that comes while the name is typed ends
+            // the edit, as it should; that is not what this case is about, so
+            // the edit starts again once the answers are in.
+            for (var attempt = 0; ; ++attempt) {
+                var heard = announcements
+                mouseClick(findChild(presetSelector, "editButton"))
+                verify(presetSelector.editMode)
+                verify(!presetSelector.cloneMode)
+                typeName(presetSelector, typed.toLowerCase())
+                if (announcements === heard || attempt === 3)
+                    break
+                presetSelector.finishEditing(false)
+                settle()
+            }
             compare(field(presetSelector).text, typed)
             // The confirm button lies where the edit button was: the pointer
             // leaves it, or the field's losing the focus would count as
