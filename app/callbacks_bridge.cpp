@@ -40,7 +40,7 @@ QString VelmoraCallbacksImpl::cleanPairedDevName(const std::string& name) {
 
 void VelmoraCallbacksImpl::onDeviceConnected(const KW::DeviceInfo& device) {
   KW::DataDispatcher& s = sorella::service();
-  s.subscribeHeadTrackingData(true);
+  if (headTrackingWanted_) s.subscribeHeadTrackingData(true);
   s.subscribeGameChatBalance(true);
   s.requestGameChatBalance();
   s.requestBatteryLevel();
@@ -67,7 +67,7 @@ void VelmoraCallbacksImpl::onDevInfoReceived(const KW::DeviceInfo& device) { emi
 void VelmoraCallbacksImpl::onServiceConnected() {
   KW::DataDispatcher& s = sorella::service();
   s.requestDeviceStatus();
-  s.subscribeHeadTrackingData(true);
+  if (headTrackingWanted_) s.subscribeHeadTrackingData(true);
   s.subscribeHeadTrackingState(true);
   s.subscribeGameChatBalance(true);
   s.subscribeLightingState(true);

@@ -10,6 +10,7 @@
 #include <QQuaternion>
 #include <QString>
 
+#include <atomic>
 #include <string>
 
 #include "app/meta_types.h"
@@ -24,6 +25,13 @@ class VelmoraCallbacksImpl : public QObject, public KW::IVelmoraCallbacks {
   // The paired-device name as the views show it: a name cut short (a trailing
   // 0xFF) loses its broken end and gets an ellipsis. Empty input gives nothing.
   static QString cleanPairedDevName(const std::string& name);
+
+  // Whether a window is open that shows head-tracking samples. Only then does
+  // the program subscribe to them: the subscription keeps the service's
+  // tracker streaming and would wake the program for every sample while it
+  // sits in the tray. Set on the GUI thread, read on the service's thread.
+  void setHeadTrackingWanted(bool wanted) { headTrackingWanted_ = wanted; }
+  bool headTrackingWanted() const { return headTrackingWanted_; }
 
   // ---- KW::IVelmoraCallbacks ----
   void onDeviceConnected(const KW::DeviceInfo& device) override;
@@ -141,4 +149,7 @@ class VelmoraCallbacksImpl : public QObject, public KW::IVelmoraCallbacks {
   void signalRawDeviceDisconnected(KW::DeviceInfo info);
   void signalSpeechAudioCueStateReceived(bool state);
   void signalSpeechAudioCueStateSupported(bool state);
+
+ private:
+  std::atomic<bool> headTrackingWanted_{false};
 };

@@ -259,7 +259,7 @@ void Sorella::activateAudioUI(bool activate) {
 }
 
 void Sorella::setServiceConnected() {
-  sorella::service().subscribeHeadTrackingData(true);
+  if (callbacks_.headTrackingWanted()) sorella::service().subscribeHeadTrackingData(true);
   sorella::service().requestAppLanguage();
 }
 

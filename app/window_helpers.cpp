@@ -191,6 +191,7 @@ void SystemTrayIconProperty::setMenuActive(bool isActive) {
   Sorella* app = Sorella::instance();
   if (!app) return;
   auto mic = app->micVolumeProperty();
+  app->callbacks().setHeadTrackingWanted(!isActive);
   if (isActive) {
     // No main window: no meter to feed and no head to draw.
     mic->setMeterShown(false);

@@ -28,7 +28,8 @@ TEST_F(Greeting, ReachesTheServiceInOrderThenTheApplicationsOwnRequests) {
       // the service client's own subscriptions
       {5, kSub, ""}, {30, kSub, ""},
       {4, kGet, ""},
-      {113, kSub, ""}, {111, kSub, ""}, {104, kSub, ""}, {108, kSub, ""}, {107, kSub, ""}, {123, kSub, ""},
+      // (no head-tracking samples, 113: no window shows them yet)
+      {111, kSub, ""}, {104, kSub, ""}, {108, kSub, ""}, {107, kSub, ""}, {123, kSub, ""},
       {105, kSub, ""}, {106, kSub, ""},
       {13, kGet, ""}, {14, kGet, ""},
       {24, kSub, ""}, {12, kSub, ""}, {13, kSub, ""}, {16, kSub, ""}, {17, kSub, ""}, {20, kSub, ""},
@@ -37,12 +38,42 @@ TEST_F(Greeting, ReachesTheServiceInOrderThenTheApplicationsOwnRequests) {
       {9, kGet, ""}, {23, kGet, ""}, {29, kGet, ""}, {28, kGet, ""}, {38, kGet, ""},
       {35, kSub, ""}, {31, kSub, ""},
       // from the GUI thread once the greeting is out
-      {113, kSub, ""}, {27, kGet, ""},
+      {27, kGet, ""},
   };
   const auto got = received();
   ASSERT_GE(got.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(got[i], expected[i]) << "message " << i << ": got " << int(got[i].dataType) << "/" << int(got[i].op);
+}
+
+// Head-tracking samples keep the service's tracker streaming and wake the
+// program for each one: they are asked for only while a window shows them,
+// also when the service or a headset comes back.
+TEST_F(Greeting, HeadTrackingSamplesOnlyWhileAWindowShowsThem) {
+  startApp();
+  auto subscriptions = [&] { return countReceived(113, kSub); };
+  auto model = app_->deviceModelProperty();
+  EXPECT_EQ(subscriptions(), 0u) << "started in the tray";
+  service_.setDeviceConnected(true);
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraEvrin; }));
+  settle();
+  EXPECT_EQ(subscriptions(), 0u) << "a headset arrives while only the tray is there";
+
+  app_->systemTrayIconProperty()->setMenuActive(false);  // a window opens
+  ASSERT_TRUE(waitUntil([&] { return subscriptions() == 1u; }));
+  service_.setDeviceConnected(false);
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }));
+  service_.setDeviceConnected(true);
+  EXPECT_TRUE(waitUntil([&] { return subscriptions() == 2u; })) << "the headset back with the window open";
+
+  app_->systemTrayIconProperty()->setMenuActive(true);  // back to the tray
+  ASSERT_TRUE(waitUntil([&] { return countReceived(113, 101) >= 1u; }));
+  service_.setDeviceConnected(false);
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }));
+  service_.setDeviceConnected(true);
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraEvrin; }));
+  settle();
+  EXPECT_EQ(subscriptions(), 2u) << "the headset back while only the tray is there";
 }
 
 TEST_F(Greeting, AnswersSettleTheSpatialStateAndSendItBack) {

@@ -485,21 +485,27 @@ class BridgeRequests : public AppFixture {
 TEST_F(BridgeRequests, DeviceConnectionQueriesPerProduct) {
   startApp();
   auto& cb = app_->callbacks();
-  const std::vector<uint8_t> common = {113, 104, 104, 107, 105, 106, 108, 118, 6, 111, 115};
+  const std::vector<uint8_t> tray = {104, 104, 107, 105, 106, 108, 118, 6, 111, 115};
+  const std::vector<uint8_t> window = {113, 104, 104, 107, 105, 106, 108, 118, 6, 111, 115};
   const std::pair<uint16_t, std::vector<uint8_t>> table[] = {
       {8005, {}}, {8006, {123}}, {8007, {123, 117}}, {8008, {31}}};
-  for (const auto& [pid, extra] : table) {
-    const size_t from = received().size();
-    KW::DeviceInfo d;
-    d.productId = pid;
-    // On a worker thread, as the service client's read thread calls it.
-    std::thread([&] { cb.onDeviceConnected(d); }).join();
-    std::vector<uint8_t> expected = common;
-    for (uint8_t type : extra) expected.push_back(type);
-    ASSERT_TRUE(waitUntil([&] { return received().size() >= from + expected.size(); })) << pid;
-    auto got = typesAfter(from);
-    got.resize(expected.size());
-    EXPECT_EQ(got, expected) << pid;
+  // Head-tracking samples (113) lead the queries only while a window shows them.
+  for (const bool windowOpen : {true, false}) {
+    cb.setHeadTrackingWanted(windowOpen);
+    for (const auto& [pid, extra] : table) {
+      const size_t from = received().size();
+      KW::DeviceInfo d;
+      d.productId = pid;
+      // On a worker thread, as the service client's read thread calls it.
+      std::thread([&] { cb.onDeviceConnected(d); }).join();
+      std::vector<uint8_t> expected = windowOpen ? window : tray;
+      for (uint8_t type : extra) expected.push_back(type);
+      ASSERT_TRUE(waitUntil([&] { return received().size() >= from + expected.size(); })) << pid;
+      settle();
+      auto got = typesAfter(from);
+      got.resize(expected.size());
+      EXPECT_EQ(got, expected) << pid << (windowOpen ? " with a window" : " in the tray");
+    }
   }
 }
 
