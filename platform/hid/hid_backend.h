@@ -30,8 +30,9 @@ class IHidDevice {
   [[nodiscard]] virtual uint32_t manufacturer(std::u16string& out) = 0;
   [[nodiscard]] virtual uint32_t product(std::u16string& out) = 0;
   [[nodiscard]] virtual uint32_t serialNumber(std::u16string& out) = 0;
-  // A string descriptor by index (HidD_GetIndexedString). hidraw cannot reach
-  // these; a backend without them answers NotSupported.
+  // A string descriptor by index (HidD_GetIndexedString). hidraw itself cannot
+  // reach these (its backend asks the USB device through usbfs); a backend
+  // without them answers NotSupported.
   [[nodiscard]] virtual uint32_t indexedString(uint8_t index, std::u16string& out) {
     (void)index;
     out.clear();

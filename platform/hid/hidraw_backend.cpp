@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/usb/sysfs_tree.h"
 #include "platform/usb/sysfs_util.h"
+#include "platform/usb/usbfs.h"
 #include "platform/win32_error.h"
 
 namespace kwplat::hid {
@@ -27,8 +28,14 @@ constexpr size_t kMaxRawReport = 16384;
 
 class HidrawDevice : public IHidDevice {
  public:
-  HidrawDevice(int fd, int cancelFd, HidCaps caps, uint32_t capsError, std::string usbDevice)
-      : fd_(fd), cancelFd_(cancelFd), caps_(caps), capsError_(capsError), usbDevice_(std::move(usbDevice)) {}
+  HidrawDevice(int fd, int cancelFd, HidCaps caps, uint32_t capsError, std::string usbDevice,
+               HidrawBackend::UsbControl control)
+      : fd_(fd),
+        cancelFd_(cancelFd),
+        caps_(caps),
+        capsError_(capsError),
+        usbDevice_(std::move(usbDevice)),
+        control_(std::move(control)) {}
   ~HidrawDevice() override {
     ::close(fd_);
     ::close(cancelFd_);
@@ -68,6 +75,19 @@ class HidrawDevice : public IHidDevice {
       return err::Success;
     }
     return err::GenFailure;
+  }
+
+  // Asked of the USB device itself each time, as the HID class driver does:
+  // these strings are not cached anywhere the kernel shows them.
+  uint32_t indexedString(uint8_t index, std::u16string& out) override {
+    out.clear();
+    const std::string node = usb::usbfsNodeOf(usbDevice_);
+    if (node.empty()) return err::NotSupported;  // not a USB device (Bluetooth, I2C)
+    return usb::readStringDescriptor(
+        [&](uint16_t wValue, uint16_t wIndex, uint16_t wLength, std::vector<uint8_t>& raw) {
+          return control_(node, wValue, wIndex, wLength, raw);
+        },
+        index, out);
   }
 
   uint32_t read(std::span<uint8_t> out, size_t& count) override {
@@ -173,12 +193,19 @@ class HidrawDevice : public IHidDevice {
   HidCaps caps_;
   uint32_t capsError_;
   std::string usbDevice_;
+  HidrawBackend::UsbControl control_;
 };
 
 }  // namespace
 
-HidrawBackend::HidrawBackend(std::string sysfsRoot, std::string devRoot)
-    : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
+HidrawBackend::HidrawBackend(std::string sysfsRoot, std::string devRoot, UsbControl control)
+    : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)), control_(std::move(control)) {
+  if (!control_)
+    control_ = [root = devRoot_](const std::string& node, uint16_t wValue, uint16_t wIndex, uint16_t wLength,
+                                 std::vector<uint8_t>& out) {
+      return usb::usbfsGetDescriptor(root + node, wValue, wIndex, wLength, out);
+    };
+}
 
 uint32_t HidrawBackend::open(const std::string& path, bool readWrite, std::unique_ptr<IHidDevice>& out) {
   out.reset();
@@ -212,7 +239,7 @@ uint32_t HidrawBackend::open(const std::string& path, bool readWrite, std::uniqu
   }
   HidCaps caps;
   uint32_t capsError = descriptor.empty() ? err::GenFailure : parseReportDescriptor(descriptor, caps);
-  out = std::make_unique<HidrawDevice>(fd, cancelFd, caps, capsError, loc.usbDevice);
+  out = std::make_unique<HidrawDevice>(fd, cancelFd, caps, capsError, loc.usbDevice, control_);
   return err::Success;
 }
 

@@ -306,52 +306,7 @@ uint32_t SnapshotView::descriptor(const std::string& hub, uint32_t port, uint16_
   if (rc) return rc;
   if (!d) return err::DeviceNotConnected;
   if (uint32_t f = fault(*d, "descriptor")) return f;
-  const uint8_t type = static_cast<uint8_t>(wValue >> 8), index = static_cast<uint8_t>(wValue & 0xFF);
-  const auto& raw = d->descriptors;
-  if (type == 1) {
-    if (raw.size() < 18) return err::GenFailure;
-    out.assign(raw.begin(), raw.begin() + 18);
-  } else if (type == 2) {
-    size_t pos = 18;
-    for (uint8_t k = 0;; ++k) {
-      if (pos + 4 > raw.size()) return err::GenFailure;  // no such configuration: the device stalls
-      size_t total = raw[pos + 2] | raw[pos + 3] << 8;
-      if (total < 9 || pos + total > raw.size()) return err::GenFailure;
-      if (k == index) {
-        out.assign(raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + total));
-        break;
-      }
-      pos += total;
-    }
-  } else if (type == 3) {
-    if (fault(*d, "strings")) return err::GenFailure;
-    const bool any = !d->manufacturer.empty() || !d->product.empty() || !d->serial.empty();
-    if (index == 0) {
-      if (!any) return err::GenFailure;
-      out = {4, 3, 0x09, 0x04};
-    } else {
-      if (raw.size() < 18) return err::GenFailure;
-      const std::string* text = nullptr;
-      if (index == raw[14]) text = &d->manufacturer;
-      else if (index == raw[15]) text = &d->product;
-      else if (index == raw[16]) text = &d->serial;
-      if (!text || text->empty()) return err::GenFailure;
-      std::u16string units = toUtf16(*text);
-      if (units.size() > 126) units.resize(126);
-      out.push_back(static_cast<uint8_t>(2 + 2 * units.size()));
-      out.push_back(3);
-      for (char16_t c : units) {
-        out.push_back(static_cast<uint8_t>(c & 0xFF));
-        out.push_back(static_cast<uint8_t>(c >> 8));
-      }
-    }
-  } else {
-    return err::GenFailure;
-  }
-  if (out.size() > wLength) out.resize(wLength);
-  auto cut = d->faults.find("descriptorTruncate");
-  if (cut != d->faults.end() && out.size() > cut->second) out.resize(cut->second);
-  return err::Success;
+  return answerGetDescriptor(*d, wValue, wLength, out);
 }
 
 uint32_t SnapshotView::interfacesOf(const Guid& interfaceClass, std::vector<DeviceInterface>& out) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+#include "platform/win32_error.h"
+
 namespace kwplat::usb {
 
 uint16_t SnapDevice::vendorId() const {
@@ -54,6 +57,59 @@ void Snapshot::sortDevices() {
               [](const SnapInterface& a, const SnapInterface& b) { return a.number < b.number; });
 }
 
+uint32_t answerGetDescriptor(const SnapDevice& d, uint16_t wValue, uint16_t wLength, std::vector<uint8_t>& out) {
+  out.clear();
+  const uint8_t type = static_cast<uint8_t>(wValue >> 8), index = static_cast<uint8_t>(wValue & 0xFF);
+  const auto& raw = d.descriptors;
+  if (type == 1) {
+    if (raw.size() < 18) return err::GenFailure;
+    out.assign(raw.begin(), raw.begin() + 18);
+  } else if (type == 2) {
+    size_t pos = 18;
+    for (uint8_t k = 0;; ++k) {
+      if (pos + 4 > raw.size()) return err::GenFailure;  // no such configuration: the device stalls
+      size_t total = raw[pos + 2] | raw[pos + 3] << 8;
+      if (total < 9 || pos + total > raw.size()) return err::GenFailure;
+      if (k == index) {
+        out.assign(raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + total));
+        break;
+      }
+      pos += total;
+    }
+  } else if (type == 3) {
+    auto stalled = d.faults.find("strings");
+    if (stalled != d.faults.end() && stalled->second) return err::GenFailure;
+    const bool any = !d.manufacturer.empty() || !d.product.empty() || !d.serial.empty() || !d.strings.empty();
+    if (index == 0) {
+      if (!any) return err::GenFailure;
+      out = {4, 3, 0x09, 0x04};
+    } else {
+      if (raw.size() < 18) return err::GenFailure;
+      const std::string* text = nullptr;
+      if (index == raw[14]) text = &d.manufacturer;
+      else if (index == raw[15]) text = &d.product;
+      else if (index == raw[16]) text = &d.serial;
+      else if (auto it = d.strings.find(index); it != d.strings.end()) text = &it->second;
+      if (!text || text->empty()) return err::GenFailure;
+      std::u16string units = toUtf16(*text);
+      if (units.size() > 126) units.resize(126);
+      out.push_back(static_cast<uint8_t>(2 + 2 * units.size()));
+      out.push_back(3);
+      for (char16_t c : units) {
+        out.push_back(static_cast<uint8_t>(c & 0xFF));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+      }
+    }
+  } else {
+    return err::GenFailure;
+  }
+  if (out.size() > wLength) out.resize(wLength);
+  auto cut = d.faults.find("descriptorTruncate");
+  if (cut != d.faults.end() && out.size() > cut->second) out.resize(cut->second);
+  return err::Success;
+}
+
+
 void encode(wire::Writer& w, const Snapshot& s) {
   w.u32(static_cast<uint32_t>(s.devices.size()));
   for (const auto& d : s.devices) {
@@ -66,6 +122,11 @@ void encode(wire::Writer& w, const Snapshot& s) {
     w.str(d.serial);
     w.u32(d.maxchild);
     w.str(d.controller);
+    w.u32(static_cast<uint32_t>(d.strings.size()));
+    for (const auto& [index, text] : d.strings) {
+      w.u8(index);
+      w.str(text);
+    }
     w.u32(static_cast<uint32_t>(d.faults.size()));
     for (const auto& [op, code] : d.faults) {
       w.str(op);
@@ -113,6 +174,12 @@ bool decode(wire::Reader& r, Snapshot& s) {
     d.serial = r.str();
     d.maxchild = r.u32();
     d.controller = r.str();
+    uint32_t strings = r.u32();
+    if (strings > kMaxItems) return false;
+    for (uint32_t k2 = 0; k2 < strings && r.ok(); ++k2) {
+      const uint8_t index = r.u8();
+      d.strings[index] = r.str();
+    }
     uint32_t faults = r.u32();
     if (faults > kMaxItems) return false;
     for (uint32_t f = 0; f < faults && r.ok(); ++f) {

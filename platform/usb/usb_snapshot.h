@@ -44,6 +44,9 @@ struct SnapDevice {
   std::string manufacturer;          // empty: the device has none
   std::string product;
   std::string serial;
+  // Further string descriptors by index (a codec chip's 41 and 50); the
+  // kernel shows them nowhere, so a sysfs snapshot has none.
+  std::map<uint8_t, std::string> strings;
   uint32_t maxchild = 0;             // ports of a hub
   std::string controller;            // root hubs: the host controller's kernel name
   std::vector<SnapInterface> interfaces;
@@ -58,6 +61,13 @@ struct SnapDevice {
   bool isRootHub() const { return name.rfind("usb", 0) == 0; }
   uint8_t interfaceCount() const;  // bNumInterfaces of the first configuration
 };
+
+// What the device sends for a standard GET_DESCRIPTOR request (wValue = type
+// << 8 | index): its device descriptor, a configuration, its language table
+// or a string (in its one language, whatever wIndex asks). GenFailure where a
+// device would stall; the fault "strings" stalls every string request.
+// "descriptor" faults are the caller's, as they stand for the path to it.
+uint32_t answerGetDescriptor(const SnapDevice& d, uint16_t wValue, uint16_t wLength, std::vector<uint8_t>& out);
 
 struct Snapshot {
   std::vector<SnapDevice> devices;

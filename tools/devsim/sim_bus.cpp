@@ -311,6 +311,7 @@ kwplat::usb::Snapshot SimBus::snapshotLocked() const {
     sd.manufacturer = d.spec.manufacturer;
     sd.product = d.spec.product;
     sd.serial = d.spec.serial;
+    sd.strings = d.spec.indexedStrings;
     sd.maxchild = d.maxchild;
     if (d.hub) {
       sd.descriptors = {18, 1, 0x00, 0x02, 9, 0, 1, 64,
@@ -379,6 +380,23 @@ kwplat::usb::Snapshot SimBus::snapshotLocked() const {
 kwplat::usb::Snapshot SimBus::snapshot() const {
   std::lock_guard lock(mutex_);
   return snapshotLocked();
+}
+
+uint32_t SimBus::usbfsControl(const std::string& node, uint16_t wValue, uint16_t wIndex, uint16_t wLength,
+                              std::vector<uint8_t>& out) {
+  (void)wIndex;  // each simulated device speaks one language
+  out.clear();
+  std::lock_guard lock(mutex_);
+  const kwplat::usb::Snapshot s = snapshotLocked();
+  for (const auto& d : s.devices) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", d.busnum, d.devnum);
+    if (node != path) continue;
+    auto f = d.faults.find("descriptor");
+    if (f != d.faults.end() && f->second) return f->second;
+    return kwplat::usb::answerGetDescriptor(d, wValue, wLength, out);
+  }
+  return err::FileNotFound;  // no such node: the device is gone
 }
 
 void SimBus::notifyLocked(const std::string& deviceName, bool arrival) {

@@ -118,6 +118,11 @@ class SimBus {
   uint32_t unplug(const std::string& key);
 
   kwplat::usb::Snapshot snapshot() const;
+  // A GET_DESCRIPTOR request through the usbfs node of a device
+  // ("/dev/bus/usb/001/004", as the snapshot numbers it), answered as the
+  // device would; the fault "descriptor" fails it, "strings" stalls strings.
+  uint32_t usbfsControl(const std::string& node, uint16_t wValue, uint16_t wIndex, uint16_t wLength,
+                        std::vector<uint8_t>& out);
 
   // Faults of one device instance. Operations: open, caps, attributes, strings,
   // read (reads fail with the code), readBlock (input reports are lost), write,
