@@ -222,6 +222,8 @@ uint32_t VelmoraAudioClient::startSession(const std::shared_ptr<au::IDevice>& de
   int64_t period = 0, minimum = 0;
   if (uint32_t rc = m_audioClient->getDevicePeriod(period, minimum)) return rc;
   loopEndedEvent.reset();
+  rendering = mode == SessionMode::Render;
+  sweepFinished = false;
   if (mode == SessionMode::Capture) {
     if (uint32_t rc = m_audioClient->getMixFormat(mixFormat)) return rc;
     if (isMicrophone()) {
@@ -261,7 +263,12 @@ uint32_t VelmoraAudioClient::startSession(const std::shared_ptr<au::IDevice>& de
 uint32_t VelmoraAudioClient::stopSession() {
   KW::LogI() << "Stopping session";
   stopWorker();
-  if (m_audioClient) (void)m_audioClient->stop();
+  if (m_audioClient) {
+    // A sweep cut short (stopped, failed, the program closing) is not played
+    // out: only a finished one's end is still to be heard and recorded.
+    if (rendering && !sweepFinished) (void)m_audioClient->dropQueued();
+    (void)m_audioClient->stop();
+  }
   m_audioClient.reset();
   KW::LogI() << "Session was stopped";
   return 0;
@@ -315,6 +322,7 @@ uint32_t VelmoraHeadsetAudioClient::renderLoop() {
       if (!startEvent.tryConsume()) continue;
     }
     while (running) {
+      sweepFinished = false;
       SineSweep sweep(f.rate, kSweepStartHz, kSweepEndHz, kSweepSeconds);
       KW::LogI() << "Rendering started";
       uint32_t frames = 0;
@@ -341,6 +349,7 @@ uint32_t VelmoraHeadsetAudioClient::renderLoop() {
       }
       if (running) {
         KW::LogI() << "Rendering finished";
+        sweepFinished = true;
         renderDoneEvent.set();
       }
       break;

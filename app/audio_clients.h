@@ -153,6 +153,8 @@ class VelmoraAudioClient : public IVelmoraAudioClient {
   std::vector<uint8_t> mixFormat;
   std::thread worker;
   std::atomic<bool> running{false};
+  bool rendering = false;                    // the session renders the sweep
+  std::atomic<bool> sweepFinished{false};    // its last buffer was written
   kwplat::Event startEvent{kwplat::Event::Reset::Auto};
   kwplat::Event stopEvent{kwplat::Event::Reset::Manual};
   kwplat::Event captureEvent{kwplat::Event::Reset::Auto};

@@ -320,9 +320,20 @@ void AudioDevProvider::deviceWorker() {
   }
 }
 
-// The audio server counts as running while an enumerator can be made.
+// The audio server counts as running while an enumerator can be made. It is
+// asked again when the system tells of a change (its connection dropped, its
+// socket appeared), so an idle program is not woken for it; a server whose
+// socket appears before it answers is asked again a few times (after 0.2 s,
+// then twice as long each time, for about 6 s). A system that cannot tell is
+// asked every serviceCheckMs.
 void AudioDevProvider::audioServiceWatcher() {
-  do {
+  constexpr uint32_t kFirstRecheckMs = 200;
+  constexpr int kChecksAfterChange = 5;
+  kwplat::Event changed(kwplat::Event::Reset::Auto);
+  const bool told = system_ && system_->watchService(&changed) == au::S_Ok;
+  int checksLeft = 0;
+  uint32_t recheckMs = kFirstRecheckMs;
+  for (;;) {
     std::shared_ptr<au::IDeviceEnumerator> e;
     const int running = system_ && system_->createEnumerator(e) == au::S_Ok ? 1 : 0;
     if (running != m_lastServiceState) {
@@ -330,7 +341,25 @@ void AudioDevProvider::audioServiceWatcher() {
       if (running) setPair(serviceRunningEvent, serviceStoppedEvent);
       else setPair(serviceStoppedEvent, serviceRunningEvent);
     }
-  } while (!quitEvent.wait(options_.serviceCheckMs));
+    uint32_t waitMs = options_.serviceCheckMs;
+    if (told) {
+      if (running || checksLeft == 0) {
+        waitMs = kwplat::kInfinite;
+      } else {
+        --checksLeft;
+        waitMs = recheckMs;
+        recheckMs *= 2;
+      }
+    }
+    pollfd fds[2] = {{quitEvent.fd(), POLLIN, 0}, {changed.fd(), POLLIN, 0}};
+    (void)kwplat::pollFor(fds, waitMs);
+    if (isSet(quitEvent)) break;
+    if (changed.tryConsume()) {
+      checksLeft = kChecksAfterChange;
+      recheckMs = kFirstRecheckMs;
+    }
+  }
+  if (told) system_->unwatchService(&changed);
 }
 
 uint32_t AudioDevProvider::enumerateEndpoints() {

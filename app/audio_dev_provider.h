@@ -29,7 +29,7 @@ class AudioDevProvider : public CallbackStore, public kwplat::audio::IMMNotifica
   struct Options {
     std::shared_ptr<kwplat::audio::IAudioSystem> system;  // null: the process's audio system
     uint32_t retryMs = 1000;                              // discovery retry
-    uint32_t serviceCheckMs = 1000;                       // how often the watcher asks for the server
+    uint32_t serviceCheckMs = 1000;  // the watcher asks a system that tells of no change this often (else after one)
     uint32_t sweepTimeoutMs = 3000;                       // the sweep's second plus two
     uint32_t micTailMs = 70;                              // recording after the sweep's end
   };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -47,6 +48,10 @@ class PulseLibrary : public ::testing::Test {
     std::shared_ptr<au::IDeviceEnumerator> e;
     ASSERT_EQ(sys->createEnumerator(e), 0u);  // the system's own threads start here
     baseThreads = threadCount();
+    startProvider();
+  }
+  // A provider on the daemon, its endpoints found.
+  void startProvider() {
     AudioDevProvider::Options o;
     o.system = sys;
     o.retryMs = 50;
@@ -69,6 +74,7 @@ class PulseLibrary : public ::testing::Test {
     ASSERT_EQ(provider->state(), AudioDevProvider::Running);
   }
   void TearDown() override {
+    if (stoppedServer > 0) kill(stoppedServer, SIGCONT);
     if (provider) provider->quit();
     provider.reset();
   }
@@ -113,6 +119,7 @@ class PulseLibrary : public ::testing::Test {
   }
 
   uint32_t sweepTimeoutMs = AudioDevProvider::Options().sweepTimeoutMs;
+  pid_t stoppedServer = -1;  // a server made to hang, continued at the end
   kwtest::PulseDaemon daemon;
   std::shared_ptr<au::IAudioSystem> sys;
   size_t baseThreads = 0;
@@ -238,6 +245,134 @@ TEST_F(PulseLibrary, ARestartedServerIsSeenStoppedAndTheEndpointsAreFoundAgain) 
   EXPECT_TRUE(eventually([&] { return provider->getPeakLevel(ControllerType::ChatIn, level) && level >= 0.08f; }))
       << "last reading " << level;
   endPlayer(player);
+}
+
+// Quit from each state of the library and of the server: every thread of the
+// library ends. How long each quit took is printed (the program grants it a
+// second); a quit that hung would never end the test.
+class PulseLibraryQuit : public PulseLibrary {
+ protected:
+  void SetUp() override {
+    sweepTimeoutMs = 60000;  // a measurement only ends by the quit
+    PulseLibrary::SetUp();
+  }
+  // A measurement whose sweep is still queued: the game output is suspended,
+  // so it cannot play out by itself.
+  void measuring() {
+    daemon.run({"pactl", "suspend-sink", "kw_game", "1"});
+    provider->startCalibration();
+    provider->ProcessCalibration();
+    ASSERT_TRUE(sorellatest::waitForPlayback(daemon)) << "the sweep's stream";
+  }
+  void hang() {
+    stoppedServer = daemon.serverPid();
+    ASSERT_GT(stoppedServer, 0);
+    ASSERT_EQ(kill(stoppedServer, SIGSTOP), 0);
+  }
+  void goOn() {
+    if (stoppedServer > 0) kill(stoppedServer, SIGCONT);
+    stoppedServer = -1;
+  }
+  void restart() {
+    std::string why;
+    ASSERT_TRUE(daemon.start({kPulseGame, kPulseChat, kPulseMic}, why)) << why;
+  }
+};
+
+TEST_F(PulseLibraryQuit, EveryThreadEndsFromEveryStateOfTheServer) {
+  const struct {
+    const char* state;
+    std::function<void()> enter, after;
+  } cases[] = {
+      {"capturing the game output", [] {}, [] {}},
+      {"measuring", [&] { measuring(); }, [&] { daemon.run({"pactl", "suspend-sink", "kw_game", "0"}); }},
+      {"server gone mid-capture", [&] { daemon.stop(); }, [&] { restart(); }},
+      {"server gone mid-measurement",
+       [&] {
+         measuring();
+         daemon.stop();
+       },
+       [&] { restart(); }},
+      {"server hung mid-capture", [&] { hang(); }, [&] { goOn(); }},
+      {"server hung mid-measurement",
+       [&] {
+         measuring();
+         hang();
+       },
+       [&] {
+         goOn();
+         daemon.run({"pactl", "suspend-sink", "kw_game", "0"});
+       }},
+      {"server hung while discovering",
+       [&] {
+         hang();
+         provider->activateAudioUI(false);
+         ASSERT_TRUE(eventually([&] { return provider->state() == AudioDevProvider::Released; }));
+         provider->activateAudioUI(true);  // the next discovery asks the hung server
+         std::this_thread::sleep_for(100ms);
+       },
+       [&] { goOn(); }},
+  };
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    if (!first) startProvider();
+    first = false;
+    if (HasFatalFailure()) return;
+    c.enter();
+    if (HasFatalFailure()) return;
+    const auto begun = std::chrono::steady_clock::now();
+    provider->quit();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    std::printf("quit while %s: %lld ms\n", c.state, static_cast<long long>(took.count()));
+    provider.reset();
+    EXPECT_EQ(threadCount(), baseThreads) << "every thread of the library ended";
+    c.after();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The server is not there when the library starts: its socket appearing is
+// what tells the library, as the timer (an hour) never comes; its going is
+// told by the connection.
+TEST(PulseLibraryLateServer, AServerStartedLaterIsFoundAndItsGoingAndComingAgainSeen) {
+  kwtest::PulseDaemon daemon;
+  std::string why;
+  if (!daemon.start({kPulseGame, kPulseChat, kPulseMic}, why))
+    GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
+  daemon.stop();
+  AudioDevProvider::Options o;
+  o.system = au::makePulseAudioSystem(daemon.server());
+  o.retryMs = 50;
+  o.serviceCheckMs = 3600 * 1000;
+  Receiver spectrum, sound, micLevel, calibration;
+  AudioDevProvider provider(o);
+  provider.spectrumCallbacks = &spectrum;
+  provider.volumeCallbacks = &sound;
+  provider.micCallbacks = &micLevel;
+  provider.calibrationCallbacks = &calibration;
+  ASSERT_TRUE(provider.startWorkers());
+  KW::DeviceInfo info;
+  const std::u16string name = u"Velmora Evrin";
+  name.copy(info.name, name.size());
+  provider.setDevice(&info);
+  provider.activateAudioUI(true);
+  const auto waitFor = [&](bool running) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while ((provider.state() == AudioDevProvider::Running) != running && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    return (provider.state() == AudioDevProvider::Running) == running;
+  };
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(provider.state(), AudioDevProvider::Constructed) << "no server, no discovery";
+  ASSERT_TRUE(daemon.start({kPulseGame, kPulseChat, kPulseMic}, why)) << why;
+  EXPECT_TRUE(waitFor(true)) << "found once its socket appeared";
+  daemon.stop();
+  EXPECT_TRUE(waitFor(false)) << "its going seen";
+  ASSERT_TRUE(daemon.start({kPulseGame, kPulseChat, kPulseMic}, why)) << why;
+  EXPECT_TRUE(waitFor(true)) << "found again";
+  EXPECT_TRUE(spectrum.waitUntil([&] { return spectrum.connected >= 2; })) << "the spectrum followed both";
+  provider.quit();
 }
 
 }  // namespace

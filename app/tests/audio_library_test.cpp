@@ -246,6 +246,54 @@ TEST_F(Library, DiscoveryRunsOnlyWhileShownSetAndServed) {
   }
 }
 
+// Counts the enumerators asked of a system and can hide that it tells of
+// changes, as a system that cannot (a network server) does.
+class CountingSystem : public au::IAudioSystem {
+ public:
+  CountingSystem(std::shared_ptr<au::IAudioSystem> inner, bool tells) : inner_(std::move(inner)), tells_(tells) {}
+  uint32_t createEnumerator(std::shared_ptr<au::IDeviceEnumerator>& out) override {
+    ++asked;
+    return inner_->createEnumerator(out);
+  }
+  std::string description() const override { return inner_->description(); }
+  uint32_t watchService(kwplat::Event* e) override { return tells_ ? inner_->watchService(e) : au::E_NoInterface; }
+  void unwatchService(kwplat::Event* e) override { inner_->unwatchService(e); }
+  std::atomic<int> asked{0};
+
+ private:
+  std::shared_ptr<au::IAudioSystem> inner_;
+  bool tells_;
+};
+
+TEST_F(Library, TheServerIsAskedForOnlyWhenTheSystemTellsOfAChange) {
+  for (const bool tells : {true, false}) {
+    auto counting = std::make_shared<CountingSystem>(sys, tells);
+    AudioDevProvider::Options o;
+    o.system = counting;
+    o.retryMs = 20;
+    o.serviceCheckMs = 20;
+    provider = std::make_unique<AudioDevProvider>(o);
+    provider->spectrumCallbacks = &spectrum;
+    ASSERT_TRUE(provider->startWorkers());
+    const auto info = headsetRecord(u"Velmora Evrin");
+    provider->setDevice(&info);
+    provider->activateAudioUI(true);
+    ASSERT_TRUE(waitState(AudioDevProvider::Running)) << tells;
+    // Ten of the check intervals while nothing changes.
+    const int before = counting->asked.load();
+    std::this_thread::sleep_for(200ms);
+    if (tells) EXPECT_EQ(counting->asked.load(), before) << "a watcher told of changes asks for nothing meanwhile";
+    else EXPECT_GT(counting->asked.load(), before) << "a system that cannot tell is asked on the timer";
+    // The server going and coming is seen either way.
+    sys->setFault({}, au::SimOp::CreateEnumerator, au::E_ServiceNotRunning);
+    EXPECT_TRUE(waitState(AudioDevProvider::Released)) << tells;
+    sys->clearFaults();
+    EXPECT_TRUE(waitState(AudioDevProvider::Running)) << tells;
+    provider->quit();
+    provider.reset();
+  }
+}
+
 TEST_F(Library, ADefaultDeviceChangeRescansOnlyWhenRunningAndNamed) {
   start();
   ASSERT_TRUE(waitState(AudioDevProvider::Running));

@@ -145,6 +145,7 @@ class IAudioClient {
   [[nodiscard]] virtual uint32_t getBufferSize(uint32_t& frames) = 0;
   [[nodiscard]] virtual uint32_t start() = 0;
   // Bounded: returns within the backend's time-out even when the server hangs.
+  // A render stream plays out what was written first, unless dropQueued().
   [[nodiscard]] virtual uint32_t stop() = 0;
   // Capture: frames in the next packet (0: none ready).
   [[nodiscard]] virtual uint32_t getNextPacketSize(uint32_t& frames) = 0;
@@ -154,6 +155,10 @@ class IAudioClient {
   // Render: hands `frames` frames of the stream's format (GetBuffer and
   // ReleaseBuffer in one); at most the buffer size.
   [[nodiscard]] virtual uint32_t writeBuffer(const uint8_t* data, uint32_t frames, uint32_t flags) = 0;
+  // Render: what was written and not yet played is dropped, so that the next
+  // stop() returns without playing it out (a stream cut short: a stopped
+  // measurement, a closing program).
+  [[nodiscard]] virtual uint32_t dropQueued() { return S_Ok; }
 };
 
 // Endpoint volume notifications; called on a thread of the audio system.
@@ -230,6 +235,13 @@ class IAudioSystem {
   virtual ~IAudioSystem() = default;
   [[nodiscard]] virtual uint32_t createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) = 0;
   virtual std::string description() const = 0;
+  // Sets `changed` (from a thread of the system) whenever the audio server may
+  // have come or gone, until unwatched: its connection dropped, or its socket
+  // appeared. A watcher then asks createEnumerator again instead of asking on
+  // a timer. E_NoInterface: the system cannot tell (ask it now and then).
+  // unwatchService returns only once no thread of the system sets `changed`.
+  [[nodiscard]] virtual uint32_t watchService(Event*) { return E_NoInterface; }
+  virtual void unwatchService(Event*) {}
 };
 
 // The process's audio system: the one set last, else PulseAudio (the default

@@ -1,6 +1,9 @@
 #include "platform/audio/pulse_audio.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +108,28 @@ Info infoOf(const T* i, bool capture) {
   return info;
 }
 
+}  // namespace
+
+std::string pulseServerSocketPath(const std::string& server) {
+  std::string s = server;
+  if (s.empty())
+    if (const char* e = std::getenv("PULSE_SERVER")) s = e;
+  if (s.empty()) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr && runtime[0] == '/' ? std::string(runtime) + "/pulse/native" : std::string();
+  }
+  s = s.substr(0, s.find_first_of(" \t"));
+  if (!s.empty() && s[0] == '{') {
+    const size_t close = s.find('}');
+    if (close == std::string::npos) return {};
+    s = s.substr(close + 1);
+  }
+  if (s.rfind("unix:", 0) == 0) s = s.substr(5);
+  return !s.empty() && s[0] == '/' ? s : std::string();
+}
+
+namespace {
+
 class PulseSystem;
 
 class PulseStore : public IPropertyStore {
@@ -128,7 +153,7 @@ class PulseStore : public IPropertyStore {
 
 class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<PulseSystem> {
  public:
-  explicit PulseSystem(std::string server) : server_(std::move(server)) {}
+  explicit PulseSystem(std::string server) : server_(std::move(server)), socketPath_(pulseServerSocketPath(server_)) {}
   ~PulseSystem() override {
     {
       std::lock_guard lock(eventMutex_);
@@ -139,6 +164,8 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     if (ml_ != nullptr) pa_threaded_mainloop_stop(ml_);
     dropContext();
     if (sweep_ != nullptr) pa_threaded_mainloop_get_api(ml_)->time_free(sweep_);
+    if (socketWatch_ != nullptr) pa_threaded_mainloop_get_api(ml_)->io_free(socketWatch_);
+    if (inotify_ >= 0) ::close(inotify_);
     if (ml_ != nullptr) pa_threaded_mainloop_free(ml_);
   }
   uint32_t createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) override;
@@ -149,10 +176,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   // until a new one is ready.
   uint32_t connect() {
     std::lock_guard lock(connectMutex_);
-    if (ml_ == nullptr) {
-      ml_ = pa_threaded_mainloop_new();
-      if (ml_ == nullptr || pa_threaded_mainloop_start(ml_) < 0) return E_Fail;
-    }
+    if (uint32_t rc = startLoop()) return rc;
     pa_threaded_mainloop_lock(ml_);
     if (ctx_ != nullptr && pa_context_get_state(ctx_) == PA_CONTEXT_READY) {
       pa_threaded_mainloop_unlock(ml_);
@@ -161,14 +185,19 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     const bool again = ctx_ != nullptr;
     dropContext();
     ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "velmorine-service");
+    contextWasReady_ = false;
     pa_context_set_state_callback(ctx_, &PulseSystem::onState, this);
     bool ok = pa_context_connect(ctx_, server_.empty() ? nullptr : server_.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-    while (ok) {
-      pa_context_state_t st = pa_context_get_state(ctx_);
-      if (st == PA_CONTEXT_READY) break;
-      if (!PA_CONTEXT_IS_GOOD(st)) ok = false;
-      else pa_threaded_mainloop_wait(ml_);
-    }
+    // Bounded: a server that accepts but never answers (stopped, hung) counts
+    // as not running; the attempt is dropped at the next connect.
+    if (ok)
+      ok = waitLocked(
+               [&] {
+                 const pa_context_state_t st = pa_context_get_state(ctx_);
+                 return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
+               },
+               kConnectLimit) &&
+           pa_context_get_state(ctx_) == PA_CONTEXT_READY;
     if (ok) {
       pa_context_set_subscribe_callback(ctx_, &PulseSystem::onEvent, this);
       pa_operation* op = pa_context_subscribe(
@@ -176,8 +205,6 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
                                                     PA_SUBSCRIPTION_MASK_CARD | PA_SUBSCRIPTION_MASK_SERVER),
           nullptr, nullptr);
       if (op) pa_operation_unref(op);
-      if (sweep_ == nullptr) sweep_ = pa_threaded_mainloop_get_api(ml_)->time_new(
-                                 pa_threaded_mainloop_get_api(ml_), nextSweep(), &PulseSystem::onSweep, this);
     }
     pa_threaded_mainloop_unlock(ml_);
     if (!ok) return E_ServiceNotRunning;
@@ -230,7 +257,10 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
       const pa_stream_state_t st = pa_stream_get_state(meter->stream);
       if (st == PA_STREAM_FAILED || st == PA_STREAM_TERMINATED) closeMeter(meter);
     }
-    if (meter == nullptr) meter = openMeter(info);
+    if (meter == nullptr) {
+      meter = openMeter(info);
+      if (meter != nullptr) armSweep();
+    }
     if (meter == nullptr) {
       meters_.erase(info.id);
     } else {
@@ -240,6 +270,37 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     }
     pa_threaded_mainloop_unlock(ml_);
     return S_Ok;
+  }
+
+  // The server's coming is seen on its socket (inotify on the socket's folder,
+  // and on the folder above for a folder made later), its going on the
+  // context; both on the server's thread, so nothing asks on a timer.
+  uint32_t watchService(kwplat::Event* changed) override {
+    if (changed == nullptr) return E_Pointer;
+    if (socketPath_.empty()) return E_NoInterface;
+    {
+      std::lock_guard lock(connectMutex_);
+      if (uint32_t rc = startLoop()) return rc;
+      pa_threaded_mainloop_lock(ml_);
+      if (inotify_ < 0) {
+        inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (inotify_ >= 0) {
+          armSocketWatch(inotify_);
+          pa_mainloop_api* api = pa_threaded_mainloop_get_api(ml_);
+          socketWatch_ = api->io_new(api, inotify_, PA_IO_EVENT_INPUT, &PulseSystem::onSocketFolder, this);
+        }
+      }
+      const bool watching = socketWatch_ != nullptr;
+      pa_threaded_mainloop_unlock(ml_);
+      if (!watching) return E_NoInterface;
+    }
+    std::lock_guard lock(watchMutex_);
+    watchers_.push_back(changed);
+    return S_Ok;
+  }
+  void unwatchService(kwplat::Event* changed) override {
+    std::lock_guard lock(watchMutex_);
+    watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), changed), watchers_.end());
   }
 
   // One introspection pass over sinks and sources.
@@ -262,7 +323,11 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
           pa_threaded_mainloop_signal(c->self->ml_, 0);
         },
         &c);
-    waitFor(op);
+    if (!waitFor(op)) {
+      pa_threaded_mainloop_unlock(ml_);
+      out.clear();
+      return E_ServiceNotRunning;  // no answer in time: as good as gone
+    }
     op = pa_context_get_source_info_list(
         ctx_,
         [](pa_context*, const pa_source_info* i, int eol, void* ud) {
@@ -271,8 +336,12 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
           pa_threaded_mainloop_signal(c->self->ml_, 0);
         },
         &c);
-    waitFor(op);
+    const bool sources = waitFor(op);
     pa_threaded_mainloop_unlock(ml_);
+    if (!sources) {
+      out.clear();
+      return E_ServiceNotRunning;  // no answer in time: as good as gone
+    }
     std::lock_guard lock(eventMutex_);
     for (const auto& i : out) {
       known_[{i.capture, i.index}] = i.id;
@@ -305,8 +374,9 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
           pa_threaded_mainloop_signal(c->self->ml_, 0);
         },
         &c);
-    waitFor(op);
+    const bool answered = waitFor(op);
     pa_threaded_mainloop_unlock(ml_);
+    if (!answered) return E_ServiceNotRunning;
     return c.done ? S_Ok : E_Fail;
   }
 
@@ -371,13 +441,107 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     uint32_t index;
   };
 
-  void waitFor(pa_operation* op) {
-    if (op == nullptr) return;
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(ml_);
-    pa_operation_unref(op);
+  // How long a connection or an answer of the server may take: short, so that
+  // a server that hangs holds no caller (a closing program's workers) for long.
+  static constexpr auto kConnectLimit = std::chrono::milliseconds(1000);
+  static constexpr auto kAnswerLimit = std::chrono::milliseconds(1000);
+
+  // The main loop, started once (connect lock held).
+  uint32_t startLoop() {
+    if (ml_ != nullptr) return S_Ok;
+    ml_ = pa_threaded_mainloop_new();
+    if (ml_ == nullptr) return E_Fail;
+    if (pa_threaded_mainloop_start(ml_) < 0) {
+      pa_threaded_mainloop_free(ml_);
+      ml_ = nullptr;
+      return E_Fail;
+    }
+    return S_Ok;
   }
 
-  static void onState(pa_context*, void* ud) { pa_threaded_mainloop_signal(static_cast<PulseSystem*>(ud)->ml_, 0); }
+  // Main-loop lock held: waits until `done`, at most `limit`; a timer on the
+  // loop wakes the wait at the limit. True when done.
+  template <typename Done>
+  bool waitLocked(Done done, std::chrono::milliseconds limit) {
+    if (done()) return true;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    pa_time_event* wake = ctx_ != nullptr
+                              ? pa_context_rttime_new(ctx_, pa_rtclock_now() + static_cast<pa_usec_t>(limit.count()) * 1000,
+                                                      &PulseSystem::onWake, this)
+                              : nullptr;
+    bool ok = false;
+    while (!(ok = done()) && std::chrono::steady_clock::now() < end) pa_threaded_mainloop_wait(ml_);
+    if (wake != nullptr) pa_threaded_mainloop_get_api(ml_)->time_free(wake);
+    return ok;
+  }
+  static void onWake(pa_mainloop_api*, pa_time_event*, const timeval*, void* ud) {
+    pa_threaded_mainloop_signal(static_cast<PulseSystem*>(ud)->ml_, 0);
+  }
+
+  // Main-loop lock held: the operation's end, bounded; one that does not end
+  // in time is cancelled (no callback after). True when it ended.
+  bool waitFor(pa_operation* op) {
+    if (op == nullptr) return false;
+    const bool ended = waitLocked([&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, kAnswerLimit);
+    if (!ended) pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return ended;
+  }
+
+  // A context that was ready and fails tells the watchers the server went;
+  // a failed attempt to connect tells nobody (it would wake them for ever).
+  static void onState(pa_context* c, void* ud) {
+    auto* self = static_cast<PulseSystem*>(ud);
+    const pa_context_state_t st = pa_context_get_state(c);
+    if (st == PA_CONTEXT_READY) {
+      self->contextWasReady_ = true;
+    } else if (!PA_CONTEXT_IS_GOOD(st) && self->contextWasReady_) {
+      self->contextWasReady_ = false;
+      self->notifyWatchers();
+    }
+    pa_threaded_mainloop_signal(self->ml_, 0);
+  }
+
+  void notifyWatchers() {
+    std::lock_guard lock(watchMutex_);
+    for (auto* e : watchers_) e->set();
+  }
+
+  // Main-loop lock held: watches the socket's folder for the socket and the
+  // folder above for the folder; again after each change, as either may have
+  // been made meanwhile.
+  void armSocketWatch(int fd) const {
+    const size_t slash = socketPath_.rfind('/');
+    const std::string folder = slash == 0 ? "/" : socketPath_.substr(0, slash);
+    const size_t up = folder.rfind('/');
+    const std::string parent = up == 0 ? "/" : folder.substr(0, up);
+    (void)::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    if (folder != parent) (void)::inotify_add_watch(fd, parent.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  static void onSocketFolder(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* ud) {
+    auto* self = static_cast<PulseSystem*>(ud);
+    const size_t slash = self->socketPath_.rfind('/');
+    const std::string socketName = self->socketPath_.substr(slash + 1);
+    const std::string folder = self->socketPath_.substr(0, slash);
+    const std::string folderName = folder.substr(folder.rfind('/') + 1);
+    bool relevant = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        inotify_event ev;
+        std::memcpy(&ev, buffer + at, sizeof ev);
+        const std::string name = ev.len > 0 ? std::string(buffer + at + sizeof ev, strnlen(buffer + at + sizeof ev, ev.len))
+                                            : std::string();
+        if (name == socketName || name == folderName || (ev.mask & IN_Q_OVERFLOW) != 0) relevant = true;
+        at += static_cast<ssize_t>(sizeof ev + ev.len);
+      }
+    }
+    if (!relevant) return;
+    self->armSocketWatch(fd);
+    self->notifyWatchers();
+  }
 
   static constexpr uint32_t kPeakRate = 50;  // peak readings a second
   static constexpr auto kPeakWindow = std::chrono::milliseconds(100);
@@ -444,6 +608,16 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     }
   }
 
+  // Main-loop and meter locks held: the sweep runs while meters are open, so
+  // a program that reads no meter is not woken for it.
+  void armSweep() {
+    if (sweepArmed_) return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(ml_);
+    if (sweep_ == nullptr) sweep_ = api->time_new(api, nextSweep(), &PulseSystem::onSweep, this);
+    else api->time_restart(sweep_, nextSweep());
+    sweepArmed_ = sweep_ != nullptr;
+  }
+
   // Closes the meters nobody reads any more; runs on the server's thread.
   static const timeval* nextSweep() {
     thread_local timeval tv;
@@ -462,7 +636,9 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
         ++it;
       }
     }
-    api->time_restart(e, nextSweep());
+    // A time event fires once: restarted only while there is a meter to sweep.
+    self->sweepArmed_ = !self->meters_.empty();
+    if (self->sweepArmed_) api->time_restart(e, nextSweep());
   }
 
   // Main-loop lock held (or the loop stopped): forgets the context and what
@@ -604,6 +780,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   }
 
   std::string server_;
+  const std::string socketPath_;  // empty: a server that cannot be watched
   std::string defaultSink_, defaultSource_;
   std::mutex connectMutex_;
   pa_threaded_mainloop* ml_ = nullptr;
@@ -615,6 +792,13 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   std::mutex meterMutex_;
   std::map<std::u16string, std::unique_ptr<Meter>> meters_;
   pa_time_event* sweep_ = nullptr;
+  bool sweepArmed_ = false;  // under the meter lock
+  // The context's state as the server's thread saw it last.
+  std::atomic<bool> contextWasReady_{false};
+  int inotify_ = -1;
+  pa_io_event* socketWatch_ = nullptr;
+  std::mutex watchMutex_;
+  std::vector<kwplat::Event*> watchers_;
 
   std::mutex eventMutex_;
   std::condition_variable eventCv_;
@@ -717,6 +901,7 @@ class PulseClient : public IAudioClient {
       lost_ = false;
       ready_ = false;
     }
+    dropQueued_ = false;
     pa_sample_spec ss;
     (void)sampleSpecOf(format_, ss);
     const uint32_t periodBytes = std::max<uint32_t>(1, format_.rate / 100) * format_.blockAlign;
@@ -786,7 +971,7 @@ class PulseClient : public IAudioClient {
     }
     if (s != nullptr) {
       pa_threaded_mainloop* ml = sys_->mainloop();
-      if (!info_.capture && !loopback_) drain(s);
+      if (!info_.capture && !loopback_ && !dropQueued_) drain(s);
       // Under the main-loop lock no callback runs; after it none will.
       pa_threaded_mainloop_lock(ml);
       pa_stream_set_state_callback(s, nullptr, nullptr);
@@ -826,6 +1011,13 @@ class PulseClient : public IAudioClient {
     if (!packets_.empty() && event_ != nullptr) event_->set();
     return S_Ok;
   }
+  uint32_t dropQueued() override {
+    if (!initialized_) return E_NotInitialized;
+    if (info_.capture || loopback_) return E_WrongEndpointType;
+    dropQueued_ = true;  // the disconnect at stop drops it with the stream
+    prefill_.clear();
+    return S_Ok;
+  }
   uint32_t writeBuffer(const uint8_t* data, uint32_t frames, uint32_t flags) override {
     if (!initialized_) return E_NotInitialized;
     if (info_.capture || loopback_) return E_WrongEndpointType;
@@ -856,7 +1048,9 @@ class PulseClient : public IAudioClient {
   }
 
  private:
-  static constexpr int kStartTimeoutMs = 2000;
+  // A server that does not make the stream in a second counts as gone (as
+  // for its connection and answers), so no caller waits on it for long.
+  static constexpr int kStartTimeoutMs = 1000;
   static constexpr int kDrainTimeoutMs = 500;
   static constexpr size_t kMaxQueuedPackets = 400;
   struct Packet {
@@ -970,6 +1164,7 @@ class PulseClient : public IAudioClient {
   Event* event_ = nullptr;
   std::deque<Packet> packets_;
   std::vector<uint8_t> prefill_;  // client thread only
+  bool dropQueued_ = false;       // client thread only
 };
 
 class PulseDevice : public IDevice {

@@ -19,9 +19,18 @@ namespace kwplat::audio {
 
 // `server`: a PulseAudio server string ("unix:/path/native"); empty: the
 // environment's default. Connects on the first enumerator; E_ServiceNotRunning
-// when no server answers, also once a connected server has gone, until it
-// answers again.
+// when no server answers (in 1 s), also once a connected server has gone,
+// until it answers again. Every wait for the server is bounded: a connection,
+// an answer and a stream's start 1 s, a render stream's play-out at stop 0.5 s.
+// Its coming (the socket appearing) and going (the connection failing) are
+// told to service watchers, for a server on a file system socket.
 std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server);
+
+// The file system socket a server string leads to ("unix:/path" or "/path",
+// either after a "{machine id}", the first of a list); for an empty string the
+// environment's PULSE_SERVER, else "$XDG_RUNTIME_DIR/pulse/native", where
+// libpulse looks. Empty for a network server: its coming cannot be watched.
+std::string pulseServerSocketPath(const std::string& server);
 
 // The instance id of a USB audio device from PulseAudio device properties;
 // empty when the properties do not name a USB device.

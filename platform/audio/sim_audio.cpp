@@ -291,11 +291,27 @@ void SimAudioSystem::setFault(std::u16string_view id, SimOp op, uint32_t hresult
   auto key = std::make_pair(std::u16string(id), static_cast<int>(op));
   if (hresult == 0) faults_.erase(key);
   else faults_[key] = hresult;
+  if (id.empty())
+    for (auto* e : serviceWatchers_) e->set();
 }
 
 void SimAudioSystem::clearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+  for (auto* e : serviceWatchers_) e->set();
+}
+
+uint32_t SimAudioSystem::watchService(Event* changed) {
+  if (changed == nullptr) return E_Pointer;
+  std::lock_guard lock(mutex_);
+  serviceWatchers_.push_back(changed);
+  return S_Ok;
+}
+
+void SimAudioSystem::unwatchService(Event* changed) {
+  std::lock_guard lock(mutex_);
+  serviceWatchers_.erase(std::remove(serviceWatchers_.begin(), serviceWatchers_.end(), changed),
+                         serviceWatchers_.end());
 }
 
 void SimAudioSystem::setStalled(std::u16string_view renderId, bool stalled) {

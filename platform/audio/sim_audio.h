@@ -83,6 +83,10 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
 
   uint32_t createEnumerator(std::shared_ptr<IDeviceEnumerator>& out) override;
   std::string description() const override { return "simulated audio"; }
+  // A watcher hears of every change of the system-wide faults (a server made
+  // to fail or to answer again).
+  uint32_t watchService(Event* changed) override;
+  void unwatchService(Event* changed) override;
 
   // --- Driving ----------------------------------------------------------------
   // Adds an endpoint (OnDeviceAdded follows); returns its id. An endpoint of the
@@ -196,6 +200,7 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   std::vector<std::shared_ptr<Endpoint>> endpoints_;  // enumeration order
   std::map<std::pair<std::u16string, int>, uint32_t> faults_;
   std::vector<std::u16string> stalled_;
+  std::vector<Event*> serviceWatchers_;  // under mutex_
   std::map<std::pair<int, int>, std::u16string> chosenDefaults_;  // (flow, role)
   std::map<std::pair<int, int>, std::u16string> lastDefaults_;    // as last announced
 

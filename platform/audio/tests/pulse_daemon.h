@@ -194,6 +194,8 @@ class PulseDaemon {
   static const char* serverName() { return pipeWireWanted() ? "PipeWire's PulseAudio service" : "PulseAudio"; }
   void keepFolder() { keep_ = true; }
   std::string server() const { return "unix:" + dir_ + "/native"; }
+  // The process that serves the socket (to stop and continue it as a hung server).
+  pid_t serverPid() const { return pid_ > 0 ? pid_ : pids_.empty() ? -1 : pids_.back(); }
   const std::string& dir() const { return dir_; }
 
   // Runs a program with the daemon's environment; its standard output, or

@@ -1,5 +1,10 @@
 #include <algorithm>
 
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "platform/audio/tests/audio_test_support.h"
@@ -272,6 +277,40 @@ TEST(Pulse, InstanceIdFromDeviceProperties) {
   EXPECT_EQ(au::pulseInstanceId("pci", "0ecb", "1f45", "pci-0000:00:14.0-usb-0:1:1.0", ""), u"");
   EXPECT_EQ(au::pulseInstanceId("usb", "zz", "1f45", "pci-0000:00:14.0-usb-0:1:1.0", ""), u"");
   EXPECT_EQ(au::pulseInstanceId("usb", "0ecb", "1f45", "garbage", ""), u"");
+}
+
+TEST(Pulse, ServerSocketPathOfServerStrings) {
+  const struct {
+    const char* server;
+    const char* socket;
+  } cases[] = {
+      {"unix:/run/user/1000/pulse/native", "/run/user/1000/pulse/native"},
+      {"/tmp/kw/native", "/tmp/kw/native"},
+      {"{4a1b}unix:/tmp/kw/native", "/tmp/kw/native"},
+      {"unix:/tmp/a/native tcp:host:4713", "/tmp/a/native"},  // the first of a list
+      {"tcp:localhost:4713", ""},                            // a network server: nothing to watch
+      {"localhost", ""},
+      {"{4a1b", ""},
+      {"unix:relative/native", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(au::pulseServerSocketPath(c.server), c.socket) << c.server;
+
+  // No server named: where libpulse looks, PULSE_SERVER first.
+  const auto saved = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto pulseServer = saved("PULSE_SERVER"), runtime = saved("XDG_RUNTIME_DIR");
+  ::setenv("XDG_RUNTIME_DIR", "/run/user/77", 1);
+  ::unsetenv("PULSE_SERVER");
+  EXPECT_EQ(au::pulseServerSocketPath(""), "/run/user/77/pulse/native");
+  ::setenv("PULSE_SERVER", "unix:/srv/p/native", 1);
+  EXPECT_EQ(au::pulseServerSocketPath(""), "/srv/p/native");
+  ::unsetenv("PULSE_SERVER");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(au::pulseServerSocketPath(""), "");
+  if (pulseServer) ::setenv("PULSE_SERVER", pulseServer->c_str(), 1);
+  if (runtime) ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
 }
 
 }  // namespace
