@@ -739,8 +739,8 @@ class SimulatorAudio {
 }  // namespace
 
 // The ear calibration on a simulated Evrin, with the endpoints the program
-// finds for it (the headset's game output and its microphone, which in the
-// ear hears the game output): the left ear's measurement moves the wizard to
+// finds for it (the headset's game output and its microphone, which the
+// simulator lets hear the game output, as in the ear): the left ear's measurement moves the wizard to
 // the right ear and its file holds the sweep. Without the simulator's audio
 // the program looked for the headset's endpoints on a sound server and the
 // measurement failed.
@@ -759,27 +759,9 @@ TEST_F(RealService, AnEarMeasurementOnTheSimulatedHeadsetRecordsTheSweep) {
   ASSERT_TRUE(waitUntil([&] { return app_->audioLibrary()->controllerCount() == 3; }, 30000))
       << "the headset's endpoints were not found: " << app_->audioLibrary()->controllerCount();
 
-  // The microphone hears the game output, as a calibration microphone in the ear does.
-  auto sim = std::dynamic_pointer_cast<au::SimAudioSystem>(au::audioSystem());
-  ASSERT_TRUE(sim);
-  std::shared_ptr<au::IDeviceEnumerator> enumerator;
-  ASSERT_EQ(sim->createEnumerator(enumerator), au::S_Ok);
-  std::vector<std::shared_ptr<au::IDevice>> endpoints;
-  ASSERT_EQ(enumerator->enumAudioEndpoints(au::DataFlow::All, au::StateActive, endpoints), au::S_Ok);
-  std::u16string mic, game;
-  for (const auto& e : endpoints) {
-    const std::u16string instance = au::connectedInstanceId(*sim, *e);
-    au::DataFlow flow = au::DataFlow::Render;
-    std::u16string id;
-    ASSERT_EQ(e->getDataFlow(flow), au::S_Ok);
-    ASSERT_EQ(e->getId(id), au::S_Ok);
-    if (instance.find(u"PID_1F48") == std::u16string::npos) continue;
-    if (flow == au::DataFlow::Capture) mic = id;
-    else if (instance.find(u"MI_00") != std::u16string::npos) game = id;
-  }
-  ASSERT_FALSE(mic.empty());
-  ASSERT_FALSE(game.empty());
-  ASSERT_EQ(sim->setHears(mic, game), au::S_Ok);
+  // Nothing set up for it: the simulated headset's microphone hears its own
+  // game output, as a calibration microphone in the ear does.
+  ASSERT_TRUE(std::dynamic_pointer_cast<au::SimAudioSystem>(au::audioSystem()));
 
   auto calibration = app_->calibrationProperty();
   calibration->setNextCalibratitionState();

@@ -758,6 +758,7 @@ uint32_t SimAudioSystem::syncDevices() {
   struct Found {
     SimEndpointSpec spec;
     std::u16string id;
+    std::string device;  // the USB device the interface belongs to
   };
   std::vector<Found> found;
   for (DataFlow flow : {DataFlow::Render, DataFlow::Capture}) {
@@ -777,6 +778,8 @@ uint32_t SimAudioSystem::syncDevices() {
       f.spec.description = flow == DataFlow::Render ? u"Speakers" : u"Microphone";
       f.spec.friendlyName = f.spec.description + u" (" + toUtf16(desc) + u")";
       f.id = endpointId(f.spec.deviceName, flow);
+      usb::DevNode parent;
+      if (devices->nodes->parent(i.node, parent) == 0) (void)devices->nodes->instanceId(parent, f.device);
       found.push_back(std::move(f));
     }
   }
@@ -804,6 +807,19 @@ uint32_t SimAudioSystem::syncDevices() {
       fedIds_[f.id] = true;
       added.push_back(f.id);
     }
+  }
+  // A headset's microphone sits by its ear cup: it hears the headset's game
+  // output (its render interface 0), as a calibration in the ear needs.
+  for (const auto& mic : found) {
+    if (mic.spec.flow != DataFlow::Capture || mic.device.empty() ||
+        std::find(added.begin(), added.end(), mic.id) == added.end())
+      continue;
+    for (const auto& out : found)
+      if (out.spec.flow == DataFlow::Render && out.device == mic.device &&
+          out.spec.instanceId.find(u"&MI_00") != std::u16string::npos) {
+        (void)setHears(mic.id, out.id);
+        break;
+      }
   }
   for (const auto& id : removed) {
     invalidateStreams(id);

@@ -146,7 +146,9 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   std::vector<std::u16string> endpointIds() const;
 
   // Follows the USB audio interfaces of a device platform: each render or
-  // capture interface becomes an endpoint while present. Replaces an earlier
+  // capture interface becomes an endpoint while present; a device's capture
+  // endpoint hears its render interface 0 (setHears), as a headset's
+  // microphone by its ear cup does. Replaces an earlier
   // attachment. 0 or the backend's error.
   uint32_t attachDevices(std::shared_ptr<DeviceBackend> devices);
   void detachDevices();

@@ -92,6 +92,41 @@ TEST(SimAudio, PluggingASimulatedHeadsetBringsItsEndpointsAndUnpluggingTakesThem
   EXPECT_NE(std::find(instances.begin(), instances.end(), u"USB\\VID_0ECB&PID_1F45&MI_00\\1-1:1.0"), instances.end());
   EXPECT_NE(std::find(instances.begin(), instances.end(), u"USB\\VID_0ECB&PID_1F45&MI_02\\1-1:1.2"), instances.end());
 
+  // The headset's microphone hears its game output (interface 0), not its chat
+  // output: what a measurement in the ear records.
+  {
+    std::u16string gameId, chatId, micId;
+    for (const auto& x : eps) {
+      if (x.flow == au::DataFlow::Capture) micId = x.id;
+      else if (x.instance.find(u"&MI_00") != std::u16string::npos) gameId = x.id;
+      else chatId = x.id;
+    }
+    std::shared_ptr<au::IDevice> micDevice;
+    ASSERT_EQ(e->getDevice(micId, micDevice), 0u);
+    std::unique_ptr<au::IAudioClient> rec;
+    ASSERT_EQ(micDevice->activateAudioClient(rec), 0u);
+    std::vector<uint8_t> mix;
+    ASSERT_EQ(rec->getMixFormat(mix), 0u);
+    ASSERT_EQ(rec->initialize(au::ShareMode::Shared, 0, au::kDevicePeriodHns, 0, mix), 0u);
+    ASSERT_EQ(rec->start(), 0u);
+    const auto heard = [&](const std::u16string& output) {
+      EXPECT_EQ(sys->play(output, std::vector<float>(2 * 480, 0.25f), 2), 0u);
+      std::vector<uint8_t> data;
+      uint32_t n = 0, flags = 0;
+      float top = 0.0f;
+      while (rec->readPacket(data, n, flags) == 0 && n > 0)
+        for (size_t i = 0; i + sizeof(float) <= data.size(); i += sizeof(float)) {
+          float v;
+          std::memcpy(&v, data.data() + i, sizeof v);
+          top = std::max(top, std::fabs(v));
+        }
+      return top;
+    };
+    EXPECT_NEAR(heard(gameId), 0.25f, 1e-6) << "the game output is heard";
+    EXPECT_EQ(heard(chatId), 0.0f) << "the chat output is not";
+    EXPECT_EQ(rec->stop(), 0u);
+  }
+
   ASSERT_EQ(bus.unplug("hs"), 0u);
   for (const auto& x : eps) {
     ASSERT_TRUE(client.waitFor("removed", x.id));
