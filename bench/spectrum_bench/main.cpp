@@ -1,8 +1,10 @@
 // Prints the spectrum path's figures beside their targets:
 //  - cost per 10-ms packet of 48 kHz stereo float (fold to mono, the 1201-point
 //    transform every 1201 samples, the 60 bands), as a share of one core;
-//  - latency from a tone starting to its band rising, over a private PulseAudio
-//    daemon (the loopback capture of the provider's headset client).
+//  - latency from a tone starting to play to its band rising, over a private
+//    PulseAudio daemon (the loopback capture of the provider's headset client),
+//    the start taken from the server's timing of the game's stream; also from
+//    the moment the game wrote it, its own queue included.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <pulse/pulseaudio.h>
 
 #include "app/audio_clients.h"
 #include "app/audio_dev_provider.h"
@@ -72,7 +76,89 @@ class Watcher : public IVAudioDeviceVolumeCallbacks {
   std::optional<std::chrono::steady_clock::time_point> risen;
 };
 
-constexpr int kRuns = 15;
+// The game: a playback stream of its own on the headset's output, with the
+// server's timing, so the moment a written sample starts to play is known
+// (now plus the stream's latency: its queue and the sink's own).
+class Game {
+ public:
+  ~Game() {
+    if (ml_ == nullptr) return;
+    pa_threaded_mainloop_stop(ml_);
+    if (stream_ != nullptr) {
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+    }
+    if (ctx_ != nullptr) {
+      pa_context_disconnect(ctx_);
+      pa_context_unref(ctx_);
+    }
+    pa_threaded_mainloop_free(ml_);
+  }
+  bool open(const std::string& server, const char* sink) {
+    ml_ = pa_threaded_mainloop_new();
+    if (ml_ == nullptr || pa_threaded_mainloop_start(ml_) < 0) return false;
+    pa_threaded_mainloop_lock(ml_);
+    ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "spectrum-bench-game");
+    pa_context_set_state_callback(ctx_, [](pa_context*, void* ml) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ml), 0); }, ml_);
+    bool ok = pa_context_connect(ctx_, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    while (ok && pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+      if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx_))) ok = false;
+      else pa_threaded_mainloop_wait(ml_);
+    }
+    if (ok) {
+      const pa_sample_spec ss{PA_SAMPLE_FLOAT32LE, 48000, 2};
+      stream_ = pa_stream_new(ctx_, "game", &ss, nullptr);
+      pa_stream_set_state_callback(stream_, [](pa_stream*, void* ml) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ml), 0); }, ml_);
+      pa_stream_set_write_callback(stream_, [](pa_stream*, size_t, void* ml) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ml), 0); }, ml_);
+      // A game's usual queue: two 10-ms periods.
+      pa_buffer_attr attr;
+      attr.maxlength = static_cast<uint32_t>(-1);
+      attr.tlength = kPeriodBytes * 2;
+      attr.prebuf = static_cast<uint32_t>(-1);
+      attr.minreq = kPeriodBytes;
+      attr.fragsize = static_cast<uint32_t>(-1);
+      const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                                        PA_STREAM_AUTO_TIMING_UPDATE);
+      ok = pa_stream_connect_playback(stream_, sink, &attr, flags, nullptr, nullptr) >= 0;
+      while (ok && pa_stream_get_state(stream_) != PA_STREAM_READY) {
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) ok = false;
+        else pa_threaded_mainloop_wait(ml_);
+      }
+    }
+    pa_threaded_mainloop_unlock(ml_);
+    return ok;
+  }
+  struct Written {
+    std::chrono::steady_clock::time_point written, plays;
+  };
+  // Writes one period of stereo frames once the server wants it.
+  Written write(const float* frames) {
+    pa_threaded_mainloop_lock(ml_);
+    while (pa_stream_writable_size(stream_) < kPeriodBytes && pa_stream_get_state(stream_) == PA_STREAM_READY)
+      pa_threaded_mainloop_wait(ml_);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    const bool timed = pa_stream_get_latency(stream_, &latency, &negative) == 0 && negative == 0;
+    const auto now = std::chrono::steady_clock::now();
+    (void)pa_stream_write(stream_, frames, kPeriodBytes, nullptr, 0, PA_SEEK_RELATIVE);
+    pa_threaded_mainloop_unlock(ml_);
+    return {now, now + std::chrono::microseconds(timed ? latency : 0)};
+  }
+  static constexpr size_t kPeriodFrames = 480;
+  static constexpr size_t kPeriodBytes = kPeriodFrames * 2 * sizeof(float);
+
+ private:
+  pa_threaded_mainloop* ml_ = nullptr;
+  pa_context* ctx_ = nullptr;
+  pa_stream* stream_ = nullptr;
+};
+
+constexpr int kRuns = 40;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 void toneLatency() {
   kwtest::PulseDaemon daemon;
@@ -97,18 +183,14 @@ void toneLatency() {
     std::printf("tone to band latency: not measured (loopback capture did not start)\n");
     return;
   }
-  // A playback stream of our own, so the start of the tone is known.
-  std::unique_ptr<au::IAudioClient> out;
-  kwplat::Event ready(kwplat::Event::Reset::Auto);
-  const auto fmt = au::makeWaveFormat(2, 48000, 32, true, true);
-  uint32_t frames = 0;
-  if (game->activateAudioClient(out) != 0 || out->initialize(au::ShareMode::Shared, 0, au::kDevicePeriodHns, 0, fmt) != 0 ||
-      out->setEventHandle(&ready) != 0 || out->getBufferSize(frames) != 0 || out->start() != 0) {
+  Game out;
+  if (!out.open(daemon.server(), "kw_game")) {
     std::printf("tone to band latency: not measured (no playback stream)\n");
     return;
   }
   // A loopback stream of our own on the same output: when the tone reaches
-  // the capture side, so the time splits into the sound path and the spectrum's.
+  // the capture side, so the time splits into the sound server's path and
+  // the spectrum's.
   std::unique_ptr<au::IAudioClient> probe;
   kwplat::Event probeReady(kwplat::Event::Reset::Auto);
   std::vector<uint8_t> mix;
@@ -124,55 +206,63 @@ void toneLatency() {
       if (wantTone && fl == 0) tone = true;
     return tone;
   };
-  std::vector<float> buf(2 * frames);
-  std::vector<double> latencies, arrivals;
+  std::vector<float> buf(2 * Game::kPeriodFrames);
+  const auto fill = [&](double hz, float amplitude, size_t& pos) {
+    for (size_t f = 0; f < Game::kPeriodFrames; ++f, ++pos)
+      buf[2 * f] = buf[2 * f + 1] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * pos / 48000.0));
+  };
+  std::vector<double> fromPlay, fromWrite, arrivals;
   for (int run = 0; run < kRuns; ++run) {
-    // A second of silence, then the tone until the band rises.
-    for (int i = 0; i < 100; ++i) {
-      (void)ready.wait(50);
-      std::fill(buf.begin(), buf.end(), 0.0f);
-      (void)out->writeBuffer(reinterpret_cast<const uint8_t*>(buf.data()), frames, 0);
+    // 100 ms of a tone of another band first: the capture's partly filled
+    // block then holds no 1 kHz from the run before, which would lift the
+    // band with the first new packet. Then a second of silence.
+    size_t pos = 0;
+    for (int i = 0; i < 10; ++i) {
+      fill(5000.0, 0.1f, pos);
+      (void)out.write(buf.data());
     }
+    std::fill(buf.begin(), buf.end(), 0.0f);
+    for (int i = 0; i < 100; ++i) (void)out.write(buf.data());
     {
       std::lock_guard l(watcher.m);
       watcher.risen.reset();
     }
     (void)drainProbe(false);
-    const auto start = std::chrono::steady_clock::now();
+    std::optional<Game::Written> toneStart;
     std::optional<std::chrono::steady_clock::time_point> arrived;
-    size_t pos = 0;
+    pos = 0;
     for (int i = 0; i < 100; ++i) {
-      (void)ready.wait(50);
-      for (uint32_t f = 0; f < frames; ++f, ++pos)
-        buf[2 * f] = buf[2 * f + 1] = 0.1f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * pos / 48000.0));
-      (void)out->writeBuffer(reinterpret_cast<const uint8_t*>(buf.data()), frames, 0);
+      fill(1000.0, 0.1f, pos);
+      const auto w = out.write(buf.data());
+      if (!toneStart) toneStart = w;
       if (!arrived && drainProbe(true)) arrived = std::chrono::steady_clock::now();
       std::lock_guard l(watcher.m);
       if (watcher.risen) break;
     }
     std::unique_lock l(watcher.m);
     watcher.cv.wait_for(l, 2s, [&] { return watcher.risen.has_value(); });
-    if (watcher.risen) {
-      latencies.push_back(std::chrono::duration<double, std::milli>(*watcher.risen - start).count());
-      if (arrived) arrivals.push_back(std::chrono::duration<double, std::milli>(*arrived - start).count());
+    if (watcher.risen && toneStart) {
+      using ms = std::chrono::duration<double, std::milli>;
+      fromPlay.push_back(ms(*watcher.risen - toneStart->plays).count());
+      fromWrite.push_back(ms(*watcher.risen - toneStart->written).count());
+      if (arrived) arrivals.push_back(ms(*arrived - toneStart->plays).count());
     }
   }
-  (void)out->stop();
   if (probing) (void)probe->stop();
   client.stopSession();
-  if (latencies.empty()) {
+  if (fromPlay.empty()) {
     std::printf("tone to band latency: the band never rose\n");
     return;
   }
-  std::sort(latencies.begin(), latencies.end());
-  std::printf("tone to band latency: median %.1f ms, worst %.1f ms over %zu runs (target < 50 ms)\n",
-              latencies[latencies.size() / 2], latencies.back(), latencies.size());
-  if (!arrivals.empty()) {
-    std::sort(arrivals.begin(), arrivals.end());
-    std::printf("  of which the sound server's path (written to seen by a loopback stream, checked every 10 ms): "
+  std::printf("tone to band latency, from the tone starting to play: median %.1f ms, worst %.1f ms over %zu tones "
+              "(target < 50 ms)\n",
+              median(fromPlay), *std::max_element(fromPlay.begin(), fromPlay.end()), fromPlay.size());
+  std::printf("  from the game writing it (its own 20-ms queue included): median %.1f ms, worst %.1f ms\n",
+              median(fromWrite), *std::max_element(fromWrite.begin(), fromWrite.end()));
+  if (!arrivals.empty())
+    std::printf("  of which the sound server's path (playing to seen by a loopback stream, checked every 10 ms): "
                 "median %.1f ms, worst %.1f ms\n",
-                arrivals[arrivals.size() / 2], arrivals.back());
-  }
+                median(arrivals), *std::max_element(arrivals.begin(), arrivals.end()));
 }
 
 }  // namespace
