@@ -155,10 +155,11 @@ class Game {
 
 constexpr int kRuns = 40;
 
-double median(std::vector<double> v) {
+double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
+double median(const std::vector<double>& v) { return percentile(v, 0.5); }
 
 void toneLatency() {
   kwtest::PulseDaemon daemon;
@@ -211,7 +212,7 @@ void toneLatency() {
     for (size_t f = 0; f < Game::kPeriodFrames; ++f, ++pos)
       buf[2 * f] = buf[2 * f + 1] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * pos / 48000.0));
   };
-  std::vector<double> fromPlay, fromWrite, arrivals;
+  std::vector<double> fromPlay, fromWrite, arrivals, spectrumSide;
   for (int run = 0; run < kRuns; ++run) {
     // 100 ms of a tone of another band first: the capture's partly filled
     // block then holds no 1 kHz from the run before, which would lift the
@@ -245,7 +246,10 @@ void toneLatency() {
       using ms = std::chrono::duration<double, std::milli>;
       fromPlay.push_back(ms(*watcher.risen - toneStart->plays).count());
       fromWrite.push_back(ms(*watcher.risen - toneStart->written).count());
-      if (arrived) arrivals.push_back(ms(*arrived - toneStart->plays).count());
+      if (arrived) {
+        arrivals.push_back(ms(*arrived - toneStart->plays).count());
+        spectrumSide.push_back(ms(*watcher.risen - *arrived).count());
+      }
     }
   }
   if (probing) (void)probe->stop();
@@ -254,15 +258,20 @@ void toneLatency() {
     std::printf("tone to band latency: the band never rose\n");
     return;
   }
-  std::printf("tone to band latency, from the tone starting to play: median %.1f ms, worst %.1f ms over %zu tones "
-              "(target < 50 ms)\n",
-              median(fromPlay), *std::max_element(fromPlay.begin(), fromPlay.end()), fromPlay.size());
+  std::printf("tone to band latency, from the tone starting to play: median %.1f ms, 90th percentile %.1f ms, worst "
+              "%.1f ms over %zu tones (target < 50 ms)\n",
+              median(fromPlay), percentile(fromPlay, 0.9), *std::max_element(fromPlay.begin(), fromPlay.end()),
+              fromPlay.size());
   std::printf("  from the game writing it (its own 20-ms queue included): median %.1f ms, worst %.1f ms\n",
               median(fromWrite), *std::max_element(fromWrite.begin(), fromWrite.end()));
   if (!arrivals.empty())
     std::printf("  of which the sound server's path (playing to seen by a loopback stream, checked every 10 ms): "
                 "median %.1f ms, worst %.1f ms\n",
                 median(arrivals), *std::max_element(arrivals.begin(), arrivals.end()));
+  if (!spectrumSide.empty())
+    std::printf("  and the spectrum's (seen by a loopback stream to the band risen: the 1201-sample block from 10-ms "
+                "packets): median %.1f ms, worst %.1f ms\n",
+                median(spectrumSide), *std::max_element(spectrumSide.begin(), spectrumSide.end()));
 }
 
 }  // namespace
