@@ -183,6 +183,7 @@ Window {
                 spacing: 8
                 BasicText { text: qsTr("THE MICROPHONE IS OFF"); bold: true; inverted: true }
                 BasicText {
+                    objectName: "compactMutedHint"
                     text: compactWindow.model === DevModel.ModelVelmoraEvrin
                           ? qsTr("INSERT THE BOOM MIC\nOR\nPRESS THE MUTE BUTTON\nON THE HEADPHONES")
                           : qsTr("LOWER THE BOOM MIC\nOR\nPRESS THE MUTE BUTTON\nON THE HEADPHONES")

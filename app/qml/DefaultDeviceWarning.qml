@@ -4,12 +4,14 @@ import QtQuick 2.12
 NoticeBox {
     id: warning
     objectName: "defaultDeviceWarning"
+    // Whether the headset's chat device is the default output.
+    property bool condition: deviceStatusProperty.chatIsDefaultKavOutput
     property bool shownOnce: false
     property bool done: false
     header: qsTr("YOUR VELMORA DEVICE IS NOT CONFIGURED CORRECTLY.")
     description: qsTr("PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND\n THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.")
     firstButton: qsTr("OK")
-    visible: deviceStatusProperty.chatIsDefaultKavOutput && !done
+    visible: condition && !done
     onVisibleChanged: {
         if (visible)
             shownOnce = true

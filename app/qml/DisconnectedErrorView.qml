@@ -77,6 +77,7 @@ Item {
     }
     SpyAnimatedImage {
         id: picture
+        objectName: "disconnectionPicture"
         x: (view.compact ? grid.column1_left : grid.column3_left) + (160 * 2 + 24 - width) / 2
         y: view.compact ? 580 : 460
         source: view.showWirelessDisconnected ? "qrc:/res/unavailable-link.gif" : "qrc:/res/disconnected.gif"

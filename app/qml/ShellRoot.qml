@@ -354,7 +354,11 @@ Item {
     Connections {
         target: systemTrayViewProperty
         function onSignalHideTrayView() {
-            systemTrayIconProperty.setMenuActive(true)
+            // The pop-up also loses the focus to the window its OPEN or help
+            // button (or a double click on the icon) just opened: that window
+            // keeps the tray menu off, its meter and its head tracking on.
+            if (!entryPoint.mainWindowVisible())
+                systemTrayIconProperty.setMenuActive(true)
             trayWindow.hide()
         }
     }

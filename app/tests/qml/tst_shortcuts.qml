@@ -1,6 +1,8 @@
 import QtQuick 2.12
 import QtTest 1.2
 import Sorella 1.0
+import BluetoothState 1.0
+import AncState 1.0
 import "../../qml"
 
 // The debug shortcuts of a main window and of the tray window.
@@ -77,6 +79,53 @@ ShellRoot {
             entryPoint.disableFastQuit = false
             keyClick(Qt.Key_Q, Qt.ControlModifier)
             compare(entryPoint.quits, q + 1)
+        }
+
+        // The state keys act only in the windows that carry them: mute,
+        // Bluetooth and noise cancelling in both main windows, the version
+        // tool tip in the full window only, none in the tray pop-up.
+        function test_state_keys_per_window_data() {
+            return [{ tag: "full", kind: "full", acts: ["M", "B", "A", "V"] },
+                    { tag: "compact", kind: "compact", acts: ["M", "B", "A"] },
+                    { tag: "tray", kind: "tray", acts: [] }]
+        }
+        function test_state_keys_per_window(data) {
+            keys.kind = data.kind
+            var keyOf = { M: Qt.Key_M, B: Qt.Key_B, A: Qt.Key_A, V: Qt.Key_V }
+            var read = {
+                M: function () { return MicVolume.micVolMuted },
+                B: function () { return bluetoothStateProperty.bluetoothState },
+                A: function () { return ancStateProperty.ancState },
+                V: function () { return entryPoint.showVersionToolTip }
+            }
+            var next = {
+                M: function (v) { return !v },
+                B: function (v) { return (v + 1) % BtProperty.BtMaxstate },
+                A: function (v) { return (v + 1) % AncProperty.AncMaxstate },
+                V: function (v) { return !v }
+            }
+            MicVolume.micVolMuted = false
+            bluetoothStateProperty.bluetoothState = BtProperty.BtPairing
+            ancStateProperty.ancState = AncProperty.AncCv
+            entryPoint.showVersionToolTip = false
+            // Off until the chord, in every window.
+            for (var k in keyOf) {
+                var before = read[k]()
+                keyClick(keyOf[k], Qt.ControlModifier)
+                compare(read[k](), before, "Ctrl+" + k + " before the chord")
+            }
+            chord()
+            // Twice, so that the Bluetooth and noise-cancelling steps wrap.
+            for (var round = 0; round < 2; ++round) {
+                for (var key in keyOf) {
+                    var was = read[key]()
+                    keyClick(keyOf[key], Qt.ControlModifier)
+                    var acts = data.acts.indexOf(key) >= 0
+                    compare(read[key](), acts ? next[key](was) : was, "Ctrl+" + key)
+                }
+            }
+            MicVolume.micVolMuted = false
+            entryPoint.showVersionToolTip = false
         }
     }
 }
