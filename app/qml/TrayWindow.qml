@@ -117,7 +117,42 @@ Window {
             Rectangle { width: 132; height: 1; color: accentColor }
         }
 
+        // The state icons have a row of their own above the logo, from the
+        // left: Bluetooth, then noise cancelling 28 px in (the Evrin's at the
+        // left edge); the Evrin's recenter icon at the right.
         Item {
+            objectName: "trayStateRow"
+            anchors.bottom: logoRow.top
+            anchors.bottomMargin: 10
+            width: parent.width
+            height: 24
+            visible: !trayWindow.layout.noConnection
+                     && (trayWindow.layout.bluetooth || trayWindow.layout.anc || trayWindow.layout.recenter)
+            StateIcons {
+                objectName: "trayStateIcons"
+                layoutDirection: Qt.RightToLeft
+                spacing: 4
+                bluetoothVisible: trayWindow.layout.bluetooth
+                ancVisible: trayWindow.layout.anc
+                showPairedName: false
+            }
+            Image {
+                objectName: "trayRecenterIcon"
+                visible: trayWindow.layout.recenter
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/res/btn-recenter.png"
+                opacity: headTrackingDataProperty.headTrackingState ? 1 : 0.3
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: if (headTrackingDataProperty.headTrackingState) headTrackingDataProperty.recenter()
+                }
+            }
+        }
+
+        Item {
+            id: logoRow
+            objectName: "trayLogoRow"
             anchors.bottom: parent.bottom
             width: parent.width
             height: 22
@@ -126,26 +161,6 @@ Window {
                 full: false
                 model: trayWindow.model
                 anchors.bottom: parent.bottom
-            }
-            Row {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                spacing: 4
-                Image {
-                    objectName: "trayRecenterIcon"
-                    visible: trayWindow.layout.recenter
-                    source: "qrc:/res/btn-recenter.png"
-                    opacity: headTrackingDataProperty.headTrackingState ? 1 : 0.3
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: if (headTrackingDataProperty.headTrackingState) headTrackingDataProperty.recenter()
-                    }
-                }
-                StateIcons {
-                    bluetoothVisible: trayWindow.layout.bluetooth
-                    ancVisible: trayWindow.layout.anc
-                    showPairedName: false
-                }
             }
         }
     }

@@ -163,6 +163,44 @@ Item {
             headTrackingDataProperty.headTrackingState = false
         }
 
+        // The tray pop-up's state icons: a row of their own between the
+        // levels and the logo, Bluetooth at the left edge and noise
+        // cancelling 28 px in (the Evrin's at the edge).
+        function test_tray_state_icons_per_model_data() {
+            return [{ tag: "Dask", model: DevModel.ModelVelmoraDask, bluetooth: 0, anc: 28, recenter: false },
+                    { tag: "Evrin", model: DevModel.ModelVelmoraEvrin, bluetooth: -1, anc: 0, recenter: true },
+                    { tag: "Belk", model: DevModel.ModelVelmoraBelk, bluetooth: -1, anc: -1, recenter: false }]
+        }
+        function test_tray_state_icons_per_model(data) {
+            shell.closeWindow()
+            deviceModelProperty.devModel = data.model
+            deviceModelProperty.wirelessDisconnected = false
+            shell.trayWindow.showWindow()
+            drawn(shell.trayWindow)
+            var content = shell.trayWindow.contentItem
+            var row = findChild(content, "trayStateRow")
+            var icons = findChild(row, "trayStateIcons")
+            var any = data.bluetooth >= 0 || data.anc >= 0 || data.recenter
+            compare(row.visible, any, "a row only where the model has icons")
+            var shown = { bluetooth: findChild(icons, "bluetoothIcon"), anc: findChild(icons, "ancIcon") }
+            for (var k in shown) {
+                compare(shown[k].visible && any, data[k] >= 0, k)
+                if (data[k] >= 0)
+                    compare(shown[k].mapToItem(row, 0, 0).x, data[k], k)
+            }
+            compare(findChild(row, "trayRecenterIcon").visible, data.recenter)
+            if (!any) {
+                shell.trayWindow.hide()
+                return
+            }
+            var top = row.mapToItem(content, 0, 0).y
+            var levels = findChild(content, "trayLevels")
+            var logo = findChild(content, "trayLogoRow")
+            verify(top >= levels.mapToItem(content, 0, levels.height).y, "below the levels")
+            verify(top + row.height <= logo.mapToItem(content, 0, 0).y, "above the logo")
+            shell.trayWindow.hide()
+        }
+
         function test_default_device_warning_once_per_run() {
             var warning = full("defaultDeviceWarning")
             var content = full("fullContent")
