@@ -26,6 +26,10 @@ Item {
             shell = c.createObject(null, { quitProgram: function () { top.quits++ } })
             verify(shell !== null)
             tryVerify(function () { return shell.isTimerDone }, 5000)
+            var windows = [shell.fullWindow, shell.compactWindow, shell.trayWindow, shell.recenterModeWindow]
+            windows.forEach(function (w) {
+                w.visibleChanged.connect(function () { if (!w.visible) drawnWindows[w.objectName] = false })
+            })
         }
         function cleanupTestCase() {
             shell.fullWindow.hide()
@@ -39,6 +43,11 @@ Item {
             deviceModelProperty.wirelessDisconnected = false
             deviceModelProperty.devModel = DevModel.ModelVelmoraEvrin
             MicVolume.micVolMuted = false
+        }
+
+        // Shows the full window as the current one. Tests of the tray leave
+        // it closed: every showing builds the header's 3D scene again.
+        function showFull() {
             if (shell.currentWindow !== shell.fullWindow)
                 shell.switchWindow()
             shell.fullWindow.showWindow()
@@ -48,8 +57,14 @@ Item {
         function full(name) { return findChild(shell.fullWindow.contentItem, name) }
 
         // A window that was just shown takes clicks once it has drawn, and
-        // keys once it has the focus.
-        function drawn(window) { waitForRendering(window.contentItem, 5000) }
+        // keys once it has the focus. A window that stayed shown has drawn.
+        property var drawnWindows: ({})
+        function drawn(window) {
+            if (drawnWindows[window.objectName])
+                return
+            waitForRendering(window.contentItem, 5000)
+            drawnWindows[window.objectName] = true
+        }
         function focused(window) {
             drawn(window)
             if (!window.active)
@@ -71,6 +86,7 @@ Item {
                     { tag: "a click, tracker off", tracking: false, finish: "click" }]
         }
         function test_recenter_mode(data) {
+            showFull()
             var win = shell.recenterModeWindow
             deviceModelProperty.devModel = DevModel.ModelVelmoraDisconnected
             win.showWindow()
@@ -112,6 +128,7 @@ Item {
                     { tag: "help", button: "trayHelpButton", section: 5 }]
         }
         function test_tray_buttons_open_a_window_that_keeps_its_samples(data) {
+            showFull()
             shell.fullWindow.menu.switchToButton(0)
             shell.closeWindow()
             verify(!shell.fullWindow.visible)
@@ -202,6 +219,7 @@ Item {
         }
 
         function test_default_device_warning_once_per_run() {
+            showFull()
             var warning = full("defaultDeviceWarning")
             var content = full("fullContent")
             verify(!warning.visible)
@@ -217,6 +235,7 @@ Item {
         }
 
         function test_coming_soon_closes_on_any_click() {
+            showFull()
             var dialog = full("comingSoonDialog")
             var content = full("fullContent")
             shell.fullWindow.showComingSoonDialog(true)
@@ -242,6 +261,7 @@ Item {
                       muted: "UNMUTE YOUR MICROPHONE IN WINDOWS", compact: "LOWER THE BOOM MIC" }]
         }
         function test_microphone_texts_per_model(data) {
+            showFull()
             deviceModelProperty.devModel = data.model
             // A wireless model starts with its link unknown (down).
             deviceModelProperty.wirelessDisconnected = false
@@ -255,17 +275,26 @@ Item {
             var muted = findChild(view, "mutedText")
             verify(muted.visible)
             verify(muted.text.indexOf(data.muted) >= 0, muted.text)
-            shell.switchWindow()
-            drawn(shell.compactWindow)
-            // Showing a window restarts the meter, whose reads carry the
-            // endpoint's own mute; mute again for the compact window's view.
-            MicVolume.micVolMuted = true
-            var hint = findChild(shell.compactWindow.contentItem, "compactMutedHint")
-            verify(hint.visible)
-            verify(hint.text.indexOf(data.compact) === 0, hint.text)
-            shell.switchWindow()
             MicVolume.micVolMuted = false
             MicVolume.setSideToneLevel(0)
+        }
+
+        function test_compact_muted_hint_per_model() {
+            shell.switchWindow()
+            drawn(shell.compactWindow)
+            var rows = test_microphone_texts_per_model_data()
+            for (var i = 0; i < rows.length; ++i) {
+                deviceModelProperty.devModel = rows[i].model
+                deviceModelProperty.wirelessDisconnected = false
+                // The window's meter carries the endpoint's own mute: mute
+                // right before looking.
+                MicVolume.micVolMuted = true
+                var hint = findChild(shell.compactWindow.contentItem, "compactMutedHint")
+                verify(hint.visible, rows[i].tag)
+                verify(hint.text.indexOf(rows[i].compact) === 0, rows[i].tag + ": " + hint.text)
+            }
+            MicVolume.micVolMuted = false
+            shell.switchWindow()
         }
 
         // The disconnected view's two variants in both windows, placed as the
@@ -283,6 +312,7 @@ Item {
                       logo: [80, 174], bar: 492, pictureY: 580 }]
         }
         function test_disconnected_view_per_window(data) {
+            showFull()
             if (data.compact)
                 shell.switchWindow()
             var window = data.compact ? shell.compactWindow : shell.fullWindow
