@@ -7,11 +7,13 @@
 // played into the virtual sink; each is found in the virtual sink's recording
 // and then in the headset's by cross-correlation, and the difference of the
 // two times is the path's latency: the host's recording of the virtual sink,
-// its 480-frame block, the plug-in, and the two blocks it keeps queued on the
-// headset's sink. The plug-in runs without a service, on its bypass path,
-// which adds no delay of its own. The bursts are listed in turn: a stall of
-// the host leaves its recording behind the headset's sink for good, which
-// shows as a latency that steps up from one burst to a later one.
+// its 480-frame block, the plug-in, and the margin of silence it keeps queued
+// ahead on the headset's sink, with the server's own buffering of both. The
+// plug-in runs without a service, on its bypass path, which adds no delay of
+// its own. The bursts are listed in turn: a stall that the host did not
+// recover from would show as a latency that steps up from one burst to a
+// later one and stays. The host's own count of underruns and dropped blocks
+// follows the figures.
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <signal.h>
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -253,8 +256,13 @@ int main() {
   std::printf("  each burst in turn (ms):");
   for (double l : lags) std::printf(" %.1f", l);
   std::printf("\n");
-  std::printf("  the host's own share: one block collected, two queued on the headset's sink (%.0f ms); the rest is "
-              "the server's buffering of the host's recording and playback\n",
-              3 * blockMs);
+  // What the host said of its run (underruns, blocks dropped) is in the daemon's log.
+  std::ifstream log(daemon.dir() + "/daemon.log");
+  for (std::string line; std::getline(log, line);)
+    if (const size_t at = line.find("apohost:"); at != std::string::npos) std::printf("%s\n", line.c_str() + at);
+  std::printf("  the host's own share: the block it collects (%.1f ms) and the margin it keeps queued ahead on the "
+              "headset's sink (its last width above); the rest is the server's buffering of the host's recording and "
+              "playback\n",
+              blockMs);
   return 0;
 }

@@ -2,16 +2,21 @@
 
 #include <pulse/mainloop.h>
 #include <pulse/pulseaudio.h>
-#include <pulse/simple.h>
+#include <pulse/thread-mainloop.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/text.h"
+#include "tools/apohost/block_queue.h"
 #include "tools/apohost/host.h"
+#include "tools/apohost/playback_pacer.h"
 #include "tools/apohost/track_service.h"
 
 namespace apohost {
@@ -98,13 +103,176 @@ class Control {
   pa_context* context_ = nullptr;
 };
 
-// Blocks recorded but not yet read that are still played rather than dropped.
-constexpr uint64_t kMaxBacklogBlocks = 3;
+// Whole blocks recorded and not yet rendered beyond which all but the newest
+// are dropped: a stall of the host. A server that hands the recording over in
+// long periods of its own (PipeWire's, up to 2048 frames) brings up to five
+// at once; then it is three of its periods.
+constexpr size_t kMaxWaitingBlocks = 8, kLargestMaxWaitingBlocks = 32;
+// The queue on the headset's sink (see PlaybackPacer): a margin of half a
+// block, widened by a quarter block at every underrun up to a block and a
+// half (a server that plays in periods of its own, such as PipeWire's, needs
+// a block more), narrowed again after ten seconds without one; the queue
+// judged over a quarter second.
+constexpr uint64_t kBlockUs = 1000000ull * kBlockFrames / kSampleRate;
+constexpr PlaybackPacer::Config kPacing{kBlockUs, 25, kBlockUs / 2, kBlockUs / 4, kBlockUs * 3 / 2, 1000};
 
-struct SimpleCloser {
-  void operator()(pa_simple* s) const { pa_simple_free(s); }
+// The host's two streams, the recording of the virtual sink and the playback
+// on the headset's sink, on a threaded mainloop: the server's fragments and
+// underrun reports arrive on the mainloop's thread, and the host's block
+// thread waits for them under the mainloop's lock.
+class Streams {
+ public:
+  ~Streams() {
+    unlock();
+    if (loop_) pa_threaded_mainloop_stop(loop_);
+    for (pa_stream* s : {record_, play_})
+      if (s) {
+        pa_stream_disconnect(s);
+        pa_stream_unref(s);
+      }
+    if (context_) {
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+    }
+    if (loop_) pa_threaded_mainloop_free(loop_);
+  }
+
+  // Connects both. Returns with the mainloop locked (also on failure), as
+  // every other call here expects.
+  bool open(const std::string& monitor, const std::string& headset, std::string& error) {
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_ || pa_threaded_mainloop_start(loop_) < 0) return error = "cannot start a sound server client", false;
+    lock();
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "apohost");
+    if (!context_) return error = "cannot start a sound server client", false;
+    pa_context_set_state_callback(context_, &Streams::wake, loop_);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+      return error = "cannot connect to the sound server", false;
+    for (pa_context_state_t s; (s = pa_context_get_state(context_)) != PA_CONTEXT_READY;) {
+      if (!PA_CONTEXT_IS_GOOD(s))
+        return error = std::string("cannot connect to the sound server: ") + pa_strerror(pa_context_errno(context_)),
+               false;
+      pa_threaded_mainloop_wait(loop_);
+    }
+
+    pa_sample_spec in{PA_SAMPLE_FLOAT32LE, kSampleRate, 8}, out{PA_SAMPLE_FLOAT32LE, kSampleRate, 2};
+    pa_channel_map inMap, outMap;
+    // The plug-in's channel order, which is not the server's default order for
+    // eight channels: with the default the server would reorder them.
+    pa_channel_map_parse(&inMap, kChannelOrder);
+    pa_channel_map_init_stereo(&outMap);
+    const auto none = static_cast<uint32_t>(-1);
+    const uint32_t inBlock = kBlockFrames * 8 * sizeof(float), outBlock = kBlockFrames * 2 * sizeof(float);
+    // Fragments of a quarter block: the last frames of a block reach the
+    // host soon after the virtual sink rendered them.
+    pa_buffer_attr recordAttr{none, 0, 0, 0, inBlock / 4};
+    // The server asks for more every quarter block; with the latency adjusted
+    // to the queue, the sink itself buffers about half a block of it. Play
+    // starts once a block is queued (the margin and the first block).
+    pa_buffer_attr playAttr{none, 2 * outBlock, outBlock, outBlock / 4, none};
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    record_ = pa_stream_new(context_, "3D input", &in, &inMap);
+    play_ = pa_stream_new(context_, "Binaural 3D", &out, &outMap);
+    if (!record_ || !play_) return error = "cannot create the host's streams", false;
+    for (pa_stream* s : {record_, play_}) pa_stream_set_state_callback(s, &Streams::streamWake, loop_);
+    pa_stream_set_read_callback(record_, &Streams::readWake, loop_);
+    pa_stream_set_underflow_callback(
+        play_, [](pa_stream*, void* u) { static_cast<Streams*>(u)->underruns_++; }, this);
+    if (pa_stream_connect_record(record_, monitor.c_str(), &recordAttr, flags) < 0 || !waitReady(record_))
+      return error = "cannot record " + monitor + ": " + pa_strerror(pa_context_errno(context_)), false;
+    if (pa_stream_connect_playback(play_, headset.c_str(), &playAttr, flags, nullptr, nullptr) < 0 ||
+        !waitReady(play_))
+      return error = "cannot play on " + headset + ": " + pa_strerror(pa_context_errno(context_)), false;
+    return true;
+  }
+
+  // Moves everything recorded so far into `queue`, waiting for the server
+  // when no whole block is there. False when the recording has ended.
+  bool collect(BlockQueue& queue, const std::atomic<bool>& stop) {
+    for (;;) {
+      if (pa_stream_get_state(record_) != PA_STREAM_READY) return false;
+      const void* data = nullptr;
+      size_t bytes = 0;
+      if (pa_stream_readable_size(record_) > 0 && pa_stream_peek(record_, &data, &bytes) == 0 && bytes > 0) {
+        queue.append(data, bytes);
+        pa_stream_drop(record_);
+        fragments_[fragmentCount_++ % fragments_.size()] = bytes;
+        continue;
+      }
+      if (queue.front() || stop.load()) return true;
+      pa_threaded_mainloop_wait(loop_);
+    }
+  }
+
+  // The time the headset's sink will take to play what is queued for it;
+  // unknown until the server has reported on the stream.
+  std::optional<uint64_t> queuedUs() const {
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(play_, &usec, &negative) < 0) return std::nullopt;
+    return negative ? 0 : usec;
+  }
+  uint64_t underruns() const { return underruns_; }
+  // The server's own period as the recording shows it: the shortest of its
+  // last pieces (a rush after a stall comes in longer ones); 0 until enough
+  // have come.
+  uint64_t periodUs() const {
+    if (fragmentCount_ < fragments_.size()) return 0;
+    const size_t bytes = *std::min_element(fragments_.begin(), fragments_.end());
+    return uint64_t{bytes} / (8 * sizeof(float)) * 1000000 / kSampleRate;
+  }
+  bool write(const void* data, size_t bytes) {
+    return pa_stream_write(play_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+  }
+  // Lets the headset's sink play what is queued (bounded: a server that stops
+  // answering does not hold the host).
+  void drain() {
+    pa_operation* op = pa_stream_drain(play_, nullptr, nullptr);
+    if (!op) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && std::chrono::steady_clock::now() < until) {
+      unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      lock();
+    }
+    pa_operation_unref(op);
+  }
+  void unlock() {
+    if (locked_) pa_threaded_mainloop_unlock(loop_);
+    locked_ = false;
+  }
+  void lock() {
+    pa_threaded_mainloop_lock(loop_);
+    locked_ = true;
+  }
+
+ private:
+  static void wake(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+  static void streamWake(pa_stream*, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+  }
+  static void readWake(pa_stream*, size_t, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+  }
+  bool waitReady(pa_stream* s) {
+    for (pa_stream_state_t st; (st = pa_stream_get_state(s)) != PA_STREAM_READY;) {
+      if (!PA_STREAM_IS_GOOD(st)) return false;
+      pa_threaded_mainloop_wait(loop_);
+    }
+    return true;
+  }
+
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* record_ = nullptr;
+  pa_stream* play_ = nullptr;
+  uint64_t underruns_ = 0;  // on the mainloop's thread, read under its lock
+  std::array<size_t, 16> fragments_{};  // the lengths of the last pieces recorded
+  size_t fragmentCount_ = 0;
+  bool locked_ = false;     // by the host's thread
 };
-using Simple = std::unique_ptr<pa_simple, SimpleCloser>;
 
 // Quotes and backslashes would end the module argument early.
 std::string plainText(std::string s) {
@@ -144,60 +312,56 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     ~Unload() { c.unloadModule(m); }
   } unload{control, module};
 
-  pa_sample_spec in{PA_SAMPLE_FLOAT32LE, kSampleRate, 8}, out{PA_SAMPLE_FLOAT32LE, kSampleRate, 2};
-  pa_channel_map inMap, outMap;
-  // The plug-in's channel order, which is not the server's default order for
-  // eight channels: with the default the server would reorder them.
-  pa_channel_map_parse(&inMap, kChannelOrder);
-  pa_channel_map_init_stereo(&outMap);
-  const uint32_t inBlock = kBlockFrames * 8 * sizeof(float), outBlock = kBlockFrames * 2 * sizeof(float);
-  pa_buffer_attr recordAttr{static_cast<uint32_t>(-1), 0, 0, 0, inBlock};
-  pa_buffer_attr playAttr{static_cast<uint32_t>(-1), 2 * outBlock, static_cast<uint32_t>(-1), outBlock,
-                          static_cast<uint32_t>(-1)};
-  int rc = 0;
-  const std::string monitor = sinkName + ".monitor";
-  Simple record(pa_simple_new(nullptr, "apohost", PA_STREAM_RECORD, monitor.c_str(), "3D input", &in, &inMap,
-                              &recordAttr, &rc));
-  if (!record) return error = std::string("cannot record ") + monitor + ": " + pa_strerror(rc), false;
-  Simple play(pa_simple_new(nullptr, "apohost", PA_STREAM_PLAYBACK, headset.c_str(), "Binaural 3D", &out, &outMap,
-                            &playAttr, &rc));
-  if (!play) return error = std::string("cannot play on ") + headset + ": " + pa_strerror(rc), false;
-
+  Streams streams;
+  // Returns with the mainloop locked; the lock is let go while the plug-in
+  // renders and while the host waits for the server.
+  if (!streams.open(sinkName + ".monitor", headset, error)) return false;
+  BlockQueue queue(kBlockFrames * 8 * sizeof(float), kMaxWaitingBlocks, kLargestMaxWaitingBlocks);
+  PlaybackPacer pacer(kPacing);
   std::vector<float> block(size_t{kBlockFrames} * 8), result(size_t{kBlockFrames} * 2);
+  // The widest margin at once (the first, or one widened for the server's period).
+  const std::vector<float> silence(size_t{kBlockFrames} * 2 * 3, 0.0f);
   const uint64_t limit = o.seconds > 0 ? static_cast<uint64_t>(o.seconds * kSampleRate / kBlockFrames) : UINT64_MAX;
-  // The headset's sink paces this loop, while the virtual sink's monitor
-  // records on in real time. After a stall of the host (or of a busy
-  // machine) the headset's sink has played silence meanwhile and the blocks
-  // recorded in the stall wait in the recording: played late, that wait would
-  // stay in the latency for good and grow with every stall. The blocks the
-  // clock says were recorded but not yet read are that backlog; beyond
-  // kMaxBacklogBlocks it is dropped, a short cut in the sound instead.
-  using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::microseconds(1000000ull * kBlockFrames / kSampleRate);
-  Clock::time_point first{};
-  uint64_t read = 0, dropped = 0;
-  auto readBlock = [&] {
-    if (pa_simple_read(record.get(), block.data(), inBlock, &rc) < 0) return false;
-    if (read++ == 0) first = Clock::now();
-    return true;
-  };
+  bool ok = true;
   for (uint64_t n = 0; n < limit && !stop.load(); ++n) {
-    if (!readBlock()) return error = std::string("recording stopped: ") + pa_strerror(rc), false;
-    const auto recorded = static_cast<uint64_t>((Clock::now() - first) / period) + 1;
-    if (recorded > read + kMaxBacklogBlocks) {
-      for (uint64_t late = recorded - read; late > 1; --late, ++dropped)
-        if (!readBlock()) return error = std::string("recording stopped: ") + pa_strerror(rc), false;
+    if (!streams.collect(queue, stop)) {
+      error = "recording stopped";
+      ok = false;
+      break;
     }
+    if (!queue.front()) break;  // stopped
+    // Blocks still waiting behind one whose predecessor came too late for the
+    // sink are late themselves (unless the server hands several over at once
+    // anyway).
+    if (streams.underruns() > pacer.underruns() && pacer.judging()) queue.skipToNewest();
+    std::memcpy(block.data(), queue.front(), queue.blockBytes());
+    queue.pop();
+    streams.unlock();
     host.process(block.data(), result.data(), kBlockFrames);
-    if (pa_simple_write(play.get(), result.data(), outBlock, &rc) < 0)
-      return error = std::string("playback stopped: ") + pa_strerror(rc), false;
+    streams.lock();
+    const uint64_t periodUs = streams.periodUs();
+    pacer.serverPeriod(periodUs);
+    if (!pacer.judging())
+      queue.setMaxWaiting(std::max<size_t>(kMaxWaitingBlocks, 3 * ((periodUs + kBlockUs - 1) / kBlockUs) + 1));
+    const PlaybackPacer::Step step = pacer.next(streams.queuedUs(), streams.underruns());
+    const size_t marginFrames = std::min<size_t>(step.marginUs * kSampleRate / 1000000, silence.size() / 2);
+    if ((marginFrames > 0 && !streams.write(silence.data(), marginFrames * 2 * sizeof(float))) ||
+        (step.write && !streams.write(result.data(), result.size() * sizeof(float)))) {
+      error = "playback stopped";
+      ok = false;
+      break;
+    }
   }
-  if (dropped > 0)
-    std::fprintf(stderr, "apohost: %llu block(s) dropped after stalls to keep the latency\n",
-                 static_cast<unsigned long long>(dropped));
-  (void)pa_simple_drain(play.get(), &rc);
-  record.reset();
-  play.reset();
+  if (ok) streams.drain();
+  const uint64_t underruns = streams.underruns();
+  streams.unlock();
+  // The figures a user (and the latency benchmark) judges the path by.
+  std::fprintf(stderr,
+               "apohost: %llu underrun(s) of the headset's sink, %llu block(s) dropped after stalls to keep the "
+               "latency, a margin of %.1f ms at the end\n",
+               static_cast<unsigned long long>(underruns),
+               static_cast<unsigned long long>(queue.dropped() + pacer.dropped()), pacer.marginUs() / 1000.0);
+  if (!ok) return false;
   return host.stop(error);
 }
 

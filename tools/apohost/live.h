@@ -4,8 +4,12 @@
 // binaural result plays on the headset's own sink.
 //
 // Blocks are exactly 480 frames (the sound server's chunks are collected into
-// them), so the plug-in never sees a frame-count change; the result is queued
-// for at most two blocks on the headset's sink.
+// them), so the plug-in never sees a frame-count change. Each block is
+// rendered as soon as it is recorded and written at once behind a short
+// margin of silence on the headset's sink (half a block, wider on a machine
+// that makes the sink run dry); after a stall the late blocks are dropped
+// rather than played late (see block_queue.h and playback_pacer.h). The
+// host's own share of the latency is the block it collects and that margin.
 #pragma once
 
 #include <atomic>

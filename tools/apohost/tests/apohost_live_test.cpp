@@ -138,7 +138,7 @@ class LivePath : public kwtest::PrivatePulseDaemon {
                "--channels=8",
                "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,side-left,side-right",
                "-d", virtualSink_, dir_ + "/in.raw"});
-    // The tail: the two blocks queued on the headset and the recorder's own.
+    // The tail: the margin queued on the headset and the recorder's own.
     std::this_thread::sleep_for(500ms);
     finish(recorder, SIGINT);
     Wav got;
@@ -179,7 +179,7 @@ class LivePath : public kwtest::PrivatePulseDaemon {
   }
   // Plays and records until at least 80 % of the blocks match, three times at
   // most: a loaded machine can starve a recording (silence) or cut it. An
-  // underrun of the 20 ms the host keeps queued on the headset's sink splits
+  // underrun of the margin the host keeps queued on the headset's sink splits
   // a block with a gap of silence; a few such blocks are allowed. A wrong
   // channel order, gain, path or head would match none in any attempt.
   Match heardAsRendered(const Wav& want, float tolerance, Wav* recording = nullptr) {

@@ -1,0 +1,92 @@
+#include "tools/apohost/playback_pacer.h"
+
+#include <algorithm>
+
+namespace apohost {
+
+PlaybackPacer::PlaybackPacer(const Config& config) : c_(config), margin_(config.marginUs), floor_(config.marginUs) {
+  c_.window = std::max(c_.window, 1u);
+  c_.blockUs = std::max<uint64_t>(c_.blockUs, 1);
+  c_.maxMarginUs = std::max(c_.maxMarginUs, c_.marginUs);
+}
+
+void PlaybackPacer::serverPeriod(uint64_t periodUs) {
+  if (2 * periodUs < c_.blockUs) return;
+  // Its reports of the queue swing by whole periods (PipeWire's by several
+  // blocks from one block to the next): no low point says anything.
+  judging_ = false;
+  floor_ = std::min(c_.marginUs + c_.blockUs, c_.maxMarginUs);
+  if (margin_ >= floor_) return;
+  // Written with the next block once the stream runs; at the start the
+  // margin is written whole anyway.
+  if (started_) {
+    pendingUs_ += floor_ - margin_;
+    if (target_ != UINT64_MAX) target_ += floor_ - margin_;
+    // The window so far saw the queue before the widening.
+    seen_ = 0;
+    low_ = UINT64_MAX;
+  }
+  margin_ = floor_;
+}
+
+PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64_t underruns) {
+  Step step;
+  if (!started_ || underruns > underruns_) {
+    // The sink waits for data: the margin goes ahead of the block, and the
+    // window starts again after the restart.
+    if (started_) {
+      // A wider margin, and a target higher by as much: what the late block
+      // left behind beyond that is excess as any other.
+      const uint64_t wider = std::min(margin_ + c_.marginStepUs, c_.maxMarginUs);
+      if (target_ != UINT64_MAX) target_ += wider - margin_;
+      margin_ = wider;
+    }
+    started_ = true;
+    underruns_ = std::max(underruns, underruns_);
+    quiet_ = 0;
+    seen_ = 0;
+    low_ = UINT64_MAX;
+    skip_ = 0;
+    pendingUs_ = 0;
+    step.marginUs = margin_;
+    return step;
+  }
+  if (pendingUs_ > 0) {
+    // The widening goes ahead of this block; the queue is measured from the
+    // next one on.
+    step.marginUs = pendingUs_;
+    pendingUs_ = 0;
+    return step;
+  }
+  if (++quiet_ >= c_.quietBlocks && margin_ > floor_) {
+    // Quiet for long: a narrower margin, reached by lowering the target.
+    const uint64_t by = std::min(c_.marginStepUs, margin_ - floor_);
+    margin_ -= by;
+    if (target_ != UINT64_MAX) target_ = target_ > by ? target_ - by : 0;
+    quiet_ = 0;
+  }
+  if (skip_ > 0) {
+    // The rest of an excess found at the end of the last window; the queue
+    // is measured again once it is gone.
+    --skip_;
+    step.write = false;
+    ++dropped_;
+    return step;
+  }
+  if (!queuedUs || !judging_) return step;
+  low_ = std::min(low_, *queuedUs);
+  if (++seen_ < c_.window) return step;
+  if (target_ == UINT64_MAX || low_ < target_) {
+    target_ = low_;
+  } else if (low_ - target_ >= c_.blockUs) {
+    // Whole blocks of excess: this one and the next ones are not written.
+    skip_ = (low_ - target_) / c_.blockUs - 1;
+    step.write = false;
+    ++dropped_;
+  }
+  seen_ = 0;
+  low_ = UINT64_MAX;
+  return step;
+}
+
+}  // namespace apohost

@@ -1,0 +1,89 @@
+// The live path's playback on the headset's sink: how far ahead of the sink
+// the host's blocks are queued, and what the host does about it.
+//
+// The recording paces the host: each block is written to the headset's sink
+// as soon as the plug-in has rendered it, without waiting for room. What is
+// queued ahead of a block when it is written is the path's latency beyond
+// the block itself, so the host keeps it small:
+//  - A margin of silence goes ahead of the first block, and again after every
+//    underrun of the sink (whose stream then waits for a block): the blocks
+//    that follow find that margin queued, enough to ride out the jitter of
+//    the server's and the host's scheduling, and an underrun never leaves
+//    more behind it than the margin.
+//  - The margin adapts to the machine: every underrun widens it by a step, up
+//    to a limit; a long quiet time narrows it by a step again, down to where
+//    it started. A server that plays in periods longer than half a block
+//    needs a block more from the start (see serverPeriod).
+//  - After a stall of the host the blocks recorded meanwhile come all at
+//    once and would queue up ahead of the later ones, for good: a delay that
+//    grows with every stall. The queue is judged by its low point over a
+//    window of blocks (a server that plays in large periods queues several
+//    blocks at its high point all the time) against its target, the lowest
+//    such low point since the start, moved by the margin's widening and
+//    narrowing since; when it stands a block or more above the target, as
+//    many whole blocks as it stands above are not written. So an underrun
+//    (after which the blocks recorded meanwhile come at once) leaves less than
+//    a block more behind it than the margin.
+//
+// Pure decisions on the figures the caller measures, so that they can be
+// tested without a sound server. One thread uses a pacer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace apohost {
+
+class PlaybackPacer {
+ public:
+  struct Config {
+    uint64_t blockUs = 10000;
+    uint32_t window = 25;  // blocks over which the queue's low point is taken
+    uint64_t marginUs = 5000, marginStepUs = 2500, maxMarginUs = 15000;
+    uint32_t quietBlocks = 1000;  // blocks without an underrun before the margin narrows
+  };
+  struct Step {
+    uint64_t marginUs = 0;  // silence to write first (0: none)
+    bool write = true;      // write the block (false: drop it)
+  };
+
+  explicit PlaybackPacer(const Config& config);
+
+  // The server plays in periods of its own of `periodUs` (the recording
+  // comes in pieces that long). From half a block on, the blocks the host
+  // writes fall due up to a block before they are all there, so the margin
+  // is a block wider than it started, from the next block on (a gap of
+  // silence once) and for good; and the server's reports of the queue swing
+  // by whole periods, so the queue is no longer judged by them (nothing is
+  // dropped here; the server's periods are its latency).
+  void serverPeriod(uint64_t periodUs);
+  // Whether the queue is judged (the server's periods are short): only then
+  // are blocks waiting behind a late one late themselves.
+  bool judging() const { return judging_; }
+
+  // Before writing the next block: `queuedUs`, how long the sink will play
+  // what is queued (unknown until the server has reported it); `underruns`,
+  // the sink's underruns of this stream so far.
+  Step next(std::optional<uint64_t> queuedUs, uint64_t underruns);
+
+  uint64_t dropped() const { return dropped_; }
+  uint64_t underruns() const { return underruns_; }
+  uint64_t marginUs() const { return margin_; }
+
+ private:
+  Config c_;
+  bool started_ = false;
+  uint64_t underruns_ = 0;
+  uint64_t margin_;
+  uint64_t floor_;          // the narrowest margin
+  bool judging_ = true;
+  uint64_t pendingUs_ = 0;  // widening still to write
+  uint32_t quiet_ = 0;
+  uint32_t seen_ = 0;
+  uint64_t low_ = UINT64_MAX;     // this window's low point
+  uint64_t target_ = UINT64_MAX;  // unknown until a window has ended
+  uint64_t skip_ = 0;             // blocks still to drop
+  uint64_t dropped_ = 0;
+};
+
+}  // namespace apohost
