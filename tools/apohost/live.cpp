@@ -108,13 +108,16 @@ class Control {
 // long periods of its own (PipeWire's, up to 2048 frames) brings up to five
 // at once; then it is three of its periods.
 constexpr size_t kMaxWaitingBlocks = 8, kLargestMaxWaitingBlocks = 32;
-// The queue on the headset's sink (see PlaybackPacer): a margin of half a
-// block, widened by a quarter block at every underrun up to a block and a
-// half (a server that plays in periods of its own, such as PipeWire's, needs
-// a block more), narrowed again after ten seconds without one; the queue
-// judged over a quarter second.
+// The queue on the headset's sink (see PlaybackPacer): the margin asked
+// for, widened by a quarter block at every underrun up to a block more (a
+// server that plays in periods of its own, such as PipeWire's, needs that
+// block from the start), narrowed again after ten seconds without one; the
+// queue judged over a quarter second.
 constexpr uint64_t kBlockUs = 1000000ull * kBlockFrames / kSampleRate;
-constexpr PlaybackPacer::Config kPacing{kBlockUs, 25, kBlockUs / 2, kBlockUs / 4, kBlockUs * 3 / 2, 1000};
+PlaybackPacer::Config pacing(double marginMs) {
+  const auto margin = static_cast<uint64_t>(marginMs * 1000);
+  return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs, 1000};
+}
 
 // The host's two streams, the recording of the virtual sink and the playback
 // on the headset's sink, on a threaded mainloop: the server's fragments and
@@ -317,10 +320,11 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
   // renders and while the host waits for the server.
   if (!streams.open(sinkName + ".monitor", headset, error)) return false;
   BlockQueue queue(kBlockFrames * 8 * sizeof(float), kMaxWaitingBlocks, kLargestMaxWaitingBlocks);
-  PlaybackPacer pacer(kPacing);
+  const PlaybackPacer::Config config = pacing(o.marginMs);
+  PlaybackPacer pacer(config);
   std::vector<float> block(size_t{kBlockFrames} * 8), result(size_t{kBlockFrames} * 2);
-  // The widest margin at once (the first, or one widened for the server's period).
-  const std::vector<float> silence(size_t{kBlockFrames} * 2 * 3, 0.0f);
+  // The widest margin at once.
+  const std::vector<float> silence(config.maxMarginUs * kSampleRate / 1000000 * 2 + 2, 0.0f);
   const uint64_t limit = o.seconds > 0 ? static_cast<uint64_t>(o.seconds * kSampleRate / kBlockFrames) : UINT64_MAX;
   bool ok = true;
   for (uint64_t n = 0; n < limit && !stop.load(); ++n) {

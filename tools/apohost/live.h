@@ -6,10 +6,11 @@
 // Blocks are exactly 480 frames (the sound server's chunks are collected into
 // them), so the plug-in never sees a frame-count change. Each block is
 // rendered as soon as it is recorded and written at once behind a short
-// margin of silence on the headset's sink (half a block, wider on a machine
-// that makes the sink run dry); after a stall the late blocks are dropped
-// rather than played late (see block_queue.h and playback_pacer.h). The
-// host's own share of the latency is the block it collects and that margin.
+// margin of silence on the headset's sink (LiveOptions::marginMs, wider on a
+// machine that makes the sink run dry); after a stall the late blocks are
+// dropped rather than played late (see block_queue.h and playback_pacer.h).
+// The host's own share of the latency is the block it collects and that
+// margin.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,11 @@ struct LiveOptions {
   std::string endpointName;  // empty: the headset sink's description
   double seconds = 0;        // 0: until stopped
   std::string trackFile;     // non-empty: a stand-in service with this orientation track
+  // The margin of silence queued ahead of the blocks on the headset's sink
+  // at the start, and the narrowest it gets; underruns widen it by up to a
+  // block more. Half a block keeps the host's share of the latency at one
+  // and a half blocks; a machine known to be overloaded may start wider.
+  double marginMs = 5.0;
 };
 
 // Runs until `stop` is set (or for `seconds`); the virtual sink exists from

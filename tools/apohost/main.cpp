@@ -2,12 +2,16 @@
 //
 //   apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime]
 //                [--fake-service TRACK.csv] IN.wav OUT.wav
-//   apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S] [--fake-service TRACK.csv]
+//   apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S] [--margin-ms MS]
+//                [--fake-service TRACK.csv]
 //   apohost register FILE | unregister FILE
 //
 // live: a 7.1 sink "<headset sink>.velmora3d" appears on the sound server for
 // as long as it runs (until SIGINT or SIGTERM, or for S seconds); what plays
-// into it is heard binaurally on the headset's sink.
+// into it is heard binaurally on the headset's sink. --margin-ms: the silence
+// queued ahead of the blocks on the headset's sink at the start (5 ms; the
+// host widens it by up to a block when the sink runs dry). The host's share
+// of the latency is one block and that margin.
 //
 // Without --plugin the library is the one the registry names for the
 // plug-in's class. The plug-in follows the service of this machine (or of
@@ -38,7 +42,7 @@ int usage() {
                "usage: apohost render [--plugin FILE] [--name ENDPOINT] [--inplace] [--settle MS] [--realtime] "
                "[--fake-service TRACK.csv] IN.wav OUT.wav\n"
                "       apohost live [--plugin FILE] [--sink HEADSET_SINK] [--name ENDPOINT] [--seconds S] "
-               "[--fake-service TRACK.csv]\n"
+               "[--margin-ms MS] [--fake-service TRACK.csv]\n"
                "       apohost register FILE | apohost unregister FILE\n");
   return 2;
 }
@@ -71,6 +75,10 @@ int live(int argc, char** argv) {
       char* end = nullptr;
       o.seconds = std::strtod(v, &end);
       if (*end || !(o.seconds > 0 && o.seconds < 1e7)) return usage();
+    } else if (a == "--margin-ms") {
+      char* end = nullptr;
+      o.marginMs = std::strtod(v, &end);
+      if (*end || !(o.marginMs >= 0 && o.marginMs <= 1000)) return usage();
     } else {
       return usage();
     }

@@ -109,8 +109,12 @@ class LivePath : public kwtest::PrivatePulseDaemon {
   // streams run: its recording of the virtual sink and its playback on the
   // headset's.
   void startHost(const std::vector<std::string>& extra) {
+    // The test judges what is heard, not how soon (bench/apohost_latency
+    // does): a margin as wide as the two blocks the host once kept queued
+    // lets a loaded machine, or ThreadSanitizer's build, through without
+    // underruns splitting the blocks compared.
     std::vector<std::string> argv = {APOHOST_PROGRAM, "live", "--plugin", BRANDLE_PATH, "--sink", "kw_hs",
-                                     "--seconds", "120"};
+                                     "--seconds", "120", "--margin-ms", "20"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     runHere(argv, &host_);
     ASSERT_TRUE(waitUntil([&] { return sinkExists(virtualSink_); })) << "no virtual sink " << virtualSink_;
@@ -120,6 +124,11 @@ class LivePath : public kwtest::PrivatePulseDaemon {
   void stopHost() {
     EXPECT_EQ(finish(host_, SIGTERM), 0) << "the host ends cleanly on a stop signal";
     host_ = -1;
+    // Its own account of the run (underruns, dropped blocks), from the log
+    // the daemon's programs share.
+    std::ifstream log(dir_ + "/daemon.log");
+    for (std::string line; std::getline(log, line);)
+      if (const size_t at = line.find("apohost:"); at != std::string::npos) std::printf("%s\n", line.c_str() + at);
     EXPECT_FALSE(sinkExists(virtualSink_)) << "the virtual sink goes with the host";
   }
   // Plays in.raw into the virtual sink while the headset's monitor is
