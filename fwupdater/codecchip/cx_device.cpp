@@ -994,6 +994,29 @@ int CxAudioHidDevice::EepromPatchFamily2070x(uint32_t mode, const std::string& p
   const bool initSignature = W && info.fileType == 1 && (devSig == 's' || devSig == 'S') && devLv >= 1 &&
                              info.layoutVersion == 0;
   const uint8_t zero = 0;
+  // The CX2198x's saved serial number outlives the patch. Whether the string
+  // table the patch leaves can take it back is known from the file and the
+  // chip before anything is written, so a patch that could not is refused
+  // with the chip untouched rather than after it was written.
+  std::vector<uint8_t> saved;
+  const bool keepSaved = W && chipType_ == 6 && ReadSavedSerialNumber(saved) == rc::Ok;
+  if (keepSaved) {
+    const EepromReader afterPatch = [&](uint32_t address, uint32_t length, uint8_t* out) {
+      if (int r = EepromRead(address, length, out, length)) return r;
+      for (const S37Record& rec : file.records)
+        for (size_t i = 0; i < rec.data.size(); ++i) {
+          const uint64_t a = uint64_t{rec.address} + i;
+          if (a >= address && a < uint64_t{address} + length && !(protect && ignored(static_cast<uint32_t>(a))))
+            out[a - address] = rec.data[i];
+        }
+      return rc::Ok;
+    };
+    SerialRestorePlan plan;
+    if (int r = planSerialRestore(saved, afterPatch, plan)) {
+      lastError_ = "the patch's string table cannot take the saved serial number back";
+      return r;
+    }
+  }
   if (W)
     if (int r = EepromPrepareForPatch()) return r;
   int result = rc::Ok;
@@ -1001,9 +1024,6 @@ int CxAudioHidDevice::EepromPatchFamily2070x(uint32_t mode, const std::string& p
     result = EepromWrite(0x29, 1, &zero, 1);
     if (!result) result = EepromWrite(0x2A, 1, &zero, 1);
   }
-  // The CX2198x's saved serial number outlives the patch.
-  std::vector<uint8_t> saved;
-  const bool keepSaved = !result && W && chipType_ == 6 && ReadSavedSerialNumber(saved) == rc::Ok;
   // Every write is read back (see EepromPatchTableA).
   if (!result) result = ApplyPatch(0, (W ? 0x03u : 0x02u) | (protect ? 0x20u : 0u), file, status);
   if (!result && keepSaved) result = RestoreSavedSerialNumber(saved);

@@ -328,6 +328,17 @@ class CxAudioHidDevice {
   int32_t activePatchVersionAddress(const std::function<bool(int)>& isMarker) const;
   // A word of the EEPROM; rc codes.
   int eepromWord(uint32_t address, uint16_t& out);
+  // Where a saved serial number goes back into the CX2198x string table and
+  // how far the table runs, worked out from EEPROM bytes as `read` gives them:
+  // the chip's own, or the chip's as a patch is about to leave them, so that
+  // a patch whose table could not take the serial back is refused before it
+  // writes anything.
+  using EepromReader = std::function<int(uint32_t address, uint32_t length, uint8_t* out)>;
+  struct SerialRestorePlan {
+    uint16_t pointers[3] = {0, 0, 0};  // manufacturer, product, serial number
+    uint32_t end = 0;                  // one past the product string
+  };
+  int planSerialRestore(std::span<const uint8_t> descriptor, const EepromReader& read, SerialRestorePlan& plan);
   bool ignored(uint32_t address) const;
 
   int chipType_;

@@ -320,23 +320,50 @@ int CxAudioHidDevice::ReadSavedSerialNumber(std::vector<uint8_t>& descriptor) {
   return EepromRead(at, head[0], descriptor.data(), head[0]);
 }
 
-int CxAudioHidDevice::RestoreSavedSerialNumber(std::span<const uint8_t> descriptor) {
+namespace {
+// The string table runs from 48 (revision, the three string pointers at 52,
+// 54 and 56, then the strings) to the end of the product string; its copy
+// starts at 192, with the pointers moved along. A layout without pointers
+// keeps the serial number, manufacturer and product at 66, 100 and 122.
+constexpr uint32_t kStringTable = 48, kStringTableCopy = 192, kCopyShift = kStringTableCopy - kStringTable;
+}  // namespace
+
+int CxAudioHidDevice::planSerialRestore(std::span<const uint8_t> descriptor, const EepromReader& read,
+                                        SerialRestorePlan& plan) {
   if (chipType_ != 6) return rc::InvalidArgument;
   if (descriptor.size() < 2 || descriptor[1] != 3 || descriptor[0] != descriptor.size() || (descriptor[0] & 1))
     return rc::BadDescriptorLength;
-  // The string table runs from 48 (revision, the three string pointers at
-  // 52, 54 and 56, then the strings) to the end of the product string; its
-  // copy starts at 192, with the pointers moved along. A layout without
-  // pointers keeps the serial number, manufacturer and product at 66, 100
-  // and 122.
-  constexpr uint32_t kTable = 48, kCopy = 192, kShift = kCopy - kTable;
   constexpr uint16_t kFixed[3] = {100, 122, 66};
   auto valid = [](uint16_t w) { return w != 0 && w != 0xFFFF; };
-  uint16_t pointers[3];
   for (uint32_t k = 0; k < 3; ++k) {
-    if (int r = eepromWord(0x34 + 2 * k, pointers[k])) return r;
-    if (!valid(pointers[k])) pointers[k] = kFixed[k];
+    uint8_t w[2] = {0, 0};
+    if (int r = read(0x34 + 2 * k, 2, w)) return r;
+    plan.pointers[k] = static_cast<uint16_t>(w[0] | w[1] << 8);
+    if (!valid(plan.pointers[k])) plan.pointers[k] = kFixed[k];
   }
+  // The saved serial goes back into the table itself, where the copy is
+  // made from; it must fit the place of the one there.
+  uint8_t old[2] = {0, 0};
+  if (int r = read(plan.pointers[2], 2, old)) return r;
+  const bool blank = (old[0] == 0xFF && old[1] == 0xFF) || (old[0] == 0 && old[1] == 0);
+  if (!blank && old[0] < descriptor.size()) return rc::SerialLonger;
+  uint8_t product[2] = {0, 0};
+  if (int r = read(plan.pointers[1], 2, product)) return r;
+  if (product[1] != 3 || product[0] < 2 || (product[0] & 1)) return rc::NotStringDescriptor;
+  plan.end = uint32_t{plan.pointers[1]} + product[0];
+  // A table that reaches into the place of its copy cannot be copied.
+  if (plan.end <= kStringTable || plan.end > kStringTableCopy ||
+      plan.pointers[2] + descriptor.size() > kStringTableCopy)
+    return rc::LayoutMismatch;
+  return rc::Ok;
+}
+
+int CxAudioHidDevice::RestoreSavedSerialNumber(std::span<const uint8_t> descriptor) {
+  SerialRestorePlan plan;
+  const EepromReader chipBytes = [this](uint32_t address, uint32_t length, uint8_t* out) {
+    return EepromRead(address, length, out, length);
+  };
+  if (int r = planSerialRestore(descriptor, chipBytes, plan)) return r;
   auto writeChecked = [&](uint32_t address, std::span<const uint8_t> bytes) {
     TransferStatus st{};
     st.size = sizeof st;
@@ -344,28 +371,16 @@ int CxAudioHidDevice::RestoreSavedSerialNumber(std::span<const uint8_t> descript
     if (int r = RegionWrite(0, 0x10, address, n, bytes.data(), n, &st)) return r;
     return st.errorCount ? rc::Differences : rc::Ok;
   };
-  // The saved serial goes back into the table itself, where the copy is
-  // made from; it must fit the place of the one there.
-  uint8_t old[2] = {0, 0};
-  if (int r = EepromRead(pointers[2], 2, old, 2)) return r;
-  const bool blank = (old[0] == 0xFF && old[1] == 0xFF) || (old[0] == 0 && old[1] == 0);
-  if (!blank && old[0] < descriptor.size()) return rc::SerialLonger;
-  uint8_t product[2] = {0, 0};
-  if (int r = EepromRead(pointers[1], 2, product, 2)) return r;
-  if (product[1] != 3 || product[0] < 2 || (product[0] & 1)) return rc::NotStringDescriptor;
-  const uint32_t end = uint32_t{pointers[1]} + product[0];
-  // A table that reaches into the place of its copy cannot be copied.
-  if (end <= kTable || end > kCopy || pointers[2] + descriptor.size() > kCopy) return rc::LayoutMismatch;
-  if (int r = writeChecked(pointers[2], descriptor)) return r;
-  std::vector<uint8_t> table(end - kTable);
+  if (int r = writeChecked(plan.pointers[2], descriptor)) return r;
+  std::vector<uint8_t> table(plan.end - kStringTable);
   const auto n = static_cast<uint32_t>(table.size());
-  if (int r = EepromRead(kTable, n, table.data(), n)) return r;
+  if (int r = EepromRead(kStringTable, n, table.data(), n)) return r;
   for (uint32_t k = 0; k < 3; ++k) {
-    const uint16_t moved = static_cast<uint16_t>(pointers[k] + kShift);
+    const uint16_t moved = static_cast<uint16_t>(plan.pointers[k] + kCopyShift);
     table[4 + 2 * k] = static_cast<uint8_t>(moved);
     table[5 + 2 * k] = static_cast<uint8_t>(moved >> 8);
   }
-  return writeChecked(kCopy, table);
+  return writeChecked(kStringTableCopy, table);
 }
 
 int CxAudioHidDevice::SetIgnoreSerialNumber(int operation) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "fwupdater/codecchip/tests/chip_fixture.h"
 #include "platform/audio/sim_audio.h"
@@ -304,6 +305,77 @@ TEST_F(ChipIdentity, TheSavedSerialNumberOutlivesAPatchThatWipesIt) {
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->GetEepromSerialNumber(serial), rc::Ok);
   EXPECT_EQ(serial, u"DEV-SERIAL-1");
+}
+
+TEST_F(ChipIdentity, APatchWhoseTableCannotTakeTheSavedSerialBackChangesNothing) {
+  // The file's string table as a patch would leave it; the saved serial
+  // (26 bytes) must go back into the table's serial place and the table be
+  // copied to 192. Refused patches touch nothing; the others go through.
+  auto setWord = [](std::vector<uint8_t>& h, uint32_t at, uint16_t v) {
+    h[at] = static_cast<uint8_t>(v);
+    h[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  struct Row {
+    const char* what;
+    bool sameVendor;  // protects the serial number: its pointer and string are kept from the chip
+    std::function<void(std::vector<uint8_t>&, std::string&)> change;
+    int result;
+  } rows[] = {
+      {"product string beyond the copy's place", false,
+       [&](std::vector<uint8_t>& h, std::string& extra) {
+         setWord(h, 0x36, 256);
+         extra = cxtest::s3Block(256, descriptorOf(u"USB Audio"));
+       },
+       rc::LayoutMismatch},
+      {"product string running into the copy's place", false,
+       [&](std::vector<uint8_t>& h, std::string& extra) {
+         setWord(h, 0x36, 180);
+         extra = cxtest::s3Block(180, descriptorOf(u"USB Audio"));
+       },
+       rc::LayoutMismatch},
+      {"serial place too short for the saved serial", false,
+       [&](std::vector<uint8_t>& h, std::string&) {
+         const auto shortOne = descriptorOf(u"AB");
+         std::copy(shortOne.begin(), shortOne.end(), h.begin() + 66);
+       },
+       rc::SerialLonger},
+      {"serial pointer near the copy, but protected", true,
+       [&](std::vector<uint8_t>& h, std::string&) { setWord(h, 0x38, 180); }, rc::Ok},
+      {"a table that fits", false, [](std::vector<uint8_t>&, std::string&) {}, rc::Ok},
+  };
+  for (const auto& row : rows) {
+    const std::string key = plug("codec-2198x");
+    kwsim::CodecChip& c = chip(key);
+    layStringTable(c.eeprom(), u"DEV-SERIAL-1");
+    CxAudioHidDevice* d = only();
+    ASSERT_NE(d, nullptr) << row.what;
+    std::vector<uint8_t> head(c.eeprom().begin(), c.eeprom().begin() + 142);
+    if (!row.sameVendor) head[0x2C] ^= 0x55;
+    std::string extra;
+    row.change(head, extra);
+    const std::string text = cxtest::s3Block(0, head) + extra + cxtest::s3(0x1F00, {'C', 'X', 'A'}) + "\n" +
+                             cxtest::s7() + "\n";
+    const auto eeprom = c.eeprom();
+    const uint8_t control = c.memory()[0x1000];
+    const uint64_t writes = c.byteWrites();
+    TransferStatus st{};
+    st.size = sizeof st;
+    EXPECT_EQ(d->EepromPatch(1, cxtest::writeTemp(dir_, "p.s37", text), &st), row.result)
+        << row.what << ": " << d->lastError();
+    if (row.result != rc::Ok) {
+      EXPECT_TRUE(c.eeprom() == eeprom) << row.what;
+      EXPECT_EQ(c.byteWrites(), writes) << row.what;
+      EXPECT_EQ(c.memory()[0x1000], control) << row.what;
+    } else {
+      std::vector<uint8_t> got;
+      ASSERT_EQ(d->ReadSavedSerialNumber(got), rc::Ok) << row.what;
+      EXPECT_EQ(got, descriptorOf(u"DEV-SERIAL-1")) << row.what;
+      EXPECT_EQ(c.memory()[0x1000] & 0x80, 0) << row.what;
+    }
+    releaseTaken();
+    DisconnectAllDevices();
+    ASSERT_EQ(bus_.unplug(key), 0u);
+  }
 }
 
 TEST_F(ChipIdentity, RestoringASavedSerialNumberChecksItsPlace) {
