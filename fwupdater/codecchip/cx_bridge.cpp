@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fwupdater/codecchip/cx_command.h"
+#include "fwupdater/codecchip/cx_trace.h"
 #include "fwupdater/codecchip/s37.h"
 
 namespace cxhid {
@@ -133,13 +134,18 @@ int CxAudioHidDev20805::ProbeSecondaryCodec() {
   }
   if (!bridge_) return 0;
   for (uint8_t address : kSecondaryAddresses) {
+    trace::value(trace::Info, "CxAudioHidDev20805::AutoConfigure(I2C-address)", address);
     if (selectCodecAt(address) != rc::Ok) continue;
     int inRange = 0;
     for (const IdRange& id : kSecondaryIds) {
       uint8_t v = 0;
-      if (bridgeTransfer(0, id.reg, v) == rc::Ok && v >= id.low && v <= id.high) ++inRange;
+      if (bridgeTransfer(0, id.reg, v) != rc::Ok) continue;
+      // The identification register and what it holds.
+      trace::change(trace::Info, "CxAudioHidDev20805::AutoConfigure(I2C-register)", id.reg, v);
+      if (v >= id.low && v <= id.high) ++inRange;
     }
     if (inRange != static_cast<int>(std::size(kSecondaryIds))) continue;
+    trace::value(trace::Info, "CxAudioHidDev20805::AutoConfigure(I2C-address-final)", address);
     secondaryAddress_ = address;
     CxHidInterface record = record_;
     record.chipType = 1;
@@ -180,6 +186,8 @@ int CxAudioHidDev20805::RegisterMemoryPatch(uint32_t mode, const std::string& pa
   std::vector<uint8_t> back;
   for (const S37Chunk& c : chunks) {
     const auto n = static_cast<uint32_t>(c.data.size());
+    trace::value(trace::Info, "RegisterMemoryPatch(Memory Address)", static_cast<long>(c.start));
+    trace::value(trace::Info, "Payload size(RegisterMemoryPatch)", static_cast<long>(n));
     st.requested += n;
     if (mode & 1) {
       result = codec.TunnelAccess(1, 0, c.start, n, const_cast<uint8_t*>(c.data.data()), n);

@@ -258,6 +258,7 @@ int CxAudioHidDev20805::DeviceGetChipCodeString(std::string& out) {
 int CxAudioHidDev20805::EepromPrepareForPatch() {
   // Restarts the chip's streaming application; the tunnel goes with it.
   tunnel_ = 0;
+  trace::emit(trace::Sfs, "EepromPrepareForPatch: Reset streamer app");
   return SendCommand(makeCommand(0x001, {}, kStreamerModule));
 }
 
@@ -286,6 +287,7 @@ int CxAudioHidDev20805::SpimemOpen(uint32_t* size, uint32_t step) {
 int CxAudioHidDev20805::SpimemClose() {
   if (!spi_) return rc::InvalidArgument;
   tunnel_ = 0;
+  trace::emit(trace::Sfs, "CxAudioHidDev20805::SpimemClose()");
   return SendCommand(makeCommand(0x00C, {0, 1, 0, 0, 0}));
 }
 
@@ -391,6 +393,22 @@ int CxAudioHidDev20805::SpimemInfo(SfsDeviceInfo& out) {
       if (sfsKind(head)) info_.filesStart += std::max<uint32_t>(sfsLength(head), 1);
     }
     haveInfo_ = true;
+    if (trace::wanted(trace::Sfs)) {
+      const std::pair<const char*, long> fields[] = {
+          {"SpimemInfo: version", info_.version},
+          {"SpimemInfo: SFS size", info_.sfsSize},
+          {"SpimemInfo: partitions", info_.partitions},
+          {"SpimemInfo: active partition", info_.activePartition},
+          {"SpimemInfo: partition size", info_.partitionSize},
+          {"SpimemInfo: populated start", info_.populatedStart},
+          {"SpimemInfo: populated size", info_.populatedSize},
+          {"SpimemInfo: files start", info_.filesStart},
+          {"SpimemInfo: files size", info_.filesSize},
+          {"SpimemInfo: storage start", info_.storageStart},
+          {"SpimemInfo: storage size", info_.storageSize},
+      };
+      for (const auto& [name, v] : fields) trace::value(trace::Sfs, name, v);
+    }
   }
   out = info_;
   return rc::Ok;
@@ -484,8 +502,12 @@ int CxAudioHidDev20805::patchImage(uint32_t mode, const std::string& path, Trans
   if (!(mode & (kSfsWrite | kSfsVerify))) return rc::InvalidArgument;
   if (!spi_) return rc::InvalidArgument;
   // The whole image is read and checked before the chip is touched.
+  trace::emit(trace::Sfs, "EepromPatch: ====== opening file =========");
   std::ifstream f(path, std::ios::binary);
-  if (!f) return rc::FileOpen;
+  if (!f) {
+    trace::emit(trace::Sfs | trace::Warning, "EepromPatch::fopen");
+    return rc::FileOpen;
+  }
   f.seekg(0, std::ios::end);
   const auto size = static_cast<uint64_t>(f.tellg());
   f.seekg(0);
@@ -498,6 +520,7 @@ int CxAudioHidDev20805::patchImage(uint32_t mode, const std::string& path, Trans
   SfsImageInfo parsed;
   if (int r = parseSfsImage(image, parsed, lastError_)) return r;
   if (eepromSize_ < 0) {
+    trace::emit(trace::Sfs | trace::Warning, "EepromPatch: unknown flash size");
     lastError_ = "unknown flash size";
     return rc::DoesNotFit;
   }
@@ -506,16 +529,18 @@ int CxAudioHidDev20805::patchImage(uint32_t mode, const std::string& path, Trans
   if (int r = EepromPrepareForPatch()) return r;
   haveInfo_ = false;
   uint32_t tunnel = 4096;
+  trace::value(trace::Sfs, "EepromPatch: Configuring tunneling with step", 1024);
   int r = SpimemOpen(&tunnel, 1024);
   if (r == rc::ChipError) {
     tunnel = 1024;
+    trace::change(trace::Sfs, "EepromPatch: Configuring tunneling with buffer size snd step", 1024, 256);
     r = SpimemOpen(&tunnel, 256);
   }
   if (r) return r;
   TunnelFlash flash(*this);
   SfsResult result;
   const unsigned sfsMode = (mode & kSfsWrite) ? kSfsWrite : kSfsVerify;
-  r = sfsUpgrade(flash, image, sfsMode, result, lastError_,
+  r = sfsUpgrade(flash, image, parsed, sfsMode, result, lastError_,
                  [&](uint32_t done) { return progress_ ? progress_(user_, done, nullptr) : 0; });
   const int closed = SpimemClose();
   if (!r) r = closed;

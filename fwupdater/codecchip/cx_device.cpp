@@ -30,7 +30,10 @@ namespace cxhid {
 bool lockWithin(std::recursive_mutex& m, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!m.try_lock()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      trace::emit(trace::Error, "WaitForSingleObject(MUTEX, WAIT_TIMEOUT)");
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
@@ -72,6 +75,7 @@ void HidLink::pump() {
     std::lock_guard lock(mutex_);
     if (r != err::Success) {
       ended_ = true;
+      endError_ = r;
       cv_.notify_all();
       return;
     }
@@ -93,7 +97,11 @@ void HidLink::setHandler(uint8_t id, InputHandler handler) {
 
 int HidLink::getInputReport(std::span<uint8_t> data, size_t& count) {
   count = 0;
-  return device_->getInputReport(data, count) == err::Success ? rc::Ok : rc::NoInputReport;
+  const uint32_t r = device_->getInputReport(data, count);
+  if (r == err::Success) return rc::Ok;
+  kwplat::setLastError(r);
+  trace::emit(trace::Error | trace::Io, "HidD_GetInputReport");
+  return rc::NoInputReport;
 }
 
 void HidLink::flush() {
@@ -126,7 +134,12 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; })) return rc::NoInputReport;
-    if (queue_.empty()) return rc::NoInputReport;  // the device is gone
+    if (queue_.empty()) {
+      // The device is gone: no read can be issued on it any more.
+      kwplat::setLastError(endError_);
+      trace::emit(trace::Error | trace::Io, "ReadFile");
+      return rc::NoInputReport;
+    }
     std::vector<uint8_t> report = std::move(queue_.front());
     queue_.pop_front();
     if (!report.empty() && report[0] == id) {
@@ -381,17 +394,23 @@ int CxAudioHidDevice::BaseAutoConfigure() {
     // A blank part: see whether a byte sticks.
     uint8_t saved = 0x41, probe = 0x54, back = 0;
     (void)EepromRead(0x2B, 1, &saved, 1);
-    if (EepromWrite(0x2B, 1, &probe, 1) == rc::Ok && EepromRead(0x2B, 1, &back, 1) == rc::Ok && back == probe)
+    if (EepromWrite(0x2B, 1, &probe, 1) == rc::Ok && EepromRead(0x2B, 1, &back, 1) == rc::Ok && back == probe) {
       params_[param::EepromPresent] = 1;
+      trace::emit(trace::Connection, "EEPROM test succeeded");
+    }
     if (back != saved) (void)EepromWrite(0x2B, 1, &saved, 1);
     if (int r = EepromRead(0, 2, b, 2)) return r;
   }
   magic_ = b[0];
   sizeCode_ = b[1];
   const bool absent = (b[0] == 0xFF && (b[1] == 0xFF || b[1] == 0)) || (b[0] == 0 && b[1] == 0);
-  if (!absent) {
+  if (absent) {
+    trace::emit(trace::Connection, b[0] == 0 ? "No EEPROM: 00 00" : b[1] == 0 ? "No EEPROM: FF 00" : "No EEPROM: FF FF");
+  } else {
     params_[param::EepromPresent] = 1;
+    trace::emit(trace::Connection, "EEPROM is detected");
     if (b[0] == 0x4C) {
+      trace::emit(trace::Connection, "EEPROM is valid");
       params_[param::EepromValid] = 1;
       eepromSize_ = b[1] > 23 ? 0 : int64_t{1} << (b[1] + 8);
       if (chipType_ != 0) {
@@ -410,6 +429,7 @@ int CxAudioHidDevice::BaseAutoConfigure() {
   if (params_[param::EepromPresent] && params_[param::FirmwareSizeCode] != -1) {
     uint8_t known = 0;
     if (MemoryReadByte(static_cast<uint32_t>(params_[param::FirmwareSizeCode]), known) == rc::Ok && known != sizeCode_) {
+      trace::emit(trace::Connection, "Changing EEPROM payload size to 1 (device is unaware about EEPROM size)");
       regions_[0].payload = 1;
       params_[param::Eeprom32Bytes] = 0;
     }
@@ -608,6 +628,26 @@ PatchFileInfo CxAudioHidDevice::AnalysePatch(const S37File& file, uint32_t optio
   }
   image_ = s37Image(file);
   PatchFileInfo info = analyseS37(file);
+  if (trace::wanted(trace::S37)) {
+    for (const S37Record& rec : file.records)
+      for (size_t i = 0; i < rec.data.size(); ++i) {
+        const uint64_t a = uint64_t{rec.address} + i;
+        if (rec.data[i] == 0x4C && ((a & 0x1F) == 1 || a == 0x20))
+          trace::value(trace::S37, "ApplyPatch(Magic byte [0x4C])", static_cast<long>(a));
+      }
+    trace::value(trace::S37, "ApplyPatch::S37File.FileType", static_cast<long>(info.fileType));
+    trace::value(trace::S37, "ApplyPatch::S37File.ChipType", static_cast<long>(info.chipType));
+    trace::value(trace::S37, "ApplyPatch::S37File.LayoutVersion", static_cast<long>(info.layoutVersion));
+    if (info.layoutVersion != 0) {
+      trace::value(trace::S37, "ApplyPatch::S37File.LayoutSignature", static_cast<long>(info.layoutSignature));
+      trace::value(trace::S37, "ApplyPatch::S37File.VendorID", static_cast<long>(info.vendorId));
+      trace::value(trace::S37, "ApplyPatch::S37File.ProductID", static_cast<long>(info.productId));
+      trace::value(trace::S37, "ApplyPatch::S37File.Revision", static_cast<long>(info.revision));
+      trace::value(trace::S37, "ApplyPatch::S37File.SerialNumberAddress", static_cast<long>(info.serialAddress));
+      if (info.serialAddress >= 1 && info.serialAddress <= 0x1FFF)
+        trace::value(trace::S37, "ApplyPatch::S37File.SerialNumberLength", static_cast<long>(info.serialLength));
+    }
+  }
   if (options & 0x10) {
     IgnoreRangeAdd(0x2B, 1, 0);
     if (info.serialAddress) {
@@ -620,6 +660,7 @@ PatchFileInfo CxAudioHidDevice::AnalysePatch(const S37File& file, uint32_t optio
     }
     IgnoreRangeAdd(0, 3, 0);
   }
+  trace::emit(trace::S37, "ApplyPatch(end)");
   return info;
 }
 
@@ -876,6 +917,15 @@ void reportDifferences(TransferStatus* status) {
 }
 }  // namespace
 
+void CxAudioHidDevice::traceDecisions(uint8_t layoutVersion, bool protect, const bool* initStatus,
+                                      bool initSignature) {
+  if (!trace::wanted(trace::S37)) return;
+  trace::value(trace::S37, "EepromPatch::eepromLayoutVersion", layoutVersion);
+  trace::value(trace::S37, "EepromPatch::shouldProtectSerialNumber", protect);
+  if (initStatus) trace::value(trace::S37, "EepromPatch::shouldInitializeApplicationStatus", *initStatus);
+  trace::value(trace::S37, "EepromPatch::shouldInitializeLayoutSignature", initSignature);
+}
+
 int CxAudioHidDevice::EepromPatchTableA(uint32_t mode, const std::string& path, TransferStatus* status,
                                         PatchFileInfo* infoOut, uint32_t expectedChip) {
   PatchFileInfo info{};
@@ -901,6 +951,7 @@ int CxAudioHidDevice::EepromPatchTableA(uint32_t mode, const std::string& path, 
   if (chipType_ == 0) protect = protect && (header_[0x2B - 0x20] & 1) && info.productId == record_.productId;
   const bool initStatus = W && !devLayout && fileLayout;
   const bool initSignature = W && devLayout && !fileLayout;
+  traceDecisions(devLv, protect, &initStatus, initSignature);
   const uint8_t invalid = 0xFF, zero = 0, valid = 0x4C;
   if (W)
     if (int r = EepromWrite(0, 1, &invalid, 1)) return r;
@@ -968,6 +1019,13 @@ int CxAudioHidDevice::EepromPatchFamily2070x(uint32_t mode, const std::string& p
     default: break;
   }
   if (!typeOk) {
+    if (chipType_ == 1 || chipType_ == 2 || (chipType_ >= 4 && chipType_ <= 7)) {
+      // The later CX2070x generation is the "-21Z" part (as its chip code text says).
+      const std::string name = chipType_ == 1 && !old ? std::string("CX2070x-21Z") : std::string(row_.family);
+      trace::emit(trace::S37 | trace::Warning, "EepromPatch(" + name + "): Incompatible patch file type");
+    } else {
+      trace::emit(trace::S37 | trace::Warning, "EepromPatch(Unknown): Unknown device type");
+    }
     lastError_ = "patch file type " + std::to_string(info.fileType) + " does not fit a " + row_.family;
     return rc::OtherChip;
   }
@@ -993,6 +1051,7 @@ int CxAudioHidDevice::EepromPatchFamily2070x(uint32_t mode, const std::string& p
   if (!W && (mode & 0x300)) protect = true;
   const bool initSignature = W && info.fileType == 1 && (devSig == 's' || devSig == 'S') && devLv >= 1 &&
                              info.layoutVersion == 0;
+  traceDecisions(devLv, protect, nullptr, initSignature);
   const uint8_t zero = 0;
   // The CX2198x's saved serial number outlives the patch. Whether the string
   // table the patch leaves can take it back is known from the file and the
@@ -1033,6 +1092,7 @@ int CxAudioHidDevice::EepromPatchFamily2070x(uint32_t mode, const std::string& p
     if (EepromRead(0x14, 1, &m, 1) == rc::Ok && m == 'P') {
       const uint8_t clear[3] = {0, 0, 0};
       result = EepromWrite(0x14, 3, clear, 3);
+      if (!result) trace::emit(trace::S37, "Invalidated old FW patch for CX2070x (RAM) device");
     }
   }
   if (W) {
@@ -1201,7 +1261,10 @@ class CxAudioHidDev2070x : public CxAudioHidDevice {
     if (params_[param::OldGeneration] == 0) {
       FirmwareVersion pv;
       const int r = GetPatchVersion(pv);
-      if ((r != rc::Ok || pv.v[0] == 9) && regions_[0].writePauseMs < 14) regions_[0].writePauseMs = 14;
+      if ((r != rc::Ok || pv.v[0] == 9) && regions_[0].writePauseMs < 14) {
+        trace::emit(trace::Connection, "CxAudioHidDev2070x::AutoConfigure: forcing delay after write operation");
+        regions_[0].writePauseMs = 14;
+      }
     }
     if (r1) return r1;
     if (r2) return r2;
@@ -1274,6 +1337,8 @@ class CxAudioHidDev2077x : public CxAudioHidDev2070x {
       }
       if (raise) regions_[0].payload = 32;
     }
+    if (r == rc::Ok)
+      trace::value(trace::Connection, "CX2077x: EEPROM I/O maximal payload size", static_cast<long>(regions_[0].payload));
     return r;
   }
   int GetChipCode(int& out) override {

@@ -103,6 +103,7 @@ class HidLink {
   std::condition_variable cv_;
   std::deque<std::vector<uint8_t>> queue_;
   bool ended_ = false;
+  uint32_t endError_ = 0;  // the system error the reader ended with
   std::atomic<uint64_t> foreign_{0};
   std::atomic<uint64_t> timedOut_{0};
   std::array<InputHandler, kHandlerIds> handlers_;
@@ -319,6 +320,8 @@ class CxAudioHidDevice {
   int BaseAutoConfigure();
   int EepromPatchTableA(uint32_t mode, const std::string& path, TransferStatus* status, PatchFileInfo* info,
                         uint32_t expectedChip);
+  // The patch flow's decisions; `initStatus` only where the flow makes that one.
+  void traceDecisions(uint8_t layoutVersion, bool protect, const bool* initStatus, bool initSignature);
   int EepromPatchFamily2070x(uint32_t mode, const std::string& path, TransferStatus* status, PatchFileInfo* info);
   int ReadHeader();
   // Whether the object answers the interface of the lower-case `name`.

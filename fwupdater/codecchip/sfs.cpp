@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fwupdater/codecchip/cx_formats.h"
+#include "fwupdater/codecchip/cx_trace.h"
 
 namespace cxhid {
 
@@ -40,6 +41,16 @@ bool isHeaderMagic(uint8_t kind) {
 
 std::string blockText(uint32_t b) { return "block " + std::to_string(b) + ": "; }
 
+// The four characters of a FILE structure's id: six bits each from bit 8 on,
+// each plus 32.
+std::string fileIdText(uint32_t id) {
+  std::string t;
+  for (int shift = 8; shift <= 26; shift += 6) t += static_cast<char>(((id >> shift) & 0x3F) + 32);
+  return t;
+}
+
+void traceLength(const char* what, uint32_t length) { trace::value(trace::Sfs, what, static_cast<long>(length)); }
+
 }  // namespace
 
 uint32_t sfsCrc(uint32_t state, std::span<const uint8_t> bytes) {
@@ -63,11 +74,20 @@ uint16_t sfsLength(std::span<const uint8_t> block) { return block.size() < 6 ? 0
 int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string& error) {
   out = {};
   error.clear();
+  if (trace::wanted(trace::Sfs)) {
+    trace::value(trace::Sfs, "HandleImageFile: file size", static_cast<long>(image.size()));
+    trace::value(trace::Sfs, "HandleImageFile: # of blocks", static_cast<long>(image.size() / kSfsBlock));
+  }
   if (image.empty() || image.size() % kSfsBlock != 0 || image.size() / kSfsBlock > kSfsMaxBlocks) {
     error = "image size " + std::to_string(image.size()) + " is not a multiple of 4096 up to 16 MiB";
     return rc::DoesNotFit;
   }
   out.blocks = static_cast<uint32_t>(image.size() / kSfsBlock);
+  trace::emit(trace::Sfs, "HandleImageFile: ====== opening file =========");
+  for (uint32_t b = 0; b < std::min<uint32_t>(out.blocks, 2); ++b) {
+    trace::value(trace::Sfs, "Reading block at offset", static_cast<long>(b * kSfsBlock));
+    if (sfsKind(blockOf(image, b)) == sfskind::Header) trace::emit(trace::Sfs, "HandleImageFile: HEADER block");
+  }
   const auto h0 = blockOf(image, 0);
   if (sfsKind(h0) != sfskind::Header) {
     error = blockText(0) + "no SFS header";
@@ -78,6 +98,8 @@ int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string
     error = blockText(0) + "header of neither the Reno nor the Hudson layout";
     return rc::SfsInvalid;
   }
+  const bool reno = out.kindFlags == 0x10;
+  trace::emit(trace::Sfs, reno ? "  HandleImageFile: Reno SFS" : "  HandleImageFile: Hudson SFS");
   const bool second = out.blocks > 1 && sfsKind(blockOf(image, 1)) == sfskind::Header;
   out.partitions = second ? 2 : 1;
   out.sfsSize = le16(h0, 6);
@@ -123,8 +145,13 @@ int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string
     }
   }
 
-  // The structures behind the headers; each must lie inside the file.
+  // The structures behind the headers; each must lie inside the file. A
+  // FILE before the partition area is a protected one, kept across upgrades
+  // (the upgrade's tail place lies behind them); one after an ENCAPSULATION
+  // structure of its partition is encapsulated in it.
+  const uint16_t uartBoot = le16(h0, 24), i2cBoot = le16(h0, 26);
   uint32_t p = 0;
+  bool encapsulated = false;
   for (uint32_t b = 2; b < out.blocks;) {
     auto blk = blockOf(image, b);
     const uint8_t kind = sfsKind(blk);
@@ -132,25 +159,58 @@ int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string
     uint32_t advance = 1;
     switch (kind) {
       case sfskind::Encapsulation:
+        traceLength("  HandleImageFile: ENCAPSULATION block", len);
         if (out.part[p].encapsulation < 0) out.part[p].encapsulation = static_cast<int32_t>(b);
+        encapsulated = true;
         break;
       case sfskind::End:
+        traceLength("  HandleImageFile: END block", len);
         if (out.part[p].end < 0) out.part[p].end = static_cast<int32_t>(b);
         break;
       case sfskind::Padding:
+        traceLength("  HandleImageFile: PADDING block", len);
         if (out.part[p].padding < 0) out.part[p].padding = static_cast<int32_t>(b);
         advance = partial ? 1 : len;
         p = std::min<uint32_t>(p + 1, 1);
+        encapsulated = false;
         break;
       case sfskind::File:
+        if (out.version >= 0x30000 && b < out.areaFirst) {
+          traceLength("  HandleImageFile: Protected FILE block", len);
+          out.part[0].protectedFileBlocks += len;
+        } else {
+          traceLength(encapsulated ? "  HandleImageFile: Encapsulated FILE block" : "  HandleImageFile: FILE block",
+                      len);
+        }
+        trace::text(trace::Sfs, "  HandleImageFile: FILE ID", fileIdText(le32(blk, 8)));
+        advance = len;
+        break;
       case sfskind::Chunk:
+        traceLength("  HandleImageFile: CHUNK block", len);
+        advance = len;
+        break;
       case sfskind::Image:
+        traceLength("  HandleImageFile: IMAGE block", len);
+        advance = len;
+        break;
       case sfskind::Boot:
+        traceLength("  HandleImageFile: BOOT block", len);
+        trace::emit(trace::Sfs, reno            ? "  HandleImageFile: Other Reno bootloader"
+                                : b == i2cBoot  ? "  HandleImageFile: I2C bootloader"
+                                : b == uartBoot ? "  HandleImageFile: UART bootloader"
+                                                : "  HandleImageFile: ROM bootloader");
+        advance = len;
+        break;
       case sfskind::Header:
+        trace::value(trace::Sfs | trace::Warning, "HandleImageFile: More than 2 headers found", static_cast<long>(b));
+        advance = len;
+        break;
       case sfskind::Invalidated:
       case sfskind::InvalidatedReno:
       case 'G':
       case 'N':
+        trace::value(trace::Sfs | trace::Warning, "HandleImageFile: Unexpected header found",
+                     static_cast<long>(le32(blk, 0)));
         advance = len;
         break;
       default:
@@ -173,6 +233,13 @@ int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string
     out.part[1].encapsulation = shift(out.part[0].encapsulation);
     out.part[1].padding = shift(out.part[0].padding);
     out.part[1].end = shift(out.part[0].end);
+  }
+  if (trace::wanted(trace::Sfs)) {
+    trace::value(trace::Sfs, "HandleImageFile: version", static_cast<long>(out.version));
+    trace::value(trace::Sfs, "HandleImageFile: SFS size", static_cast<long>(out.sfsSize));
+    trace::value(trace::Sfs, "HandleImageFile: partitions", static_cast<long>(out.partitions));
+    trace::value(trace::Sfs, "HandleImageFile: partition size", static_cast<long>(out.partitionSize));
+    trace::value(trace::Sfs, "HandleImageFile: kind flags", static_cast<long>(out.kindFlags));
   }
   return rc::Ok;
 }
@@ -312,18 +379,31 @@ class PlanRunner {
 
   int invalidate(uint32_t h) {
     std::vector<uint8_t> other(4);
-    if (int r = flash_.read((1 - h) * kSfsBlock, other)) return r;
-    if (other[0] != 'S' || other[1] != 'F' || other[2] != 'S' || other[3] != sfskind::Header)
-      return rc::SfsOtherHeaderInvalid;
+    const int read = flash_.read((1 - h) * kSfsBlock, other);
+    if (read || other[0] != 'S' || other[1] != 'F' || other[2] != 'S' || other[3] != sfskind::Header) {
+      trace::emit(trace::Sfs | trace::Warning, "EepromPatch: Read ACT_INVALIDATE failed");
+      return read ? read : rc::SfsOtherHeaderInvalid;
+    }
     std::vector<uint8_t> block(blockOf(image_, h).begin(), blockOf(image_, h).end());
     block[3] = invalidMagic();
-    if (int r = writeBlock(h, block)) return r == rc::Differences ? rc::SfsInvalidateFailed : r;
+    trace::value(trace::Sfs, "EepromPatch: invalidating header", static_cast<long>(h));
+    trace::value(trace::Sfs, "EepromPatch: invalidating magic", static_cast<long>(magicOf(block)));
+    if (int r = writeBlock(h, block)) {
+      if (r != rc::Differences) return r;
+      trace::emit(trace::Sfs | trace::Warning, "EepromPatch: write magic failed");
+      return rc::SfsInvalidateFailed;
+    }
     return rc::Ok;
   }
 
   int validate(uint32_t h) {
     auto src = blockOf(image_, h);
-    if (int r = writeBlock(h, src)) return r == rc::Differences ? rc::SfsValidateFailed : r;
+    trace::value(trace::Sfs, "EepromPatch: validating header", static_cast<long>(h));
+    if (int r = writeBlock(h, src)) {
+      if (r != rc::Differences) return r;
+      trace::emit(trace::Sfs | trace::Warning, "EepromPatch: write SFS_ACT_VALIDATE failed");
+      return rc::SfsValidateFailed;
+    }
     return rc::Ok;
   }
 
@@ -334,11 +414,17 @@ class PlanRunner {
       for (uint32_t i = 0; i < n; ++i) {
         const uint32_t src = r.imageFirst + i, dest = r.dest[set] + i;
         std::vector<uint8_t> block(blockOf(image_, src).begin(), blockOf(image_, src).end());
-        if ((mode_ & kSfsWrite) && src < 2 && sfsKind(block) == sfskind::Header) block[3] = invalidMagic();
+        if ((mode_ & kSfsWrite) && src < 2 && sfsKind(block) == sfskind::Header) {
+          trace::value(trace::Sfs, "EepromPatch: marking header as temp", static_cast<long>(src));
+          block[3] = invalidMagic();
+        }
         if (verify) {
           std::vector<uint8_t> got(kSfsBlock);
+          trace::value(trace::Sfs, "EepromPatch: reading block", static_cast<long>(dest));
           if (int rr = flash_.read(dest * kSfsBlock, got)) return rr;
+          trace::value(trace::Sfs, "EepromPatch: verifying block", static_cast<long>(dest));
           if (got != block) {
+            trace::value(trace::Sfs | trace::Warning, "EepromPatch: verification failed", static_cast<long>(dest));
             ++result_.differingBlocks;
             if (mode_ & kSfsWrite) return rc::Differences;
             continue;
@@ -354,11 +440,13 @@ class PlanRunner {
   }
 
  private:
+  static uint32_t magicOf(std::span<const uint8_t> block) { return le32(block, 0); }
   uint8_t invalidMagic() const { return (info_.kindFlags & 0x10) ? sfskind::InvalidatedReno : sfskind::Invalidated; }
 
   // Erase, program and read back: a block that does not hold what was
   // written fails with 35 before anything relies on it.
   int writeBlock(uint32_t dest, std::span<const uint8_t> data) {
+    trace::value(trace::Sfs, "EepromPatch: writing block", static_cast<long>(dest));
     if (int r = flash_.eraseBlock(dest)) return r;
     if (int r = flash_.write(dest * kSfsBlock, data)) return r;
     std::vector<uint8_t> back(kSfsBlock);
@@ -401,6 +489,12 @@ int sfsUpgrade(ISpiFlash& flash, std::span<const uint8_t> image, unsigned mode, 
   result = {};
   SfsImageInfo info;
   if (int r = parseSfsImage(image, info, error)) return r;
+  return sfsUpgrade(flash, image, info, mode, result, error, progress);
+}
+
+int sfsUpgrade(ISpiFlash& flash, std::span<const uint8_t> image, const SfsImageInfo& info, unsigned mode,
+               SfsResult& result, std::string& error, const std::function<int(uint32_t)>& progress) {
+  result = {};
   SfsDeviceInfo device;
   if (int r = readSfsDeviceInfo(flash, device)) {
     error = "no SFS header in the flash";
@@ -408,19 +502,26 @@ int sfsUpgrade(ISpiFlash& flash, std::span<const uint8_t> image, unsigned mode, 
   }
   const int64_t size = flash.size();
   if (size < 0) {
+    trace::emit(trace::Sfs | trace::Warning, "EepromPatch: unknown flash size");
     error = "unknown flash size";
     return rc::DoesNotFit;
   }
   SfsPlan plan;
-  if (int r = planSfsUpgrade(info, device, mode, size, plan)) {
-    error = r == rc::DoesNotFit ? "the image does not fit the flash" : "no upgrade plan for this image on this flash";
-    return r;
+  const int planned = planSfsUpgrade(info, device, mode, size, plan);
+  if (plan.type) trace::value(trace::Sfs, "EepromPatch: upgrade type", plan.type);
+  if (planned) {
+    if (planned == rc::DoesNotFit) trace::emit(trace::Sfs | trace::Warning, "EepromPatch: out of flash");
+    error = planned == rc::DoesNotFit ? "the image does not fit the flash" : "no upgrade plan for this image on this flash";
+    return planned;
   }
   const bool writing = mode & kSfsWrite;
-  if (writing)
+  if (writing) {
+    trace::emit(trace::Sfs, "EepromPatch: Unprotecting flash memory");
     if (int r = flash.protect(false)) return r;
+  }
   int r = runSfsPlan(flash, image, info, plan, mode, result, progress);
   if (writing) {
+    trace::emit(trace::Sfs, "EepromPatch: Protecting flash memory");
     const int p = flash.protect(true);
     if (!r) r = p;
   }

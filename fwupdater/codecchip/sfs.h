@@ -130,5 +130,9 @@ struct SfsResult {
 // The whole flow: parse, read the device, plan, unprotect, run, protect.
 [[nodiscard]] int sfsUpgrade(ISpiFlash& flash, std::span<const uint8_t> image, unsigned mode, SfsResult& result,
                              std::string& error, const std::function<int(uint32_t)>& progress = {});
+// The same for an image the caller has parsed already.
+[[nodiscard]] int sfsUpgrade(ISpiFlash& flash, std::span<const uint8_t> image, const SfsImageInfo& info,
+                             unsigned mode, SfsResult& result, std::string& error,
+                             const std::function<int(uint32_t)>& progress = {});
 
 }  // namespace cxhid

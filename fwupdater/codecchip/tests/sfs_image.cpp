@@ -85,6 +85,10 @@ void forceCheck(std::vector<uint8_t>& img, uint32_t h, uint32_t first, uint32_t 
 
 }  // namespace
 
+void sealSfsHeader(std::vector<uint8_t>& img, uint32_t h, uint32_t first, uint32_t count) {
+  forceCheck(img, h, first, count);
+}
+
 uint32_t referenceCrc(uint32_t state, std::span<const uint8_t> bytes) {
   for (size_t w = 0; w < bytes.size(); w += 4) {
     uint32_t word = 0;

@@ -23,6 +23,11 @@ struct SfsImageSpec {
 // PADDING), then END; the SFS size is the file's block count.
 std::vector<uint8_t> buildSfsImage(const SfsImageSpec& spec);
 
+// Makes header block h of `img` check: sets a spare word of the header so that
+// the check value over it and the partition data from block `first` (for
+// `count` blocks, ending 8 bytes into the first PADDING block) is "CRCS".
+void sealSfsHeader(std::vector<uint8_t>& img, uint32_t h, uint32_t first, uint32_t count);
+
 // The check value computed as the chip's engine does it: 32-bit little-endian
 // words, each bit from the least significant, polynomial 0xEDB88320.
 uint32_t referenceCrc(uint32_t state, std::span<const uint8_t> bytes);

@@ -2,6 +2,7 @@
 // the lines the library's own steps write against simulated chips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,38 +14,12 @@
 #include "fwupdater/codecchip/tests/command_fixture.h"
 #include "fwupdater/codecchip/tests/patch_fixture.h"
 #include "fwupdater/codecchip/tests/s37_text.h"
+#include "fwupdater/codecchip/tests/sfs_image.h"
+#include "fwupdater/codecchip/tests/trace_capture.h"
 #include "platform/win32_error.h"
 
 using namespace cxhid;
-
-namespace {
-
-// Both sinks, recording what they get; removed again when the test ends.
-struct Capture {
-  std::vector<std::string> traced, errors;
-  Capture() {
-    trace::setTraceSink([](void* u, const char* t) { static_cast<Capture*>(u)->traced.emplace_back(t); }, this);
-    trace::setErrorSink([](void* u, const char* t) { static_cast<Capture*>(u)->errors.emplace_back(t); }, this);
-  }
-  ~Capture() {
-    trace::setTraceSink(nullptr, nullptr);
-    trace::setErrorSink(nullptr, nullptr);
-  }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  bool has(const std::string& line) const {
-    for (const auto& t : traced)
-      if (t == line) return true;
-    return false;
-  }
-  std::string all() const {
-    std::string s;
-    for (const auto& t : traced) s += t;
-    return s;
-  }
-};
-
-}  // namespace
+using cxtest::Capture;
 
 TEST(Trace, PrefixFollowsTheFirstCategoryBitInItsOrder) {
   struct Case {
@@ -345,4 +320,215 @@ TEST_F(CodecChips, EepromContentsAndTheIgnoreListTraceTheirSteps) {
   cap.traced.clear();
   for (uint32_t i = 0; i < 11; ++i) d->IgnoreRangeAdd(0x100 + 4 * i, 2, 0);
   EXPECT_EQ(cap.traced, std::vector<std::string>{"WARN: ApplyPatch::IgnoreRange (overflow)\r\n"});
+}
+
+namespace {
+
+// A structure of `kind` and `length` blocks at the start of block `b`.
+void putStructure(std::vector<uint8_t>& img, uint32_t b, uint8_t kind, uint16_t length, uint32_t word8 = 0) {
+  const size_t at = size_t{b} * kSfsBlock;
+  const uint8_t head[12] = {'S', 'F', 'S', kind, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0,
+                            0, static_cast<uint8_t>(word8), static_cast<uint8_t>(word8 >> 8),
+                            static_cast<uint8_t>(word8 >> 16), static_cast<uint8_t>(word8 >> 24)};
+  std::copy(std::begin(head), std::end(head), img.begin() + static_cast<long>(at));
+}
+
+// A FILE id: four characters of six bits each from bit 8 on, each less 32.
+uint32_t fileId(const char (&id)[5]) {
+  uint32_t w = 0;
+  for (int i = 0; i < 4; ++i) w |= uint32_t((id[i] - 32) & 0x3F) << (8 + 6 * i);
+  return w;
+}
+
+}  // namespace
+
+TEST(Trace, TheImageWalkTracesEveryStructureItMeets) {
+  // A one-partition Hudson image (version 3.0, full): a protected FILE before
+  // the partition area (3..13), a FILE, an ENCAPSULATION with a FILE inside,
+  // BOOT blocks at the I2C (6) and UART (7) loader places and one more, a
+  // CHUNK, an IMAGE, a half-written FILE, a third header, PADDING and END.
+  std::vector<uint8_t> img(15 * kSfsBlock, 0xFF);
+  putStructure(img, 0, 'E', 1);
+  auto put16 = [&](size_t at, uint16_t v) {
+    img[at] = static_cast<uint8_t>(v);
+    img[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put16(6, 15);                     // SFS size
+  put16(16, 0), put16(18, 3);      // version 0x30000 (Hudson word at 16)
+  put16(20, 0), put16(22, 0);
+  put16(24, 7), put16(26, 6);      // UART and I2C loader blocks
+  put16(44, 3), put16(46, 13);     // the partition area
+  putStructure(img, 2, 'F', 1, fileId("CAL1"));
+  putStructure(img, 3, 'F', 1, fileId("APP1"));
+  putStructure(img, 4, 'M', 1);
+  putStructure(img, 5, 'F', 1, fileId("ENC1"));
+  putStructure(img, 6, 'L', 1);
+  putStructure(img, 7, 'L', 1);
+  putStructure(img, 8, 'L', 1);
+  putStructure(img, 9, 'H', 1);
+  putStructure(img, 10, 'J', 1);
+  putStructure(img, 11, 'N', 1);
+  putStructure(img, 12, 'E', 1);
+  putStructure(img, 13, 'K', 1);
+  putStructure(img, 14, 'O', 1);
+  cxtest::sealSfsHeader(img, 0, 3, 11);
+
+  Capture cap;
+  SfsImageInfo info;
+  std::string error;
+  ASSERT_EQ(parseSfsImage(img, info, error), rc::Ok) << error;
+  EXPECT_EQ(cap.traced, (std::vector<std::string>{
+                            "SFS:  HandleImageFile: file size: 0xF000 (61440)\r\n",
+                            "SFS:  HandleImageFile: # of blocks: 0xF (15)\r\n",
+                            "SFS:  HandleImageFile: ====== opening file =========\r\n",
+                            "SFS:  Reading block at offset: 0x0 (0)\r\n",
+                            "SFS:  HandleImageFile: HEADER block\r\n",
+                            "SFS:  Reading block at offset: 0x1000 (4096)\r\n",
+                            "SFS:    HandleImageFile: Hudson SFS\r\n",
+                            "SFS:    HandleImageFile: Protected FILE block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: FILE ID: CAL1\r\n",
+                            "SFS:    HandleImageFile: FILE block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: FILE ID: APP1\r\n",
+                            "SFS:    HandleImageFile: ENCAPSULATION block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: Encapsulated FILE block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: FILE ID: ENC1\r\n",
+                            "SFS:    HandleImageFile: BOOT block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: I2C bootloader\r\n",
+                            "SFS:    HandleImageFile: BOOT block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: UART bootloader\r\n",
+                            "SFS:    HandleImageFile: BOOT block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: ROM bootloader\r\n",
+                            "SFS:    HandleImageFile: CHUNK block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: IMAGE block: 0x1 (1)\r\n",
+                            "WARN: HandleImageFile: Unexpected header found: 0x4E534653 (1314080339)\r\n",
+                            "WARN: HandleImageFile: More than 2 headers found: 0xC (12)\r\n",
+                            "SFS:    HandleImageFile: PADDING block: 0x1 (1)\r\n",
+                            "SFS:    HandleImageFile: END block: 0x1 (1)\r\n",
+                            "SFS:  HandleImageFile: version: 0x30000 (196608)\r\n",
+                            "SFS:  HandleImageFile: SFS size: 0xF (15)\r\n",
+                            "SFS:  HandleImageFile: partitions: 0x1 (1)\r\n",
+                            "SFS:  HandleImageFile: partition size: 0xB (11)\r\n",
+                            "SFS:  HandleImageFile: kind flags: 0xC (12)\r\n",
+                        }));
+
+  // The protected file lies before the partition area, so an upgrade's tail
+  // place (where END goes) is behind both: 1 x 11 + 2 + 1 = block 14.
+  EXPECT_EQ(info.part[0].protectedFileBlocks, 1u);
+  SfsDeviceInfo device;  // a flash of the old single-image kind
+  device.version = 0x20000;
+  device.sfsSize = 15;
+  SfsPlan plan;
+  ASSERT_EQ(planSfsUpgrade(info, device, kSfsWrite, 64 * kSfsBlock, plan), rc::Ok);
+  EXPECT_EQ(plan.type, 2);
+  ASSERT_EQ(plan.ranges.size(), 2u);
+  EXPECT_EQ(plan.ranges[1].imageFirst, 14u);
+  EXPECT_EQ(plan.ranges[1].dest[0], 14u);
+
+  // The same image with a Reno header names its boot loaders no further.
+  put16(28, 0), put16(30, 3);
+  put16(32, 0), put16(34, 0);
+  cxtest::sealSfsHeader(img, 0, 3, 11);
+  cap.traced.clear();
+  ASSERT_EQ(parseSfsImage(img, info, error), rc::Ok) << error;
+  EXPECT_EQ(cap.holding("  HandleImageFile: Reno SFS").size(), 1u);
+  EXPECT_EQ(cap.holding("bootloader"), std::vector<std::string>(3, "SFS:    HandleImageFile: Other Reno bootloader\r\n"));
+}
+
+TEST_F(CommandChips, AnImageUpdateTracesItsPlanAndEveryBlockStep) {
+  // The factory's two-partition image (partition 1 active), then a new one of
+  // the same layout: type 9 fills partition 2 (blocks 8..12 from the image's
+  // 2..6), validates header 1 and invalidates header 0.
+  const auto oldImage = cxtest::buildSfsImage({.fill = 0x11});
+  const auto newImage = cxtest::buildSfsImage({.fill = 0x5E});
+  auto* d = connect();
+  ASSERT_NE(d, nullptr);
+  std::copy(oldImage.begin(), oldImage.end(), chip().flash().bytes().begin());
+  const std::string file = write("new.sfs", newImage);
+  const std::vector<std::string> walk = {
+      "SFS:  HandleImageFile: file size: 0xF000 (61440)\r\n",
+      "SFS:  HandleImageFile: # of blocks: 0xF (15)\r\n",
+      "SFS:  HandleImageFile: ====== opening file =========\r\n",
+      "SFS:  Reading block at offset: 0x0 (0)\r\n",
+      "SFS:  HandleImageFile: HEADER block\r\n",
+      "SFS:  Reading block at offset: 0x1000 (4096)\r\n",
+      "SFS:  HandleImageFile: HEADER block\r\n",
+      "SFS:    HandleImageFile: Reno SFS\r\n",
+      "SFS:    HandleImageFile: ENCAPSULATION block: 0x1 (1)\r\n",
+      "SFS:    HandleImageFile: CHUNK block: 0x3 (3)\r\n",
+      "SFS:    HandleImageFile: PADDING block: 0x2 (2)\r\n",
+      "SFS:    HandleImageFile: ENCAPSULATION block: 0x1 (1)\r\n",
+      "SFS:    HandleImageFile: CHUNK block: 0x3 (3)\r\n",
+      "SFS:    HandleImageFile: PADDING block: 0x2 (2)\r\n",
+      "SFS:    HandleImageFile: END block: 0x1 (1)\r\n",
+      "SFS:  HandleImageFile: version: 0x30000 (196608)\r\n",
+      "SFS:  HandleImageFile: SFS size: 0xF (15)\r\n",
+      "SFS:  HandleImageFile: partitions: 0x2 (2)\r\n",
+      "SFS:  HandleImageFile: partition size: 0x6 (6)\r\n",
+      "SFS:  HandleImageFile: kind flags: 0x14 (20)\r\n",
+  };
+  auto expected = std::vector<std::string>{"SFS:  EepromPatch: ====== opening file =========\r\n"};
+  expected.insert(expected.end(), walk.begin(), walk.end());
+  for (const char* line : {
+           "SFS:  EepromPrepareForPatch: Reset streamer app\r\n",
+           "SFS:  EepromPatch: Configuring tunneling with step: 0x400 (1024)\r\n",
+           "SFS:  CxAudioHidDev20805::SpimemOpen(bufferSize): 0x1000 (4096)\r\n",
+           "SFS:  EepromPatch: upgrade type: 0x9 (9)\r\n",
+           "SFS:  EepromPatch: Unprotecting flash memory\r\n",
+           // Header 1 is invalidated ("SFS" and 'A', the Reno mark) ...
+           "SFS:  EepromPatch: invalidating header: 0x1 (1)\r\n",
+           "SFS:  EepromPatch: invalidating magic: 0x41534653 (1095976531)\r\n",
+           "SFS:  EepromPatch: writing block: 0x1 (1)\r\n",
+           // ... written again still marked, then partition 2's data ...
+           "SFS:  EepromPatch: marking header as temp: 0x1 (1)\r\n",
+           "SFS:  EepromPatch: writing block: 0x1 (1)\r\n",
+           "SFS:  EepromPatch: writing block: 0x8 (8)\r\n",
+           "SFS:  EepromPatch: writing block: 0x9 (9)\r\n",
+           "SFS:  EepromPatch: writing block: 0xA (10)\r\n",
+           "SFS:  EepromPatch: writing block: 0xB (11)\r\n",
+           "SFS:  EepromPatch: writing block: 0xC (12)\r\n",
+           // ... validated, and header 0 invalidated last.
+           "SFS:  EepromPatch: validating header: 0x1 (1)\r\n",
+           "SFS:  EepromPatch: writing block: 0x1 (1)\r\n",
+           "SFS:  EepromPatch: invalidating header: 0x0 (0)\r\n",
+           "SFS:  EepromPatch: invalidating magic: 0x41534653 (1095976531)\r\n",
+           "SFS:  EepromPatch: writing block: 0x0 (0)\r\n",
+           "SFS:  EepromPatch: Protecting flash memory\r\n",
+           "SFS:  CxAudioHidDev20805::SpimemClose()\r\n",
+       })
+    expected.emplace_back(line);
+  {
+    Capture cap;
+    TransferStatus st{};
+    st.size = sizeof st;
+    ASSERT_EQ(d->EepromPatch(1, file, &st), rc::Ok) << d->lastError();
+    EXPECT_EQ(cap.traced, expected);
+  }
+
+  // Verifying with partition 2 active reads partition 2 back; a changed
+  // block is named as a warning.
+  chip().flash().bytes()[10 * kSfsBlock + 5] ^= 1;
+  expected.assign({"SFS:  EepromPatch: ====== opening file =========\r\n"});
+  expected.insert(expected.end(), walk.begin(), walk.end());
+  for (const char* line : {
+           "SFS:  EepromPrepareForPatch: Reset streamer app\r\n",
+           "SFS:  EepromPatch: Configuring tunneling with step: 0x400 (1024)\r\n",
+           "SFS:  CxAudioHidDev20805::SpimemOpen(bufferSize): 0x1000 (4096)\r\n",
+           "SFS:  EepromPatch: upgrade type: 0x9 (9)\r\n",
+       })
+    expected.emplace_back(line);
+  for (uint32_t b : {1u, 8u, 9u, 10u, 11u, 12u}) {
+    char t[96];
+    std::snprintf(t, sizeof t, "SFS:  EepromPatch: reading block: 0x%X (%u)\r\n", b, b);
+    expected.emplace_back(t);
+    std::snprintf(t, sizeof t, "SFS:  EepromPatch: verifying block: 0x%X (%u)\r\n", b, b);
+    expected.emplace_back(t);
+    if (b == 10) expected.emplace_back("WARN: EepromPatch: verification failed: 0xA (10)\r\n");
+  }
+  expected.emplace_back("SFS:  CxAudioHidDev20805::SpimemClose()\r\n");
+  Capture cap;
+  TransferStatus st{};
+  st.size = sizeof st;
+  ASSERT_EQ(d->EepromPatch(2, file, &st), rc::Ok) << d->lastError();
+  EXPECT_EQ(st.errorCount, 1u);
+  EXPECT_EQ(cap.traced, expected);
 }
