@@ -28,7 +28,7 @@ constexpr Model kModels[] = {
     {"codec-20562", CodecFamily::Cx20562, "CAT_V033", 3, 6, 8 * 1024, 0},
     {"codec-2070x", CodecFamily::Cx2070x, "CHAN_0101", 33, 37, 64 * 1024, 0x1293},
     {"codec-2077x", CodecFamily::Cx2077x, "CATP_0101", 33, 37, 64 * 1024, 0x123B},
-    {"codec-2076x", CodecFamily::Cx2076x, "TIKI_0101", 3, 6, 8 * 1024, 0},
+    {"codec-2076x", CodecFamily::Cx2076x, "TIKI_0101", 3, 6, 8 * 1024, 0x149B},
     {"codec-2085x", CodecFamily::Cx2085x, "SHERMAN_0101", 33, 37, 64 * 1024, 0x1283},
     {"codec-2089x", CodecFamily::Cx2089x, "ANDRUS_0101", 35, 39, 64 * 1024, 0x128B},
     {"codec-2198x", CodecFamily::Cx2198x, "FREEMAN_V03_01", 35, 39, 64 * 1024, 0x128B},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -531,4 +532,180 @@ TEST_F(CommandChips, AnImageUpdateTracesItsPlanAndEveryBlockStep) {
   ASSERT_EQ(d->EepromPatch(2, file, &st), rc::Ok) << d->lastError();
   EXPECT_EQ(st.errorCount, 1u);
   EXPECT_EQ(cap.traced, expected);
+}
+
+namespace {
+
+std::string valueLine(const char* prefix, const char* name, long v) {
+  char t[200];
+  std::snprintf(t, sizeof t, "%s%s: 0x%lX (%ld)\r\n", prefix, name, static_cast<unsigned long>(v) & 0xFFFFFFFFul, v);
+  return t;
+}
+
+}  // namespace
+
+TEST_F(CodecChips, AnEepromPatchTracesTheFilesLayoutAndItsDecisions) {
+  // Each chip's own layout with a new patch version, revision 0x0142 and the
+  // family signature: the analysis names what it found, then the flow what it
+  // decided (the vendor is the chip's, so the serial number is protected).
+  struct Row {
+    const char* model;
+    char digit;
+    long fileType, chipType;
+    char signature;
+    bool tableA;  // this flow also decides on the application status
+  } rows[] = {{"codec-2085x", '7', 5, 4, 'S', false}, {"codec-2076x", '5', 4, 3, 's', true}};
+  for (const auto& row : rows) {
+    const std::string key = plug(row.model);
+    CxAudioHidDevice* d = only();
+    ASSERT_NE(d, nullptr) << row.model;
+    const auto eeprom = chip(key).eeprom();
+    const auto fx = cxtest::makePatch(eeprom, row.digit);
+    const long vendor = eeprom[0x2C] | eeprom[0x2D] << 8, product = eeprom[0x2E] | eeprom[0x2F] << 8;
+    const long serialAt = eeprom[0x38] | eeprom[0x39] << 8;
+    const char* s = "S37:  ";
+    std::vector<std::string> expected = {
+        valueLine(s, "ApplyPatch::S37File.FileType", row.fileType),
+        valueLine(s, "ApplyPatch::S37File.ChipType", row.chipType),
+        valueLine(s, "ApplyPatch::S37File.LayoutVersion", 3),
+        valueLine(s, "ApplyPatch::S37File.LayoutSignature", row.signature),
+        valueLine(s, "ApplyPatch::S37File.VendorID", vendor),
+        valueLine(s, "ApplyPatch::S37File.ProductID", product),
+        valueLine(s, "ApplyPatch::S37File.Revision", 0x0142),
+        valueLine(s, "ApplyPatch::S37File.SerialNumberAddress", serialAt),
+        valueLine(s, "ApplyPatch::S37File.SerialNumberLength", eeprom[static_cast<size_t>(serialAt)]),
+        "S37:  ApplyPatch(end)\r\n",
+        valueLine(s, "EepromPatch::eepromLayoutVersion", 3),
+        valueLine(s, "EepromPatch::shouldProtectSerialNumber", 1),
+    };
+    if (row.tableA) expected.push_back(valueLine(s, "EepromPatch::shouldInitializeApplicationStatus", 0));
+    expected.push_back(valueLine(s, "EepromPatch::shouldInitializeLayoutSignature", 0));
+    Capture cap;
+    TransferStatus st{};
+    st.size = sizeof st;
+    ASSERT_EQ(d->EepromPatch(1, cxtest::writeTemp(dir_, "p.s37", fx.text), &st), rc::Ok) << d->lastError();
+    ASSERT_GT(cap.traced.size(), expected.size()) << row.model;
+    EXPECT_EQ(std::vector<std::string>(cap.traced.begin(), cap.traced.begin() + static_cast<long>(expected.size())),
+              expected)
+        << row.model;
+    EXPECT_EQ(cap.traced.back(), "S37:  ApplyPatch(end)\r\n") << row.model;
+    releaseTaken();
+    DisconnectAllDevices();
+    ASSERT_EQ(bus_.unplug(key), 0u);
+  }
+}
+
+TEST_F(CodecChips, AFileForAnotherFamilyIsNamedIncompatible) {
+  struct Row {
+    const char* model;
+    char digit;
+    const char* line;
+  } rows[] = {
+      {"codec-2085x", '5', "WARN: EepromPatch(CX2085x): Incompatible patch file type\r\n"},
+      {"codec-2198x", '7', "WARN: EepromPatch(CX2198x): Incompatible patch file type\r\n"},
+      {"codec-2077x", '9', "WARN: EepromPatch(CX2077x): Incompatible patch file type\r\n"},
+      {"codec-2070x", '7', "WARN: EepromPatch(CX2070x-21Z): Incompatible patch file type\r\n"},
+  };
+  for (const auto& row : rows) {
+    const std::string key = plug(row.model);
+    CxAudioHidDevice* d = only();
+    ASSERT_NE(d, nullptr) << row.model;
+    const auto before = chip(key).eeprom();
+    const auto fx = cxtest::makePatch(before, row.digit);
+    Capture cap;
+    EXPECT_EQ(d->EepromPatch(1, cxtest::writeTemp(dir_, "p.s37", fx.text), nullptr), rc::OtherChip) << row.model;
+    ASSERT_FALSE(cap.traced.empty());
+    EXPECT_EQ(cap.traced.back(), row.line);
+    EXPECT_TRUE(chip(key).eeprom() == before) << row.model;
+    releaseTaken();
+    DisconnectAllDevices();
+    ASSERT_EQ(bus_.unplug(key), 0u);
+  }
+  // An older CX2070x takes an old RAM patch (the copyright mark at 2) and
+  // drops the patch the EEPROM held before.
+  auto spec = *kwsim::modelSpec("codec-2070x");
+  spec.codecChip->revision = 2;
+  std::string key;
+  ASSERT_EQ(bus_.plug(spec, "", "", key), 0u);
+  auto& e = chip(key).eeprom();
+  e[0x14] = 'P';
+  e[0x15] = 1;
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  std::vector<uint8_t> head(e.begin(), e.begin() + 0x10);
+  const char mark[] = "(C) CONEXANT";
+  std::copy(mark, mark + 13, head.begin() + 2);
+  Capture cap;
+  ASSERT_EQ(d->EepromPatch(1, cxtest::writeTemp(dir_, "ram.s37", cxtest::s3Block(0, head) + cxtest::s7() + "\n"),
+                           nullptr),
+            rc::Ok)
+      << d->lastError();
+  EXPECT_EQ(valueLine("S37:  ", "ApplyPatch::S37File.FileType", 1), cap.traced.at(0));
+  EXPECT_EQ(cap.traced.back(), "S37:  Invalidated old FW patch for CX2070x (RAM) device\r\n");
+  EXPECT_EQ(e[0x14], 0);
+}
+
+TEST_F(CodecChips, StartUpTracesWhatItFindsOfTheEeprom) {
+  struct Row {
+    const char* what;
+    const char* model;
+    std::function<void(kwsim::CodecChip&)> edit;
+    std::vector<std::string> lines;  // those that speak of the EEPROM
+  } rows[] = {
+      {"valid part", "codec-2076x", [](kwsim::CodecChip&) {},
+       {"CON:  EEPROM is detected\r\n", "CON:  EEPROM is valid\r\n"}},
+      {"blank part that keeps the test byte", "codec-2076x",
+       [](kwsim::CodecChip& c) { std::fill(c.eeprom().begin(), c.eeprom().end(), 0xFF); },
+       // The firmware knows the size the part should have; a blank part's
+       // size code is not that one.
+       {"CON:  EEPROM test succeeded\r\n", "CON:  No EEPROM: FF FF\r\n",
+        "CON:  Changing EEPROM payload size to 1 (device is unaware about EEPROM size)\r\n"}},
+      {"no part: FF FF and nothing sticks", "codec-2076x",
+       [](kwsim::CodecChip& c) {
+         std::fill(c.eeprom().begin(), c.eeprom().end(), 0xFF);
+         c.stickBits(0x2B, 0xFF, 0xFF);
+       },
+       {"CON:  No EEPROM: FF FF\r\n"}},
+      {"no part: FF 00", "codec-2076x",
+       [](kwsim::CodecChip& c) {
+         c.eeprom()[0] = 0xFF;
+         c.eeprom()[1] = 0;
+       },
+       {"CON:  No EEPROM: FF 00\r\n"}},
+      {"no part: 00 00", "codec-2076x",
+       [](kwsim::CodecChip& c) {
+         c.eeprom()[0] = 0;
+         c.eeprom()[1] = 0;
+       },
+       {"CON:  No EEPROM: 00 00\r\n"}},
+      {"part being written", "codec-2076x", [](kwsim::CodecChip& c) { c.eeprom()[0] = 0xFF; },
+       {"CON:  EEPROM is detected\r\n"}},
+      {"newer CX2077x", "codec-2077x", [](kwsim::CodecChip&) {},
+       {"CON:  EEPROM is detected\r\n", "CON:  EEPROM is valid\r\n",
+        "CON:  CX2077x: EEPROM I/O maximal payload size: 0x20 (32)\r\n"}},
+      {"CX2077x whose firmware thinks of another size", "codec-2077x",
+       [](kwsim::CodecChip& c) { c.memory()[0x123B] ^= 1; },
+       {"CON:  EEPROM is detected\r\n", "CON:  EEPROM is valid\r\n",
+        "CON:  Changing EEPROM payload size to 1 (device is unaware about EEPROM size)\r\n",
+        "CON:  CX2077x: EEPROM I/O maximal payload size: 0x1 (1)\r\n"}},
+  };
+  for (const auto& row : rows) {
+    const std::string key = plug(row.model);
+    row.edit(chip(key));
+    Capture cap;
+    ASSERT_NE(only(), nullptr) << row.what;
+    EXPECT_EQ(cap.holding("EEPROM"), row.lines) << row.what;
+    releaseTaken();
+    DisconnectAllDevices();
+    ASSERT_EQ(bus_.unplug(key), 0u);
+  }
+  // A CX2070x whose patch is of major version 9 gets the longer pause.
+  const std::string key = plug("codec-2070x");
+  chip(key).eeprom()[0x22] = 9;
+  Capture cap;
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(cap.holding("AutoConfigure"),
+            std::vector<std::string>{"CON:  CxAudioHidDev2070x::AutoConfigure: forcing delay after write operation\r\n"});
+  EXPECT_EQ(d->region(0).writePauseMs, 14u);
 }
