@@ -12,6 +12,7 @@
 #include "fwupdater/codecchip/cx_discovery.h"
 #include "fwupdater/codecchip/cx_i2c.h"
 #include "fwupdater/codecchip/tests/s37_text.h"
+#include "fwupdater/codecchip/tests/trace_capture.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/i2c_bus.h"
 #include "tools/devsim/inprocess_backend.h"
@@ -602,4 +603,35 @@ TEST_F(I2cChips, TheCodecBehindTheBridgeNamesItself) {
   EXPECT_EQ(product, u"USB Audio");
   ASSERT_EQ(alone->DeviceGetPatchVersionString(text), rc::Ok);
   EXPECT_EQ(text, "00-00-00");
+}
+
+TEST_F(I2cChips, TheProbeAndTheRegisterPatchTraceTheirSteps) {
+  auto* d = bridged(0x54);
+  ASSERT_NE(d, nullptr);
+  cxtest::Capture cap;
+  ASSERT_EQ(d->ProbeSecondaryCodec(), 1);
+  // Nothing answers at 0x14; at 0x54 the codec's identification registers
+  // hold 3, 2, 5 and its variant 4.
+  EXPECT_EQ(cap.holding("AutoConfigure(I2C"),
+            (std::vector<std::string>{
+                "INFO: CxAudioHidDev20805::AutoConfigure(I2C-address): 0x14 (20)\r\n",
+                "INFO: CxAudioHidDev20805::AutoConfigure(I2C-address): 0x54 (84)\r\n",
+                "INFO: CxAudioHidDev20805::AutoConfigure(I2C-register): 0x1000 (4096) -> 0x3 (3)\r\n",
+                "INFO: CxAudioHidDev20805::AutoConfigure(I2C-register): 0x1001 (4097) -> 0x2 (2)\r\n",
+                "INFO: CxAudioHidDev20805::AutoConfigure(I2C-register): 0x1002 (4098) -> 0x5 (5)\r\n",
+                "INFO: CxAudioHidDev20805::AutoConfigure(I2C-register): 0x1005 (4101) -> 0x4 (4)\r\n",
+                "INFO: CxAudioHidDev20805::AutoConfigure(I2C-address-final): 0x54 (84)\r\n",
+            }));
+  // One line pair per chunk.
+  const std::string file = write("codec.s37", cxtest::s3Block(0x0400, pattern(40, 1)) +
+                                                  cxtest::s3(0x2000, bytes({1, 2, 3})) + "\n" + cxtest::s7() + "\n");
+  cap.traced.clear();
+  ASSERT_EQ(d->RegisterMemoryPatch(1, file, nullptr), rc::Ok) << d->lastError();
+  EXPECT_EQ(cap.holding("RegisterMemoryPatch"),
+            (std::vector<std::string>{
+                "INFO: RegisterMemoryPatch(Memory Address): 0x400 (1024)\r\n",
+                "INFO: Payload size(RegisterMemoryPatch): 0x28 (40)\r\n",
+                "INFO: RegisterMemoryPatch(Memory Address): 0x2000 (8192)\r\n",
+                "INFO: Payload size(RegisterMemoryPatch): 0x3 (3)\r\n",
+            }));
 }

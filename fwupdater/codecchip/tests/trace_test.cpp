@@ -709,3 +709,34 @@ TEST_F(CodecChips, StartUpTracesWhatItFindsOfTheEeprom) {
             std::vector<std::string>{"CON:  CxAudioHidDev2070x::AutoConfigure: forcing delay after write operation\r\n"});
   EXPECT_EQ(d->region(0).writePauseMs, 14u);
 }
+
+TEST_F(CommandChips, TheFlashLayoutIsTracedFieldByFieldWhenItIsRead) {
+  auto* d = connect();
+  ASSERT_NE(d, nullptr);
+  // The factory image with a Reno layout: populated 0..14, files from block 2
+  // (behind its ENCAPSULATION structure: 3) for 4 blocks, storage 8..9.
+  auto image = cxtest::buildSfsImage({});
+  const uint16_t layout[6] = {0, 15, 2, 4, 8, 2};
+  for (int i = 0; i < 6; ++i) {
+    image[static_cast<size_t>(12 + 2 * i)] = static_cast<uint8_t>(layout[i]);
+    image[static_cast<size_t>(13 + 2 * i)] = static_cast<uint8_t>(layout[i] >> 8);
+  }
+  std::copy(image.begin(), image.end(), chip().flash().bytes().begin());
+  Capture cap;
+  SfsDeviceInfo info;
+  ASSERT_EQ(d->SpimemInfo(info), rc::Ok);
+  ASSERT_EQ(d->SpimemInfo(info), rc::Ok);  // the second answer is the kept one
+  EXPECT_EQ(cap.holding("SpimemInfo"), (std::vector<std::string>{
+                                            "SFS:  SpimemInfo: version: 0x30000 (196608)\r\n",
+                                            "SFS:  SpimemInfo: SFS size: 0xF (15)\r\n",
+                                            "SFS:  SpimemInfo: partitions: 0x2 (2)\r\n",
+                                            "SFS:  SpimemInfo: active partition: 0x0 (0)\r\n",
+                                            "SFS:  SpimemInfo: partition size: 0x6 (6)\r\n",
+                                            "SFS:  SpimemInfo: populated start: 0x0 (0)\r\n",
+                                            "SFS:  SpimemInfo: populated size: 0xF (15)\r\n",
+                                            "SFS:  SpimemInfo: files start: 0x3 (3)\r\n",
+                                            "SFS:  SpimemInfo: files size: 0x4 (4)\r\n",
+                                            "SFS:  SpimemInfo: storage start: 0x8 (8)\r\n",
+                                            "SFS:  SpimemInfo: storage size: 0x2 (2)\r\n",
+                                        }));
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fwupdater/codecchip/tests/chip_fixture.h"
+#include "fwupdater/codecchip/tests/trace_capture.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
 
@@ -291,7 +292,12 @@ TEST_F(CodecChips, ATransferWaitsForTheLockOnlyUpToItsBound) {
   }
   const size_t sent = bus_.writeLog(key).size();
   uint8_t b = 0;
-  EXPECT_EQ(d->EepromRead(0x10, 1, &b, 1), rc::SystemCall);
+  {
+    cxtest::Capture cap;
+    kwplat::setLastError(0);
+    EXPECT_EQ(d->EepromRead(0x10, 1, &b, 1), rc::SystemCall);
+    EXPECT_EQ(cap.errors, std::vector<std::string>{"INFO: ERROR(00000000): WaitForSingleObject(MUTEX, WAIT_TIMEOUT)\r\n"});
+  }
   EXPECT_EQ(bus_.writeLog(key).size(), sent);  // nothing was sent without the lock
   {
     std::lock_guard l(m);
@@ -302,4 +308,50 @@ TEST_F(CodecChips, ATransferWaitsForTheLockOnlyUpToItsBound) {
   EXPECT_EQ(heldResult, rc::Ok);
   d->SetTransferCallback(1, nullptr);
   EXPECT_EQ(d->EepromRead(0x10, 1, &b, 1), rc::Ok);
+}
+
+namespace {
+
+// A device that is gone: its reads end at once with "not connected", and it
+// has no get-input-report path.
+class GoneHid : public kwplat::hid::IHidDevice {
+ public:
+  uint32_t caps(kwplat::hid::HidCaps&) override { return err::DeviceNotConnected; }
+  uint32_t attributes(kwplat::hid::HidAttributes&) override { return err::DeviceNotConnected; }
+  uint32_t manufacturer(std::u16string&) override { return err::DeviceNotConnected; }
+  uint32_t product(std::u16string&) override { return err::DeviceNotConnected; }
+  uint32_t serialNumber(std::u16string&) override { return err::DeviceNotConnected; }
+  uint32_t getFeature(std::span<uint8_t>, size_t& count) override {
+    count = 0;
+    return err::DeviceNotConnected;
+  }
+  uint32_t setFeature(std::span<const uint8_t>) override { return err::DeviceNotConnected; }
+  uint32_t write(std::span<const uint8_t>, size_t& written) override {
+    written = 0;
+    return err::DeviceNotConnected;
+  }
+  uint32_t read(std::span<uint8_t>, size_t& count) override {
+    count = 0;
+    return err::DeviceNotConnected;
+  }
+  void cancel() override {}
+};
+
+}  // namespace
+
+TEST(ReportIo, AGoneDeviceAndAMissingInputReportAreTracedAsTheirCalls) {
+  HidLink link(std::make_unique<GoneHid>());
+  TransferSettings s;
+  s.readWait = std::chrono::seconds(30);  // the end of the device, not the wait, ends the read
+  cxtest::Capture cap;
+  std::vector<uint8_t> buf(64);
+  size_t n = 1;
+  EXPECT_EQ(link.read(5, buf, n, s), rc::NoInputReport);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(link.getInputReport(buf, n), rc::NoInputReport);
+  // Report I/O stays out of the trace; the error sink gets each failed call
+  // with the system's error: not connected (1167), not supported (50).
+  EXPECT_TRUE(cap.traced.empty());
+  EXPECT_EQ(cap.errors, (std::vector<std::string>{"IO:   ERROR(0000048F): ReadFile\r\n",
+                                                  "IO:   ERROR(00000032): HidD_GetInputReport\r\n"}));
 }
