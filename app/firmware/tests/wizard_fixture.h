@@ -53,6 +53,7 @@ class WizardFixture : public FirmwareFixture {
     env.rebootDevice = [this] { ++reboots; };
     env.runExternalCommand = [this](const KW::ExternalCmd& c) { commands.push_back(kwplat::toUtf8(c.File)); };
     env.updaterPath = updater;
+    if (devices) env.devices = [this] { return devices; };
     env.programFolder = QStringLiteral("/opt/velmorine");
     env.countdownMs = 400;
     env.powerRecheckMs = 30;
@@ -91,6 +92,9 @@ class WizardFixture : public FirmwareFixture {
   }
 
   std::string package;
+  // The device platform whose cable arrivals the wizard watches; none: the
+  // test reports them itself.
+  std::shared_ptr<kwplat::DeviceBackend> devices;
   PowerState power;
   bool powerReadable = true;
   int reboots = 0;

@@ -8,6 +8,7 @@ namespace {
 
 using fwtest::Dialogs;
 using fwtest::headset;
+using imgtest::hexOf;
 using W = FirmwareUpdateController;
 
 class Wizard : public fwtest::WizardFixture {};
@@ -82,16 +83,6 @@ TEST_F(Wizard, AFailingUpdaterEndsInTheErrorDialogAndKeepsTheRecord) {
     ASSERT_EQ(done->count(), 1);
     EXPECT_TRUE(done->at(0).at(0).toBool()) << "the update manager hears of the failure";
   }
-}
-
-std::string hexOf(const std::vector<uint8_t>& bytes) {
-  std::string s;
-  char t[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(t, sizeof t, "%02x", b);
-    s += t;
-  }
-  return s;
 }
 
 // The wizard drives the real updater: an Evrin on the simulator gets both its

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -80,6 +81,29 @@ inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes
 inline std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// Bytes as lower-case hex, as devsim's dumps print them.
+inline std::string hexOf(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  char t[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(t, sizeof t, "%02x", b);
+    s += t;
+  }
+  return s;
+}
+
+// A wireless chip's image: one "hex word" line per byte (a number above 0xFF
+// on every third line: only its low byte counts).
+inline std::vector<uint8_t> avneraText(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char line[16];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(line, sizeof line, "%X b%zu\n", unsigned(bytes[i]) | (i % 3 == 0 ? 0x100u : 0u), i % 10);
+    text += line;
+  }
+  return {text.begin(), text.end()};
 }
 
 }  // namespace imgtest

@@ -36,7 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using imgtest::avneraText;
 using imgtest::buildImage;
+using imgtest::hexOf;
 using imgtest::partBytes;
 using Lines = std::vector<std::string>;
 
@@ -45,16 +47,6 @@ std::string readText(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
-}
-
-std::string hexOf(const std::vector<uint8_t>& bytes) {
-  std::string s;
-  char t[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(t, sizeof t, "%02x", b);
-    s += t;
-  }
-  return s;
 }
 
 Lines splitLines(const std::string& text) {
@@ -323,17 +315,6 @@ std::string besResult(int chip, uint64_t size) {
   const std::string n = std::to_string(size);
   return "-chipId " + std::to_string(chip) + " -error 0 -engineError 0 -fileSize " + n +
          " -isVerified 1 -isRebooted 1 -failedBytes 0 -handledBytes " + n + " -message \"SUCCESS\" -state 102";
-}
-
-// A wireless chip's image: one "hex word" line per byte.
-std::vector<uint8_t> avneraText(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  char line[16];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(line, sizeof line, "%X b%zu\n", unsigned(bytes[i]) | (i % 3 == 0 ? 0x100u : 0u), i % 10);
-    text += line;
-  }
-  return {text.begin(), text.end()};
 }
 
 // A wireless chip flashed by the real engine through the host library.

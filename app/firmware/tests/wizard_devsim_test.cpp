@@ -1,0 +1,420 @@
+// The wizard, built as the program builds it, drives the real updater on the
+// device simulator for every product and identity it updates: the cable
+// arrivals come from the simulated device platform, every chip ends holding
+// exactly its part of the package, and a power cut in the middle of a run ends
+// in the error dialog with the chip's codes, keeps the record of the
+// unfinished update, and the next run repairs the headset.
+#include <QSettings>
+
+#include <cctype>
+#include <sstream>
+
+#include "app/firmware/tests/wizard_fixture.h"
+#include "fwupdater/codecchip/tests/patch_fixture.h"
+#include "fwupdater/pellith/tests/image_builder.h"
+
+namespace {
+
+using fwtest::Dialog;
+using fwtest::Dialogs;
+using fwtest::headset;
+using imgtest::avneraText;
+using imgtest::hexOf;
+using imgtest::partBytes;
+using W = FirmwareUpdateController;
+
+const QString kOld = QStringLiteral("1.0.0.0/1.0.0.0/1.0.0.0/1.0.0.0");
+const QString kNew = QStringLiteral("2.0.0.0/2.0.0.0/2.0.0.0/2.0.0.0");
+
+// The updater runs in real time: it pauses between chips and before a burn,
+// and a headset of three chips takes a minute or more on a loaded machine.
+constexpr int kJobMs = 300000;
+
+class WizardOnDevsim : public fwtest::WizardFixture {
+ protected:
+  void SetUp() override {
+    WizardFixture::SetUp();
+    // devsim writes the Bluetooth loaders' COM ports where the updater reads them.
+    ::setenv("KW_REGISTRY_ROOT", (root + "/state").c_str(), 1);
+    startDevsim(KW_DEVSIM_PATH);
+    ASSERT_EQ(kwplat::makeSimulatedDeviceBackend(root + "/sim", devices), 0u);
+    makeRealWizard();
+  }
+  void TearDown() override {
+    wizard.reset();
+    devices.reset();
+    ::unsetenv("KW_REGISTRY_ROOT");
+    WizardFixture::TearDown();
+  }
+
+  void makeRealWizard() { makeWizard(PELLITH_PATH, 60000); }
+
+  int sim(const std::vector<std::string>& args, std::string* output = nullptr) {
+    return devsimCommand(KW_DEVSIM_PATH, args, output);
+  }
+
+  // A chip's memory as devsim prints it, in hex.
+  std::string dump(const std::vector<std::string>& args) {
+    std::string hex;
+    EXPECT_EQ(sim(args, &hex), 0) << testing::PrintToString(args);
+    while (!hex.empty() && std::isspace(uint8_t(hex.back()))) hex.pop_back();
+    return hex;
+  }
+
+  // The model a plugged device shows now ("gone" when it is off the bus).
+  std::string identity(const std::string& key) {
+    std::string list;
+    EXPECT_EQ(sim({"list"}, &list), 0);
+    std::stringstream s(list);
+    for (std::string line; std::getline(s, line);)
+      if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1, line.find(' ', key.size() + 1) - key.size() - 1);
+    return "gone";
+  }
+
+  // The /dev/hidrawN paths devsim lists for a device, in interface order.
+  std::vector<std::string> hidPaths(const std::string& key) {
+    std::string list;
+    EXPECT_EQ(sim({"list"}, &list), 0);
+    std::stringstream s(list);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(s, line);) {
+      if (line.rfind(key + " ", 0) != 0) continue;
+      std::stringstream words(line);
+      for (std::string w; words >> w;)
+        if (w.rfind("/dev/", 0) == 0) out.push_back(w);
+    }
+    return out;
+  }
+
+  void writePackage(const std::string& product, const std::vector<imgtest::Part>& parts) {
+    imgtest::writeFile(package, imgtest::buildImage(product, parts));
+  }
+
+  // The user starts the offered update of the connected device; the update
+  // manager delivers the package.
+  void startOfferedUpdate(const KW::DeviceInfo& device) {
+    connectDevice(device, kOld, kNew);
+    wizard->onInstallButtonClicked();
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::READY_TO_START);
+    wizard->onDialogButtonClicked(true);  // START
+    ASSERT_EQ(downloads->count(), 1);
+    deliverPackage();
+  }
+
+  // A headset the service reports in a boot loader: the user confirms the
+  // repair (and picks the model when no record names it), the update manager
+  // delivers the package for `target`.
+  void startRepair(uint16_t vid, uint16_t pid, bool recorded, Dialog choice, bool firstModel, uint16_t target) {
+    wizard->onUmFwVersionString(kOld, kNew);
+    wizard->onRawDeviceConnected(headset(pid, u"", vid));
+    ASSERT_TRUE(wizard->forceUpdate());
+    wizard->updateRecommended();
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::DEVICE_CORRUPTED);
+    wizard->onDialogButtonClicked(true);  // UPDATE
+    if (!recorded) {
+      ASSERT_EQ(wizard->fwUpdateDialog(), choice);
+      wizard->onDialogButtonClicked(firstModel);
+    }
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+    ASSERT_EQ(checks->count(), 1);
+    EXPECT_EQ(checks->at(0).at(0).toUInt(), target);
+    deliverPackage();
+  }
+};
+
+// --- every product and identity to success ------------------------------------------
+
+// A chip's memory after the job: devsim's command for it, the device it sits
+// in and the bytes it must hold.
+struct Memory {
+  const char* store;
+  const char* key;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<std::string> dumpArgs(const Memory& m) {
+  std::vector<std::string> a = {m.store, m.key, "dump"};
+  if (std::string(m.store) != "mcu") a.push_back(std::to_string(m.bytes.size()));
+  return a;
+}
+
+// The wireless products: the dongle's chip first, then the headset on its
+// cable (the arrival comes from the device platform), its chips behind the
+// offer, then the cable goes and the headset pairs again.
+struct WirelessRow {
+  const char* name;
+  const char* dongle;  // devsim model
+  uint16_t donglePid;
+  const char* cable;
+  const char* product;
+  std::vector<imgtest::Part> parts;
+  std::vector<Memory> memory;
+};
+
+// Test names print the row's name, not its bytes.
+void PrintTo(const WirelessRow& row, std::ostream* os) { *os << row.name; }
+
+class WirelessProducts : public WizardOnDevsim, public ::testing::WithParamInterface<WirelessRow> {};
+
+TEST_P(WirelessProducts, GoFromTheDongleThroughTheCableToPairing) {
+  const WirelessRow& row = GetParam();
+  ASSERT_EQ(sim({"plug", row.dongle, "1-1", "dongle"}), 0);
+  writePackage(row.product, row.parts);
+  startOfferedUpdate(headset(row.donglePid, u"SIM-DONGLE"));
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_WIRED, kJobMs)) << wizard->errorText().toStdString();
+  EXPECT_EQ(wizard->fwPercent(), 100);
+  SavedUpdateState saved;
+  EXPECT_FALSE(loadUpdateState(saved)) << "the dongle's update finished";
+
+  // The headset on its cable: the wizard sees it arrive by itself.
+  ASSERT_EQ(sim({"plug", row.cable, "1-2", "cable"}), 0);
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_WIRED_NEXT, 30000));
+  wizard->onDialogButtonClicked(true);  // NEXT
+  ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATING_HEADPHONES);
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_NORMAL, kJobMs)) << wizard->errorText().toStdString();
+  EXPECT_EQ(wizard->fwPercent(), 100);
+  for (const Memory& m : row.memory) EXPECT_EQ(dump(dumpArgs(m)), hexOf(m.bytes)) << m.store << " of " << m.key;
+  EXPECT_EQ(identity("cable"), row.cable) << "back in its own identity after its loaders";
+
+  // The cable goes: the wizard waits for the pairing, and the headset pairs.
+  ASSERT_EQ(sim({"unplug", "cable"}), 0);
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_PAIRING, 30000));
+  wizard->onUmWirelessConnected();
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::UPDATE_SUCCESSFUL);
+  EXPECT_EQ(dialogs, (Dialogs{W::READY_TO_START, W::DOWNLOADING, W::UPDATING_DONGLE, W::WAITING_FOR_WIRED,
+                              W::WAITING_FOR_WIRED_NEXT, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL,
+                              W::WAITING_FOR_PAIRING, W::UPDATE_SUCCESSFUL}));
+  EXPECT_FALSE(loadUpdateState(saved));
+}
+
+const auto kDongle = partBytes(81, 600), kHeadset = partBytes(82, 500), kMcu = partBytes(83, 700),
+           kBluetooth = partBytes(84, 900);
+
+INSTANTIATE_TEST_SUITE_P(
+    Products, WirelessProducts,
+    ::testing::Values(
+        WirelessRow{"Cindra", "headset-1f46", 0x1F46, "headset-1f4b", "VELMORA CINDRA",
+                    {{1, avneraText(kDongle)}, {0, avneraText(kHeadset)}},
+                    {{"avnera", "dongle", kDongle}, {"avnera", "cable", kHeadset}}},
+        // The Dask headset's three chips, through the identities its mode
+        // reports give it: microcontroller, Bluetooth loader, wireless loader.
+        WirelessRow{"Dask", "headset-1f47", 0x1F47, "headset-1f4a", "VELMORA DASK",
+                    {{1, avneraText(kDongle)}, {0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
+                    {{"avnera", "dongle", kDongle},
+                     {"avnera", "cable", kHeadset},
+                     {"mcu", "cable", kMcu},
+                     {"bes", "cable", kBluetooth}}}),
+    [](const ::testing::TestParamInfo<WirelessRow>& info) { return std::string(info.param.name); });
+
+// Headsets the service reports in a boot loader: repaired from the record of
+// the unfinished update, or from the model the user picks.
+struct RepairRow {
+  const char* name;
+  const char* model;  // devsim model: the loader and the headset it belongs to
+  uint16_t vid, pid;  // as the service reports it
+  uint16_t recordPid;  // the unfinished update's product; 0: none, the user picks
+  int recordChip;
+  Dialog choice;
+  bool firstModel;
+  uint16_t target;
+  const char* product;
+  std::vector<imgtest::Part> parts;
+  std::vector<Memory> memory;
+  Dialog last;
+  const char* home;  // the identity it ends in
+};
+
+void PrintTo(const RepairRow& row, std::ostream* os) { *os << row.name; }
+
+class RepairedHeadsets : public WizardOnDevsim, public ::testing::WithParamInterface<RepairRow> {};
+
+TEST_P(RepairedHeadsets, LeaveTheirLoaderWithTheNewFirmware) {
+  const RepairRow& row = GetParam();
+  ASSERT_EQ(sim({"plug", row.model, "1-1", "hs"}), 0);
+  writePackage(row.product, row.parts);
+  if (row.recordPid) {
+    saveUpdateState(QStringLiteral("Velmora"), QStringLiteral("SN-9"), row.recordPid);
+    saveChipState(row.recordChip, 29, 1051);
+  }
+  startRepair(row.vid, row.pid, row.recordPid != 0, row.choice, row.firstModel, row.target);
+  ASSERT_TRUE(waitDialog(row.last, kJobMs)) << wizard->errorText().toStdString();
+  EXPECT_EQ(wizard->fwPercent(), 100);
+  for (const Memory& m : row.memory) EXPECT_EQ(dump(dumpArgs(m)), hexOf(m.bytes)) << m.store;
+  EXPECT_EQ(identity("hs"), row.home);
+  SavedUpdateState saved;
+  EXPECT_FALSE(loadUpdateState(saved)) << "the repair finished";
+  Dialogs wanted{W::DEVICE_CORRUPTED};
+  if (!row.recordPid) wanted.push_back(row.choice);
+  wanted.insert(wanted.end(), {W::DOWNLOADING, W::UPDATING_HEADPHONES, row.last});
+  EXPECT_EQ(dialogs, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Products, RepairedHeadsets,
+    ::testing::Values(
+        RepairRow{"DaskInItsWirelessLoader", "loader-170d-0101@headset-1f4a", 0x170D, 0x0101, 0x1F47, 0,
+                  W::CHOOSE_MODEL, false, 0x1F47, "VELMORA DASK",
+                  {{0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
+                  {{"avnera", "hs", kHeadset}}, W::WAITING_FOR_NORMAL, "headset-1f4a"},
+        RepairRow{"DaskPickedInItsWirelessLoader", "loader-170d-0101@headset-1f4a", 0x170D, 0x0101, 0, 0,
+                  W::CHOOSE_MODEL, false, 0x1F47, "VELMORA DASK",
+                  {{0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
+                  {{"avnera", "hs", kHeadset}}, W::WAITING_FOR_NORMAL, "headset-1f4a"},
+        RepairRow{"DaskPickedInItsBluetoothLoader", "loader-be57-0101@headset-1f4a", 0xBE57, 0x0101, 0, 0,
+                  W::CHOOSE_MODEL_BES, true, 0x1F47, "VELMORA DASK",
+                  {{0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
+                  {{"bes", "hs", kBluetooth}}, W::WAITING_FOR_NORMAL, "headset-1f4a"},
+        RepairRow{"EvrinInItsLoader", "loader-be57-0101@headset-1f48", 0xBE57, 0x0101, 0x1F48, 0,
+                  W::CHOOSE_MODEL_BES, false, 0x1F48, "VELMORA EVRIN", {{0, kBluetooth}, {2, kMcu}},
+                  {{"bes", "hs", kBluetooth}}, W::UPDATE_SUCCESSFUL, "headset-1f48"}),
+    [](const ::testing::TestParamInfo<RepairRow>& info) { return std::string(info.param.name); });
+
+// --- the Belk's codec chip, and power cuts -----------------------------------------
+
+class BelkOnDevsim : public WizardOnDevsim {
+ protected:
+  void SetUp() override {
+    WizardOnDevsim::SetUp();
+    plugBelk("belk");
+  }
+
+  // A Belk fresh from the factory under `key` (devsim keeps a chip's memory
+  // by its key), and the package of a patch made for its EEPROM.
+  void plugBelk(const std::string& key) {
+    this->key = key;
+    ASSERT_EQ(sim({"plug", "headset-1f4c+codec-2085x", "1-1", key}), 0);
+    std::vector<uint8_t> eeprom;
+    const std::string hex = dump({"chip", key, "dump", "eeprom"});
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) eeprom.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    ASSERT_EQ(eeprom.size(), 64u * 1024);
+    patch = cxtest::makePatch(eeprom, '7');
+    writePackage("VELMORA BELK", {{0, std::vector<uint8_t>(patch.text.begin(), patch.text.end())}});
+  }
+
+  std::string eeprom() { return dump({"chip", key, "dump", "eeprom"}); }
+
+  // The Belk as the service's record names it: the headset's interface first,
+  // the codec chip's second.
+  KW::DeviceInfo belk() {
+    KW::DeviceInfo d = headset(0x1F4C, u"SIM-BELK");
+    const auto paths = hidPaths(key);
+    EXPECT_EQ(paths.size(), 2u);
+    if (paths.size() == 2) {
+      d.setDevicePath1(paths[0].c_str());
+      d.setDevicePath2(paths[1].c_str());
+    }
+    return d;
+  }
+
+  // The reboot and the post-update script after a patched Belk comes back.
+  void finishAfterReboot() {
+    wizard->onUmSetDeviceInfo(KW::DeviceInfo{});
+    wizard->onUmSetDeviceInfo(belk());
+    EXPECT_EQ(reboots, 1);
+    wizard->onUmSetDeviceInfo(belk());
+    ASSERT_TRUE(waitDialog(W::UPDATE_SUCCESSFUL));
+    EXPECT_EQ(commands, std::vector<std::string>{"/opt/velmorine/post-fw-update.bat"});
+  }
+
+  cxtest::PatchFixture patch;
+  std::string key;
+};
+
+TEST_F(BelkOnDevsim, TheCodecChipIsPatchedAndTheWizardSeesItThrough) {
+  startOfferedUpdate(belk());
+  ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
+  EXPECT_EQ(wizard->fwPercent(), 100);
+  EXPECT_EQ(eeprom(), hexOf(patch.expected)) << "the EEPROM holds the patch";
+  SavedUpdateState saved;
+  EXPECT_FALSE(loadUpdateState(saved));
+  finishAfterReboot();
+  EXPECT_EQ(dialogs, (Dialogs{W::READY_TO_START, W::DOWNLOADING, W::UPDATING_HEADPHONES, W::WAITING_FOR_REBOOT,
+                              W::UPDATE_SUCCESSFUL}));
+}
+
+// The power goes at a few points of the patch: the wizard shows the chip's
+// codes, the record stays, and at the next start the same headset is offered
+// the update again, which repairs it.
+TEST_F(BelkOnDevsim, APowerCutShowsTheCodesKeepsTheRecordAndTheNextRunRepairs) {
+  ASSERT_EQ(sim({"unplug", "belk"}), 0);
+  for (const char* cut : {"1", "300", "1000"}) {
+    SCOPED_TRACE(cut);
+    plugBelk(std::string("belk") + cut);
+    const std::string patched = hexOf(patch.expected);
+    removeUpdateState();
+    commands.clear();
+    reboots = 0;
+    makeRealWizard();
+    ASSERT_EQ(sim({"chip", key, "cut", cut}), 0);
+    startOfferedUpdate(belk());
+    ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
+    EXPECT_TRUE(wizard->errorText().startsWith(QStringLiteral("13, "))) << wizard->errorText().toStdString();
+    SavedUpdateState saved;
+    ASSERT_TRUE(loadUpdateState(saved)) << "the next start must offer the update again";
+    EXPECT_EQ(saved.productId, 0x1F4C);
+    EXPECT_EQ(saved.serialNumber, QStringLiteral("SIM-BELK"));
+    EXPECT_EQ(saved.errorCode, 13);
+    wizard->onDialogButtonClicked(true);  // OK
+    ASSERT_EQ(done->count(), 1);
+    EXPECT_TRUE(done->at(0).at(0).toBool());
+    ASSERT_EQ(sim({"chip", key, "power"}), 0);
+    EXPECT_NE(eeprom(), patched);
+
+    // The next start: the program finds the record for this headset.
+    makeRealWizard();
+    wizard->onUmSetDeviceInfo(belk());
+    wizard->onUmFwVersionString(kNew, kNew);
+    ASSERT_TRUE(wizard->forceUpdate());
+    wizard->updateRecommended();
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
+    wizard->onDialogButtonClicked(true);  // UPDATE
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+    deliverPackage();
+    ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
+    EXPECT_EQ(eeprom(), patched);
+    EXPECT_FALSE(loadUpdateState(saved)) << "the repair removed the record";
+    finishAfterReboot();
+    ASSERT_EQ(sim({"unplug", key}), 0);
+  }
+}
+
+// The Evrin's Bluetooth chip loses its power during a repair from its loader:
+// the wizard shows the codes, the record stays, and the next repair burns it.
+TEST_F(WizardOnDevsim, APowerCutInABluetoothRepairKeepsTheRecordAndTheNextRepairBurnsIt) {
+  const auto bluetooth = partBytes(91, 3000);
+  writePackage("VELMORA EVRIN", {{0, bluetooth}, {2, kMcu}});
+  // Frames of the download: the programmer 2..7, the burn 8..12.
+  for (const char* cut : {"4", "10", "12"}) {
+    SCOPED_TRACE(cut);
+    // A headset of its own for each cut (devsim keeps a chip's memory by its key).
+    const std::string key = std::string("hs") + cut;
+    ASSERT_EQ(sim({"plug", "loader-be57-0101@headset-1f48", "1-1", key}), 0);
+    const std::string old = dump({"bes", key, "dump", "3000"});
+    removeUpdateState();
+    makeRealWizard();
+    saveUpdateState(QStringLiteral("Velmora Evrin"), QStringLiteral("SIM-EVRIN"), 0x1F48);
+    saveChipState(0, 29, 1051);
+    ASSERT_EQ(sim({"bes", key, "cut", cut}), 0);
+    startRepair(0xBE57, 0x0101, true, W::CHOOSE_MODEL_BES, false, 0x1F48);
+    ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
+    EXPECT_EQ(wizard->errorText(), QStringLiteral("29, 1051"));
+    SavedUpdateState saved;
+    ASSERT_TRUE(loadUpdateState(saved)) << "the headset is still to be repaired";
+    EXPECT_EQ(saved.productId, 0x1F48);
+    wizard->onDialogButtonClicked(true);  // OK
+    EXPECT_EQ(identity(key), "gone");
+    ASSERT_EQ(sim({"bes", key, "power"}), 0);
+    EXPECT_EQ(dump({"bes", key, "dump", "3000"}), old) << "the old firmware runs until a whole image checked out";
+    ASSERT_EQ(identity(key), "loader-be57-0101@headset-1f48");
+
+    makeRealWizard();
+    startRepair(0xBE57, 0x0101, true, W::CHOOSE_MODEL_BES, false, 0x1F48);
+    ASSERT_TRUE(waitDialog(W::UPDATE_SUCCESSFUL, kJobMs)) << wizard->errorText().toStdString();
+    EXPECT_EQ(dump({"bes", key, "dump", "3000"}), hexOf(bluetooth));
+    EXPECT_EQ(identity(key), "headset-1f48");
+    EXPECT_FALSE(loadUpdateState(saved));
+    ASSERT_EQ(sim({"unplug", key}), 0);
+  }
+}
+
+}  // namespace
