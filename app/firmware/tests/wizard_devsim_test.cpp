@@ -3,15 +3,20 @@
 // arrivals come from the simulated device platform, every chip ends holding
 // exactly its part of the package, and a power cut in the middle of a run ends
 // in the error dialog with the chip's codes, keeps the record of the
-// unfinished update, and the next run repairs the headset.
+// unfinished update, and the next run repairs the headset. The real service
+// runs throughout, as on a user's machine: the updater keeps it away from the
+// headset while it works, and it reads the new versions afterwards.
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <cctype>
 #include <sstream>
+#include <thread>
 
 #include "app/firmware/tests/wizard_fixture.h"
 #include "fwupdater/codecchip/tests/patch_fixture.h"
 #include "fwupdater/pellith/tests/image_builder.h"
+#include "server/testing/maroven_process.h"
 
 namespace {
 
@@ -38,10 +43,18 @@ class WizardOnDevsim : public fwtest::WizardFixture {
     ::setenv("KW_REGISTRY_ROOT", (root + "/state").c_str(), 1);
     startDevsim(KW_DEVSIM_PATH);
     ASSERT_EQ(kwplat::makeSimulatedDeviceBackend(root + "/sim", devices), 0u);
+    // The service's pipe folder becomes this process's, and so the wizard's
+    // and the updater's.
+    service = std::make_unique<kwsvc::testing::MarovenProcess>("kwfw-svc");
+    ASSERT_EQ(service->start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + root + "/sim"}), "");
     makeRealWizard();
   }
   void TearDown() override {
     wizard.reset();
+    if (service && service->running()) {
+      EXPECT_EQ(service->quit(), 0) << service->consoleTail();
+    }
+    service.reset();
     devices.reset();
     ::unsetenv("KW_REGISTRY_ROOT");
     WizardFixture::TearDown();
@@ -86,6 +99,43 @@ class WizardOnDevsim : public fwtest::WizardFixture {
     return out;
   }
 
+  // The four chip versions the service answers a client with, as
+  // "a.b.c" (1 codec chip, 2 microcontroller, 3 wireless chip, 4 Bluetooth chip).
+  std::vector<std::string> serviceVersions() {
+    kwplat::SpawnRequest r;
+    r.program = PROTOCOL_PROBE_PATH;
+    r.args = {"--wait-ms", "3000", "requestFirmwareVersion"};
+    const std::string file = root + "/probe.txt";
+    r.stdoutFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_t pid = 0;
+    const uint32_t rc = kwplat::spawnProcess(r, &pid);
+    ::close(r.stdoutFd);
+    if (rc) return {};
+    int code = -1;
+    (void)kwplat::waitProcess(pid, code);
+    const std::string text = fwtest::readText(file);
+    const std::string head = "onFirmwareVersionReceived(";
+    const size_t at = text.find(head);
+    if (at == std::string::npos) return {};
+    std::stringstream list(text.substr(at + head.size(), text.find(')', at) - at - head.size()));
+    std::vector<std::string> out;
+    for (std::string v; std::getline(list, v, ',');) out.push_back(v.substr(v.find_first_not_of(' ')));
+    return out;
+  }
+
+  // Waits until the service shows `version` for the chip at `place` (1 to 4):
+  // it finds the headset again some time after the updater let it go.
+  void expectServiceVersion(size_t place, const std::string& version) {
+    std::vector<std::string> versions;
+    for (int i = 0; i < 40; ++i) {
+      versions = serviceVersions();
+      if (versions.size() == 4 && versions[place - 1] == version) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ADD_FAILURE() << "chip " << place << " should be " << version << ": " << testing::PrintToString(versions) << "\n"
+                  << service->consoleTail(4000);
+  }
+
   void writePackage(const std::string& product, const std::vector<imgtest::Part>& parts) {
     imgtest::writeFile(package, imgtest::buildImage(product, parts));
   }
@@ -120,17 +170,29 @@ class WizardOnDevsim : public fwtest::WizardFixture {
     EXPECT_EQ(checks->at(0).at(0).toUInt(), target);
     deliverPackage();
   }
+
+  std::unique_ptr<kwsvc::testing::MarovenProcess> service;
 };
 
 // --- every product and identity to success ------------------------------------------
 
 // A chip's memory after the job: devsim's command for it, the device it sits
-// in and the bytes it must hold.
+// in and the bytes it must hold; and where the service shows its version when
+// the device ends as a headset it serves (0: it does not serve it: the Cindra
+// headset and the Dask headset on their cables are raw devices to it).
 struct Memory {
   const char* store;
   const char* key;
   std::vector<uint8_t> bytes;
+  size_t version = 0;
 };
+
+// The version the service shows for a chip whose image starts with `bytes`
+// (the headset's answer carries each number as a signed byte).
+std::string versionOf(const std::vector<uint8_t>& bytes) {
+  auto n = [&](size_t i) { return std::to_string(int(int8_t(bytes[i]))); };
+  return n(0) + "." + n(1) + "." + n(2);
+}
 
 std::vector<std::string> dumpArgs(const Memory& m) {
   std::vector<std::string> a = {m.store, m.key, "dump"};
@@ -185,6 +247,8 @@ TEST_P(WirelessProducts, GoFromTheDongleThroughTheCableToPairing) {
                               W::WAITING_FOR_WIRED_NEXT, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL,
                               W::WAITING_FOR_PAIRING, W::UPDATE_SUCCESSFUL}));
   EXPECT_FALSE(loadUpdateState(saved));
+  for (const Memory& m : row.memory)
+    if (m.version) expectServiceVersion(m.version, versionOf(m.bytes));
 }
 
 const auto kDongle = partBytes(81, 600), kHeadset = partBytes(82, 500), kMcu = partBytes(83, 700),
@@ -195,12 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WirelessRow{"Cindra", "headset-1f46", 0x1F46, "headset-1f4b", "VELMORA CINDRA",
                     {{1, avneraText(kDongle)}, {0, avneraText(kHeadset)}},
-                    {{"avnera", "dongle", kDongle}, {"avnera", "cable", kHeadset}}},
+                    {{"avnera", "dongle", kDongle, 3}, {"avnera", "cable", kHeadset}}},
         // The Dask headset's three chips, through the identities its mode
         // reports give it: microcontroller, Bluetooth loader, wireless loader.
         WirelessRow{"Dask", "headset-1f47", 0x1F47, "headset-1f4a", "VELMORA DASK",
                     {{1, avneraText(kDongle)}, {0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
-                    {{"avnera", "dongle", kDongle},
+                    {{"avnera", "dongle", kDongle, 3},
                      {"avnera", "cable", kHeadset},
                      {"mcu", "cable", kMcu},
                      {"bes", "cable", kBluetooth}}}),
@@ -241,6 +305,8 @@ TEST_P(RepairedHeadsets, LeaveTheirLoaderWithTheNewFirmware) {
   EXPECT_EQ(wizard->fwPercent(), 100);
   for (const Memory& m : row.memory) EXPECT_EQ(dump(dumpArgs(m)), hexOf(m.bytes)) << m.store;
   EXPECT_EQ(identity("hs"), row.home);
+  for (const Memory& m : row.memory)
+    if (m.version) expectServiceVersion(m.version, versionOf(m.bytes));
   SavedUpdateState saved;
   EXPECT_FALSE(loadUpdateState(saved)) << "the repair finished";
   Dialogs wanted{W::DEVICE_CORRUPTED};
@@ -266,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"bes", "hs", kBluetooth}}, W::WAITING_FOR_NORMAL, "headset-1f4a"},
         RepairRow{"EvrinInItsLoader", "loader-be57-0101@headset-1f48", 0xBE57, 0x0101, 0x1F48, 0,
                   W::CHOOSE_MODEL_BES, false, 0x1F48, "VELMORA EVRIN", {{0, kBluetooth}, {2, kMcu}},
-                  {{"bes", "hs", kBluetooth}}, W::UPDATE_SUCCESSFUL, "headset-1f48"}),
+                  {{"bes", "hs", kBluetooth, 4}}, W::UPDATE_SUCCESSFUL, "headset-1f48"}),
     [](const ::testing::TestParamInfo<RepairRow>& info) { return std::string(info.param.name); });
 
 // --- the Belk's codec chip, and power cuts -----------------------------------------
@@ -325,6 +391,7 @@ TEST_F(BelkOnDevsim, TheCodecChipIsPatchedAndTheWizardSeesItThrough) {
   ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
   EXPECT_EQ(wizard->fwPercent(), 100);
   EXPECT_EQ(eeprom(), hexOf(patch.expected)) << "the EEPROM holds the patch";
+  expectServiceVersion(1, "1.2.3");
   SavedUpdateState saved;
   EXPECT_FALSE(loadUpdateState(saved));
   finishAfterReboot();
@@ -413,6 +480,57 @@ TEST_F(WizardOnDevsim, APowerCutInABluetoothRepairKeepsTheRecordAndTheNextRepair
     EXPECT_EQ(dump({"bes", key, "dump", "3000"}), hexOf(bluetooth));
     EXPECT_EQ(identity(key), "headset-1f48");
     EXPECT_FALSE(loadUpdateState(saved));
+    ASSERT_EQ(sim({"unplug", key}), 0);
+  }
+}
+
+// The Evrin's microcontroller loses its power during an offered update: the
+// wizard shows the chip's codes, the Bluetooth chip after it is not touched,
+// the record stays, and the update offered at the next start flashes both.
+TEST_F(WizardOnDevsim, APowerCutInTheMicrocontrollerKeepsTheRecordAndTheNextStartUpdatesBoth) {
+  const auto bluetooth = partBytes(93, 2000), mcu = partBytes(94, 800);
+  writePackage("VELMORA EVRIN", {{0, bluetooth}, {2, mcu}});
+  // The report the power goes at: the mode report, then (with the status
+  // polls between) somewhere in the chunks of the image.
+  for (const char* cut : {"1", "12"}) {
+    SCOPED_TRACE(cut);
+    const std::string key = std::string("evrin") + cut;
+    ASSERT_EQ(sim({"plug", "headset-1f48", "1-1", key}), 0);
+    const std::string oldMcu = dump({"mcu", key, "dump"});
+    removeUpdateState();
+    makeRealWizard();
+    ASSERT_EQ(sim({"mcu", key, "cut", cut}), 0);
+    const KW::DeviceInfo evrin = headset(0x1F48, u"SIM-EVRIN");
+    startOfferedUpdate(evrin);
+    ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
+    const QString codes = wizard->errorText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]*, [0-9]+$")).match(codes).hasMatch())
+        << codes.toStdString();
+    SavedUpdateState saved;
+    ASSERT_TRUE(loadUpdateState(saved)) << "the next start must offer the update again";
+    EXPECT_EQ(saved.productId, 0x1F48);
+    EXPECT_EQ(saved.chipId, 2);
+    EXPECT_EQ(QStringLiteral("%1, %2").arg(saved.errorCode).arg(saved.engineErrorCode), codes);
+    wizard->onDialogButtonClicked(true);  // OK
+    ASSERT_EQ(sim({"mcu", key, "power"}), 0);
+    EXPECT_EQ(dump({"mcu", key, "dump"}), oldMcu) << "the old firmware runs";
+    EXPECT_NE(sim({"bes", key, "dump", "16"}), 0) << "the Bluetooth chip's loader was never entered";
+
+    makeRealWizard();
+    connectDevice(evrin, kOld, kNew);
+    ASSERT_TRUE(wizard->forceUpdate());
+    wizard->updateRecommended();
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
+    wizard->onDialogButtonClicked(true);  // UPDATE
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+    deliverPackage();
+    ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
+    EXPECT_EQ(dump({"mcu", key, "dump"}), hexOf(mcu));
+    EXPECT_EQ(dump({"bes", key, "dump", "2000"}), hexOf(bluetooth));
+    EXPECT_EQ(identity(key), "headset-1f48");
+    EXPECT_FALSE(loadUpdateState(saved)) << "the update finished";
+    expectServiceVersion(2, versionOf(mcu));
+    expectServiceVersion(4, versionOf(bluetooth));
     ASSERT_EQ(sim({"unplug", key}), 0);
   }
 }
