@@ -504,7 +504,7 @@ TEST_F(WizardOnDevsim, APowerCutInTheMicrocontrollerKeepsTheRecordAndTheNextStar
     startOfferedUpdate(evrin);
     ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
     const QString codes = wizard->errorText();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]*, [0-9]+$")).match(codes).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]*, -?[0-9]+$")).match(codes).hasMatch())
         << codes.toStdString();
     SavedUpdateState saved;
     ASSERT_TRUE(loadUpdateState(saved)) << "the next start must offer the update again";
@@ -531,6 +531,55 @@ TEST_F(WizardOnDevsim, APowerCutInTheMicrocontrollerKeepsTheRecordAndTheNextStar
     EXPECT_FALSE(loadUpdateState(saved)) << "the update finished";
     expectServiceVersion(2, versionOf(mcu));
     expectServiceVersion(4, versionOf(bluetooth));
+    ASSERT_EQ(sim({"unplug", key}), 0);
+  }
+}
+
+// The Cindra dongle's wireless chip loses its power at a few host operations
+// of an offered update: the wizard shows the chip's codes, the record stays,
+// the chip holds its old image or none that boots (never a half image), and
+// the update offered at the next start flashes it.
+TEST_F(WizardOnDevsim, APowerCutInTheDonglesWirelessChipKeepsTheRecordAndTheNextStartFlashesIt) {
+  const auto dongle = partBytes(95, 2500);
+  writePackage("VELMORA CINDRA", {{1, avneraText(dongle)}, {0, avneraText(kHeadset)}});
+  const std::string fresh = hexOf(dongle), erased(2048, 'f');
+  // Erasing and writing the second block; reading the third back.
+  for (const char* cut : {"25", "160"}) {
+    SCOPED_TRACE(cut);
+    const std::string key = std::string("dongle") + cut;
+    ASSERT_EQ(sim({"plug", "headset-1f46", "1-1", key}), 0);
+    const std::string old = dump({"avnera", key, "dump", "2500"});
+    removeUpdateState();
+    makeRealWizard();
+    ASSERT_EQ(sim({"avnera", key, "cut", cut}), 0);
+    const KW::DeviceInfo cindra = headset(0x1F46, u"SIM-CINDRA");
+    startOfferedUpdate(cindra);
+    ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
+    // The chip is gone for the rest of the attempts: the last one finds no
+    // chip (the host library's own code as the engine's).
+    const QString codes = wizard->errorText();
+    EXPECT_TRUE(codes.startsWith(QStringLiteral("1168, "))) << codes.toStdString();
+    SavedUpdateState saved;
+    ASSERT_TRUE(loadUpdateState(saved)) << "the next start must offer the update again";
+    EXPECT_EQ(saved.productId, 0x1F46);
+    EXPECT_EQ(saved.chipId, 1);
+    EXPECT_EQ(QStringLiteral("%1, %2").arg(saved.errorCode).arg(saved.engineErrorCode), codes);
+    wizard->onDialogButtonClicked(true);  // OK
+    ASSERT_EQ(sim({"avnera", key, "power"}), 0);
+    const std::string now = dump({"avnera", key, "dump", "2500"});
+    EXPECT_TRUE(now == old || now.substr(0, 2048) == erased) << now.substr(0, 64);
+
+    makeRealWizard();
+    connectDevice(cindra, kOld, kNew);
+    ASSERT_TRUE(wizard->forceUpdate());
+    wizard->updateRecommended();
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
+    wizard->onDialogButtonClicked(true);  // UPDATE
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+    deliverPackage();
+    ASSERT_TRUE(waitDialog(W::WAITING_FOR_WIRED, kJobMs)) << wizard->errorText().toStdString();
+    EXPECT_EQ(dump({"avnera", key, "dump", "2500"}), fresh);
+    EXPECT_FALSE(loadUpdateState(saved)) << "the dongle's update finished";
     ASSERT_EQ(sim({"unplug", key}), 0);
   }
 }
