@@ -375,4 +375,72 @@ TEST(PulseLibraryLateServer, AServerStartedLaterIsFoundAndItsGoingAndComingAgain
   provider.quit();
 }
 
+// Listening to the game output never keeps it awake: with nothing playing it
+// suspends (the server's suspend-on-idle, after a second), so the spectrum's
+// capture is not woken every period for silence; a player wakes it, and its
+// tone makes spectra.
+TEST(PulseLibraryIdle, AnOutputNobodyPlaysToSuspendsAndAPlayerWakesIt) {
+  kwtest::PulseDaemon daemon;
+  // The microphone hears the chat output here: its recording stream keeps only
+  // that one awake.
+  const std::string mic =
+      "module-remap-source source_name=kw_mic master=kw_chat.monitor source_properties='device.bus=usb "
+      "device.vendor.id=0ecb device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 "
+      "device.description=Mic'";
+  std::string why;
+  if (!daemon.start({kPulseGame, kPulseChat, mic, "module-suspend-on-idle timeout=1"}, why))
+    GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
+  AudioDevProvider::Options o;
+  o.system = au::makePulseAudioSystem(daemon.server());
+  o.retryMs = 50;
+  Receiver spectrum, sound, micLevel, calibration;
+  AudioDevProvider provider(o);
+  provider.spectrumCallbacks = &spectrum;
+  provider.volumeCallbacks = &sound;
+  provider.micCallbacks = &micLevel;
+  provider.calibrationCallbacks = &calibration;
+  ASSERT_TRUE(provider.startWorkers());
+  KW::DeviceInfo info;
+  const std::u16string name = u"Velmora Evrin";
+  name.copy(info.name, name.size());
+  provider.setDevice(&info);
+  provider.activateAudioUI(true);
+  const auto until = [](auto pred) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!pred() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    return pred();
+  };
+  ASSERT_TRUE(until([&] { return provider.state() == AudioDevProvider::Running; }));
+  const auto gameState = [&] {
+    const std::string sinks = daemon.run({"pactl", "list", "short", "sinks"});
+    for (size_t at = 0; at < sinks.size();) {
+      const size_t end = sinks.find('\n', at);
+      const std::string line = sinks.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (line.find("kw_game") != std::string::npos) return line.substr(line.find_last_of('\t') + 1);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return std::string();
+  };
+  EXPECT_TRUE(until([&] { return gameState() == "SUSPENDED"; })) << "the game output stays " << gameState();
+
+  std::vector<float> tone(2 * 48000 * 3);
+  for (size_t i = 0; i < tone.size() / 2; ++i)
+    tone[2 * i] = tone[2 * i + 1] = 0.1f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
+  const std::string file = daemon.dir() + "/tone.raw";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(tone.data()),
+                                              static_cast<std::streamsize>(tone.size() * sizeof(float)));
+  pid_t player = -1;
+  daemon.run({"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+              "--device=kw_game", file},
+             &player);
+  EXPECT_TRUE(spectrum.waitUntil([&] { return spectrum.topBands[3] >= 3; })) << "the tone's band, once woken";
+  if (player > 0) {
+    kill(player, SIGTERM);
+    int status = 0;
+    waitpid(player, &status, 0);
+  }
+  provider.quit();
+}
+
 }  // namespace

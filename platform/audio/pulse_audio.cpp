@@ -928,7 +928,12 @@ class PulseClient : public IAudioClient {
       return E_Fail;
     }
     pa_stream_set_state_callback(stream_, &PulseClient::onState, this);
-    const auto streamFlags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    // Listening to what an output plays never keeps it awake: an output
+    // nobody plays to may suspend, so an idle program is not woken every
+    // period for silence (which makes no spectrum frame anyway); a player
+    // wakes it again.
+    const auto streamFlags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | (loopback_ ? PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND : 0));
     int rc;
     if (info_.capture || loopback_) {
       pa_stream_set_read_callback(stream_, &PulseClient::onRead, this);
