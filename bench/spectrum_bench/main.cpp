@@ -35,10 +35,12 @@ double threadCpuUs() {
   return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
-void packetCost() {
+// CPU per 10-ms packet, the transform planned once (as the client does) or
+// for every frame (the anchor: what planning per frame would cost).
+double packetCost(bool planEveryFrame) {
   constexpr int kPackets = 20000;  // 200 s of audio
   std::vector<float> packet(2 * 480);
-  FftPlanR2C plan(kSpectrumPoints);
+  std::optional<FftPlanR2C> plan(std::in_place, kSpectrumPoints);
   std::vector<float> block;
   block.reserve(kSpectrumPoints);
   std::vector<std::complex<double>> spectrum(kSpectrumVectorSize);
@@ -51,14 +53,14 @@ void packetCost() {
     for (size_t i = 0; i < 480 && block.size() < static_cast<size_t>(kSpectrumPoints); ++i)
       block.push_back((packet[2 * i] + packet[2 * i + 1]) / 2);
     if (block.size() == static_cast<size_t>(kSpectrumPoints)) {
-      plan.execute(block.data(), spectrum.data(), n);
+      if (planEveryFrame) plan.emplace(kSpectrumPoints);
+      plan->execute(block.data(), spectrum.data(), n);
       sink += spectrumBandHeights(spectrum)[3];
       block.clear();
     }
   }
   const double perPacket = (threadCpuUs() - start) / kPackets;
-  std::printf("spectrum path: %.2f us CPU per 10-ms packet = %.3f %% of one core (target < 1 %%)%s\n", perPacket,
-              perPacket / 10000.0 * 100.0, sink < 0 ? " " : "");
+  return sink < -1e300 ? 0 : perPacket;  // `sink` keeps the work from being optimised away
 }
 
 class Watcher : public IVAudioDeviceVolumeCallbacks {
@@ -277,7 +279,10 @@ void toneLatency() {
 }  // namespace
 
 int main() {
-  packetCost();
+  const double once = packetCost(false), everyFrame = packetCost(true);
+  std::printf("spectrum path: %.2f us CPU per 10-ms packet = %.3f %% of one core (target < 1 %%); planned for every "
+              "frame instead: %.2f us = %.3f %%\n",
+              once, once / 10000.0 * 100.0, everyFrame, everyFrame / 10000.0 * 100.0);
   toneLatency();
   return 0;
 }
