@@ -218,6 +218,34 @@ Item {
             shell.trayWindow.hide()
         }
 
+        // A foreground start keeps the splash until its second is over and
+        // the user's language is there; a language that never comes holds it
+        // only for the shell's wait.
+        function test_start_waits_for_the_timer_and_the_language_data() {
+            return [{ tag: "language arrives", arrives: true }, { tag: "language never arrives", arrives: false }]
+        }
+        function test_start_waits_for_the_timer_and_the_language(data) {
+            shell.closeWindow()
+            verify(!shell.mainWindowVisible())
+            shell.isTimerDone = false
+            shell.isInitLanguageDone = false
+            shell.languageWaitInterval = data.arrives ? 60000 : 300
+            if (!data.arrives)
+                ignoreWarning("The user's language did not arrive; showing the window in the default language")
+            shell.start()
+            verify(shell.splashWindow.visible)
+            if (data.arrives) {
+                localizationModel.profileReceived()
+                verify(shell.isInitLanguageDone)
+                verify(!shell.mainWindowVisible(), "the splash keeps its second")
+            }
+            tryVerify(function () { return shell.mainWindowVisible() && !shell.splashWindow.visible }, 10000,
+                      "the current window follows the splash")
+            verify(shell.isTimerDone)
+            verify(shell.isInitLanguageDone)
+            shell.languageWaitInterval = 10000
+        }
+
         function test_default_device_warning_once_per_run() {
             showFull()
             var warning = full("defaultDeviceWarning")
