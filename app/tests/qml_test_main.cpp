@@ -46,6 +46,12 @@ class ServiceProbe : public QObject {
     return out;
   }
   Q_INVOKABLE int count(int dataType, int op) const { return received(dataType, op).size(); }
+  // Sends every connected client a message as the service would push it.
+  Q_INVOKABLE void push(int dataType, int op, const QString& payloadHex) {
+    const QByteArray payload = QByteArray::fromHex(payloadHex.toLatin1());
+    service_.pushToAll(static_cast<uint8_t>(dataType), static_cast<uint8_t>(op),
+                       std::string(payload.constData(), static_cast<size_t>(payload.size())));
+  }
 
  private:
   KW::testing::FakeService& service_;

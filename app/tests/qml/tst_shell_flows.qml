@@ -246,6 +246,25 @@ Item {
             shell.languageWaitInterval = 10000
         }
 
+        // From the plain stereo state the headset's audio restarts: the
+        // spatial-sound switch starts the reconnect wait, without its screen.
+        function test_spatial_switch_from_stereo_waits_without_the_screen_data() {
+            return [{ tag: "stereo installed", installed: "00", mode: Audio3dProperty.MODE_OFF, waits: true },
+                    { tag: "own engine installed", installed: "02", mode: Audio3dProperty.MODE_KAV3D, waits: false }]
+        }
+        function test_spatial_switch_from_stereo_waits_without_the_screen(data) {
+            showFull()
+            serviceProbe.push(9, 1, data.installed)
+            tryVerify(function () { return audio3dProperty.apoState === data.mode }, 5000, "the installed state arrives")
+            var toggle = full("fullSpatialSwitch").switchItem
+            var was = audio3dProperty.spatialState
+            mouseClick(toggle)
+            compare(audio3dProperty.spatialState, !was)
+            compare(shell.reconnectTimerRunning, data.waits)
+            verify(!shell.isReconnecting, "no reconnect screen outside a factory reset")
+            shell.setReconnecting(false)
+        }
+
         function test_default_device_warning_once_per_run() {
             showFull()
             var warning = full("defaultDeviceWarning")
