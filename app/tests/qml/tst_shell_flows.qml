@@ -200,6 +200,7 @@ Item {
             var any = data.bluetooth >= 0 || data.anc >= 0 || data.recenter
             compare(row.visible, any, "a row only where the model has icons")
             var shown = { bluetooth: findChild(icons, "bluetoothIcon"), anc: findChild(icons, "ancIcon") }
+            icons.forceLayout()  // a row places its items when it next polishes
             for (var k in shown) {
                 compare(shown[k].visible && any, data[k] >= 0, k)
                 if (data[k] >= 0)
