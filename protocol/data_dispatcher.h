@@ -19,6 +19,7 @@
 // nor call isRunning() while another thread may be unregistering.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -308,14 +309,17 @@ class DataDispatcher final : public IMsgIpcCallback {
 template <typename... P, typename... A>
 uint32_t DataDispatcher::notifyCallbacks(void (IVelmoraCallbacks::*slot)(P...), const A&... args) {
   if (stopping_.load()) return 1223;
-  std::vector<IVelmoraCallbacks*> snapshot;
+  // The list never holds more than kMaxCallbacks entries, so the snapshot fits
+  // on the stack: a head-tracking sample a millisecond must not touch the heap.
+  std::array<IVelmoraCallbacks*, kMaxCallbacks> snapshot;
+  size_t count = 0;
   {
     std::lock_guard lock(listLock_);
-    snapshot.reserve(callbacks_.size());
     for (const Entry& e : callbacks_)
-      if (e.active) snapshot.push_back(e.callbacks);
+      if (e.active && count < snapshot.size()) snapshot[count++] = e.callbacks;
   }
-  for (IVelmoraCallbacks* cb : snapshot) {
+  for (size_t i = 0; i < count; ++i) {
+    IVelmoraCallbacks* cb = snapshot[i];
     {
       std::lock_guard lock(listLock_);
       Entry* found = nullptr;
