@@ -2,6 +2,7 @@
 // crash handler, the Qt application and the application object, the QML scene,
 // and the shutdown in the reverse order.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDebug>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/qml_types.h"
+#include "app/quit_signals.h"
 #include "app/sorella.h"
 #include "app/startup.h"
 #include "common/crash_handler_loader.h"
@@ -100,6 +102,15 @@ int main(int argc, char** argv) {
             if (KW::isDebugLogEnabled()) KW::LogD() << "First frame shown";
           }));
         QObject::connect(engine.get(), &QQmlEngine::quit, &QCoreApplication::quit);
+        // A stop signal (the session ending, `kill`, Ctrl+C) quits as the tray
+        // menu's quit does. Input the display already holds for us (the click
+        // right before) is handled first, so what it changed is stored too.
+        sorella::QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &sorella::QuitSignals::quitRequested, root, [root](int) {
+          QGuiApplication::sync();
+          if (!QMetaObject::invokeMethod(root, "quitFromTray")) QCoreApplication::quit();
+        });
+        (void)quitSignals.install();
         if (KW::isDebugLogEnabled()) KW::LogD() << "Starting QApplication...";
         exitCode = QApplication::exec();
       }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -108,6 +109,15 @@ class ProgramOnDisplay : public ::testing::Test {
     (void)xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, folders_.root());
     std::this_thread::sleep_for(150ms);
     (void)xdotool({"click", std::to_string(button), "key", "ctrl+q"}, folders_.root());
+  }
+  // A click of `button` at (x, y), then the stop signal `sig` to the program
+  // as soon as the display has the click: as when the session ends under a
+  // person's hand.
+  void clickThenSignal(int x, int y, int button, int sig) {
+    (void)xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, folders_.root());
+    std::this_thread::sleep_for(150ms);
+    (void)xdotool({"click", std::to_string(button)}, folders_.root());
+    ASSERT_EQ(::kill(sorella_, sig), 0);
   }
   // The shell's quit key is behind its shortcut chord.
   void enableShortcuts() {
@@ -319,6 +329,51 @@ TEST_F(ProgramOnDisplay, ProfilesAndAPresetMadeInTheProgramAreWhatItFindsAfterAR
   }, &store)) << "the band step made right before quitting is not in the store";
   EXPECT_EQ(store.profiles.size(), start + 1);
   EXPECT_FALSE(store.profile(u"TEMP"));
+}
+
+// The session ends (SIGTERM), or the terminal the program was started from
+// goes (SIGHUP), right after a band step: the program takes the step, then
+// quits through its own quit path, cleanly, and the step is in the store. The
+// next start goes on from it.
+TEST_F(ProgramOnDisplay, AStopSignalRightAfterABandStepQuitsThroughTheQuitPath) {
+  const std::string currentPreset = "onCurrentEqualizerPreset, name:  ";
+  // The shown preset's first band over that of its reference copy: what the
+  // steps made so far added up to.
+  auto stepsInStore = [](const StoreSnapshot& s) -> std::optional<int> {
+    for (const auto& p : s.presets) {
+      const std::u16string backup = std::u16string(KW::fieldText(p.id)) + u"~";
+      for (const auto& b : s.presets) {
+        if (KW::fieldText(b.id) != backup) continue;
+        std::vector<int> edited = StoreSnapshot::bands(p), reference = StoreSnapshot::bands(b);
+        const int steps = edited[0] - reference[0];
+        edited[0] = reference[0];
+        if (edited == reference) return steps;
+      }
+    }
+    return std::nullopt;
+  };
+  int steps = 0;
+  size_t shown = 0, requested = 0;
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(folders_.waitForLog(currentPreset, ++shown, 120s)) << "the program shows no preset";
+    shown = folders_.countInLog(currentPreset);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(clickThenSignal(kBandX[0], kBandY, 4, sig));
+    ASSERT_TRUE(quitByItself());
+    const std::string quitLine = "Quit requested by signal ";
+    EXPECT_TRUE(folders_.waitForLog(quitLine, ++requested, 10s)) << "the quit did not come from the signal";
+    const std::string log = folders_.log();
+    const size_t last = log.rfind(quitLine);
+    EXPECT_EQ(last == std::string::npos ? 0 : std::atoi(log.c_str() + last + quitLine.size()), sig);
+    requested = folders_.countInLog(quitLine);
+    ++steps;
+    StoreSnapshot store;
+    EXPECT_TRUE(waitStore([&](const StoreSnapshot& s) { return stepsInStore(s) == steps; }, &store))
+        << "the band step made right before the signal is not in the store (steps there: "
+        << stepsInStore(store).value_or(-1) << ", made: " << steps << ")";
+  }
 }
 
 }  // namespace
