@@ -353,12 +353,14 @@ TEST_F(ProgramOnDisplay, AStopSignalRightAfterABandStepQuitsThroughTheQuitPath) 
     return std::nullopt;
   };
   int steps = 0;
-  size_t shown = 0, requested = 0;
+  size_t requested = 0;
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(sig));
+    // Counted before the start: the last run may have logged its preset again
+    // after the step.
+    const size_t shown = folders_.countInLog(currentPreset);
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_TRUE(folders_.waitForLog(currentPreset, ++shown, 120s)) << "the program shows no preset";
-    shown = folders_.countInLog(currentPreset);
+    ASSERT_TRUE(folders_.waitForLog(currentPreset, shown + 1, 120s)) << "the program shows no preset";
     std::this_thread::sleep_for(500ms);
     ASSERT_NO_FATAL_FAILURE(clickThenSignal(kBandX[0], kBandY, 4, sig));
     ASSERT_TRUE(quitByItself());
