@@ -4,11 +4,11 @@
 // the same libssh2), and prints each one's throughput, wall time and CPU time
 // (the clients' own, with their children) and sftplib's ratio to the other two.
 // Then the cost of the watchdog and the progress calls on their own: the
-// bookkeeping sftplib does around every block read (arming and disarming the
-// step's watchdog, the downloader's progress call with its queued signal to
-// the GUI thread), timed in a loop without the network and set against the
-// time a block took in the largest download, and the watchdog thread's own CPU
-// time. Then the package check's SHA-256 of the largest file beside
+// bookkeeping sftplib does around every block (the downloader's progress call
+// with its queued signal to the GUI thread, and once per network read the
+// step's watchdog armed and disarmed), timed in a loop without the network and
+// set against the time a block took in the largest download, and the watchdog
+// thread's own CPU time. Then the package check's SHA-256 of the largest file beside
 // `sha256sum` and `openssl dgst -sha256`, and the server choice's latency: two
 // servers with a 1 MiB test file, one behind a relay at 1 MB/s, from
 // chooseServer to serverChosen and to the loser's end.
@@ -89,9 +89,10 @@ struct CountingProgress : DownloadProgressCallbacks {
 };
 
 // Nanoseconds per block of the bookkeeping alone (best of five rounds): one
-// progress call and one armed and disarmed watchdog step around a read that
-// returns at once.
+// progress call per block, and one armed and disarmed watchdog step around a
+// network read that returns at once for every kNetworkReadBytes.
 double bookkeepingNsPerBlock(DownloadProgressCallbacks& progress, int64_t blocks) {
+  constexpr int64_t kBlocksPerRead = int64_t(sftp::kNetworkReadBytes / sftp::kReadBlockBytes);
   sftp::WatchdogTimer timer;
   double best = 1e300;
   std::atomic<int64_t> sink{0};
@@ -99,7 +100,7 @@ double bookkeepingNsPerBlock(DownloadProgressCallbacks& progress, int64_t blocks
     const auto t0 = std::chrono::steady_clock::now();
     for (int64_t b = 0; b < blocks; ++b) {
       progress.onProgress(b * int64_t(sftp::kReadBlockBytes), blocks * int64_t(sftp::kReadBlockBytes));
-      sink += sftp::runWithWatchdog(timer, sftp::stepTimeoutMs(), [&] { return b; });
+      if (b % kBlocksPerRead == 0) sink += sftp::runWithWatchdog(timer, sftp::stepTimeoutMs(), [&] { return b; });
     }
     best = std::min(best, seconds(std::chrono::steady_clock::now() - t0) * 1e9 / double(blocks));
     QCoreApplication::processEvents();  // the GUI thread's side, not timed
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   std::printf("server: OpenSSH sshd on %s (loopback); CPU is the client's own\n", host.c_str());
   size_t largestSize = 0;
   int64_t blocks = 0;   // of the largest download
-  double blockNs = 0;   // a read's time in it
+  double blockNs = 0;   // a block's time in it
   for (const size_t mib : sizesMib) {
     const size_t size = mib << 20;
     server.putFile("upload/big.bin", size, 1);
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
     if (curl.ok) std::printf("  ratio sftplib / curl:    %.2f\n", curl.wall / ours.wall);
     if (!openssh.ok || !curl.ok) return 1;
     if (progress.calls > blocks) {
-      blocks = progress.calls;  // one call per read of the download
+      blocks = progress.calls;  // one call per block of the download
       blockNs = ours.wall * 1e9 / double(blocks);
     }
   }
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
   const double perBlock = bookkeepingNsPerBlock(downloader, std::max<int64_t>(blocks, 4096));
   const double threadCpu = watchdogThreadCpuPerSecond();
   const double downloadNs = blockNs * double(blocks);
-  std::printf("per read (%lld reads): download %.0f ns, watchdog + progress %.0f ns (%lld progress signals delivered)\n",
+  std::printf("per block (%lld blocks): download %.0f ns, watchdog + progress %.0f ns (%lld progress signals delivered)\n",
               static_cast<long long>(blocks), blockNs, perBlock, static_cast<long long>(percentEvents));
   std::printf("watchdog thread: %.1f us CPU per second\n", threadCpu * 1e6);
   std::printf("watchdog and progress cost: %.3f %% of the download time (target below 1 %%)\n",

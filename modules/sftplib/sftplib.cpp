@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -27,8 +28,8 @@ std::atomic<uint64_t> stepLimitMs{sftp::kStepTimeoutMs};
 // Longest single wait on the socket: the step looks at its watchdog and the stop
 // flag between waits.
 constexpr int kSocketWaitSliceMs = 100;
-// Closing a remote file or the channel waits at most this many slices: a server
-// that stopped answering must not hold the downloading thread.
+// Closing a remote file, the channel or the session waits at most this many
+// slices for the server: one that stopped answering must not hold the thread.
 constexpr int kCloseTries = 50;
 
 std::u16string wide(const std::string& text) {
@@ -73,17 +74,26 @@ void closeSocket(FtpInterface* ftp) {
   ftp->socket = -1;
 }
 
-void freeHandle(FtpInterface* ftp) {
-  if (ftp->session) {
-    // A non-blocking session answers EAGAIN while it still has channels to
-    // close; it is only freed once the free completes. A server that takes no
-    // more is cut off: with the socket closed every send fails at once.
-    for (int tries = 0; libssh2_session_free(ftp->session) == LIBSSH2_ERROR_EAGAIN && tries < 2 * kCloseTries;
-         ++tries) {
-      if (tries == kCloseTries) closeSocket(ftp);
-      if (ftp->socket >= 0) waitSocket(ftp);
-    }
+// Ends the link at once, keeping the descriptor: from here every send and
+// receive of the session fails without waiting, so closing the remote file,
+// the channel and the session waits for nothing the server still has to send.
+void cutLink(FtpInterface* ftp) {
+  if (ftp->socket >= 0) ::shutdown(ftp->socket, SHUT_RDWR);
+}
+
+// Repeats a closing call of libssh2 while it answers EAGAIN. A server that has
+// not let it finish after kCloseTries waits is cut off; the call then finishes
+// at once and frees what it holds (given up on, it would keep it for good).
+template <class Close>
+void finishClosing(FtpInterface* ftp, Close&& close) {
+  for (int tries = 0; close() == LIBSSH2_ERROR_EAGAIN && tries <= kCloseTries; ++tries) {
+    if (tries == kCloseTries - 1) cutLink(ftp);
+    waitSocket(ftp);
   }
+}
+
+void freeHandle(FtpInterface* ftp) {
+  if (ftp->session) finishClosing(ftp, [ftp] { return libssh2_session_free(ftp->session); });
   closeSocket(ftp);
   delete ftp;
 }
@@ -303,48 +313,57 @@ int downloadSftpFile(FtpInterface* ftp, const std::string& remotePath, const std
   };
   LIBSSH2_SFTP* channel = nullptr;
   StepEnd end = retryStep(ftp, timer, [&] { return channel = libssh2_sftp_init(ftp->session); }, lastErrorIsEagain);
-  if (end == StepEnd::Stopped) return sftp::kStopped;
+  if (end == StepEnd::Stopped) {
+    cutLink(ftp);
+    return sftp::kStopped;
+  }
   if (!channel) {
     KW::LogE() << "libssh2_sftp_init failed, last error: " << libssh2_session_last_errno(ftp->session);
     return sftp::kNotReady;
   }
-  struct ChannelGuard {
-    LIBSSH2_SFTP* channel;
+  // Closes the remote file and the channel on every way out; cut first when the
+  // server may still owe answers (see cutLink), so no way out waits for them.
+  struct Teardown {
     FtpInterface* ftp;
-    ~ChannelGuard() {
-      for (int tries = 0; tries < kCloseTries && libssh2_sftp_shutdown(channel) == LIBSSH2_ERROR_EAGAIN; ++tries)
-        waitSocket(ftp);
+    LIBSSH2_SFTP* channel;
+    LIBSSH2_SFTP_HANDLE* remote = nullptr;
+    bool cut = false;
+    ~Teardown() {
+      if (cut) cutLink(ftp);
+      if (remote) finishClosing(ftp, [this] { return libssh2_sftp_close_handle(remote); });
+      finishClosing(ftp, [this] { return libssh2_sftp_shutdown(channel); });
     }
-  } channelGuard{channel, ftp};
+  } teardown{ftp, channel};
 
-  LIBSSH2_SFTP_HANDLE* remote = nullptr;
   end = retryStep(
       ftp, timer,
       [&] {
-        return remote = libssh2_sftp_open_ex(channel, remotePath.data(), static_cast<unsigned>(remotePath.size()),
-                                             LIBSSH2_FXF_READ, 0, LIBSSH2_SFTP_OPENFILE);
+        return teardown.remote = libssh2_sftp_open_ex(channel, remotePath.data(),
+                                                      static_cast<unsigned>(remotePath.size()), LIBSSH2_FXF_READ, 0,
+                                                      LIBSSH2_SFTP_OPENFILE);
       },
       lastErrorIsEagain);
-  if (end == StepEnd::Stopped) return sftp::kStopped;
+  if (end == StepEnd::Stopped) {
+    teardown.cut = true;
+    return sftp::kStopped;
+  }
+  LIBSSH2_SFTP_HANDLE* const remote = teardown.remote;
   if (!remote) {
+    teardown.cut = end == StepEnd::Expired;
     KW::LogE() << "libssh2_sftp_open failed";
     return sftp::kTransferFailed;
   }
-  struct RemoteGuard {
-    LIBSSH2_SFTP_HANDLE* handle;
-    FtpInterface* ftp;
-    ~RemoteGuard() {
-      for (int tries = 0; tries < kCloseTries && libssh2_sftp_close_handle(handle) == LIBSSH2_ERROR_EAGAIN; ++tries)
-        waitSocket(ftp);
-    }
-  } remoteGuard{remote, ftp};
 
   LIBSSH2_SFTP_ATTRIBUTES attrs{};
   int rc = 0;
   end = retryStep(
       ftp, timer, [&] { return rc = libssh2_sftp_fstat_ex(remote, &attrs, 0); },
       [](int r) { return r == LIBSSH2_ERROR_EAGAIN; });
-  if (end == StepEnd::Stopped) return sftp::kStopped;
+  if (end == StepEnd::Stopped) {
+    teardown.cut = true;
+    return sftp::kStopped;
+  }
+  teardown.cut = end == StepEnd::Expired;
   if (end == StepEnd::Expired || rc != 0 || attrs.filesize == 0) {
     KW::LogE() << "libssh2_sftp_fstat_ex failed, last error: " << static_cast<uint64_t>(libssh2_sftp_last_error(channel))
                << ", attrs.filesize: " << static_cast<uint64_t>(attrs.filesize);
@@ -357,33 +376,54 @@ int downloadSftpFile(FtpInterface* ftp, const std::string& remotePath, const std
     KW::LogE() << "could not create the local file " << wide(localPath);
     return sftp::kTransferFailed;
   }
-  std::vector<char> block(sftp::kReadBlockBytes);
+  // One network read brings up to kNetworkReadBytes; it is handed on in blocks
+  // of kReadBlockBytes, each reported, checked against the stop flag and
+  // written in turn.
+  std::vector<char> buffer(sftp::kNetworkReadBytes);
+  size_t at = 0;
+  size_t held = 0;
   int64_t done = 0;
+  bool endOfFile = false;
   bool expired = false;
   bool stopped = false;
   bool writeFailed = false;
   for (;;) {
     if (ftp->progress) ftp->progress->onProgress(done, size);
-    ssize_t got = 0;
-    const StepEnd read = retryStep(
-        ftp, timer, [&] { return got = libssh2_sftp_read(remote, block.data(), block.size()); },
-        [](ssize_t r) { return r == LIBSSH2_ERROR_EAGAIN; });
-    if (read == StepEnd::Expired) {
-      expired = true;
-      break;
+    if (held == 0) {
+      ssize_t got = 0;
+      const StepEnd read = retryStep(
+          ftp, timer, [&] { return got = libssh2_sftp_read(remote, buffer.data(), buffer.size()); },
+          [](ssize_t r) { return r == LIBSSH2_ERROR_EAGAIN; });
+      if (read == StepEnd::Expired) {
+        expired = true;
+        break;
+      }
+      if (read == StepEnd::Stopped) {
+        stopped = true;
+        break;
+      }
+      if (got < 1) {
+        endOfFile = got == 0;
+        break;
+      }
+      at = 0;
+      held = static_cast<size_t>(got);
     }
-    if (read == StepEnd::Stopped || stopRequested(ftp)) {
+    if (stopRequested(ftp)) {
       stopped = true;
       break;
     }
-    if (got < 1) break;
-    if (std::fwrite(block.data(), 1, static_cast<size_t>(got), local) != static_cast<size_t>(got)) {
+    const size_t block = std::min(held, sftp::kReadBlockBytes);
+    if (std::fwrite(buffer.data() + at, 1, block, local) != block) {
       writeFailed = true;
       break;
     }
-    done += got;
+    at += block;
+    held -= block;
+    done += static_cast<int64_t>(block);
   }
   if (std::fclose(local) != 0) writeFailed = true;
+  teardown.cut = !endOfFile;
   if (expired) return sftp::kConnectFailed;
   if (stopped) return sftp::kStopped;
   if (writeFailed) {

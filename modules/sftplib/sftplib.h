@@ -20,6 +20,11 @@
 //
 // A host is a name or IPv4 address, optionally followed by ":port" (22 otherwise).
 //
+// A download that ends before the end of the file (stop, watchdog, a failed
+// read or write) cuts the link instead of closing the remote file: the server
+// answers requests in order, so an orderly close would first wait for every
+// read still in flight. The connection is then only good for disconnectSftp.
+//
 // Threads: initializeSftp/finalizeSftp once per process; connections may run on
 // several threads at once, one thread per connection. stopSftpDownload and the
 // stop flag may be set from any thread.
@@ -59,7 +64,13 @@ inline constexpr int kInitFailed = 2;
 inline constexpr int kNoAddress = 1;
 
 inline constexpr uint64_t kStepTimeoutMs = 300000;
+// Written, reported and checked against the stop flag block by block.
 inline constexpr size_t kReadBlockBytes = 32768;
+// What one read asks libssh2 for. libssh2 keeps four times the asked size in
+// read requests on the wire, so this keeps 2 MiB in flight, as OpenSSH's own
+// client does: with a single block's worth the download is bound by round
+// trips, not by the link.
+inline constexpr size_t kNetworkReadBytes = 16 * kReadBlockBytes;
 
 // Test seam: the limit of each step (kStepTimeoutMs unless set).
 void setStepTimeoutMs(uint64_t ms);

@@ -420,39 +420,56 @@ void TcpRelay::pump(int client) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
-  uint64_t fromServer = 0;
+  uint64_t fromServer = 0;  // passed on to the client
+  std::string waiting;      // taken from the server, not passed on yet
   char buffer[16384];
   bool open = true;
+  bool serverOpen = true;
   while (open && !stop_) {
-    pollfd p[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    if (::poll(p, 3, 100) <= 0) continue;
-    if (p[2].revents) break;
-    if (p[0].revents) {
+    const bool holding = held_;
+    // Without a hold the server is read only as fast as the client is served.
+    const bool readServer = serverOpen && (holding || waiting.empty());
+    pollfd p[3] = {{client, POLLIN, 0}, {readServer ? server : -1, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    const int ready = ::poll(p, 3, !holding && !waiting.empty() ? 0 : 100);
+    if (ready > 0 && p[2].revents) break;
+    if (ready > 0 && p[0].revents) {
       const ssize_t n = ::read(client, buffer, sizeof buffer);
       if (n <= 0 || ::send(server, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) open = false;
+      if (n > 0) bytesFromClients_ += static_cast<uint64_t>(n);
     }
-    if (open && p[1].revents) {
+    if (open && ready > 0 && p[1].revents) {
       size_t want = sizeof buffer;
-      if (options_.bytesPerSecond) want = std::min<size_t>(want, 4096);
+      if (options_.bytesPerSecond && !holding) want = std::min<size_t>(want, 4096);
       const ssize_t n = ::read(server, buffer, want);
       if (n <= 0) {
-        open = false;
-        break;
+        serverOpen = false;
+      } else {
+        waiting.append(buffer, static_cast<size_t>(n));
+        bytesFromServer_ += static_cast<uint64_t>(n);
       }
-      size_t pass = static_cast<size_t>(n);
-      if (options_.cutAfterBytes && fromServer + pass >= options_.cutAfterBytes) {
-        pass = static_cast<size_t>(options_.cutAfterBytes - fromServer);
-        open = false;
-      }
-      if (pass && ::send(client, buffer, pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass)) open = false;
-      fromServer += pass;
-      if (options_.bytesPerSecond) {
-        // Hold the link until the bytes so far fit the rate.
-        const auto due = start + std::chrono::microseconds(fromServer * 1'000'000 / options_.bytesPerSecond);
-        while (!stop_ && std::chrono::steady_clock::now() < due)
-          std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-              due - std::chrono::steady_clock::now(), std::chrono::milliseconds(20)));
-      }
+    }
+    if (!open || holding) continue;
+    if (waiting.empty()) {
+      if (!serverOpen) break;
+      continue;
+    }
+    size_t pass = std::min<size_t>(waiting.size(), options_.bytesPerSecond ? 4096 : sizeof buffer);
+    if (options_.cutAfterBytes && fromServer + pass >= options_.cutAfterBytes) {
+      pass = static_cast<size_t>(options_.cutAfterBytes - fromServer);
+      open = false;
+    }
+    if (pass && ::send(client, waiting.data(), pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass)) {
+      open = false;
+      break;
+    }
+    waiting.erase(0, pass);
+    fromServer += pass;
+    if (options_.bytesPerSecond) {
+      // Hold the link until the bytes so far fit the rate.
+      const auto due = start + std::chrono::microseconds(fromServer * 1'000'000 / options_.bytesPerSecond);
+      while (!stop_ && std::chrono::steady_clock::now() < due)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            due - std::chrono::steady_clock::now(), std::chrono::milliseconds(20)));
     }
   }
   ::close(server);

@@ -117,7 +117,8 @@ std::string readFile(const std::string& path);
 uint16_t freePort(const std::string& address);
 
 // Forwards every connection to a target; the server-to-client direction can be
-// throttled, and links can be cut after a number of bytes from the server.
+// throttled, held back, and links can be cut after a number of bytes from the
+// server.
 class TcpRelay {
  public:
   struct Options {
@@ -128,6 +129,13 @@ class TcpRelay {
   ~TcpRelay();
   std::string host() const;  // "address:port"
   uint16_t port() const { return port_; }
+  // While held, what the server sends is taken in and kept by the relay; on
+  // release it is passed on (throttled as set), then the link runs as before.
+  void hold(bool held) { held_ = held; }
+  // Bytes taken in from the server so far, over every link.
+  uint64_t bytesFromServer() const { return bytesFromServer_; }
+  // Bytes clients sent to the server so far, over every link.
+  uint64_t bytesFromClients() const { return bytesFromClients_; }
 
  private:
   void acceptLoop();
@@ -141,6 +149,9 @@ class TcpRelay {
   uint16_t port_ = 0;
   int stopPipe_[2] = {-1, -1};
   std::atomic<bool> stop_{false};
+  std::atomic<bool> held_{false};
+  std::atomic<uint64_t> bytesFromServer_{0};
+  std::atomic<uint64_t> bytesFromClients_{0};
   std::thread acceptThread_;
   std::mutex mutex_;
   std::vector<std::thread> links_;

@@ -20,6 +20,10 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using kwtest::SftpClientKey;
@@ -369,6 +373,125 @@ TEST_F(SftpLibTest, ALinkCutMidFileEndsAsAShortTransfer) {
   disconnectSftp(ftp);
   EXPECT_EQ(rc, sftp::kTransferFailed);
   EXPECT_LT(std::filesystem::file_size(local_.path() + "/big.bin"), size);
+}
+
+// A relay in front of a server whose answers to the download's reads are held
+// back from the moment the first read is asked for, so a test sees how much
+// the client asked for before it had any answer.
+class HeldPipeline {
+ public:
+  HeldPipeline(SftpTestServer& server, const std::string& remote, size_t size, uint32_t seed)
+      : server_(server),
+        relay_("127.0.0.4", "127.0.0.2",
+               static_cast<uint16_t>(std::stoi(server.host().substr(server.host().rfind(':') + 1))), {}) {
+    server.putFile(remote, size, seed);
+  }
+  std::string knownHosts() const {
+    return "[127.0.0.4]:" + std::to_string(relay_.port()) +
+           server_.knownHosts().substr(server_.knownHosts().find(' '));
+  }
+  kwtest::TcpRelay& relay() { return relay_; }
+
+  // Holds the relay at the first progress report, which comes right before
+  // the first read.
+  struct Progress : RecordedProgress {
+    HeldPipeline* owner = nullptr;
+    std::atomic<uint64_t> heldFrom{0};
+    std::atomic<bool> holding{false};
+    void onProgress(int64_t done, int64_t total) override {
+      if (calls.empty()) {
+        heldFrom = owner->relay_.bytesFromServer();
+        owner->relay_.hold(true);
+        holding = true;
+      }
+      RecordedProgress::onProgress(done, total);
+    }
+  };
+  // Waits (generously) until the server has answered at least `bytes` of
+  // reads that the relay still holds.
+  bool waitHeld(const Progress& progress, uint64_t bytes) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (progress.holding && relay_.bytesFromServer() - progress.heldFrom >= bytes) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+ private:
+  SftpTestServer& server_;
+  kwtest::TcpRelay relay_;
+};
+
+TEST_F(SftpLibTest, ReadsAreAskedForFarAheadAndTheFileStillArrivesExactly) {
+  SftpTestServer server;
+  const size_t size = (8u << 20) + 4321;
+  HeldPipeline pipeline(server, "upload/big.bin", size, 17);
+  Login login = goodLogin(server);
+  login.knownHosts = pipeline.knownHosts();
+  FtpInterface* ftp = nullptr;
+  ASSERT_EQ(connect(pipeline.relay().host(), login, &ftp), sftp::kOk);
+  HeldPipeline::Progress progress;
+  progress.owner = &pipeline;
+  setSftpProgressCallbacks(ftp, &progress);
+  const std::string target = local_.path() + "/big.bin";
+  auto download = kwplat::startTask([&] { return downloadSftpFile(ftp, "upload/big.bin", target); });
+  // One block's worth of requests would stop at 128 KiB; the client keeps
+  // megabytes asked for before a single answer has reached it.
+  const bool deep = pipeline.waitHeld(progress, 3u << 19);
+  pipeline.relay().hold(false);
+  EXPECT_TRUE(deep) << "held answers: " << pipeline.relay().bytesFromServer() - progress.heldFrom;
+  const int rc = download.get();
+  disconnectSftp(ftp);
+  ASSERT_EQ(rc, sftp::kOk);
+  EXPECT_EQ(kwtest::readFile(target), kwtest::patternBytes(size, 17));
+  ASSERT_GE(progress.calls.size(), 2u);
+  EXPECT_EQ(progress.calls.front(), std::make_pair(int64_t(0), int64_t(size)));
+  EXPECT_EQ(progress.calls.back(), std::make_pair(int64_t(size), int64_t(size)));
+  for (size_t i = 1; i < progress.calls.size(); ++i) {
+    EXPECT_GT(progress.calls[i].first, progress.calls[i - 1].first);
+    EXPECT_LE(progress.calls[i].first - progress.calls[i - 1].first, int64_t(sftp::kReadBlockBytes));
+  }
+}
+
+// The server answers in order, so an orderly close after a stop would wait for
+// every read still in flight (here: for ever, as the relay passes nothing on).
+TEST_F(SftpLibTest, AStopWithManyReadsInFlightEndsWithoutWaitingForThemAndLeaksNothing) {
+  SftpTestServer server;
+  const size_t size = 16u << 20;
+  HeldPipeline pipeline(server, "upload/big.bin", size, 23);
+  Login login = goodLogin(server);
+  login.knownHosts = pipeline.knownHosts();
+  std::atomic<bool> stop{false};
+  FtpInterface* ftp = nullptr;
+  ASSERT_EQ(connect(pipeline.relay().host(), login, &ftp, &stop), sftp::kOk);
+  HeldPipeline::Progress progress;
+  progress.owner = &pipeline;
+  setSftpProgressCallbacks(ftp, &progress);
+  const std::string target = local_.path() + "/big.bin";
+  auto download = kwplat::startTask([&] {
+    const int rc = downloadSftpFile(ftp, "upload/big.bin", target);
+    disconnectSftp(ftp);
+    return rc;
+  });
+  ASSERT_TRUE(pipeline.waitHeld(progress, 1u << 20));
+  const uint64_t asked = pipeline.relay().bytesFromClients();
+  stop = true;
+  const bool ended = download.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  pipeline.relay().hold(false);
+  ASSERT_TRUE(ended) << "the stop waited for the reads in flight";
+  EXPECT_EQ(download.get(), sftp::kStopped);
+  // Not even a close request: whatever the client sends now is answered only
+  // after every read in flight.
+  EXPECT_EQ(pipeline.relay().bytesFromClients(), asked);
+  EXPECT_EQ(std::filesystem::file_size(target), 0u);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the cut session left blocks behind";
+#endif
+  // The server is none the worse for it.
+  const std::string again = local_.path() + "/again.bin";
+  ASSERT_EQ(fetch(server, "upload/big.bin", again), sftp::kOk);
+  EXPECT_EQ(std::filesystem::file_size(again), size);
 }
 
 TEST_F(SftpLibTest, CallsWithoutAHandleOrBeforeInitialisationAreRefused) {
