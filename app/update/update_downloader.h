@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <string>
@@ -22,6 +23,31 @@ struct UpdateLogin {
   std::string privateKey;
   std::string passPhrase;
   std::string knownHosts;  // OpenSSH known_hosts lines for the update servers
+};
+
+// The thread a downloader runs on: a QThread with its event loop, whose end is
+// also published through an atomic. Qt waits for a thread on futexes that the
+// race checker cannot see; with quitAndWait() everything the thread did to the
+// objects it ran is ordered before the caller's next step, for the checker as
+// for the machine, so the caller may then delete them.
+class DownloadThread : public QThread {
+ public:
+  using QThread::QThread;
+  // Ends the event loop and waits until the thread has finished.
+  void quitAndWait() {
+    quit();
+    wait();
+    (void)ended_.load(std::memory_order_acquire);
+  }
+
+ protected:
+  void run() override {
+    exec();
+    ended_.store(true, std::memory_order_release);
+  }
+
+ private:
+  std::atomic<bool> ended_{false};
 };
 
 class UpdateDownloader : public QObject, public DownloadProgressCallbacks {

@@ -191,7 +191,7 @@ void UpdateManagerProperty::dropChooserRegistrations() {
 }
 
 void UpdateManagerProperty::startDownloadThread(const QString& remotePath, const QString& localPath,
-                                                bool withSignature, const DownloadSlots& s, QThread*& thread) {
+                                                bool withSignature, const DownloadSlots& s, DownloadThread*& thread) {
   if (thread) {
     KW::LogE() << "Error: Running download thread!";
     return;
@@ -201,7 +201,7 @@ void UpdateManagerProperty::startDownloadThread(const QString& remotePath, const
   auto* downloader = new UpdateDownloader(chosenServer_.toStdString(), settings_.login, remotePath.toStdString(),
                                           localPath.toStdString());
   downloader->setWithSignature(withSignature);
-  thread = new QThread;
+  thread = new DownloadThread;
   downloader->moveToThread(thread);
   connect(thread, &QThread::started, downloader, &UpdateDownloader::startDownload);
   connect(downloader, &UpdateDownloader::downloadStopped, this, s.stopped, Qt::QueuedConnection);
@@ -215,12 +215,11 @@ void UpdateManagerProperty::startDownloadThread(const QString& remotePath, const
   thread->start();
 }
 
-void UpdateManagerProperty::endThread(QThread*& thread) {
+void UpdateManagerProperty::endThread(DownloadThread*& thread) {
   if (!thread) return;
   // The download has reported its result or was asked to stop; sftplib bounds
   // every wait, so this wait is short.
-  thread->quit();
-  thread->wait();
+  thread->quitAndWait();
   delete thread;
   thread = nullptr;
 }

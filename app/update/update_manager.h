@@ -201,7 +201,7 @@ class UpdateManagerProperty : public QObject {
     const QString& packagePath;
     QString& packageLocalPath;
     int& percent;
-    QThread*& thread;
+    DownloadThread*& thread;
   };
   Half half(Kind kind);
   void setState(Kind kind, UpdateState state);
@@ -218,8 +218,8 @@ class UpdateManagerProperty : public QObject {
   bool downloadPackage(Kind kind, const QString& serverName, void (UpdateManagerProperty::*self)(QString),
                        const DownloadSlots& results);
   void startDownloadThread(const QString& remotePath, const QString& localPath, bool withSignature,
-                           const DownloadSlots& slots, QThread*& thread);
-  void endThread(QThread*& thread);
+                           const DownloadSlots& slots, DownloadThread*& thread);
+  void endThread(DownloadThread*& thread);
   void chooseServerFor(void (UpdateManagerProperty::*slot)(QString));
   void dropChooserRegistrations();
   // Sets the state after errorReturnMs unless the state changed meanwhile.
@@ -257,8 +257,8 @@ class UpdateManagerProperty : public QObject {
   bool swDescriptorBusy_ = false, fwDescriptorBusy_ = false;
   const QString remoteFolder_ = QStringLiteral("upload/");
   QString tempFolder_;
-  QThread* swThread_ = nullptr;
-  QThread* fwThread_ = nullptr;
+  DownloadThread* swThread_ = nullptr;
+  DownloadThread* fwThread_ = nullptr;
   std::unique_ptr<UpdateTimer> checkTimer_, swRecheckTimer_, fwRecheckTimer_;
   bool swAvailableNoticePending_ = false;
   QElapsedTimer cancelClock_;

@@ -23,7 +23,7 @@ MeasureConnection::MeasureConnection(std::string host, const UpdateLogin& login,
       host_(host),
       localPath_(localPath),
       downloader_(new UpdateDownloader(std::move(host), login, std::move(remotePath), std::move(localPath))),
-      thread_(new QThread) {
+      thread_(new DownloadThread) {
   downloader_->moveToThread(thread_);
   connect(thread_, &QThread::started, downloader_, &UpdateDownloader::startDownload);
   connect(downloader_, &UpdateDownloader::downloadCompleted, this, &MeasureConnection::serverCheckDone,
@@ -49,8 +49,7 @@ void MeasureConnection::endThread() {
   if (!thread_) return;
   // The download has ended (its result is what called us), or was asked to stop
   // and ends within one short wait: this wait is bounded.
-  thread_->quit();
-  thread_->wait();
+  thread_->quitAndWait();
   delete thread_;
   thread_ = nullptr;
 }

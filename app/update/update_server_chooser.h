@@ -46,7 +46,7 @@ class MeasureConnection : public QObject {
   std::string host_;
   std::string localPath_;
   UpdateDownloader* downloader_;  // owned; lives on thread_ until it ends
-  QThread* thread_;
+  DownloadThread* thread_;
 };
 
 class UpdateServerChooser : public QObject {

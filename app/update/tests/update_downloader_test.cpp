@@ -28,7 +28,7 @@ struct DownloadRun {
   std::vector<qlonglong> percents;
 
   DownloadRun(std::unique_ptr<UpdateDownloader> downloader, bool stopAtFirstProgress = false) {
-    QThread thread;
+    DownloadThread thread;
     downloader->moveToThread(&thread);
     UpdateDownloader* d = downloader.get();
     QObject::connect(&thread, &QThread::started, d, &UpdateDownloader::startDownload);
@@ -50,8 +50,7 @@ struct DownloadRun {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       QThread::msleep(5);
     }
-    thread.quit();
-    thread.wait();
+    thread.quitAndWait();
     QCoreApplication::processEvents();
     downloader.reset();
   }
