@@ -484,15 +484,20 @@ uint32_t SimBus::plugLocked(Device d, const std::string& portText, std::string& 
     // The wireless chip: a dongle's (kind 12) answers in the dongle's own
     // identity, the Cindra headset's (kind 13) in its own; the Dask headset's
     // (kind 13) only in its boot loader's or in its repair identity 0x1F49.
-    const bool dongle = d.spec.vendorId == 0x0ECB && (d.spec.productId == 0x1F46 || d.spec.productId == 0x1F47);
-    const bool cindraHeadset = d.spec.model == "headset-1f4b";
+    // Each answers in its wireless loader's identity (0x170D), whose kind is
+    // the one of the device the loader belongs to.
+    const size_t at = d.spec.model.find('@');
+    const std::string home = at == std::string::npos ? d.spec.model : d.spec.model.substr(at + 1);
+    const bool own = at == std::string::npos;
+    const bool dongle = home == "headset-1f46" || home == "headset-1f47";
+    const bool cindraHeadset = home == "headset-1f4b";
     const bool daskRepair = d.spec.model.rfind("loader-0ecb-1f49@", 0) == 0;
     const bool daskHeadset =
-        d.spec.model == "headset-1f4a" || d.spec.model.rfind("loader-170d-", 0) == 0 || daskRepair;
+        home == "headset-1f4a" || (d.spec.model.rfind("loader-170d-", 0) == 0 && !dongle && !cindraHeadset);
     if (dongle || cindraHeadset || daskHeadset) {
       auto& chip = avneras_[d.key];
       if (!chip) chip = std::make_shared<AvneraChip>(dongle ? 12 : 13);
-      if (dongle || cindraHeadset || daskRepair || d.spec.vendorId == 0x170D) d.avnera = chip;
+      if ((own && (dongle || cindraHeadset)) || daskRepair || d.spec.vendorId == 0x170D) d.avnera = chip;
     }
   }
   std::set<std::string> rawUsed;

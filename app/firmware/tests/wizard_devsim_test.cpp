@@ -284,6 +284,7 @@ struct RepairRow {
   const char* product;
   std::vector<imgtest::Part> parts;
   std::vector<Memory> memory;
+  Dialog updating;  // the dongle's or the headset's
   Dialog last;
   const char* home;  // the identity it ends in
 };
@@ -311,7 +312,7 @@ TEST_P(RepairedHeadsets, LeaveTheirLoaderWithTheNewFirmware) {
   EXPECT_FALSE(loadUpdateState(saved)) << "the repair finished";
   Dialogs wanted{W::DEVICE_CORRUPTED};
   if (!row.recordPid) wanted.push_back(row.choice);
-  wanted.insert(wanted.end(), {W::DOWNLOADING, W::UPDATING_HEADPHONES, row.last});
+  wanted.insert(wanted.end(), {W::DOWNLOADING, row.updating, row.last});
   EXPECT_EQ(dialogs, wanted);
 }
 
@@ -321,18 +322,31 @@ INSTANTIATE_TEST_SUITE_P(
         RepairRow{"DaskInItsWirelessLoader", "loader-170d-0101@headset-1f4a", 0x170D, 0x0101, 0x1F47, 0,
                   W::CHOOSE_MODEL, false, 0x1F47, "VELMORA DASK",
                   {{0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
-                  {{"avnera", "hs", kHeadset}}, W::WAITING_FOR_NORMAL, "headset-1f4a"},
+                  {{"avnera", "hs", kHeadset}}, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL, "headset-1f4a"},
         RepairRow{"DaskPickedInItsWirelessLoader", "loader-170d-0101@headset-1f4a", 0x170D, 0x0101, 0, 0,
                   W::CHOOSE_MODEL, false, 0x1F47, "VELMORA DASK",
                   {{0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
-                  {{"avnera", "hs", kHeadset}}, W::WAITING_FOR_NORMAL, "headset-1f4a"},
+                  {{"avnera", "hs", kHeadset}}, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL, "headset-1f4a"},
         RepairRow{"DaskPickedInItsBluetoothLoader", "loader-be57-0101@headset-1f4a", 0xBE57, 0x0101, 0, 0,
                   W::CHOOSE_MODEL_BES, true, 0x1F47, "VELMORA DASK",
                   {{0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
-                  {{"bes", "hs", kBluetooth}}, W::WAITING_FOR_NORMAL, "headset-1f4a"},
+                  {{"bes", "hs", kBluetooth}}, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL, "headset-1f4a"},
         RepairRow{"EvrinInItsLoader", "loader-be57-0101@headset-1f48", 0xBE57, 0x0101, 0x1F48, 0,
                   W::CHOOSE_MODEL_BES, false, 0x1F48, "VELMORA EVRIN", {{0, kBluetooth}, {2, kMcu}},
-                  {{"bes", "hs", kBluetooth, 4}}, W::UPDATE_SUCCESSFUL, "headset-1f48"}),
+                  {{"bes", "hs", kBluetooth, 4}}, W::UPDATING_HEADPHONES, W::UPDATE_SUCCESSFUL, "headset-1f48"},
+        // The wireless loaders of the dongles and of the Cindra headset.
+        RepairRow{"CindraDongleInItsLoader", "loader-170d-0100@headset-1f46", 0x170D, 0x0100, 0x1F46, 1,
+                  W::CHOOSE_MODEL, true, 0x1F46, "VELMORA CINDRA",
+                  {{1, avneraText(kDongle)}, {0, avneraText(kHeadset)}},
+                  {{"avnera", "hs", kDongle, 3}}, W::UPDATING_DONGLE, W::WAITING_FOR_PAIRING, "headset-1f46"},
+        RepairRow{"DaskDonglePickedInItsLoader", "loader-170d-0100@headset-1f47", 0x170D, 0x0100, 0, 0,
+                  W::CHOOSE_MODEL, false, 0x1F47, "VELMORA DASK",
+                  {{1, avneraText(kDongle)}, {0, avneraText(kHeadset)}, {2, kMcu}, {3, kBluetooth}},
+                  {{"avnera", "hs", kDongle, 3}}, W::UPDATING_DONGLE, W::WAITING_FOR_PAIRING, "headset-1f47"},
+        RepairRow{"CindraHeadsetInItsLoader", "loader-170d-0101@headset-1f4b", 0x170D, 0x0101, 0x1F46, 0,
+                  W::CHOOSE_MODEL, true, 0x1F46, "VELMORA CINDRA",
+                  {{1, avneraText(kDongle)}, {0, avneraText(kHeadset)}},
+                  {{"avnera", "hs", kHeadset}}, W::UPDATING_HEADPHONES, W::WAITING_FOR_NORMAL, "headset-1f4b"}),
     [](const ::testing::TestParamInfo<RepairRow>& info) { return std::string(info.param.name); });
 
 // --- the Belk's codec chip, and power cuts -----------------------------------------
