@@ -284,8 +284,13 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
       pa_threaded_mainloop_lock(ml_);
       if (inotify_ < 0) {
         inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // Neither folder there to watch (no runtime folder at all): the
+        // server's coming could not be seen, so the watcher asks on its timer.
+        if (inotify_ >= 0 && !armSocketWatch(inotify_)) {
+          ::close(inotify_);
+          inotify_ = -1;
+        }
         if (inotify_ >= 0) {
-          armSocketWatch(inotify_);
           pa_mainloop_api* api = pa_threaded_mainloop_get_api(ml_);
           socketWatch_ = api->io_new(api, inotify_, PA_IO_EVENT_INPUT, &PulseSystem::onSocketFolder, this);
         }
@@ -510,13 +515,14 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   // Main-loop lock held: watches the socket's folder for the socket and the
   // folder above for the folder; again after each change, as either may have
   // been made meanwhile.
-  void armSocketWatch(int fd) const {
+  bool armSocketWatch(int fd) const {
     const size_t slash = socketPath_.rfind('/');
     const std::string folder = slash == 0 ? "/" : socketPath_.substr(0, slash);
     const size_t up = folder.rfind('/');
     const std::string parent = up == 0 ? "/" : folder.substr(0, up);
-    (void)::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO);
-    if (folder != parent) (void)::inotify_add_watch(fd, parent.c_str(), IN_CREATE | IN_MOVED_TO);
+    const bool inFolder = ::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0;
+    const bool above = folder != parent && ::inotify_add_watch(fd, parent.c_str(), IN_CREATE | IN_MOVED_TO) >= 0;
+    return inFolder || above;
   }
   static void onSocketFolder(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* ud) {
     auto* self = static_cast<PulseSystem*>(ud);
@@ -539,7 +545,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
       }
     }
     if (!relevant) return;
-    self->armSocketWatch(fd);
+    (void)self->armSocketWatch(fd);
     self->notifyWatchers();
   }
 

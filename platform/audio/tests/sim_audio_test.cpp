@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "platform/audio/sim_audio.h"
 #include "platform/audio/wave_format.h"
 #include "platform/registry/registry.h"
+#include "platform/sync.h"
 #include "platform/text.h"
 #include "tools/devsim/inprocess_backend.h"
 
@@ -346,6 +349,36 @@ TEST(Pulse, ServerSocketPathOfServerStrings) {
   EXPECT_EQ(au::pulseServerSocketPath(""), "");
   if (pulseServer) ::setenv("PULSE_SERVER", pulseServer->c_str(), 1);
   if (runtime) ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+}
+
+// The server's coming is seen where its socket's folder, or the one above it,
+// can be watched; elsewhere a watcher has to ask on its timer.
+TEST(Pulse, AServerSocketAppearingIsToldToWatchers) {
+  kwplat::Event changed(kwplat::Event::Reset::Auto);
+  auto nowhere = au::makePulseAudioSystem("unix:/nonexistent-kw-audio/run/native");
+  EXPECT_EQ(nowhere->watchService(&changed), au::E_NoInterface);
+  auto network = au::makePulseAudioSystem("tcp:localhost:4713");
+  EXPECT_EQ(network->watchService(&changed), au::E_NoInterface);
+
+  std::string templ = (std::filesystem::temp_directory_path() / "kwsock-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+  const std::string root = templ;
+  auto sys = au::makePulseAudioSystem("unix:" + root + "/pulse/native");
+  ASSERT_EQ(sys->watchService(&changed), 0u) << "the folder above the socket's is there";
+  std::filesystem::create_directory(root + "/other");
+  EXPECT_FALSE(changed.wait(300)) << "another folder is nothing";
+  std::filesystem::create_directory(root + "/pulse");
+  EXPECT_TRUE(changed.wait(10000)) << "the socket's folder made";
+  std::ofstream(root + "/pulse/log") << "x";
+  EXPECT_FALSE(changed.wait(300)) << "another file is nothing";
+  std::ofstream(root + "/pulse/native") << "x";
+  EXPECT_TRUE(changed.wait(10000)) << "the socket made in the folder made later";
+  sys->unwatchService(&changed);
+  std::filesystem::remove(root + "/pulse/native");
+  std::ofstream(root + "/pulse/native") << "x";
+  EXPECT_FALSE(changed.wait(300)) << "no longer watched";
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace
