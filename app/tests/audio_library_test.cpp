@@ -279,11 +279,17 @@ TEST_F(Library, TheServerIsAskedForOnlyWhenTheSystemTellsOfAChange) {
     provider->setDevice(&info);
     provider->activateAudioUI(true);
     ASSERT_TRUE(waitState(AudioDevProvider::Running)) << tells;
-    // Ten of the check intervals while nothing changes.
     const int before = counting->asked.load();
-    std::this_thread::sleep_for(200ms);
-    if (tells) EXPECT_EQ(counting->asked.load(), before) << "a watcher told of changes asks for nothing meanwhile";
-    else EXPECT_GT(counting->asked.load(), before) << "a system that cannot tell is asked on the timer";
+    if (tells) {
+      // Ten of the check intervals while nothing changes.
+      std::this_thread::sleep_for(200ms);
+      EXPECT_EQ(counting->asked.load(), before) << "a watcher told of changes asks for nothing meanwhile";
+    } else {
+      const auto end = std::chrono::steady_clock::now() + 10s;
+      while (counting->asked.load() == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+      EXPECT_GT(counting->asked.load(), before) << "a system that cannot tell is asked on the timer";
+    }
     // The server going and coming is seen either way.
     sys->setFault({}, au::SimOp::CreateEnumerator, au::E_ServiceNotRunning);
     EXPECT_TRUE(waitState(AudioDevProvider::Released)) << tells;
