@@ -4,8 +4,7 @@ import QtQuick 2.12
 NoticeBox {
     id: warning
     objectName: "defaultDeviceWarning"
-    // Whether the headset's chat device is the default output.
-    property bool condition: deviceStatusProperty.chatIsDefaultKavOutput
+    property bool condition: entryPoint.defaultDeviceWrong
     property bool shownOnce: false
     property bool done: false
     header: qsTr("YOUR VELMORA DEVICE IS NOT CONFIGURED CORRECTLY.")

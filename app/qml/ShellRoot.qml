@@ -54,6 +54,9 @@ Item {
     property bool calibrationEnabled: false
     property bool isTimerDone: false
     property bool isInitLanguageDone: false
+    // The headset's chat device is the system's default output: the full
+    // window carries the warning about it, so a start shows that window.
+    property bool defaultDeviceWrong: deviceStatusProperty.chatIsDefaultKavOutput
     // How long the splash waits for the user's language before it gives up.
     property int languageWaitInterval: 10000
 
@@ -246,7 +249,7 @@ Item {
         if (!splashWindow.visible && mainWindowVisible())
             return
         splashWindow.hide()
-        var window = deviceStatusProperty.chatIsDefaultKavOutput ? fullWindow : currentWindow
+        var window = defaultDeviceWrong ? fullWindow : currentWindow
         if (window.x < 0 && window.y < 0) {
             // No layout from the service yet: the primary screen's centre.
             var p = Shell.centred(screensProvider()[0], true)

@@ -223,9 +223,15 @@ Item {
         // the user's language is there; a language that never comes holds it
         // only for the shell's wait.
         function test_start_waits_for_the_timer_and_the_language_data() {
-            return [{ tag: "language arrives", arrives: true }, { tag: "language never arrives", arrives: false }]
+            return [{ tag: "language arrives", arrives: true, compact: false, wrongDevice: false },
+                    { tag: "language never arrives", arrives: false, compact: false, wrongDevice: false },
+                    { tag: "compact window current", arrives: true, compact: true, wrongDevice: false },
+                    { tag: "compact current, chat device the default", arrives: true, compact: true, wrongDevice: true }]
         }
         function test_start_waits_for_the_timer_and_the_language(data) {
+            if (data.compact !== (shell.currentWindow === shell.compactWindow))
+                shell.switchWindow()
+            shell.defaultDeviceWrong = data.wrongDevice
             shell.closeWindow()
             verify(!shell.mainWindowVisible())
             shell.isTimerDone = false
@@ -244,7 +250,10 @@ Item {
                       "the current window follows the splash")
             verify(shell.isTimerDone)
             verify(shell.isInitLanguageDone)
+            var shown = data.compact && !data.wrongDevice ? shell.compactWindow : shell.fullWindow
+            verify(shown.visible, "the window shown: " + shown.objectName)
             shell.languageWaitInterval = 10000
+            shell.defaultDeviceWrong = false
         }
 
         // From the plain stereo state the headset's audio restarts: the
@@ -271,15 +280,16 @@ Item {
             var warning = full("defaultDeviceWarning")
             var content = full("fullContent")
             verify(!warning.visible)
-            warning.condition = true
+            shell.defaultDeviceWrong = true
             verify(warning.visible)
             verify(!content.visible, "the normal view is hidden behind the warning")
             mouseClick(findChild(warning, "noticeFirstButton"))
             verify(!warning.visible)
             verify(content.visible)
-            warning.condition = false
-            warning.condition = true
+            shell.defaultDeviceWrong = false
+            shell.defaultDeviceWrong = true
             verify(!warning.visible, "not again in the same run")
+            shell.defaultDeviceWrong = false
         }
 
         function test_coming_soon_closes_on_any_click() {
