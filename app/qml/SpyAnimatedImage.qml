@@ -39,9 +39,16 @@ AnimatedImage {
         }
     }
 
+    // The background tasks undo only a pause of their own: their first
+    // "active" must not lift a pause another source holds (the tray pop-up
+    // keeps its picture paused until it is opened).
+    property bool backTasksPaused: false
     Connections {
         target: currentApp
         function onActivateBackTasks(activate) {
+            if (activate === !root.backTasksPaused)
+                return
+            root.backTasksPaused = !activate
             if (activate)
                 root.resume()
             else

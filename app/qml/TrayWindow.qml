@@ -60,7 +60,13 @@ Window {
             entryPoint.setTrayWindowLayout()
     }
 
-    Component.onCompleted: systemTrayViewProperty.setHwndProcedure(trayWindow)
+    Component.onCompleted: {
+        systemTrayViewProperty.setHwndProcedure(trayWindow)
+        // The picture runs only while the pop-up is active: it starts paused,
+        // not ticking for ever in a program that sits in the tray.
+        if (!active)
+            linkPicture.pause()
+    }
 
     Rectangle { anchors.fill: parent; color: "transparent"; border.color: "#25252d" }
 
@@ -108,6 +114,7 @@ Window {
             BasicText { text: qsTr("BETWEEN HEADPHONES\nAND DONGLE") }
             SpyAnimatedImage {
                 id: linkPicture
+                objectName: "trayLinkPicture"
                 source: "qrc:/res/unavailable-link.gif"
                 width: 132
                 height: 60

@@ -84,6 +84,27 @@ ShellRoot {
             compare(anim.paused, false)
         }
 
+        // The background tasks lift only their own pause, however often they
+        // are switched: a pause held by another source (the tray pop-up not
+        // yet opened) stays.
+        function test_animated_image_background_tasks_lift_only_their_own_pause() {
+            deviceModelProperty.devModel = DevModel.ModelVelmoraDask
+            compare(anim.paused, false)
+            anim.pause()
+            currentApp.doActivateBackTasks(true)
+            verify(anim.paused, "active background tasks lifted a pause they never made")
+            compare(anim.stopped, 1)
+            currentApp.doActivateBackTasks(false)
+            currentApp.doActivateBackTasks(false)
+            compare(anim.stopped, 2, "a second switch-off counts no second pause")
+            currentApp.doActivateBackTasks(true)
+            currentApp.doActivateBackTasks(true)
+            compare(anim.stopped, 1)
+            verify(anim.paused)
+            anim.resume()
+            compare(anim.paused, false)
+        }
+
         function test_timer_pause_and_resume() {
             spyTimer.start()
             currentApp.doActivateBackTasks(false)
