@@ -74,9 +74,11 @@ void SpectrumAnalizerDataSource::onDrawSpectrumAnalizer(std::vector<std::complex
   }
   history_[0] = std::move(newest);
   lastFrameTime_ = clock_();
-  if (changed) {
+  // Paused, the window is hidden or minimized: the history keeps up, but
+  // nobody sees a new picture; the resume draws the latest one.
+  if (changed && pauseCount_ == 0) {
     repaintViews();
-    if (pauseCount_ == 0 && !fallTimer_.isActive()) fallTimer_.start();
+    if (!fallTimer_.isActive()) fallTimer_.start();
   }
   busy_ = false;
 }
@@ -111,6 +113,7 @@ void SpectrumAnalizerDataSource::doPause() {
 void SpectrumAnalizerDataSource::doResume() {
   if (pauseCount_ <= 0) return;
   pauseCount_ = 0;
+  repaintViews();
   fallTimer_.start();
 }
 
@@ -123,6 +126,7 @@ void SpectrumAnalizerDataSource::removeView(SpectrumAnalizerCtrl* view) {
 }
 
 void SpectrumAnalizerDataSource::repaintViews() {
+  ++repaintRequests_;
   for (auto* v : views_) v->update();
 }
 

@@ -48,6 +48,8 @@ class SpectrumAnalizerDataSource : public QObject, public IVAudioDeviceVolumeCal
   // resting bars cost no wake-ups.
   bool fallTicking() const { return fallTimer_.isActive(); }
   int pauseCount() const { return pauseCount_; }
+  // How many new pictures were asked of the views: none while paused.
+  int repaintRequests() const { return repaintRequests_; }
 
   // The 60 band heights of one spectrum (at least 420 bins).
   static std::vector<double> bandHeights(const std::vector<std::complex<double>>& spectrum);
@@ -71,6 +73,7 @@ class SpectrumAnalizerDataSource : public QObject, public IVAudioDeviceVolumeCal
 
   std::atomic<bool> busy_{false};
   int pauseCount_ = 0;
+  int repaintRequests_ = 0;
   int64_t lastFrameTime_ = 0;
   QTimer fallTimer_;
   std::array<std::vector<double>, kHistory> history_;

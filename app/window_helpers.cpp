@@ -188,18 +188,24 @@ void SystemTrayIconProperty::showBalloon(const char* text) {
 
 void SystemTrayIconProperty::setMenuActive(bool isActive) {
   menuActive_ = isActive;
+  applyLiveView();
+}
+
+void SystemTrayIconProperty::setWindowMinimized(bool minimized) {
+  if (minimized == windowMinimized_) return;
+  windowMinimized_ = minimized;
+  applyLiveView();
+}
+
+void SystemTrayIconProperty::applyLiveView() {
+  const bool shown = !menuActive_ && !windowMinimized_;
+  liveViewShown_ = shown;
   Sorella* app = Sorella::instance();
   if (!app) return;
-  auto mic = app->micVolumeProperty();
-  app->callbacks().setHeadTrackingWanted(!isActive);
-  if (isActive) {
-    // No main window: no meter to feed and no head to draw.
-    mic->setMeterShown(false);
-    sorella::service().subscribeHeadTrackingData(false);
-  } else {
-    mic->setMeterShown(true);
-    sorella::service().subscribeHeadTrackingData(true);
-  }
+  // Nothing live on screen: no meter to feed and no head to draw.
+  app->callbacks().setHeadTrackingWanted(shown);
+  app->micVolumeProperty()->setMeterShown(shown);
+  sorella::service().subscribeHeadTrackingData(shown);
 }
 
 // ---- SystemTrayViewProperty ----------------------------------------------------

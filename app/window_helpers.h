@@ -83,6 +83,13 @@ class SystemTrayIconProperty : public QObject {
   }
 
   Q_INVOKABLE void setMenuActive(bool isActive);
+  // The open main window was minimized (true) or brought back (false). A
+  // minimized window shows nothing live, so the meter and the head-tracking
+  // samples stop as they do in the tray; the tray menu stays off meanwhile.
+  Q_INVOKABLE void setWindowMinimized(bool minimized);
+  // Whether a window shows live levels and the head: not the tray alone, not
+  // a minimized window.
+  bool liveViewShown() const { return liveViewShown_; }
 
  signals:
   void signalIconSingleActivated();
@@ -99,6 +106,7 @@ class SystemTrayIconProperty : public QObject {
 
  private:
   void showBalloon(const char* text);
+  void applyLiveView();
 
   QSystemTrayIcon* icon_;
   QRect iconPosition_;
@@ -106,6 +114,8 @@ class SystemTrayIconProperty : public QObject {
   int pendingClick_ = 0;
   QTimer timer_;
   bool menuActive_ = true;
+  bool windowMinimized_ = false;
+  bool liveViewShown_ = false;
   bool swBalloonPending_ = false;
   Clock clock_;
   std::function<void(QMenu&)> menuRunner_;

@@ -144,7 +144,10 @@ Window {
         preview.animationMode = show ? mode : change_sound_anim_skip
     }
 
-    onVisibleChanged: currentApp.doActivateBackTasks(visible)
+    // Hidden or minimized, nothing of the window's animations can be seen:
+    // the background work follows whether it is on screen.
+    readonly property bool onScreen: visible && visibility !== Window.Minimized
+    onOnScreenChanged: currentApp.doActivateBackTasks(onScreen)
 
     Connections {
         target: deviceModelProperty
@@ -221,8 +224,7 @@ Window {
             // while it can be seen.
             id: headerScene
             objectName: "headerScene"
-            active: !fullWindow.chanIdPreviewVisible && content.visible && fullWindow.visible
-                    && fullWindow.visibility !== Window.Minimized
+            active: !fullWindow.chanIdPreviewVisible && content.visible && fullWindow.onScreen
             width: 500
             height: 500
             x: parent.width - width

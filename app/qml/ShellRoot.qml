@@ -17,6 +17,10 @@ Item {
     property var splashWindow: null
     property var recenterModeWindow: null
     property var currentWindow: fullWindow
+    // A minimized main window shows nothing live: the microphone meter and
+    // the head-tracking samples rest until it is brought back.
+    readonly property bool currentWindowMinimized: !!currentWindow && currentWindow.visibility === Window.Minimized
+    onCurrentWindowMinimizedChanged: systemTrayIconProperty.setWindowMinimized(currentWindowMinimized)
 
     property int reconnectTimerInterval: 60000
     property bool enableShortcuts: DEBUG_BUILD

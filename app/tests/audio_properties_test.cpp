@@ -89,20 +89,27 @@ TEST(SpectrumSource, FallTicksOnlyWhileABarIsUp) {
   EXPECT_FALSE(src.fallTicking()) << "all bars rest";
   for (const auto& layer : src.history()) EXPECT_EQ(layer, std::vector<double>(60, 0.0));
 
-  // Paused (the window hidden): frames change the history but start no tick;
-  // the resume does, and the tick stops again once the bars rest.
+  // Paused (the window hidden or minimized): frames change the history but
+  // start no tick and ask for no picture; the resume draws the latest frame
+  // once and starts the tick, which stops again once the bars rest.
   src.doPause();
+  const int repaintsBeforePause = src.repaintRequests();
   src.onDrawSpectrumAnalizer(withBand(8, 30.0));
-  EXPECT_NEAR(src.history()[0][8], 30.0, 1e-9);
+  src.onDrawSpectrumAnalizer(withBand(12, 40.0));
+  EXPECT_NEAR(src.history()[0][12], 40.0, 1e-9);
+  EXPECT_NEAR(src.history()[1][8], 30.0, 1e-9);
   EXPECT_FALSE(src.fallTicking());
+  EXPECT_EQ(src.repaintRequests(), repaintsBeforePause) << "a picture asked for while paused";
   src.doResume();
+  EXPECT_EQ(src.repaintRequests(), repaintsBeforePause + 1) << "the resume shows the frames of the pause";
   EXPECT_TRUE(src.fallTicking());
   for (int tick = 0; tick < 20 && src.fallTicking(); ++tick) {
     now += 250'000'000;
     src.drawFallingLines();
   }
   EXPECT_FALSE(src.fallTicking());
-  EXPECT_EQ(src.history()[0][8], 0.0);
+  EXPECT_EQ(src.history()[1][8], 0.0);
+  EXPECT_EQ(src.history()[0][12], 0.0);
 }
 
 TEST(SpectrumSource, PauseCountsOnlyWhileRunningAndConnectionsAreUnique) {

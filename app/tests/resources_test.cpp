@@ -154,9 +154,11 @@ TEST_F(SceneStart, ShowsTheFullWindowWithoutAWarning) {
 }
 
 // Every repeating tick follows what is shown: with the full window the meter,
-// the spectrum's fall and the header scene run; closed to the tray none of
-// them wakes the program; the compact window brings back only the meter it
-// shows.
+// the spectrum's fall, the header scene and the head-tracking samples run;
+// closed to the tray or minimized none of them wakes the program, and they
+// come back with the window; the compact window brings back only the meter
+// and the head it shows. The tray pop-up's picture runs only while the pop-up
+// is active, so never here.
 TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
   sorella::registerMetaTypes();
   sorella::registerQmlTypes();
@@ -173,13 +175,18 @@ TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
   ASSERT_NE(compact, nullptr);
   QObject* header = full->findChild<QObject*>(QStringLiteral("headerScene"));
   ASSERT_NE(header, nullptr);
+  auto* tray = shell->findChild<QQuickWindow*>(QStringLiteral("trayWindow"));
+  ASSERT_NE(tray, nullptr);
+  QObject* trayPicture = tray->findChild<QObject*>(QStringLiteral("trayLinkPicture"));
+  ASSERT_NE(trayPicture, nullptr);
   ASSERT_TRUE(sorellatest::waitUntil([&] { return full->isVisible(); }, 15000));
   const auto mic = app_->micVolumeProperty();
   const auto spectrum = app_->spectrumAnalizerProperty();
+  static constexpr uint8_t kHeadTrackingData = 113, kSubscribe = 100, kUnsubscribe = 101;
 
   struct Expect {
     const char* what;
-    bool meter, fall, header;
+    bool meter, fall, header, head;
   };
   auto check = [&](const Expect& e) {
     EXPECT_TRUE(sorellatest::waitUntil([&] { return mic->meterRunning() == e.meter; }, 5000)) << e.what << ": meter";
@@ -189,18 +196,47 @@ TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
     }
     EXPECT_TRUE(sorellatest::waitUntil([&] { return header->property("active").toBool() == e.header; }, 5000))
         << e.what << ": header scene";
+    EXPECT_EQ(app_->callbacks().headTrackingWanted(), e.head) << e.what << ": head-tracking samples";
+    // The tray pop-up is never opened here: its animation must not tick.
+    EXPECT_TRUE(trayPicture->property("paused").toBool()) << e.what << ": tray picture";
   };
-  check({"full window", true, true, true});
+  // The service hears the change of the samples' subscription.
+  auto expectSent = [&](uint8_t op, const char* what) {
+    const size_t before = countReceived(kHeadTrackingData, op);
+    return [this, op, before, what] {
+      EXPECT_TRUE(sorellatest::waitUntil([&] { return countReceived(kHeadTrackingData, op) > before; }, 5000))
+          << what << ": subscription " << int(op);
+    };
+  };
+  check({"full window", true, true, true, true});
+
+  auto unsubscribed = expectSent(kUnsubscribe, "full window minimized");
+  full->showMinimized();
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return full->visibility() == QWindow::Minimized; }));
+  check({"full window minimized", false, false, false, false});
+  unsubscribed();
+  auto subscribed = expectSent(kSubscribe, "full window restored");
+  full->showNormal();
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return full->visibility() != QWindow::Minimized; }));
+  check({"full window restored", true, true, true, true});
+  subscribed();
 
   QMetaObject::invokeMethod(shell, "closeWindow");
   ASSERT_TRUE(sorellatest::waitUntil([&] { return !full->isVisible(); }));
-  check({"closed to the tray", false, false, false});
+  check({"closed to the tray", false, false, false, false});
 
   QMetaObject::invokeMethod(compact, "showWindow");
   ASSERT_TRUE(sorellatest::waitUntil([&] { return compact->isVisible(); }));
-  check({"compact window", true, false, false});
+  check({"compact window", true, false, false, true});
+
+  compact->showMinimized();
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return compact->visibility() == QWindow::Minimized; }));
+  check({"compact window minimized", false, false, false, false});
+  compact->showNormal();
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return compact->visibility() != QWindow::Minimized; }));
+  check({"compact window restored", true, false, false, true});
 
   QMetaObject::invokeMethod(shell, "closeWindow");
   ASSERT_TRUE(sorellatest::waitUntil([&] { return !compact->isVisible(); }));
-  check({"compact closed to the tray", false, false, false});
+  check({"compact closed to the tray", false, false, false, false});
 }

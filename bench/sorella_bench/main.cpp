@@ -6,8 +6,9 @@
 //   time a second start takes to leave (aim: under 2 s)
 //   resident memory after start
 //   CPU over 10 s with the window shown, and idle in the tray (aim: 0 %)
-//   idle CPU of the full window, the compact window and the tray alone, with
-//   the threads that used it (aim: 0 % where nothing moves)
+//   idle CPU of the full window, the full window minimized, the compact
+//   window and the tray alone, with the threads that used it (aim: 0 % where
+//   nothing moves)
 //   event to binding, median and worst of 1000 (aim: under 5 ms)
 //   frame time of the full window while the header scene and the spectrum bars
 //   animate, a tone playing on the headset (aim: 60 fps), and its CPU
@@ -264,9 +265,10 @@ int frames(int argc, char** argv) {
 
 // The idle cost of each way the program shows itself, in a process of our own
 // with the objects the program makes, against the service of the parent: the
-// full window, the compact window and the tray alone, nothing playing and
-// nothing touched. The full window is never still (the header's headset
-// swings); the compact window and the tray should cost nothing.
+// full window, the full window minimized, the compact window and the tray
+// alone, nothing playing and nothing touched. The full window is never still
+// (the header's headset swings); minimized, as the compact window and the
+// tray, it should cost nothing.
 int idle(int argc, char** argv) {
   namespace au = kwplat::audio;
   auto system = std::dynamic_pointer_cast<au::SimAudioSystem>(au::makeDeviceSimAudioSystem());
@@ -289,8 +291,10 @@ int idle(int argc, char** argv) {
       const char* name;
       const char* action;  // the shell function that leads into it, or none
     };
-    static const Phase phases[] = {
-        {"full window", nullptr}, {"compact window", "switchWindow"}, {"tray only", "closeWindow"}};
+    static const Phase phases[] = {{"full window", nullptr},
+                                   {"minimized", "minimizeWindow"},
+                                   {"compact window", "switchWindow"},
+                                   {"tray only", "closeWindow"}};
     size_t index = 0;
     std::function<void()> next = [&] {
       if (index == std::size(phases)) {
