@@ -11,7 +11,8 @@
 //   nothing moves)
 //   event to binding, median and worst of 1000 (aim: under 5 ms)
 //   frame time of the full window while the header scene and the spectrum bars
-//   animate, a tone playing on the headset (aim: 60 fps), and its CPU
+//   animate, a tone playing on the headset (aim: 60 fps), and its CPU per
+//   frame; then the same without the header scene
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -227,11 +228,15 @@ int frames(int argc, char** argv) {
       }
     });
 
-    // Let the window connect, show the headset and start its animations.
-    QTimer::singleShot(8000, [&] {
+    // Ten seconds of frames: their rate and intervals, and the CPU the whole
+    // process spent per frame (rendering, the scene's animation, the tone and
+    // its spectrum), which a loaded machine does not inflate as it does the
+    // intervals. 60 fps on one core needs under 16.7 ms per frame.
+    auto measure = [&](const char* what, std::function<void()> then) {
+      swaps.clear();
       measuring = true;
       const uint64_t before = cpuTicks(::getpid());
-      QTimer::singleShot(10000, [&, before] {
+      QTimer::singleShot(10000, [&, what, before, then] {
         measuring = false;
         const uint64_t used = cpuTicks(::getpid()) - before;
         const long hz = ::sysconf(_SC_CLK_TCK);
@@ -239,19 +244,30 @@ int frames(int argc, char** argv) {
         for (const auto& [window, times] : swaps)
           if (!most || times.size() > most->size()) most = &times;
         if (!most || most->size() < 2) {
-          std::printf("frame time:             no frames drawn in 10 s\n");
+          std::printf("%s: no frames drawn in 10 s\n", what);
           exitCode = 1;
         } else {
           std::vector<double> intervals;
           for (size_t i = 1; i < most->size(); ++i) intervals.push_back(ms((*most)[i] - (*most)[i - 1]));
           std::sort(intervals.begin(), intervals.end());
-          std::printf("animating, 10 s:        %.1f fps, frame interval median %.2f ms, p99 %.2f ms, worst %.2f ms "
+          const double cpuMs = double(used) * 1000.0 / double(hz);
+          std::printf("%s, 10 s: %zu frames, %.1f fps, frame interval median %.2f ms, p99 %.2f ms, worst %.2f ms "
                       "(aim 60 fps)\n",
-                      double(most->size() - 1) / ms(most->back() - most->front()) * 1000.0,
-                      intervals[intervals.size() / 2], intervals[intervals.size() * 99 / 100], intervals.back());
-          std::printf("CPU while animating:    %.1f %% of one core\n", 100.0 * double(used) / double(hz) / 10.0);
+                      what, most->size(), double(most->size()) / 10.0, intervals[intervals.size() / 2],
+                      intervals[intervals.size() * 99 / 100], intervals.back());
+          std::printf("%s, CPU: %.1f %% of one core, %.1f ms per frame (60 fps on one core: under 16.7 ms)\n", what,
+                      cpuMs / 100.0, cpuMs / double(most->size()));
         }
-        QCoreApplication::quit();
+        then();
+      });
+    };
+    // Let the window connect, show the headset and start its animations;
+    // then the same without the header scene, to show its share.
+    QTimer::singleShot(8000, [&] {
+      measure("animating", [&] {
+        QObject* header = root->findChild<QObject*>(QStringLiteral("headerScene"));
+        if (header) header->setProperty("active", false);
+        QTimer::singleShot(2000, [&] { measure("without the header scene", [] { QCoreApplication::quit(); }); });
       });
     });
     QApplication::exec();
