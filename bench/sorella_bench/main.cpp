@@ -261,6 +261,12 @@ int frames(int argc, char** argv) {
         then();
       });
     };
+    // The service remembers the last window: an earlier run that ended in the
+    // compact window would start there, so the full window is asked for.
+    QTimer::singleShot(4000, [&] {
+      if (QObject* full = root->findChild<QObject*>(QStringLiteral("fullWindow")))
+        QMetaObject::invokeMethod(full, "showWindow");
+    });
     // Let the window connect, show the headset and start its animations;
     // then the same without the header scene, to show its share.
     QTimer::singleShot(8000, [&] {
