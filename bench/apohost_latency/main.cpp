@@ -155,7 +155,6 @@ int main() {
   for (const char* v : {"KW_REGISTRY_ROOT", "KW_TEMP_DIR", "KW_SERVICE_DIR"})
     ::setenv(v, (daemon.dir() + "/plugin").c_str(), 1);
   ::setenv("KW_ZP3D_SettingsDir", KW_DATA_DIR, 1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 
   pid_t host = -1;
   daemon.run({APOHOST_PROGRAM, "live", "--plugin", BRANDLE_PATH, "--sink", "kw_hs", "--seconds", "120"}, &host);

@@ -1135,6 +1135,10 @@ FaultHook failNthCall(uint64_t n, uint32_t code, std::optional<Call> only) {
 
 void resetForTests() { registry().reset(); }
 
-void closeForUnload() { registry().reset(); }
+void closeForUnload() {
+  // Freed, not reset: once the library's globals are unmapped nothing would
+  // reach a fresh instance (nor its watcher) any more.
+  delete g_registry.exchange(nullptr);
+}
 
 }  // namespace kwplat::reg

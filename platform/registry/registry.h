@@ -308,9 +308,10 @@ class ScopedFaultHook {
 // $KW_REGISTRY_ROOT again). Only for tests, with no other registry call running.
 void resetForTests();
 
-// The same for a shared library that carries its own copy of the registry and
-// is being unloaded: its hives are closed and its watcher thread stopped, so
-// that neither outlives the code that owns them.
+// For a shared library that carries its own copy of the registry and is
+// being unloaded: its hives are closed, its watcher thread stopped and the
+// copy freed, so that none of it outlives the code that owns it. A later
+// call in the same copy starts a fresh one.
 void closeForUnload();
 
 }  // namespace kwplat::reg

@@ -46,8 +46,6 @@ class LivePath : public kwtest::PrivatePulseDaemon {
     ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
     for (const char* v : {"KW_REGISTRY_ROOT", "KW_TEMP_DIR", "KW_SERVICE_DIR"}) ::setenv(v, (dir_ + "/plugin").c_str(), 1);
     ::setenv("KW_ZP3D_SettingsDir", KW_DATA_DIR, 1);
-    // The host unloads the plug-in, and FFTW with it: see CMakeLists.txt.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   }
   void TearDown() override {
     if (host_ > 0) finish(host_, SIGTERM);

@@ -70,8 +70,7 @@ class PluginRunner : public ::testing::Test {
   std::string path(const std::string& name) const { return root_ + "/work/" + name; }
 
   // A program with the plug-in's environment; its exit code, its errors in `errors`.
-  int run(const std::string& program, const std::vector<std::string>& args, std::string* errors = nullptr,
-          bool unloads = false) {
+  int run(const std::string& program, const std::vector<std::string>& args, std::string* errors = nullptr) {
     kwplat::SpawnRequest r;
     r.program = program;
     r.args = args;
@@ -80,7 +79,6 @@ class PluginRunner : public ::testing::Test {
         "KW_TEMP_DIR=" + root_ + "/plugin", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
         std::string("KW_ZP3D_SettingsDir=") + KW_DATA_DIR, "PATH=/usr/bin:/bin"};
     addSanitizerOptions(*r.environment);
-    if (unloads) r.environment->push_back("ASAN_OPTIONS=detect_leaks=0");
     const std::string err = root_ + "/work/stderr.txt";
     r.stderrFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -103,8 +101,7 @@ class PluginRunner : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(in);
     args.push_back(out);
-    // The host unloads the plug-in, and FFTW with it: see CMakeLists.txt.
-    return run(APOHOST_PROGRAM, args, errors, true);
+    return run(APOHOST_PROGRAM, args, errors);
   }
   int renderer(const std::string& in, const std::string& out, std::vector<std::string> extra) {
     std::vector<std::string> args = {"--data", KW_DATA_DIR, "--model", "Belk"};
