@@ -161,12 +161,21 @@ int CxAudioHidDev20805::RegisterMemoryPatch(uint32_t mode, const std::string& pa
   if (path.empty()) return rc::BadRecord;
   // The file is read and checked whole before the codec is touched.
   std::ifstream f(path, std::ios::binary);
-  if (!f) return rc::FileOpen;
+  if (!f) {
+    trace::emit(trace::S37 | trace::Warning, "HandleS37Records::fopen");
+    return rc::FileOpen;
+  }
   std::ostringstream text;
   text << f.rdbuf();
-  if (f.bad()) return rc::FileRead;
+  if (f.bad()) {
+    trace::emit(trace::S37 | trace::Warning, "HandleS37Records::fgets");
+    return rc::FileRead;
+  }
   S37File file;
-  if (int r = parseS37(text.str(), file, lastError_, false)) return r;
+  if (int r = parseS37(text.str(), file, lastError_, false)) {
+    traceS37Fault("HandleS37Records", file);
+    return r;
+  }
   std::vector<S37Chunk> chunks;
   if (int r = s37Chunks(file, chunks, lastError_)) return r;
   if (int r = EepromPrepareForPatch()) return r;

@@ -836,6 +836,7 @@ int CxAudioHidDevice::GetPatchFileInfo(const std::string& path, PatchFileInfo& i
   lastError_.clear();
   std::string text;
   if (!readWholeFile(path, text)) {
+    trace::emit(trace::S37 | trace::Warning, "ApplyPatch::fopen");
     lastError_ = "cannot read " + path;
     return rc::FileOpen;
   }
@@ -891,6 +892,10 @@ int CxAudioHidDevice::GetPatchFileInfo(const std::string& path, PatchFileInfo& i
   S37File file;
   std::string why;
   if (int r = parseS37(text, file, why)) {
+    // The analysis pass stops at the offending record, as a write would.
+    traceS37Fault("ApplyPatch", file);
+    trace::value(trace::S37, "Failed to program S37 record", r);
+    trace::emit(trace::S37, "ApplyPatch(end)");
     lastError_ = why;
     // The caller only removes a copy it was handed.
     if (resolved && *resolved != path) {

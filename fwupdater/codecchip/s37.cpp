@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "fwupdater/codecchip/cx_trace.h"
+
 namespace cxhid {
 
 namespace {
@@ -30,10 +32,12 @@ std::string where(uint32_t line, const char* what) { return "line " + std::to_st
 int parseLine(std::string_view s, uint32_t lineNo, S37File& out, std::string& error, bool magicRegion) {
   if (s.size() > kS37LineLimit) {
     error = where(lineNo, "line longer than 525 characters");
+    out.fault = S37Fault::Tail;  // the first 525 characters are a record with more behind it
     return rc::BadRecord;
   }
   if (s.size() < 2 || (s[0] != 'S' && s[0] != 's') || (s[1] != '3' && s[1] != '7')) {
     error = where(lineNo, "not an S3 or S7 record");
+    out.fault = S37Fault::NotS3OrS7;
     return rc::BadRecord;
   }
   if (s[1] == '7') {
@@ -43,10 +47,12 @@ int parseLine(std::string_view s, uint32_t lineNo, S37File& out, std::string& er
   uint8_t count = 0;
   if (!hexByte(s, 2, count)) {
     error = where(lineNo, "invalid size part");
+    out.fault = S37Fault::Size;
     return rc::BadRecord;
   }
   if (count < 5) {
     error = where(lineNo, "size is too small");
+    out.fault = S37Fault::SizeTooSmall;
     return rc::BadRecord;
   }
   uint32_t address = 0;
@@ -55,6 +61,7 @@ int parseLine(std::string_view s, uint32_t lineNo, S37File& out, std::string& er
     uint8_t b = 0;
     if (!hexByte(s, 4 + 2 * i, b)) {
       error = where(lineNo, "invalid address part");
+      out.fault = S37Fault::Address;
       return rc::BadRecord;
     }
     address = address << 8 | b;
@@ -68,6 +75,7 @@ int parseLine(std::string_view s, uint32_t lineNo, S37File& out, std::string& er
   for (size_t i = 0; i < n; ++i) {
     if (!hexByte(s, 12 + 2 * i, rec.data[i])) {
       error = where(lineNo, "invalid payload part");
+      out.fault = S37Fault::Payload;
       return rc::BadRecord;
     }
     sum += rec.data[i];
@@ -76,6 +84,7 @@ int parseLine(std::string_view s, uint32_t lineNo, S37File& out, std::string& er
   const size_t checkAt = 12 + 2 * n;
   if (!hexByte(s, checkAt, check)) {
     error = where(lineNo, "invalid checksum part");
+    out.fault = S37Fault::Checksum;
     return rc::BadRecord;
   }
   if (static_cast<uint8_t>(sum + check) != 0xFF) {
@@ -83,14 +92,19 @@ int parseLine(std::string_view s, uint32_t lineNo, S37File& out, std::string& er
     std::snprintf(t, sizeof t, "bad checksum (read 0x%02X, expected 0x%02X)", check,
                   static_cast<unsigned>(static_cast<uint8_t>(0xFF - sum)));
     error = where(lineNo, t);
+    out.fault = S37Fault::BadChecksum;
+    out.checkRead = check;
+    out.checkExpected = static_cast<uint8_t>(0xFF - sum);
     return rc::BadRecord;
   }
   if (s.size() != checkAt + 2) {
     error = where(lineNo, "characters after the checksum");
+    out.fault = S37Fault::Tail;
     return rc::BadRecord;
   }
   if (n > 0 && uint64_t{address} + n - 1 > 0xFFFFFFFFull) {
     error = where(lineNo, "record runs past the 32-bit address space");
+    out.fault = S37Fault::Address;
     return rc::BadRecord;
   }
   if (magicRegion)
@@ -105,6 +119,31 @@ int parseLine(std::string_view s, uint32_t lineNo, S37File& out, std::string& er
 }
 
 }  // namespace
+
+std::string s37FaultText(const char* step, S37Fault fault) {
+  const char* what = nullptr;
+  switch (fault) {
+    case S37Fault::None: return {};
+    case S37Fault::NotS3OrS7: what = "invalid 'S'"; break;
+    case S37Fault::Size: what = "invalid size part"; break;
+    case S37Fault::SizeTooSmall: what = "size is too small"; break;
+    case S37Fault::Address: what = "invalid Address part"; break;
+    case S37Fault::Payload: what = "invalid Payload part"; break;
+    case S37Fault::Checksum: what = "invalid Checksum part"; break;
+    case S37Fault::BadChecksum: what = "Bad Checksum"; break;
+    case S37Fault::Tail: what = "tail detected"; break;
+  }
+  return std::string(step) + "(" + what + ")";
+}
+
+void traceS37Fault(const char* step, const S37File& file) {
+  if (file.fault == S37Fault::None || !trace::wanted(trace::S37)) return;
+  const std::string text = s37FaultText(step, file.fault);
+  if (file.fault == S37Fault::BadChecksum)
+    trace::change(trace::S37, text, file.checkRead, file.checkExpected);
+  else
+    trace::emit(trace::S37, text);
+}
 
 int parseS37(std::string_view text, S37File& out, std::string& error, bool magicRegion) {
   out = {};

@@ -18,13 +18,27 @@ struct S37Record {
   uint32_t line = 0;  // 1-based line number in the file
 };
 
+// Why a record was refused, by the record check that refused it.
+enum class S37Fault : uint8_t { None, NotS3OrS7, Size, SizeTooSmall, Address, Payload, Checksum, BadChecksum, Tail };
+
 struct S37File {
   std::vector<S37Record> records;  // S3 records in file order
   uint32_t s7Records = 0;
   uint32_t dataBytes = 0;
   uint32_t highestAddress = 0;
   uint32_t magicBytes = 0;
+  // After a refused parse: the failed check, and for a bad checksum the byte
+  // read and the byte the record needs.
+  S37Fault fault = S37Fault::None;
+  uint8_t checkRead = 0, checkExpected = 0;
 };
+
+// The text a record check's failure is traced with after `step`
+// ("ApplyPatch" gives "ApplyPatch(invalid size part)"); empty for None.
+std::string s37FaultText(const char* step, S37Fault fault);
+// Traces a refused parse's failed check (a bad checksum with the byte read
+// and the byte expected); nothing for None.
+void traceS37Fault(const char* step, const S37File& file);
 
 inline constexpr size_t kS37LineLimit = 525;
 // A patch file describes an EEPROM or a chip memory; nothing the chips carry

@@ -634,4 +634,10 @@ TEST_F(I2cChips, TheProbeAndTheRegisterPatchTraceTheirSteps) {
                 "INFO: RegisterMemoryPatch(Memory Address): 0x2000 (8192)\r\n",
                 "INFO: Payload size(RegisterMemoryPatch): 0x3 (3)\r\n",
             }));
+  // A refused file names the record check under the chunk reader's name.
+  cap.traced.clear();
+  EXPECT_EQ(d->RegisterMemoryPatch(1, write("bad.s37", "S30600000010AB3F\n"), nullptr), rc::BadRecord);
+  EXPECT_EQ(d->RegisterMemoryPatch(1, dir_ + "/missing.s37", nullptr), rc::FileOpen);
+  EXPECT_EQ(cap.traced, (std::vector<std::string>{"S37:  HandleS37Records(Bad Checksum): 0x3F (63) -> 0x3E (62)\r\n",
+                                                  "WARN: HandleS37Records::fopen\r\n"}));
 }

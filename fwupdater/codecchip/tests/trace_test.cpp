@@ -740,3 +740,39 @@ TEST_F(CommandChips, TheFlashLayoutIsTracedFieldByFieldWhenItIsRead) {
                                             "SFS:  SpimemInfo: storage size: 0x2 (2)\r\n",
                                         }));
 }
+
+TEST_F(CodecChips, ARefusedPatchFileNamesTheCheckItFailed) {
+  plug("codec-2085x");
+  CxAudioHidDevice* d = only();
+  ASSERT_NE(d, nullptr);
+  // The good record is S3 06 00000010 AB 3E (6 + 0x10 + 0xAB = 0xC1, whose
+  // complement is 0x3E); each row spoils one part of it.
+  struct Row {
+    const char* record;
+    const char* line;
+  } rows[] = {
+      {"S10600000010AB3E", "S37:  ApplyPatch(invalid 'S')\r\n"},
+      {"S3G600000010AB3E", "S37:  ApplyPatch(invalid size part)\r\n"},
+      {"S30400000010AB3E", "S37:  ApplyPatch(size is too small)\r\n"},
+      {"S306000000Z0AB3E", "S37:  ApplyPatch(invalid Address part)\r\n"},
+      {"S30600000010AZ3E", "S37:  ApplyPatch(invalid Payload part)\r\n"},
+      {"S30600000010ABZE", "S37:  ApplyPatch(invalid Checksum part)\r\n"},
+      {"S30600000010AB3F", "S37:  ApplyPatch(Bad Checksum): 0x3F (63) -> 0x3E (62)\r\n"},
+      {"S30600000010AB3E ", "S37:  ApplyPatch(tail detected)\r\n"},
+  };
+  ASSERT_EQ(cxtest::s3(0x10, {0xAB}), "S30600000010AB3E");
+  for (const auto& row : rows) {
+    const std::string path =
+        cxtest::writeTemp(dir_, "bad.s37", cxtest::s3(0x00, {1}) + "\n" + row.record + "\n" + cxtest::s7() + "\n");
+    Capture cap;
+    PatchFileInfo info{};
+    EXPECT_EQ(d->GetPatchFileInfo(path, info, 0, nullptr, nullptr), rc::BadRecord) << row.record;
+    EXPECT_EQ(cap.traced, (std::vector<std::string>{row.line, "S37:  Failed to program S37 record: 0x1E (30)\r\n",
+                                                    "S37:  ApplyPatch(end)\r\n"}))
+        << row.record;
+  }
+  Capture cap;
+  PatchFileInfo info{};
+  EXPECT_EQ(d->GetPatchFileInfo(dir_ + "/missing.s37", info, 0, nullptr, nullptr), rc::FileOpen);
+  EXPECT_EQ(cap.traced, std::vector<std::string>{"WARN: ApplyPatch::fopen\r\n"});
+}
