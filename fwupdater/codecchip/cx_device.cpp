@@ -135,8 +135,11 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
   for (;;) {
     if (!cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; })) return rc::NoInputReport;
     if (queue_.empty()) {
-      // The device is gone: no read can be issued on it any more.
-      kwplat::setLastError(endError_);
+      // The device is gone: no read can be issued on it any more. The sinks
+      // are the program's; they are not called under the link's lock.
+      const uint32_t gone = endError_;
+      lock.unlock();
+      kwplat::setLastError(gone);
       trace::emit(trace::Error | trace::Io, "ReadFile");
       return rc::NoInputReport;
     }
