@@ -15,6 +15,9 @@ constexpr uint16_t kVendor = 0x0ECB;
 constexpr uint16_t kBelk = 0x1F45, kBelkNew = 0x1F4C, kCindra = 0x1F46, kDask = 0x1F47, kEvrin = 0x1F48;
 constexpr uint16_t kDaskRepaired = 0x1F49, kDaskOnUsb = 0x1F4A, kCindraOnUsb = 0x1F4B;
 constexpr uint16_t kLoaderVendor = 0x170D, kBesVendor = 0xBE57;
+// The Bluetooth loader identity the Evrin's own mode report gives it: where an
+// interrupted burn of its Bluetooth chip leaves it.
+constexpr uint16_t kEvrinBesLoader = 0x0238;
 // Reported when the updater stays silent for longer than a job may.
 constexpr int kUpdaterSilentError = 1460;
 
@@ -225,7 +228,7 @@ void FirmwareUpdateController::onRawDeviceConnected(KW::DeviceInfo info) {
   } else if (info.vendorId == kLoaderVendor && info.productId == 0x0101) {
     repair_ = wireless_ = force_ = true;
     rawIsDongle_ = false;
-  } else if (info.vendorId == kBesVendor && info.productId == 0x0101) {
+  } else if (info.vendorId == kBesVendor && (info.productId == 0x0101 || info.productId == kEvrinBesLoader)) {
     repair_ = force_ = true;
     rawIsDongle_ = false;
   }
@@ -259,6 +262,7 @@ bool FirmwareUpdateController::resolveRepairTarget() {
       {kLoaderVendor, 0x0101, kCindra, kCindraOnUsb, kCindra, -1},
       {kLoaderVendor, 0x0101, kDask, kDaskRepaired, kDask, -1},
       {kBesVendor, 0x0101, kEvrin, kEvrin, kEvrin, 0},
+      {kBesVendor, kEvrinBesLoader, kEvrin, kEvrin, kEvrin, 0},
       {kBesVendor, 0x0101, kDask, kDaskRepaired, kDask, 1},
   };
   for (const Row& r : rows) {

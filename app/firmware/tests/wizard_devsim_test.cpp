@@ -222,7 +222,7 @@ TEST_P(WirelessProducts, GoFromTheDongleThroughTheCableToPairing) {
   const WirelessRow& row = GetParam();
   ASSERT_EQ(sim({"plug", row.dongle, "1-1", "dongle"}), 0);
   writePackage(row.product, row.parts);
-  startOfferedUpdate(headset(row.donglePid, u"SIM-DONGLE"));
+  ASSERT_NO_FATAL_FAILURE(startOfferedUpdate(headset(row.donglePid, u"SIM-DONGLE")));
   ASSERT_TRUE(waitDialog(W::WAITING_FOR_WIRED, kJobMs)) << wizard->errorText().toStdString();
   EXPECT_EQ(wizard->fwPercent(), 100);
   SavedUpdateState saved;
@@ -301,7 +301,7 @@ TEST_P(RepairedHeadsets, LeaveTheirLoaderWithTheNewFirmware) {
     saveUpdateState(QStringLiteral("Velmora"), QStringLiteral("SN-9"), row.recordPid);
     saveChipState(row.recordChip, 29, 1051);
   }
-  startRepair(row.vid, row.pid, row.recordPid != 0, row.choice, row.firstModel, row.target);
+  ASSERT_NO_FATAL_FAILURE(startRepair(row.vid, row.pid, row.recordPid != 0, row.choice, row.firstModel, row.target));
   ASSERT_TRUE(waitDialog(row.last, kJobMs)) << wizard->errorText().toStdString();
   EXPECT_EQ(wizard->fwPercent(), 100);
   for (const Memory& m : row.memory) EXPECT_EQ(dump(dumpArgs(m)), hexOf(m.bytes)) << m.store;
@@ -334,6 +334,14 @@ INSTANTIATE_TEST_SUITE_P(
         RepairRow{"EvrinInItsLoader", "loader-be57-0101@headset-1f48", 0xBE57, 0x0101, 0x1F48, 0,
                   W::CHOOSE_MODEL_BES, false, 0x1F48, "VELMORA EVRIN", {{0, kBluetooth}, {2, kMcu}},
                   {{"bes", "hs", kBluetooth, 4}}, W::UPDATING_HEADPHONES, W::UPDATE_SUCCESSFUL, "headset-1f48"},
+        // Where an interrupted burn leaves an Evrin: the loader identity its
+        // own mode report gives it.
+        RepairRow{"EvrinInItsOwnLoaderIdentity", "loader-be57-0238@headset-1f48", 0xBE57, 0x0238, 0x1F48, 0,
+                  W::CHOOSE_MODEL_BES, false, 0x1F48, "VELMORA EVRIN", {{0, kBluetooth}, {2, kMcu}},
+                  {{"bes", "hs", kBluetooth, 4}}, W::UPDATING_HEADPHONES, W::UPDATE_SUCCESSFUL, "headset-1f48"},
+        RepairRow{"EvrinPickedInItsOwnLoaderIdentity", "loader-be57-0238@headset-1f48", 0xBE57, 0x0238, 0, 0,
+                  W::CHOOSE_MODEL_BES, false, 0x1F48, "VELMORA EVRIN", {{0, kBluetooth}, {2, kMcu}},
+                  {{"bes", "hs", kBluetooth, 4}}, W::UPDATING_HEADPHONES, W::UPDATE_SUCCESSFUL, "headset-1f48"},
         // The wireless loaders of the dongles and of the Cindra headset.
         RepairRow{"CindraDongleInItsLoader", "loader-170d-0100@headset-1f46", 0x170D, 0x0100, 0x1F46, 1,
                   W::CHOOSE_MODEL, true, 0x1F46, "VELMORA CINDRA",
@@ -355,7 +363,7 @@ class BelkOnDevsim : public WizardOnDevsim {
  protected:
   void SetUp() override {
     WizardOnDevsim::SetUp();
-    plugBelk("belk");
+    ASSERT_NO_FATAL_FAILURE(plugBelk("belk"));
   }
 
   // A Belk fresh from the factory under `key` (devsim keeps a chip's memory
@@ -401,14 +409,14 @@ class BelkOnDevsim : public WizardOnDevsim {
 };
 
 TEST_F(BelkOnDevsim, TheCodecChipIsPatchedAndTheWizardSeesItThrough) {
-  startOfferedUpdate(belk());
+  ASSERT_NO_FATAL_FAILURE(startOfferedUpdate(belk()));
   ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
   EXPECT_EQ(wizard->fwPercent(), 100);
   EXPECT_EQ(eeprom(), hexOf(patch.expected)) << "the EEPROM holds the patch";
   expectServiceVersion(1, "1.2.3");
   SavedUpdateState saved;
   EXPECT_FALSE(loadUpdateState(saved));
-  finishAfterReboot();
+  ASSERT_NO_FATAL_FAILURE(finishAfterReboot());
   EXPECT_EQ(dialogs, (Dialogs{W::READY_TO_START, W::DOWNLOADING, W::UPDATING_HEADPHONES, W::WAITING_FOR_REBOOT,
                               W::UPDATE_SUCCESSFUL}));
 }
@@ -420,14 +428,14 @@ TEST_F(BelkOnDevsim, APowerCutShowsTheCodesKeepsTheRecordAndTheNextRunRepairs) {
   ASSERT_EQ(sim({"unplug", "belk"}), 0);
   for (const char* cut : {"1", "300", "1000"}) {
     SCOPED_TRACE(cut);
-    plugBelk(std::string("belk") + cut);
+    ASSERT_NO_FATAL_FAILURE(plugBelk(std::string("belk") + cut));
     const std::string patched = hexOf(patch.expected);
     removeUpdateState();
     commands.clear();
     reboots = 0;
     makeRealWizard();
     ASSERT_EQ(sim({"chip", key, "cut", cut}), 0);
-    startOfferedUpdate(belk());
+    ASSERT_NO_FATAL_FAILURE(startOfferedUpdate(belk()));
     ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
     EXPECT_TRUE(wizard->errorText().startsWith(QStringLiteral("13, "))) << wizard->errorText().toStdString();
     SavedUpdateState saved;
@@ -454,7 +462,7 @@ TEST_F(BelkOnDevsim, APowerCutShowsTheCodesKeepsTheRecordAndTheNextRunRepairs) {
     ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
     EXPECT_EQ(eeprom(), patched);
     EXPECT_FALSE(loadUpdateState(saved)) << "the repair removed the record";
-    finishAfterReboot();
+    ASSERT_NO_FATAL_FAILURE(finishAfterReboot());
     ASSERT_EQ(sim({"unplug", key}), 0);
   }
 }
@@ -476,7 +484,7 @@ TEST_F(WizardOnDevsim, APowerCutInABluetoothRepairKeepsTheRecordAndTheNextRepair
     saveUpdateState(QStringLiteral("Velmora Evrin"), QStringLiteral("SIM-EVRIN"), 0x1F48);
     saveChipState(0, 29, 1051);
     ASSERT_EQ(sim({"bes", key, "cut", cut}), 0);
-    startRepair(0xBE57, 0x0101, true, W::CHOOSE_MODEL_BES, false, 0x1F48);
+    ASSERT_NO_FATAL_FAILURE(startRepair(0xBE57, 0x0101, true, W::CHOOSE_MODEL_BES, false, 0x1F48));
     ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
     EXPECT_EQ(wizard->errorText(), QStringLiteral("29, 1051"));
     SavedUpdateState saved;
@@ -489,7 +497,7 @@ TEST_F(WizardOnDevsim, APowerCutInABluetoothRepairKeepsTheRecordAndTheNextRepair
     ASSERT_EQ(identity(key), "loader-be57-0101@headset-1f48");
 
     makeRealWizard();
-    startRepair(0xBE57, 0x0101, true, W::CHOOSE_MODEL_BES, false, 0x1F48);
+    ASSERT_NO_FATAL_FAILURE(startRepair(0xBE57, 0x0101, true, W::CHOOSE_MODEL_BES, false, 0x1F48));
     ASSERT_TRUE(waitDialog(W::UPDATE_SUCCESSFUL, kJobMs)) << wizard->errorText().toStdString();
     EXPECT_EQ(dump({"bes", key, "dump", "3000"}), hexOf(bluetooth));
     EXPECT_EQ(identity(key), "headset-1f48");
@@ -515,7 +523,7 @@ TEST_F(WizardOnDevsim, APowerCutInTheMicrocontrollerKeepsTheRecordAndTheNextStar
     makeRealWizard();
     ASSERT_EQ(sim({"mcu", key, "cut", cut}), 0);
     const KW::DeviceInfo evrin = headset(0x1F48, u"SIM-EVRIN");
-    startOfferedUpdate(evrin);
+    ASSERT_NO_FATAL_FAILURE(startOfferedUpdate(evrin));
     ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
     const QString codes = wizard->errorText();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]*, -?[0-9]+$")).match(codes).hasMatch())
@@ -567,7 +575,7 @@ TEST_F(WizardOnDevsim, APowerCutInTheDonglesWirelessChipKeepsTheRecordAndTheNext
     makeRealWizard();
     ASSERT_EQ(sim({"avnera", key, "cut", cut}), 0);
     const KW::DeviceInfo cindra = headset(0x1F46, u"SIM-CINDRA");
-    startOfferedUpdate(cindra);
+    ASSERT_NO_FATAL_FAILURE(startOfferedUpdate(cindra));
     ASSERT_TRUE(waitDialog(W::UPDATE_ERROR, kJobMs));
     // The chip is gone for the rest of the attempts: the last one finds no
     // chip (the host library's own code as the engine's).
