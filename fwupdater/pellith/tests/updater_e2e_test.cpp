@@ -730,7 +730,11 @@ TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRes
   ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
   std::string avneraBefore;
   ASSERT_EQ(devsimCommand({"avnera", "hs1", "dump", "900"}, &avneraBefore), 0);
-  const auto mcu = partBytes(41, 600), bes = partBytes(42, 3000), avn = partBytes(43, 900);
+  // The Bluetooth image is large enough that its burn outlasts the desktop
+  // program's leaving by far: the updater hears of it on another thread, and a
+  // short burn could end before that, which would let the third chip start.
+  constexpr size_t kBesSize = 96 * 1024;
+  const auto mcu = partBytes(41, 600), bes = partBytes(42, kBesSize), avn = partBytes(43, 900);
   const std::string dask = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}});
   // The desktop program goes once the Bluetooth chip (the second of three) started.
   const Lines got = sorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", dask, "--chip", "0",
@@ -738,8 +742,8 @@ TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRes
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back(), "exit 0") << "the updater ends after the chip it was flashing";
   std::string burnt;
-  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "3000"}, &burnt), 0);
-  EXPECT_EQ(burnt.substr(0, 6000), hexOf(bes)) << "the chip that ran was finished, not cut off";
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", std::to_string(kBesSize)}, &burnt), 0);
+  EXPECT_EQ(burnt.substr(0, 2 * kBesSize), hexOf(bes)) << "the chip that ran was finished, not cut off";
   std::string avneraAfter;
   ASSERT_EQ(devsimCommand({"avnera", "hs1", "dump", "900"}, &avneraAfter), 0);
   EXPECT_EQ(avneraAfter, avneraBefore) << "the chip after it was left alone";
