@@ -151,6 +151,17 @@ class WizardOnDevsim : public fwtest::WizardFixture {
     deliverPackage();
   }
 
+  // The next start offers the recorded update again: the user accepts it and
+  // the update manager delivers the package.
+  void acceptRecordedUpdate() {
+    ASSERT_TRUE(wizard->forceUpdate());
+    wizard->updateRecommended();
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
+    wizard->onDialogButtonClicked(true);  // UPDATE
+    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
+    deliverPackage();
+  }
+
   // A headset the service reports in a boot loader: the user confirms the
   // repair (and picks the model when no record names it), the update manager
   // delivers the package for `target`.
@@ -453,12 +464,7 @@ TEST_F(BelkOnDevsim, APowerCutShowsTheCodesKeepsTheRecordAndTheNextRunRepairs) {
     makeRealWizard();
     wizard->onUmSetDeviceInfo(belk());
     wizard->onUmFwVersionString(kNew, kNew);
-    ASSERT_TRUE(wizard->forceUpdate());
-    wizard->updateRecommended();
-    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
-    wizard->onDialogButtonClicked(true);  // UPDATE
-    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
-    deliverPackage();
+    ASSERT_NO_FATAL_FAILURE(acceptRecordedUpdate());
     ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
     EXPECT_EQ(eeprom(), patched);
     EXPECT_FALSE(loadUpdateState(saved)) << "the repair removed the record";
@@ -540,12 +546,7 @@ TEST_F(WizardOnDevsim, APowerCutInTheMicrocontrollerKeepsTheRecordAndTheNextStar
 
     makeRealWizard();
     connectDevice(evrin, kOld, kNew);
-    ASSERT_TRUE(wizard->forceUpdate());
-    wizard->updateRecommended();
-    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
-    wizard->onDialogButtonClicked(true);  // UPDATE
-    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
-    deliverPackage();
+    ASSERT_NO_FATAL_FAILURE(acceptRecordedUpdate());
     ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT, kJobMs)) << wizard->errorText().toStdString();
     EXPECT_EQ(dump({"mcu", key, "dump"}), hexOf(mcu));
     EXPECT_EQ(dump({"bes", key, "dump", "2000"}), hexOf(bluetooth));
@@ -593,12 +594,7 @@ TEST_F(WizardOnDevsim, APowerCutInTheDonglesWirelessChipKeepsTheRecordAndTheNext
 
     makeRealWizard();
     connectDevice(cindra, kOld, kNew);
-    ASSERT_TRUE(wizard->forceUpdate());
-    wizard->updateRecommended();
-    ASSERT_EQ(wizard->fwUpdateDialog(), W::UPDATE_RECOMMENDED);
-    wizard->onDialogButtonClicked(true);  // UPDATE
-    ASSERT_EQ(wizard->fwUpdateDialog(), W::DOWNLOADING);
-    deliverPackage();
+    ASSERT_NO_FATAL_FAILURE(acceptRecordedUpdate());
     ASSERT_TRUE(waitDialog(W::WAITING_FOR_WIRED, kJobMs)) << wizard->errorText().toStdString();
     EXPECT_EQ(dump({"avnera", key, "dump", "2500"}), fresh);
     EXPECT_FALSE(loadUpdateState(saved)) << "the dongle's update finished";
