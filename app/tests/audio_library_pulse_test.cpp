@@ -38,6 +38,23 @@ using Receiver = sorellatest::AudioReceiver;
 
 using sorellatest::threadCount;
 
+// Wires a provider to the test's receivers, starts its workers and shows it
+// the Evrin with a window open, as the program does.
+bool showEvrin(AudioDevProvider& provider, Receiver& spectrum, Receiver& sound, Receiver& micLevel,
+               Receiver& calibration) {
+  provider.spectrumCallbacks = &spectrum;
+  provider.volumeCallbacks = &sound;
+  provider.micCallbacks = &micLevel;
+  provider.calibrationCallbacks = &calibration;
+  if (!provider.startWorkers()) return false;
+  KW::DeviceInfo info;
+  const std::u16string name = u"Velmora Evrin";
+  name.copy(info.name, name.size());
+  provider.setDevice(&info);
+  provider.activateAudioUI(true);
+  return true;
+}
+
 class PulseLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,16 +75,7 @@ class PulseLibrary : public ::testing::Test {
     o.serviceCheckMs = 50;
     o.sweepTimeoutMs = sweepTimeoutMs;
     provider = std::make_unique<AudioDevProvider>(o);
-    provider->spectrumCallbacks = &spectrum;
-    provider->volumeCallbacks = &sound;
-    provider->micCallbacks = &micLevel;
-    provider->calibrationCallbacks = &calibration;
-    ASSERT_TRUE(provider->startWorkers());
-    KW::DeviceInfo info;
-    const std::u16string name = u"Velmora Evrin";
-    name.copy(info.name, name.size());
-    provider->setDevice(&info);
-    provider->activateAudioUI(true);
+    ASSERT_TRUE(showEvrin(*provider, spectrum, sound, micLevel, calibration));
     const auto end = std::chrono::steady_clock::now() + 15s;
     while (provider->state() != AudioDevProvider::Running && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(10ms);
@@ -347,16 +355,7 @@ TEST(PulseLibraryLateServer, AServerStartedLaterIsFoundAndItsGoingAndComingAgain
   o.serviceCheckMs = 3600 * 1000;
   Receiver spectrum, sound, micLevel, calibration;
   AudioDevProvider provider(o);
-  provider.spectrumCallbacks = &spectrum;
-  provider.volumeCallbacks = &sound;
-  provider.micCallbacks = &micLevel;
-  provider.calibrationCallbacks = &calibration;
-  ASSERT_TRUE(provider.startWorkers());
-  KW::DeviceInfo info;
-  const std::u16string name = u"Velmora Evrin";
-  name.copy(info.name, name.size());
-  provider.setDevice(&info);
-  provider.activateAudioUI(true);
+  ASSERT_TRUE(showEvrin(provider, spectrum, sound, micLevel, calibration));
   const auto waitFor = [&](bool running) {
     const auto end = std::chrono::steady_clock::now() + 20s;
     while ((provider.state() == AudioDevProvider::Running) != running && std::chrono::steady_clock::now() < end)
@@ -395,16 +394,7 @@ TEST(PulseLibraryIdle, AnOutputNobodyPlaysToSuspendsAndAPlayerWakesIt) {
   o.retryMs = 50;
   Receiver spectrum, sound, micLevel, calibration;
   AudioDevProvider provider(o);
-  provider.spectrumCallbacks = &spectrum;
-  provider.volumeCallbacks = &sound;
-  provider.micCallbacks = &micLevel;
-  provider.calibrationCallbacks = &calibration;
-  ASSERT_TRUE(provider.startWorkers());
-  KW::DeviceInfo info;
-  const std::u16string name = u"Velmora Evrin";
-  name.copy(info.name, name.size());
-  provider.setDevice(&info);
-  provider.activateAudioUI(true);
+  ASSERT_TRUE(showEvrin(provider, spectrum, sound, micLevel, calibration));
   const auto until = [](auto pred) {
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (!pred() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
