@@ -12,7 +12,8 @@
 //   event to binding, median and worst of 1000 (aim: under 5 ms)
 //   frame time of the full window while the header scene and the spectrum bars
 //   animate, a tone playing on the headset (aim: 60 fps), and its CPU per
-//   frame; then the same without the header scene
+//   frame; then the same with the headset held still by the head tracker, and
+//   without the header scene
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QQuaternion>
 #include <QTimer>
 
 #include <algorithm>
@@ -267,13 +269,28 @@ int frames(int argc, char** argv) {
       if (QObject* full = root->findChild<QObject*>(QStringLiteral("fullWindow")))
         QMetaObject::invokeMethod(full, "showWindow");
     });
+    // A head tracker on a still head: the same orientation every 20 ms stops
+    // the idle swing and leaves the headset where it is.
+    QTimer stillHead;
+    stillHead.setInterval(20);
+    QObject::connect(&stillHead, &QTimer::timeout, [&] {
+      application.headTrackingDataProperty()->setHeadTrackingData(
+          QQuaternion::fromAxisAndAngle(QVector3D(0, 1, 0), 120));
+    });
     // Let the window connect, show the headset and start its animations;
-    // then the same without the header scene, to show its share.
+    // then with the headset held still by the tracker, then without the
+    // header scene, to show its share.
     QTimer::singleShot(8000, [&] {
       measure("animating", [&] {
-        QObject* header = root->findChild<QObject*>(QStringLiteral("headerScene"));
-        if (header) header->setProperty("active", false);
-        QTimer::singleShot(2000, [&] { measure("without the header scene", [] { QCoreApplication::quit(); }); });
+        stillHead.start();
+        QTimer::singleShot(2000, [&] {
+          measure("head held still", [&] {
+            stillHead.stop();
+            QObject* header = root->findChild<QObject*>(QStringLiteral("headerScene"));
+            if (header) header->setProperty("active", false);
+            QTimer::singleShot(2000, [&] { measure("without the header scene", [] { QCoreApplication::quit(); }); });
+          });
+        });
       });
     });
     QApplication::exec();
