@@ -135,17 +135,22 @@ void SystemTrayIconProperty::iconActivated(QSystemTrayIcon::ActivationReason rea
     case QSystemTrayIcon::DoubleClick: pendingClick_ = 2; break;
     case QSystemTrayIcon::Trigger: pendingClick_ = 1; break;
     case QSystemTrayIcon::Context:
-      if (menuActive_) {
-        QMenu menu;
-        QAction* quit = menu.addAction(tr("Quit"));
-        connect(quit, &QAction::triggered, this, &SystemTrayIconProperty::signalQuit);
-        menuRunner_(menu);
-      }
+      // The menu runs from the event loop, not inside the icon's own mouse
+      // handler: its "Quit" hides the icon, which destroys the icon's window
+      // while that handler would still be running under the modal menu.
+      if (menuActive_) QMetaObject::invokeMethod(this, &SystemTrayIconProperty::runMenu, Qt::QueuedConnection);
       return;
     default: break;
   }
   timer_.start();
   lastActivation_ = clock_();
+}
+
+void SystemTrayIconProperty::runMenu() {
+  QMenu menu;
+  QAction* quit = menu.addAction(tr("Quit"));
+  connect(quit, &QAction::triggered, this, &SystemTrayIconProperty::signalQuit);
+  menuRunner_(menu);
 }
 
 void SystemTrayIconProperty::updateTime() {

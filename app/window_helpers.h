@@ -107,6 +107,7 @@ class SystemTrayIconProperty : public QObject {
  private:
   void showBalloon(const char* text);
   void applyLiveView();
+  void runMenu();
 
   QSystemTrayIcon* icon_;
   QRect iconPosition_;

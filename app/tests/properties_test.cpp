@@ -735,11 +735,16 @@ TEST_F(TrayClicks, MenuOnlyWhileNoWindowAndBalloonsWaitForTheIcon) {
   });
   QSignalSpy quit(&tray, &SystemTrayIconProperty::signalQuit);
   tray.iconActivated(QSystemTrayIcon::Context);
+  // The menu waits for the event loop: the icon's own handler has returned
+  // by the time "Quit" can take the icon away.
+  EXPECT_EQ(menus, 0);
+  QCoreApplication::processEvents();
   EXPECT_EQ(menus, 1);
   EXPECT_EQ(quit.count(), 1);
   EXPECT_FALSE(tray.clickPending());
   tray.setMenuActive(false);
   tray.iconActivated(QSystemTrayIcon::Context);
+  QCoreApplication::processEvents();
   EXPECT_EQ(menus, 1);
 
   std::vector<QString> balloons;
