@@ -1,5 +1,6 @@
 // The Sorella program itself, on a display, against the real service on the
-// device simulator: a person's clicks and keys (through xdotool) create,
+// device simulator: its tray icon in a real tray host, used with the mouse;
+// a person's clicks and keys (through xdotool) create,
 // rename, select and remove profiles, copy, edit and save an equalizer
 // preset and a lighting preset; the program is quit right after a click,
 // through its quit key, and (with the service) started again, and goes on from
@@ -25,6 +26,7 @@
 #include "app/tests/headset_lighting.h"
 #include "app/tests/sorella_process.h"
 #include "app/tests/store_reader.h"
+#include "app/tests/tray_host.h"
 #include "platform/process.h"
 #include "server/testing/maroven_process.h"
 #include "tools/devsim/testing/devsim_process.h"
@@ -68,14 +70,18 @@ class ProgramOnDisplay : public ::testing::Test {
     devsim_.stop();
   }
 
-  // Starts the program on the display and waits for its full window.
-  void startProgram() {
+  // Starts the program on the display with `args`.
+  void launch(const std::vector<std::string>& args) {
     sorella_ = sorellatest::startSorella(
-        folders_, {"-FOREGROUND"},
+        folders_, args,
         {"QT_QPA_PLATFORM=xcb", std::string("DISPLAY=") + std::getenv("DISPLAY"),
          std::string("XAUTHORITY=") + (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : ""), "QT_QUICK_BACKEND=",
          "LIBGL_ALWAYS_SOFTWARE=1", service_.ipcEnv(), "KW_SERVICE_UID=" + std::to_string(::geteuid()),
          "KW_REGISTRY_ROOT=" + service_.registryDir(), "KW_DEVSIM_DIR=" + devsim_.folder()});
+  }
+  // Starts the program on the display and waits for its full window.
+  void startProgram() {
+    launch({"-FOREGROUND"});
     ASSERT_GT(sorella_, 0);
     window_.clear();
     const auto until = std::chrono::steady_clock::now() + 120s;
@@ -595,4 +601,145 @@ TEST_F(ProgramOnDisplay, ALightingPresetMadeWithTheMouseIsWhatTheHeadsetGetsAfte
       },
       &store))
       << "the edit after the restart is not in the store";
+}
+
+namespace {
+
+using sorellatest::ScreenRect;
+
+std::string str(const ScreenRect& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+         std::to_string(r.y);
+}
+
+// The program's windows that are on the screen (its tray icon among them).
+std::vector<ScreenRect> shownWindows() {
+  std::vector<ScreenRect> out;
+  std::istringstream ids(
+      sorellatest::commandOutput("/usr/bin/xdotool", {"search", "--onlyvisible", "--classname", "^Sorella$"}));
+  for (std::string id; ids >> id;) {
+    std::istringstream shell(sorellatest::commandOutput("/usr/bin/xdotool", {"getwindowgeometry", "--shell", id}));
+    ScreenRect r;
+    for (std::string line; std::getline(shell, line);) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") r.x = value;
+      if (key == "Y") r.y = value;
+      if (key == "WIDTH") r.width = value;
+      if (key == "HEIGHT") r.height = value;
+    }
+    if (r.width > 0) out.push_back(r);
+  }
+  return out;
+}
+
+std::string shownList() {
+  std::string out;
+  for (const ScreenRect& r : shownWindows()) out += " " + str(r);
+  return out.empty() ? " none" : out;
+}
+
+std::optional<ScreenRect> shownWindowSized(int width, int height) {
+  for (const ScreenRect& r : shownWindows())
+    if (r.width == width && r.height == height) return r;
+  return std::nullopt;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+constexpr int kFullWidth = 1176, kFullHeight = 700;
+constexpr int kTrayWidth = 180, kEvrinTrayHeight = 219;
+// The full window's close button (its own coordinates).
+constexpr int kCloseButton[] = {kFullWidth - 48 - 10, 39};
+
+}  // namespace
+
+// Started for the tray only, the program puts its icon into the desktop's
+// tray; a person's clicks on it: one click opens the tray pop-up in the
+// screen corner the icon's place calls for, a double click the main window
+// and nothing else, the right button (with no main window open) the menu
+// whose "Quit" ends the program cleanly.
+TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
+  sorellatest::TrayHost tray;
+  ASSERT_TRUE(tray.waitReady()) << "the tray host did not come up";
+  window_ = "root";  // the screenshots show the whole screen
+  int screenWidth = 0, screenHeight = 0;
+  std::istringstream(sorellatest::commandOutput("/usr/bin/xdotool", {"getdisplaygeometry"})) >> screenWidth >>
+      screenHeight;
+  ASSERT_GT(screenWidth, 0);
+
+  launch({"-TRAY"});
+  ASSERT_GT(sorella_, 0);
+  std::optional<ScreenRect> icon;
+  ASSERT_TRUE(waitFor([&] { return (icon = tray.iconOf("Sorella")).has_value(); }, 120s))
+      << "no tray icon of the program in the tray";
+  EXPECT_GE(icon->x, 0);
+  EXPECT_GE(icon->y, 0);
+  EXPECT_LE(icon->x + icon->width, screenWidth);
+  EXPECT_LE(icon->y + icon->height, screenHeight);
+  const std::string cx = std::to_string(icon->x + icon->width / 2), cy = std::to_string(icon->y + icon->height / 2);
+  EXPECT_FALSE(shownWindowSized(kFullWidth, kFullHeight)) << "a tray start shows no window";
+
+  // One click: the pop-up, 50 px from the corner the icon's place chooses.
+  (void)xdotool({"mousemove", cx, cy, "click", "1"}, folders_.root());
+  const auto singleClick = std::chrono::steady_clock::now();
+  std::optional<ScreenRect> popUp;
+  ASSERT_TRUE(waitFor([&] { return (popUp = shownWindowSized(kTrayWidth, kEvrinTrayHeight)).has_value(); }))
+      << "a click on the icon opened no tray pop-up; shown:" << shownList();
+  ScreenRect expected{0, 0, kTrayWidth, kEvrinTrayHeight};
+  const int iconRight = icon->x + icon->width - 1;
+  if (2 * iconRight < screenWidth) {
+    expected.x = 50;
+    expected.y = screenHeight - kEvrinTrayHeight - 50;
+  } else if (screenHeight > 2 * icon->y) {
+    expected.x = screenWidth - kTrayWidth - 50;
+    expected.y = 50;
+  } else {
+    expected.x = screenWidth - kTrayWidth - 50;
+    expected.y = screenHeight - kEvrinTrayHeight - 50;
+  }
+  EXPECT_EQ(*popUp, expected) << "pop-up at " << str(*popUp) << ", icon at " << str(*icon);
+  EXPECT_FALSE(shownWindowSized(kFullWidth, kFullHeight)) << "a single click opened the main window";
+  screenshot("program-tray-pop-up");
+
+  // A double click: the main window (the current one, the full window at a
+  // first start). Its first press must not pair with the single click before
+  // it (the display's double-click time is 400 ms), as a person's would not.
+  std::this_thread::sleep_until(singleClick + 1s);
+  (void)xdotool({"mousemove", cx, cy, "click", "--repeat", "2", "--delay", "80", "1"}, folders_.root());
+  std::optional<ScreenRect> full;
+  ASSERT_TRUE(waitFor([&] { return (full = shownWindowSized(kFullWidth, kFullHeight)).has_value(); }))
+      << "a double click on the icon opened no main window; shown:" << shownList();
+
+  // Closed with its own button, the window goes to the tray and the menu
+  // comes back; its "Quit" ends the program.
+  (void)xdotool({"mousemove", std::to_string(full->x + kCloseButton[0]), std::to_string(full->y + kCloseButton[1]),
+                 "click", "1"},
+                folders_.root());
+  ASSERT_TRUE(waitFor([&] { return !shownWindowSized(kFullWidth, kFullHeight); })) << "the window did not close";
+  EXPECT_TRUE(tray.iconOf("Sorella")) << "closing the window took the icon away";
+  const std::vector<ScreenRect> before = shownWindows();
+  (void)xdotool({"mousemove", cx, cy, "click", "3"}, folders_.root());
+  std::optional<ScreenRect> menu;
+  ASSERT_TRUE(waitFor([&] {
+    for (const ScreenRect& r : shownWindows())
+      if (std::find(before.begin(), before.end(), r) == before.end()) menu = r;
+    return menu.has_value();
+  })) << "the right button opened no menu";
+  // One entry: the menu is about one line high.
+  EXPECT_LT(menu->height, 3 * icon->height) << "menu " << str(*menu);
+  screenshot("program-tray-menu");
+  (void)xdotool({"mousemove", std::to_string(menu->x + menu->width / 2), std::to_string(menu->y + menu->height / 2),
+                 "click", "1"},
+                folders_.root());
+  EXPECT_TRUE(quitByItself());
 }
