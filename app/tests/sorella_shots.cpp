@@ -21,6 +21,8 @@
 #include <QQmlContext>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QVariant>
 
@@ -37,6 +39,7 @@
 #include "app/qml_types.h"
 #include "app/sorella.h"
 #include "app/startup.h"
+#include "app/window_helpers.h"
 #include "common/head_tracking_sample.h"
 #include "protocol/report_codecs.h"
 #include "protocol/simulated_headset.h"
@@ -93,6 +96,32 @@ void call(QObject* o, const char* method, QVariant arg = {}) {
     QMetaObject::invokeMethod(o, method, Q_ARG(QVariant, arg));
   else
     QMetaObject::invokeMethod(o, method);
+}
+
+// The tray pop-up as a click on the tray icon opens it: placed by where the
+// icon is. With a tray on the display, also the screen around the icon and
+// the pop-up ("NAME-WHAT-icon.png"); without one the shell opens it alone.
+void trayShot(SystemTrayIconProperty& trayIcon, QQuickWindow* tray, const QString& what) {
+  QSystemTrayIcon& icon = trayIcon.icon();
+  const bool inTray = QSystemTrayIcon::isSystemTrayAvailable() &&
+                      waitUntil([&] { return icon.isVisible() && icon.geometry().isValid(); }, 20000);
+  if (inTray) {
+    trayIcon.iconActivated(QSystemTrayIcon::Trigger);
+    if (!waitUntil([&] { return tray->isVisible(); }, 10000)) std::printf("the tray icon's click opened nothing\n");
+  } else {
+    std::printf("no tray on the display: the pop-up is opened without its icon\n");
+    call(tray, "showWindow");
+  }
+  shot(tray, what);
+  if (!inTray) return;
+  const QRect area =
+      icon.geometry().united(tray->geometry()).adjusted(-24, -24, 24, 24).intersected(tray->screen()->geometry());
+  const QImage screen = tray->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+  const QString file = gOut + QLatin1Char('/') + gName + QLatin1Char('-') + what + QStringLiteral("-icon.png");
+  if (screen.isNull() || !screen.save(file))
+    std::printf("could not grab %s\n", qPrintable(file));
+  else
+    std::printf("screenshot: %s (%dx%d)\n", qPrintable(file), screen.width(), screen.height());
 }
 
 // The wizard's view reads these of its controller.
@@ -182,8 +211,7 @@ int main(int argc, char** argv) {
   shot(compact, QStringLiteral("compact"));
   call(root, "switchWindow");
   call(root, "closeWindow");
-  call(tray, "showWindow");
-  shot(tray, QStringLiteral("tray"));
+  trayShot(*application.systemTrayIconProperty(), tray, QStringLiteral("tray"));
   tray->hide();
   call(full, "showWindow");
 
@@ -195,8 +223,7 @@ int main(int argc, char** argv) {
     waitUntil([&] { return model->wirelessDisconnected(); }, 10000);
     shot(full, QStringLiteral("wireless-down-full"));
     call(root, "closeWindow");
-    call(tray, "showWindow");
-    shot(tray, QStringLiteral("wireless-down-tray"));
+    trayShot(*application.systemTrayIconProperty(), tray, QStringLiteral("wireless-down-tray"));
     tray->hide();
     devsim.cli({"push", "hs1", hex(KW::SimulatedHeadset(pid).inputReport(0x09))});
     waitUntil([&] { return !model->wirelessDisconnected(); }, 10000);
