@@ -203,17 +203,30 @@ HRESULT Brandle::guarded(const char* method, const std::function<HRESULT()>& bod
     if (gFaultHook) gFaultHook(method);
     return body();
   }
-  try {
-    if (gFaultHook) gFaultHook(method);
-    return body();
-  } catch (const std::exception& e) {
+  HRESULT result = E_UNEXPECTED;
+  auto run = [&] {
+    try {
+      if (gFaultHook) gFaultHook(method);
+      result = body();
+    } catch (const std::exception& e) {
+      faulted_.store(true);
+      (void)brandle::writeDump(method, e.what());
+      result = E_UNEXPECTED;
+    } catch (...) {
+      faulted_.store(true);
+      (void)brandle::writeDump(method, "unknown exception");
+      result = E_UNEXPECTED;
+    }
+  };
+  brandle::SignalFault fault;
+  if (!brandle::runGuarded(run, fault)) {
+    // The method stopped where it faulted, its frames not unwound: whatever
+    // they held stays held, so the engine is not called again.
     faulted_.store(true);
-    (void)brandle::writeDump(method, e.what());
-  } catch (...) {
-    faulted_.store(true);
-    (void)brandle::writeDump(method, "unknown exception");
+    brandle::logFault(method, fault);
+    return E_UNEXPECTED;
   }
-  return E_UNEXPECTED;
+  return result;
 }
 
 // ---- configuration methods -------------------------------------------------------------
@@ -510,14 +523,21 @@ void Brandle::APOProcess(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uint32_t 
     if (gFaultHook) gFaultHook("APOProcess");
     return processUnguarded(numIn, in, numOut, out);
   }
-  try {
-    if (gFaultHook) gFaultHook("APOProcess");
-    processUnguarded(numIn, in, numOut, out);
-  } catch (...) {
-    // The dump is written here, on the audio thread: this is the crash path,
-    // and the buffer is lost anyway.
+  // The dump is written on the audio thread: this is the crash path, and
+  // the buffer is lost anyway.
+  auto run = [&] {
+    try {
+      if (gFaultHook) gFaultHook("APOProcess");
+      processUnguarded(numIn, in, numOut, out);
+    } catch (...) {
+      faulted_.store(true);
+      (void)brandle::writeDump("APOProcess", "exception");
+    }
+  };
+  brandle::SignalFault fault;
+  if (!brandle::runGuarded(run, fault)) {
     faulted_.store(true);
-    (void)brandle::writeDump("APOProcess", "exception");
+    brandle::logFault("APOProcess", fault);
   }
 }
 

@@ -113,7 +113,7 @@ class Brandle final : public kwcom::BaseAudioProcessingObject,
   static void setDispatcher(KW::DataDispatcher* dispatcher);
   static KW::DataDispatcher& dispatcher();
   // Called at the start of each guarded method with its name; an exception it
-  // throws is handled as a fault inside that method.
+  // throws, or a fault signal it raises, is handled as a fault inside that method.
   static void setFaultHook(std::function<void(const char* method)> hook);
 
   // For tests and diagnostics.

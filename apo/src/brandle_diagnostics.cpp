@@ -1,6 +1,8 @@
 #include "apo/src/brandle_diagnostics.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -33,6 +35,41 @@ std::string gDumpFolder;
 // Made with the first instance, so a fault writes its dump without first
 // allocating the writer's buffers; gone with the last instance.
 std::unique_ptr<kwplat::dump::MinidumpWriter> gDumpWriter;
+// What a signal handler reads of the above, without the lock: written only by
+// the first instance's construction and the last one's release.
+std::atomic<kwplat::dump::MinidumpWriter*> gWriter{nullptr};
+char gFolderText[4097];
+std::atomic<bool> gFolderReady{false};
+// The writer works in buffers of its own: one dump at a time. A signal
+// handler cannot wait for the lock above, so both paths also take this flag.
+std::atomic_flag gWriterBusy = ATOMIC_FLAG_INIT;
+// Whether prepareDumps took the fault signals over.
+bool gGuardInstalled = false;
+
+// A version 4 UUID's text from 16 random bytes ("%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+// Data1..3 read little-endian as the system's GUID holds them); async-signal-safe.
+void formatDumpId(uint8_t b[16], char text[37]) {
+  b[7] = static_cast<uint8_t>((b[7] & 0x0F) | 0x40);  // Data3's high byte: version 4
+  b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
+  static const char kHex[] = "0123456789abcdef";
+  // Byte order of the text: Data1, Data2, Data3 from their top byte down, then Data4.
+  static const int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  size_t n = 0;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text[n++] = '-';
+    const uint8_t v = b[kOrder[i]];
+    text[n++] = kHex[v >> 4];
+    text[n++] = kHex[v & 0xF];
+  }
+  text[n] = '\0';
+}
+
+// Appends `s` to `out` (capacity `cap`, cut at cap - 1); async-signal-safe.
+size_t append(char* out, size_t at, size_t cap, const char* s) {
+  while (*s && at + 1 < cap) out[at++] = *s++;
+  out[at] = '\0';
+  return at;
+}
 
 }  // namespace
 
@@ -61,6 +98,11 @@ bool prepareDumps() {
   }
   std::lock_guard l(gDumpLock);
   gDumpFolder = folder;
+  gFolderReady.store(false);
+  if (folder.size() < sizeof gFolderText) {
+    std::memcpy(gFolderText, folder.c_str(), folder.size() + 1);
+    gFolderReady.store(true);
+  }
   if (!gDumpWriter) {
     try {
       gDumpWriter = std::make_unique<kwplat::dump::MinidumpWriter>();
@@ -68,6 +110,11 @@ bool prepareDumps() {
       // No dump can be written later; the support stays on, as for a
       // writer library that could not be loaded.
     }
+  }
+  gWriter.store(gDumpWriter.get());
+  if (!gGuardInstalled) {
+    kwplat::dump::FaultGuard::install();
+    gGuardInstalled = true;
   }
   return true;
 }
@@ -86,22 +133,64 @@ std::string newDumpId() {
     const uint32_t v = random();
     std::memcpy(b + i, &v, 4);
   }
-  b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
-  uint32_t d1;
-  uint16_t d2, d3;
-  std::memcpy(&d1, b, 4);
-  std::memcpy(&d2, b + 4, 2);
-  std::memcpy(&d3, b + 6, 2);
-  d3 = static_cast<uint16_t>((d3 & 0x0FFF) | 0x4000);  // version 4
-  char text[40];
-  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", d1, d2, d3, b[8], b[9], b[10],
-                b[11], b[12], b[13], b[14], b[15]);
+  char text[37];
+  formatDumpId(b, text);
   return text;
 }
 
 void unloadDumpLibraries() {
   std::lock_guard l(gDumpLock);
+  if (gGuardInstalled) {
+    kwplat::dump::FaultGuard::uninstall();
+    gGuardInstalled = false;
+  }
+  gWriter.store(nullptr);
   gDumpWriter.reset();
+}
+
+void writeFaultDump(const kwplat::dump::ExceptionPointers* fault, void* signalFault) {
+  auto& out = *static_cast<SignalFault*>(signalFault);
+  out.dumpPath[0] = '\0';
+  kwplat::dump::MinidumpWriter* writer = gWriter.load();
+  if (writer == nullptr || !gFolderReady.load()) return;
+  uint8_t b[16];
+  if (::syscall(SYS_getrandom, b, sizeof b, 0) != static_cast<long>(sizeof b)) {
+    // No randomness to be had: the time and the thread still make the name unique here.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t words[2] = {static_cast<uint64_t>(now.tv_sec) ^ static_cast<uint64_t>(::syscall(SYS_gettid)),
+                               static_cast<uint64_t>(now.tv_nsec)};
+    std::memcpy(b, words, sizeof b);
+  }
+  char id[37];
+  formatDumpId(b, id);
+  char path[261];
+  size_t n = append(path, 0, sizeof path, gFolderText);
+  n = append(path, n, sizeof path, "/Brandle_");
+  n = append(path, n, sizeof path, id);
+  (void)append(path, n, sizeof path, ".dmp");
+  // A dump being written by another thread: wait a little for it, not for
+  // ever (this thread may be the one that faulted while writing it).
+  bool taken = false;
+  for (int i = 0; i < 2000 && !(taken = !gWriterBusy.test_and_set(std::memory_order_acquire)); ++i) ::sched_yield();
+  if (!taken) return;
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    kwplat::dump::DumpRequest request;
+    request.threadId = static_cast<uint32_t>(::syscall(SYS_gettid));
+    request.exception = fault;
+    request.dumpType = 0;  // a normal dump: threads, stacks, modules
+    const bool written = writer->write(fd, request) == 0;
+    if (::close(fd) == 0 && written) (void)append(out.dumpPath, 0, sizeof out.dumpPath, path);
+  }
+  gWriterBusy.clear(std::memory_order_release);
+}
+
+void logFault(const char* method, const SignalFault& fault) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s (0x%08X) at 0x%llx", kwplat::dump::exceptionName(fault.record.code),
+                fault.record.code, static_cast<unsigned long long>(fault.record.address));
+  KW::LogE() << "Exception in " << method << ": " << text;
 }
 
 std::string writeDump(const char* method, const char* what) {
@@ -127,7 +216,9 @@ std::string writeDump(const char* method, const char* what) {
   if (!gDumpWriter) return {};
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return {};
+  while (gWriterBusy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
   const bool written = gDumpWriter->write(fd, request) == 0;
+  gWriterBusy.clear(std::memory_order_release);
   if (::close(fd) != 0 || !written) return {};
   return path;
 }

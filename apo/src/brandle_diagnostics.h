@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dump/fault_guard.h"
+
 namespace brandle {
 
 // T/_KAVVelmorine_/Logs/Brandle.log (the folders made); empty when they cannot be.
@@ -19,7 +21,9 @@ std::string logFilePath();
 void startFileLog();
 void stopFileLog();
 
-// Makes the dump folder; false switches dumps off for the life of the process.
+// Makes the dump folder and takes the fault signals over for the guards of
+// the methods; false switches dumps (and the guards) off for the life of the
+// process.
 bool prepareDumps();
 bool dumpsSupported();
 std::string dumpFolder();
@@ -28,8 +32,26 @@ inline constexpr uint32_t kCppExceptionCode = 0xE06D7363;
 // Writes one minidump (and a log line with the method and the fault); its
 // path, or empty when none could be written.
 std::string writeDump(const char* method, const char* what);
-// Frees what dumps need; the next prepareDumps makes it again.
+// Frees what dumps need and gives the fault signals back; the next
+// prepareDumps makes and takes them again.
 void unloadDumpLibraries();
+
+// A fault signal that stopped a guarded call, and the dump written of it.
+struct SignalFault {
+  kwplat::dump::ExceptionRecord record;
+  char dumpPath[272] = {};  // empty when none could be written
+};
+// Writes the dump of a fault from inside its signal handler, from the context
+// the thread faulted in (async-signal-safe: no allocation, no lock).
+void writeFaultDump(const kwplat::dump::ExceptionPointers* fault, void* signalFault);
+// Runs `body` in the fault guard: false when a fault signal stopped it;
+// `fault` then holds its record and its dump's path.
+template <class F>
+bool runGuarded(F& body, SignalFault& fault) {
+  return kwplat::dump::guardedCall(body, &writeFaultDump, &fault, &fault.record);
+}
+// The error line of a fault a guard caught in `method`.
+void logFault(const char* method, const SignalFault& fault);
 // "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" of a new random (version 4) UUID.
 std::string newDumpId();
 

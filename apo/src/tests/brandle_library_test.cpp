@@ -2,6 +2,7 @@
 // registration keys, and an unload that leaves no thread behind.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <filesystem>
 
@@ -132,6 +133,32 @@ TEST_F(Library, ClassFactoryTable) {
   EXPECT_EQ(f->LockServer(0), S_OK);
   EXPECT_EQ(canUnloadNow_(), S_OK);
   f->Release();
+}
+
+// The methods' fault guard holds the fault signals only while an object of the
+// library lives: after the last one, the host's own actions are back, so
+// nothing points into the library once it is unloaded.
+TEST_F(Library, FaultSignalsAreTakenWhileAnObjectLivesAndGivenBack) {
+  const int sigs[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  struct sigaction before[4], now {};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(::sigaction(sigs[i], nullptr, &before[i]), 0);
+  IClassFactory* f = factory();
+  ASSERT_NE(f, nullptr);
+  IAudioProcessingObject* apo = nullptr;
+  ASSERT_EQ(f->CreateInstance(nullptr, IID_IAudioProcessingObject, reinterpret_cast<void**>(&apo)), S_OK);
+  for (int sig : sigs) {
+    ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(now.sa_sigaction), &info), 0) << sig;
+    EXPECT_EQ(fs::canonical(info.dli_fname), fs::canonical(BRANDLE_PATH)) << "the guard's handler for " << sig;
+  }
+  EXPECT_EQ(apo->Release(), 0u);
+  f->Release();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(::sigaction(sigs[i], nullptr, &now), 0);
+    EXPECT_EQ(reinterpret_cast<void*>(now.sa_sigaction), reinterpret_cast<void*>(before[i].sa_sigaction)) << sigs[i];
+    EXPECT_EQ(now.sa_flags, before[i].sa_flags) << sigs[i];
+  }
 }
 
 TEST_F(Library, RegistrationKeys) {

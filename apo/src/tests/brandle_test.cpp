@@ -3,13 +3,17 @@
 // engine.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "apo/src/brandle_diagnostics.h"
 #include "apo/src/brandle_module.h"
 #include "platform/ids.h"
 #include "platform/registry/registry.h"
+#include "platform/thread.h"
 #include "tools/dumpcheck/minidump_reader.h"
 #include "apo/src/tests/brandle_support.h"
 
@@ -411,6 +415,113 @@ TEST_F(Apo, FaultInsideAMethodWritesADumpAndAudioPassesTheEngineBy) {
   EXPECT_EQ(out[0], 0.5f);
   EXPECT_EQ(out[1], 0.5f);
   release(apo);
+}
+
+// Processor faults, hidden from the compiler and from the undefined-behaviour
+// checks, which would otherwise report them before the processor does.
+volatile int* volatile gNull = nullptr;
+volatile int gZero = 0;
+volatile int gSink = 0;
+__attribute__((noinline, no_sanitize("undefined"))) void writeThroughNull() { *gNull = 1; }
+__attribute__((noinline, no_sanitize("undefined"))) void divideByZero() { gSink = 480 / gZero; }
+
+// The file log's text (UTF-16LE on disk), its ASCII characters kept.
+std::string readLogText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  const std::string bytes = s.str();
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    if (bytes[i + 1] == 0) text.push_back(bytes[i]);
+  return text;
+}
+
+TEST_F(Apo, ProcessorFaultInsideEachMethodIsCaughtDumpedAndPassedBy) {
+  struct Kind {
+    const char* name;
+    void (*fault)();
+    uint32_t code;
+    const char* text;
+  };
+  const Kind kinds[] = {
+      {"null write", writeThroughNull, 0xC0000005, "access violation (0xC0000005)"},
+      {"integer divide", divideByZero, 0xC0000094, "integer divide by zero (0xC0000094)"},
+  };
+  const char* methods[] = {"Initialize", "IsInputFormatSupported", "LockForProcess", "UnlockForProcess", "APOProcess"};
+  const std::string dumps = root_ + "/tmp/_KAVVelmorine_/Dumps";
+  std::set<std::string> seenDumps;
+  std::vector<std::string> expectedLines;
+  for (const Kind& kind : kinds) {
+    for (const std::string method : methods) {
+      SCOPED_TRACE(method + " / " + kind.name);
+      Brandle* apo = newApo();
+      if (method != "Initialize") {
+        ASSERT_EQ(initialize(apo), S_OK);
+      }
+      if (method == "UnlockForProcess" || method == "APOProcess") {
+        ASSERT_EQ(lock(apo, 2), S_OK);
+      }
+      static void (*gFault)() = nullptr;
+      static const char* gMethod = nullptr;
+      gFault = kind.fault;
+      gMethod = method.c_str();
+      Brandle::setFaultHook([](const char* m) {
+        if (std::string(m) == gMethod) gFault();
+      });
+      // On a thread of its own, as the audio engine calls: the dump names it.
+      HRESULT result = S_OK;
+      uint32_t callingThread = 0;
+      std::vector<float> in(480 * 2, 0.25f), out(480 * 2, 7.0f);
+      kwplat::startThread([&] {
+        callingThread = kwplat::currentThreadId();
+        if (method == "Initialize") result = initialize(apo);
+        else if (method == "IsInputFormatSupported") result = apo->IsInputFormatSupported(nullptr, nullptr, nullptr);
+        else if (method == "LockForProcess") result = lock(apo, 2);
+        else if (method == "UnlockForProcess") result = apo->UnlockForProcess();
+        else process(apo, in.data(), out.data(), 480);
+      }).join();
+      Brandle::setFaultHook(nullptr);
+      if (method != "APOProcess") EXPECT_EQ(result, E_UNEXPECTED);
+      else EXPECT_EQ(out[0], 7.0f) << "the faulted buffer is not finished";
+      EXPECT_TRUE(apo->faulted());
+
+      std::vector<std::string> fresh;
+      for (const auto& e : fs::directory_iterator(dumps))
+        if (seenDumps.insert(e.path().string()).second) fresh.push_back(e.path().string());
+      ASSERT_EQ(fresh.size(), 1u) << "one dump per fault";
+      EXPECT_TRUE(std::regex_match(fs::path(fresh[0]).filename().string(), std::regex("Brandle_[0-9a-f-]{36}\\.dmp")))
+          << fresh[0];
+      kwtools::Minidump dump;
+      ASSERT_EQ(kwtools::readMinidumpFile(fresh[0], dump), "");
+      ASSERT_TRUE(dump.exception.has_value());
+      EXPECT_EQ(dump.exception->code, kind.code);
+      EXPECT_EQ(dump.exception->threadId, callingThread);
+      // Written from the faulting context: the faulting thread's stack is in it.
+      bool faultingThread = false;
+      for (const auto& t : dump.threads) faultingThread |= t.threadId == callingThread && !t.stack.empty();
+      EXPECT_TRUE(faultingThread);
+      expectedLines.push_back("Exception in " + method + ": " + kind.text + " at 0x");
+
+      // The engine may be half-way through anything: it is never called again,
+      // and audio passes it by.
+      (void)apo->UnlockForProcess();
+      if (method == "Initialize") {
+        ASSERT_EQ(initialize(apo), S_OK);
+      }
+      ASSERT_EQ(lock(apo, 2), S_OK);
+      engineLog_.take();
+      std::vector<float> again(480 * 2);
+      for (size_t i = 0; i < again.size(); ++i) again[i] = 0.001f * static_cast<float>(i);
+      std::vector<float> heard(480 * 2, 7.0f);
+      process(apo, again.data(), heard.data(), 480);
+      EXPECT_TRUE(engineLog_.take().empty());
+      EXPECT_EQ(heard, again);
+      release(apo);
+    }
+  }
+  const std::string log = readLogText(root_ + "/tmp/_KAVVelmorine_/Logs/Brandle.log");
+  for (const std::string& line : expectedLines) EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 TEST_F(Apo, FailedRegistryWriteIsReportedAndUndone) {
