@@ -1,6 +1,9 @@
 // The APO object: initialisation, format locking, the per-buffer work, the
 // routing by the service's values and the fault guard, against a recording
 // engine.
+#include <dlfcn.h>
+#include <signal.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,8 @@
 
 #include "apo/src/brandle_diagnostics.h"
 #include "apo/src/brandle_module.h"
+#include "modules/crashhandler/crash_handler.h"
+#include "platform/text.h"
 #include "platform/ids.h"
 #include "platform/registry/registry.h"
 #include "platform/thread.h"
@@ -522,6 +527,63 @@ TEST_F(Apo, ProcessorFaultInsideEachMethodIsCaughtDumpedAndPassedBy) {
   }
   const std::string log = readLogText(root_ + "/tmp/_KAVVelmorine_/Logs/Brandle.log");
   for (const std::string& line : expectedLines) EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// The dumps in `folder`, read back.
+std::vector<kwtools::Minidump> readDumps(const std::string& folder) {
+  std::vector<kwtools::Minidump> dumps;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    kwtools::Minidump d;
+    EXPECT_EQ(kwtools::readMinidumpFile(e.path().string(), d), "") << e.path();
+    dumps.push_back(std::move(d));
+  }
+  return dumps;
+}
+
+// With the suite's crash handler in the host, set before the plug-in's first
+// object: a fault inside a method stays the plug-in's (its dump, the method's
+// error return), one outside every method is still the crash handler's (its
+// dump, the host ended by the signal).
+TEST_F(Apo, FaultOutsideTheMethodsStillReachesTheHostsCrashHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again from its start: it finds the folder here.
+  if (std::getenv("KW_TEST_GUARD_CHILD_ROOT") == nullptr)
+    ::setenv("KW_TEST_GUARD_CHILD_ROOT", (root_ + "/child").c_str(), 1);
+  const std::string childRoot = std::getenv("KW_TEST_GUARD_CHILD_ROOT");
+  fs::create_directories(childRoot + "/crash");
+  auto host = [&] {
+    ::setenv("KW_TEMP_DIR", childRoot.c_str(), 1);
+    ::setenv("KW_SERVICE_DIR", childRoot.c_str(), 1);
+    void* nallow = ::dlopen(NALLOW_PATH, RTLD_NOW | RTLD_LOCAL);
+    auto create = nallow ? reinterpret_cast<decltype(&CreateCrashHandler)>(::dlsym(nallow, "CreateCrashHandler"))
+                         : nullptr;
+    if (create == nullptr) ::_exit(3);
+    const std::u16string folder = kwplat::toUtf16(childRoot + "/crash");
+    const CrashHandlerParams params{folder.c_str(), u"host_", nullptr};
+    if (create(&params, KW::crash::kHookUnhandledException, 0) == nullptr) ::_exit(4);
+    Brandle* apo = newApo();
+    if (initialize(apo) != S_OK) ::_exit(5);
+    Brandle::setFaultHook([](const char* m) {
+      if (std::string(m) == "LockForProcess") writeThroughNull();
+    });
+    if (lock(apo, 2) != E_UNEXPECTED) ::_exit(6);
+    Brandle::setFaultHook(nullptr);
+    fs::remove_all(root_, ec_);  // the child's own world; it ends here
+    writeThroughNull();
+    ::_exit(7);
+  };
+  EXPECT_EXIT(host(), ::testing::KilledBySignal(SIGSEGV), "");
+  ::unsetenv("KW_TEST_GUARD_CHILD_ROOT");
+  const auto plugin = readDumps(childRoot + "/_KAVVelmorine_/Dumps");
+  const auto crash = readDumps(childRoot + "/crash");
+  ASSERT_EQ(plugin.size(), 1u) << "the fault inside LockForProcess";
+  ASSERT_EQ(crash.size(), 1u) << "the fault outside the methods";
+  ASSERT_TRUE(plugin[0].exception && crash[0].exception);
+  EXPECT_EQ(plugin[0].exception->code, 0xC0000005u);
+  EXPECT_EQ(crash[0].exception->code, 0xC0000005u);
+  EXPECT_EQ(crash[0].processId, plugin[0].processId) << "both from the one child";
+  EXPECT_NE(crash[0].processId, static_cast<uint32_t>(::getpid()));
 }
 
 TEST_F(Apo, FailedRegistryWriteIsReportedAndUndone) {

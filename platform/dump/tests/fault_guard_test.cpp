@@ -23,9 +23,10 @@ volatile int gZero = 0;
 volatile int gSink = 0;
 
 // The faults themselves, hidden from the compiler and the undefined-behaviour
-// checks, which would otherwise report them before the processor does.
-__attribute__((noinline, no_sanitize("undefined"))) void writeThroughNull() { *gNull = 7; }
-__attribute__((noinline, no_sanitize("undefined"))) void divideByZero() { gSink = 100 / gZero; }
+// checks, which would otherwise report them before the processor does. The
+// race detector would see the threads' stores to address 0 as a race.
+__attribute__((noinline, no_sanitize("undefined"), no_sanitize_thread)) void writeThroughNull() { *gNull = 7; }
+__attribute__((noinline, no_sanitize("undefined"), no_sanitize_thread)) void divideByZero() { gSink = 100 / gZero; }
 __attribute__((noinline)) void illegalInstruction() { asm volatile("ud2"); }
 // A shared mapping past the end of its file: the bus error of a lost page.
 __attribute__((noinline)) void touchPastTheFile() {
