@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <mutex>
 
-#include "platform/thread.h"
-
 namespace kwplat::dump {
 namespace {
 
@@ -109,7 +107,6 @@ struct ThreadGuardRestore {
 void FaultGuard::install() {
   std::lock_guard l(gInstallLock);
   if (gInstalls.load() == 0) {
-    kwplat::ensureSignalStack();
     for (int sig : kGuardedSignals) {
       if (gOurs[sig]) continue;  // still in the chain from an earlier install
       struct sigaction sa {};

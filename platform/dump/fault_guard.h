@@ -27,9 +27,11 @@ using FaultCallback = void (*)(const ExceptionPointers* fault, void* context);
 
 class FaultGuard {
  public:
-  // Counted: the first install takes the four signals over (the calling
-  // thread gets an alternate stack as for the crash handler), the last
-  // uninstall gives the previous actions back. Where another handler was set
+  // Counted: the first install takes the four signals over, the last
+  // uninstall gives the previous actions back. The handler runs on the
+  // thread's alternate stack where it has one (every thread the suite starts
+  // does), so a stack overflow is caught there too; install gives the calling
+  // thread none, since a library's per-thread state would keep it loaded. Where another handler was set
   // over ours meanwhile (and may chain to it), ours stays in place, passing
   // every fault on, and the code holding it stays loaded.
   static void install();
