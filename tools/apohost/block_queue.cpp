@@ -18,6 +18,7 @@ void BlockQueue::setMaxWaiting(size_t maxWaiting) {
 
 void BlockQueue::append(const void* data, size_t bytes) {
   const auto* from = static_cast<const uint8_t*>(data);
+  recorded_ += bytes;
   // In pieces that fit: the backlog beyond maxWaiting blocks is dropped as it
   // arrives, so a long fragment never needs more than the fixed storage.
   while (bytes > 0) {

@@ -44,6 +44,10 @@ class BlockQueue {
   // headset's sink ran dry waiting for them).
   void skipToNewest();
 
+  // Bytes waiting, whole blocks and the start of the next one.
+  size_t bytes() const { return used_; }
+  // Bytes of the recording appended so far, holes and dropped blocks too.
+  uint64_t recorded() const { return recorded_; }
   // Whole blocks waiting.
   size_t whole() const { return used_ / blockBytes_; }
   uint64_t dropped() const { return dropped_; }
@@ -54,6 +58,7 @@ class BlockQueue {
   std::vector<uint8_t> storage_;
   size_t used_ = 0;
   uint64_t dropped_ = 0;
+  uint64_t recorded_ = 0;
 };
 
 }  // namespace apohost

@@ -3,6 +3,8 @@
 #include <pulse/mainloop.h>
 #include <pulse/pulseaudio.h>
 #include <pulse/thread-mainloop.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +26,18 @@ namespace apohost {
 namespace {
 
 constexpr char kChannelOrder[] = "front-left,front-right,front-center,lfe,rear-left,rear-right,side-left,side-right";
+
+// The host's two threads on the audio path, its block thread and the client
+// library's, run at the lowest real-time priority where the user may ask for
+// it, as the sound server's own do: on a busy machine a thread of normal
+// priority waits for the processor for longer than the margin the host keeps
+// on the headset's sink, and every such wait is an underrun. Without the right
+// they run at normal priority and the margin widens instead.
+bool raiseToRealtime() {
+  sched_param p{};
+  p.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+}
 
 // A blocking conversation with the server for the set-up steps (module load
 // and unload, the headset sink's description): one mainloop, run until the
@@ -148,7 +162,7 @@ class Streams {
     lock();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "apohost");
     if (!context_) return error = "cannot start a sound server client", false;
-    pa_context_set_state_callback(context_, &Streams::wake, loop_);
+    pa_context_set_state_callback(context_, &Streams::connecting, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
       return error = "cannot connect to the sound server", false;
     for (pa_context_state_t s; (s = pa_context_get_state(context_)) != PA_CONTEXT_READY;) {
@@ -169,10 +183,13 @@ class Streams {
     // Fragments of a quarter block: the last frames of a block reach the
     // host soon after the virtual sink rendered them.
     pa_buffer_attr recordAttr{none, 0, 0, 0, inBlock / 4};
-    // The server asks for more every quarter block; with the latency adjusted
-    // to the queue, the sink itself buffers about half a block of it. Play
-    // starts once a block is queued (the margin and the first block).
-    pa_buffer_attr playAttr{none, 2 * outBlock, outBlock, outBlock / 4, none};
+    // The server asks for more every quarter block. With the latency
+    // adjusted to the queue the sink itself takes (tlength - 2 minreq) / 2 of
+    // it ahead of time, in one piece, and a block's margin has to cover that
+    // as well as the jitter: a target of one block makes it a quarter block
+    // (two blocks made it three quarters, and the margin widened to cover
+    // it). Play starts once a block is queued (the margin and the first block).
+    pa_buffer_attr playAttr{none, outBlock, outBlock, outBlock / 4, none};
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
@@ -218,6 +235,7 @@ class Streams {
     return negative ? 0 : usec;
   }
   uint64_t underruns() const { return underruns_; }
+  bool realtime() const { return realtime_; }
   // The server's own period as the recording shows it: the shortest of its
   // last pieces (a rush after a stall comes in longer ones); 0 until enough
   // have come.
@@ -225,6 +243,19 @@ class Streams {
     if (fragmentCount_ < fragments_.size()) return 0;
     const size_t bytes = *std::min_element(fragments_.begin(), fragments_.end());
     return uint64_t{bytes} / (8 * sizeof(float)) * 1000000 / kSampleRate;
+  }
+  // Asks the server for the playback's position now, unless an answer is on
+  // its way. Between its answers the client library only interpolates: it
+  // asks by itself once every second and a half at most, and after an
+  // underrun it goes on counting the time as played, so the queue reads as
+  // empty (or as whatever it was at the last answer) for seconds.
+  void refreshTiming() {
+    if (timingPending_) return;
+    pa_operation* op = pa_stream_update_timing_info(
+        play_, [](pa_stream*, int, void* self) { static_cast<Streams*>(self)->timingPending_ = false; }, this);
+    if (!op) return;
+    timingPending_ = true;
+    pa_operation_unref(op);
   }
   bool write(const void* data, size_t bytes) {
     return pa_stream_write(play_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
@@ -252,7 +283,16 @@ class Streams {
   }
 
  private:
-  static void wake(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+  // The first call on the client library's thread raises it (the first of
+  // all comes on the host's, from pa_context_connect).
+  static void connecting(pa_context*, void* self) {
+    auto* s = static_cast<Streams*>(self);
+    if (!s->raised_ && pa_threaded_mainloop_in_thread(s->loop_)) {
+      s->realtime_ = raiseToRealtime();
+      s->raised_ = true;
+    }
+    pa_threaded_mainloop_signal(s->loop_, 0);
+  }
   static void streamWake(pa_stream*, void* loop) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
   }
@@ -275,6 +315,43 @@ class Streams {
   std::array<size_t, 16> fragments_{};  // the lengths of the last pieces recorded
   size_t fragmentCount_ = 0;
   bool locked_ = false;     // by the host's thread
+  bool raised_ = false, realtime_ = false;  // the library's thread, under the lock
+  bool timingPending_ = false;  // under the lock
+};
+
+// One figure of every block, for the spread printed at the end (the last
+// minute of blocks; fixed storage, so the block loop never allocates).
+class Spread {
+ public:
+  void add(double ms) { values_[count_++ % values_.size()] = ms; }
+  // The value below which the fraction `p` of them lie; 0 when none came.
+  double at(double p) const {
+    const size_t n = std::min(count_, values_.size());
+    if (n == 0) return 0;
+    std::vector<double> v(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto k = static_cast<std::ptrdiff_t>(std::min(n - 1, static_cast<size_t>(p * static_cast<double>(n))));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[static_cast<size_t>(k)];
+  }
+
+ private:
+  std::array<double, 6000> values_{};
+  size_t count_ = 0;
+};
+
+// The last second of figures, with their lowest.
+class Window {
+ public:
+  void add(double v) { values_[count_++ % values_.size()] = v; }
+  double newest() const { return count_ ? values_[(count_ - 1) % values_.size()] : 0; }
+  double lowest() const {
+    const size_t n = std::min(count_, values_.size());
+    return n ? *std::min_element(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(n)) : 0;
+  }
+
+ private:
+  std::array<double, 100> values_{};
+  size_t count_ = 0;
 };
 
 // Quotes and backslashes would end the module argument early.
@@ -326,6 +403,19 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
   // The widest margin at once.
   const std::vector<float> silence(config.maxMarginUs * kSampleRate / 1000000 * 2 + 2, 0.0f);
   const uint64_t limit = o.seconds > 0 ? static_cast<uint64_t>(o.seconds * kSampleRate / kBlockFrames) : UINT64_MAX;
+  // Where a block's time goes beyond its own length: how long after its last
+  // frame was captured the host has it, the plug-in's processing, and what is
+  // queued ahead of it on the headset's sink when it is written.
+  Spread captureWait, processing, sinkQueue;
+  Window arrivals;
+  const auto start = std::chrono::steady_clock::now();
+  constexpr double kUsPerRecordedByte = 1e6 / (8 * sizeof(float) * kSampleRate);
+  // The block thread's own priority for the blocks only (threads it starts
+  // later would inherit it).
+  int policy = SCHED_OTHER;
+  sched_param normal{};
+  (void)pthread_getschedparam(pthread_self(), &policy, &normal);
+  const bool realtime = raiseToRealtime() && streams.realtime();
   bool ok = true;
   for (uint64_t n = 0; n < limit && !stop.load(); ++n) {
     if (!streams.collect(queue, stop)) {
@@ -340,14 +430,31 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     if (streams.underruns() > pacer.underruns() && pacer.judging()) queue.skipToNewest();
     std::memcpy(block.data(), queue.front(), queue.blockBytes());
     queue.pop();
+    // Only blocks that carry sound are measured: the latency of silence is
+    // not heard (and the server's first reports on the recording of a sink
+    // nothing plays to are most of a second off).
+    const bool sound = std::any_of(block.begin(), block.end(), [](float v) { return v != 0.0f; });
+    // The block's last frame reached the host at `now` less what came after
+    // it; against the frames recorded so far that is its lateness up to a
+    // constant, which the quickest block of the last second shows.
+    const double now = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    arrivals.add(now - static_cast<double>(queue.recorded() - queue.bytes()) * kUsPerRecordedByte);
+    if (sound) captureWait.add((arrivals.newest() - arrivals.lowest()) / 1000.0);
     streams.unlock();
+    const auto began = std::chrono::steady_clock::now();
     host.process(block.data(), result.data(), kBlockFrames);
+    if (sound)
+      processing.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     streams.lock();
     const uint64_t periodUs = streams.periodUs();
     pacer.serverPeriod(periodUs);
     if (!pacer.judging())
       queue.setMaxWaiting(std::max<size_t>(kMaxWaitingBlocks, 3 * ((periodUs + kBlockUs - 1) / kBlockUs) + 1));
-    const PlaybackPacer::Step step = pacer.next(streams.queuedUs(), streams.underruns());
+    const std::optional<uint64_t> queued = streams.queuedUs();
+    const auto nowUs = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    const PlaybackPacer::Step step = pacer.next(queued, streams.underruns(), nowUs);
+    if (queued && step.write && sound) sinkQueue.add(static_cast<double>(*queued + step.marginUs) / 1000.0);
     const size_t marginFrames = std::min<size_t>(step.marginUs * kSampleRate / 1000000, silence.size() / 2);
     if ((marginFrames > 0 && !streams.write(silence.data(), marginFrames * 2 * sizeof(float))) ||
         (step.write && !streams.write(result.data(), result.size() * sizeof(float)))) {
@@ -355,16 +462,25 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
       ok = false;
       break;
     }
+    streams.refreshTiming();
   }
   if (ok) streams.drain();
   const uint64_t underruns = streams.underruns();
   streams.unlock();
+  (void)pthread_setschedparam(pthread_self(), policy, &normal);
   // The figures a user (and the latency benchmark) judges the path by.
   std::fprintf(stderr,
-               "apohost: %llu underrun(s) of the headset's sink, %llu block(s) dropped after stalls to keep the "
-               "latency, a margin of %.1f ms at the end\n",
-               static_cast<unsigned long long>(underruns),
-               static_cast<unsigned long long>(queue.dropped() + pacer.dropped()), pacer.marginUs() / 1000.0);
+               "apohost: %llu underrun(s) of the headset's sink (%llu after stalls longer than the widest margin), "
+               "%llu block(s) dropped after stalls to keep the latency, a margin of %.1f ms at the end (%s)\n",
+               static_cast<unsigned long long>(underruns), static_cast<unsigned long long>(pacer.stalls()),
+               static_cast<unsigned long long>(queue.dropped() + pacer.dropped()), pacer.marginUs() / 1000.0,
+               realtime ? "at real-time priority" : "at normal priority: no right to real-time scheduling");
+  std::fprintf(stderr,
+               "apohost: per block of sound beyond its own %.1f ms, median (95th percentile): capture wait %.1f (%.1f) "
+               "ms later than the quickest block of the last second, processing %.2f (%.2f) ms, queued ahead on the "
+               "headset's sink %.1f (%.1f) ms\n",
+               kBlockUs / 1000.0, captureWait.at(0.5), captureWait.at(0.95), processing.at(0.5), processing.at(0.95),
+               sinkQueue.at(0.5), sinkQueue.at(0.95));
   if (!ok) return false;
   return host.stop(error);
 }

@@ -29,12 +29,17 @@ void PlaybackPacer::serverPeriod(uint64_t periodUs) {
   margin_ = floor_;
 }
 
-PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64_t underruns) {
+PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64_t underruns,
+                                        std::optional<uint64_t> nowUs) {
   Step step;
+  const std::optional<uint64_t> beforeUs = lastNowUs_;
+  lastNowUs_ = nowUs;
   if (!started_ || underruns > underruns_) {
     // The sink waits for data: the margin goes ahead of the block, and the
     // window starts again after the restart.
-    if (started_) {
+    const bool stall = nowUs && beforeUs && *nowUs > *beforeUs + c_.blockUs + c_.maxMarginUs;
+    if (started_ && stall) ++stalls_;
+    if (started_ && !stall) {
       // A wider margin, and a target higher by as much: what the late block
       // left behind beyond that is excess as any other.
       const uint64_t wider = std::min(margin_ + c_.marginStepUs, c_.maxMarginUs);
@@ -43,7 +48,8 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     }
     started_ = true;
     underruns_ = std::max(underruns, underruns_);
-    quiet_ = 0;
+    // A stall says nothing of the jitter the margin is for.
+    if (!stall) quiet_ = 0;
     seen_ = 0;
     low_ = UINT64_MAX;
     skip_ = 0;

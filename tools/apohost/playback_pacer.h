@@ -12,7 +12,12 @@
 //    more behind it than the margin.
 //  - The margin adapts to the machine: every underrun widens it by a step, up
 //    to a limit; a long quiet time narrows it by a step again, down to where
-//    it started. A server that plays in periods longer than half a block
+//    it started. An underrun after a stall that outlasted the widest margin
+//    (a block that came later than the one before by more than a block and
+//    that margin) widens nothing: no margin the host may keep would have
+//    ridden it out, and on a loaded machine such stalls (of the host, or of
+//    the server's hand-over of the recording) come every few seconds, which
+//    would keep the latency at its widest for nothing. A server that plays in periods longer than half a block
 //    needs a block more from the start (see serverPeriod).
 //  - After a stall of the host the blocks recorded meanwhile come all at
 //    once and would queue up ahead of the later ones, for good: a delay that
@@ -63,11 +68,16 @@ class PlaybackPacer {
 
   // Before writing the next block: `queuedUs`, how long the sink will play
   // what is queued (unknown until the server has reported it); `underruns`,
-  // the sink's underruns of this stream so far.
-  Step next(std::optional<uint64_t> queuedUs, uint64_t underruns);
+  // the sink's underruns of this stream so far; `nowUs`, the host's clock
+  // (unknown: no stall is told from jitter by the blocks' times).
+  Step next(std::optional<uint64_t> queuedUs, uint64_t underruns, std::optional<uint64_t> nowUs = std::nullopt);
 
   uint64_t dropped() const { return dropped_; }
   uint64_t underruns() const { return underruns_; }
+  // Underruns after stalls that outlasted the widest margin (they widened
+  // nothing): the block came later than the one before by more than a block
+  // and the widest margin.
+  uint64_t stalls() const { return stalls_; }
   uint64_t marginUs() const { return margin_; }
 
  private:
@@ -84,6 +94,8 @@ class PlaybackPacer {
   uint64_t target_ = UINT64_MAX;  // unknown until a window has ended
   uint64_t skip_ = 0;             // blocks still to drop
   uint64_t dropped_ = 0;
+  uint64_t stalls_ = 0;
+  std::optional<uint64_t> lastNowUs_;  // at the block before
 };
 
 }  // namespace apohost

@@ -269,6 +269,61 @@ TEST(PlaybackPacer, TheMarginWidensWithUnderrunsAndNarrowsAfterAQuietTime) {
   EXPECT_LT(sink.queuedUs, queuedWide);
 }
 
+TEST(PlaybackPacer, OnlyUnderrunsAWiderMarginRidesOutWidenIt) {
+  // The host is late by `lateUs` every `every` blocks; the pacer is told the
+  // host's clock (the sink's time of each write) unless `clock` is false.
+  // The widest margin is 15 ms: a block later than its predecessor by more
+  // than a block and that is a stall no margin would have ridden out.
+  struct Case {
+    const char* what;
+    uint64_t lateUs;
+    bool clock;
+    uint64_t marginUs;     // at the end
+    bool stallsCounted;    // every underrun counted as a stall
+  };
+  const Case cases[] = {
+      {"late by 9 ms: jitter", 9000, true, 3 * B / 4, false},
+      {"late by 14 ms: jitter", 14000, true, 3 * B / 2, false},
+      {"late by 30 ms: stalls", 30000, true, B / 2, true},
+      {"late by 16 ms: stalls", 16000, true, B / 2, true},
+      {"late by 30 ms, no clock: taken for jitter", 30000, false, 3 * B / 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaybackPacer pacer(kConfig);
+    SimulatedSink sink;
+    for (int i = 0; i < 600; ++i) {
+      const uint64_t queued = sink.ready(i % 50 == 10 ? c.lateUs : 0);
+      const std::optional<uint64_t> now = c.clock ? std::optional<uint64_t>(sink.lastWriteUs) : std::nullopt;
+      sink.write(pacer.next(queued, sink.underruns, now));
+    }
+    EXPECT_GT(sink.underruns, 0u);
+    EXPECT_EQ(pacer.underruns(), sink.underruns);
+    EXPECT_EQ(pacer.marginUs(), c.marginUs);
+    EXPECT_EQ(pacer.stalls(), c.stallsCounted ? sink.underruns : 0u);
+  }
+}
+
+TEST(PlaybackPacer, StallsDoNotKeepAWidenedMarginFromNarrowing) {
+  // Jitter widens the margin once; then only stalls come, one every two
+  // seconds: after the quiet time the margin is back where it started.
+  PlaybackPacer pacer(kConfig);
+  SimulatedSink sink;
+  auto run = [&](int blocks, int lateEvery, uint64_t lateUs) {
+    for (int i = 0; i < blocks; ++i) {
+      const uint64_t queued = sink.ready(i % lateEvery == 1 ? lateUs : 0);
+      sink.write(pacer.next(queued, sink.underruns, sink.lastWriteUs));
+    }
+  };
+  run(100, 50, 9000);
+  ASSERT_EQ(pacer.marginUs(), 3 * B / 4);
+  const uint64_t underruns = sink.underruns;
+  run(1200, 200, 40000);
+  EXPECT_GT(sink.underruns, underruns + 4) << "the stalls made the sink run dry";
+  EXPECT_EQ(pacer.stalls(), sink.underruns - underruns);
+  EXPECT_EQ(pacer.marginUs(), B / 2);
+}
+
 TEST(PlaybackPacer, AServerPlayingInLargePeriodsLosesNothing) {
   // The sink takes four blocks at a time: the queue swings by four blocks
   // around the same low point, which is no backlog.
