@@ -107,12 +107,11 @@ class LivePath : public kwtest::PrivatePulseDaemon {
   // streams run: its recording of the virtual sink and its playback on the
   // headset's.
   void startHost(const std::vector<std::string>& extra) {
-    // The test judges what is heard, not how soon (bench/apohost_latency
-    // does): a margin as wide as the two blocks the host once kept queued
-    // lets a loaded machine, or ThreadSanitizer's build, through without
-    // underruns splitting the blocks compared.
+    // The host's own margin, as a user runs it: the blocks an underrun splits
+    // before the margin has widened to the machine are few (see
+    // heardAsRendered).
     std::vector<std::string> argv = {APOHOST_PROGRAM, "live", "--plugin", BRANDLE_PATH, "--sink", "kw_hs",
-                                     "--seconds", "120", "--margin-ms", "20"};
+                                     "--seconds", "120"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     runHere(argv, &host_);
     ASSERT_TRUE(waitUntil([&] { return sinkExists(virtualSink_); })) << "no virtual sink " << virtualSink_;
