@@ -21,6 +21,7 @@
 #include "platform/audio/tests/private_pulse.h"
 #include "tools/apohost/host.h"
 #include "tools/apohost/live.h"
+#include "tools/apohost/tests/service_on_devsim.h"
 #include "tools/zp3d-render/tests/wav_util.h"
 
 namespace fs = std::filesystem;
@@ -62,16 +63,16 @@ class LivePath : public kwtest::PrivatePulseDaemon {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // 7.1 noise after a quarter second of silence: raw float for the player in
-  // in.raw, and scaled by the plug-in's 7.1 gain for the renderer in
-  // in-scaled.wav.
-  void writeInput() {
+  // 7.1 noise of peak `level` after a quarter second of silence: raw float
+  // for the player in in.raw, and scaled by the plug-in's 7.1 gain for the
+  // renderer in in-scaled.wav.
+  void writeInput(float level = 0.2f) {
     Wav input;
     input.channels = 8;
     const size_t silent = 12000, frames = 60000;
     input.samples.assign(frames * 8, 0.0f);
     std::mt19937 gen(5);
-    std::uniform_real_distribution<float> d(-0.2f, 0.2f);
+    std::uniform_real_distribution<float> d(-level, level);
     for (size_t i = silent; i < frames; ++i)
       for (size_t c = 0; c < 8; ++c) input.samples[i * 8 + c] = d(gen);
     FILE* f = std::fopen((dir_ + "/in.raw").c_str(), "wb");
@@ -150,6 +151,19 @@ class LivePath : public kwtest::PrivatePulseDaemon {
     Wav got;
     if (!recording || !readWav(file, got) || got.channels != 2) return Wav{};
     return got;
+  }
+
+  // The live host must render each block in well under its 10 ms while the
+  // server, the recorder and other tests share the machine. A build that
+  // renders 3D at less than three times real time (ThreadSanitizer's, a
+  // machine far overloaded) falls ever further behind and records gaps or
+  // nothing; the threads of the live path still run in the bypass test.
+  // `stats`: what zp3d-render --stats printed.
+  void skipUnlessFastEnough(const std::string& stats) {
+    const size_t factorAt = stats.find("real-time factor ");
+    ASSERT_NE(factorAt, std::string::npos) << stats;
+    const double factor = std::atof(stats.c_str() + factorAt + 17);
+    if (factor < 3.0) GTEST_SKIP() << "this build renders 3D at " << factor << " times real time only";
   }
 
   struct Match {
@@ -231,15 +245,8 @@ TEST_F(LivePath, ThreeDIsHeardOnTheHeadsetAsTheOfflineRendererRendersIt) {
   const Wav want = render({"--head-preset", "1", "--orientation", track, "--stats"}, "want.wav", &stats);
   const Wav still = render({"--head-preset", "1"}, "still.wav");
   ASSERT_GT(want.frames(), 0u);
-  // The live host must render each block in well under its 10 ms while the
-  // server, the recorder and other tests share the machine. A build that
-  // renders 3D at less than three times real time (ThreadSanitizer's, a
-  // machine far overloaded) falls ever further behind and records gaps or
-  // nothing; the threads of the live path still run in the bypass test.
-  const size_t factorAt = stats.find("real-time factor ");
-  ASSERT_NE(factorAt, std::string::npos) << stats;
-  const double factor = std::atof(stats.c_str() + factorAt + 17);
-  if (factor < 3.0) GTEST_SKIP() << "this build renders 3D at " << factor << " times real time only";
+  skipUnlessFastEnough(stats);
+  if (IsSkipped() || HasFatalFailure()) return;
   startHost({"--fake-service", track});
   // The live host's blocks start wherever the server's first chunk fell, not
   // at the file's first frame as the renderer's do, so the convolution's FFT
@@ -256,6 +263,103 @@ TEST_F(LivePath, ThreeDIsHeardOnTheHeadsetAsTheOfflineRendererRendersIt) {
   // The same tolerance does not take the unturned head's render for it.
   const Match wrong = matchBlocks(got, still, 1e-4f);
   EXPECT_LE(wrong.matched * 10, wrong.blocks) << wrong.matched << " blocks matched the unturned head too";
+}
+
+// The same path with the real service on the device simulator in place of
+// the host's stand-in: the plug-in in the live host is one more client of it.
+class LivePathAgainstService : public LivePath {
+ protected:
+  void SetUp() override {
+    LivePath::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    service_.start();
+  }
+  void TearDown() override {
+    if (host_ > 0) finish(host_, SIGTERM);
+    host_ = -1;
+    service_.stop();
+    LivePath::TearDown();
+  }
+  // Waits until the host's plug-in has logged `line` (its diagnostics go to
+  // the host's standard error, in the daemon's log).
+  bool pluginSaid(const std::string& line) const {
+    return waitUntil([&] {
+      std::ifstream log(dir_ + "/daemon.log");
+      const std::string text(std::istreambuf_iterator<char>(log), {});
+      return text.find(line) != std::string::npos;
+    });
+  }
+
+  static float peakOf(const Wav& w) {
+    float peak = 0;
+    for (float v : w.samples) peak = std::max(peak, std::fabs(v));
+    return peak;
+  }
+
+  apohost::testing::ServiceOnDevsim service_{dir_};
+};
+
+TEST_F(LivePathAgainstService, ThreeDChosenInAClientAndTheTrackersTurnAreHeardAsRendered) {
+  // Quiet enough that the engine's peak limiter never acts: its gain carries
+  // over from one burst to the next, since the server hands the host no
+  // blocks while nothing plays, whereas the renderer starts at unity gain.
+  writeInput(0.1f);
+  std::string stats;
+  const Wav still = render({"--head-preset", "1", "--stats"}, "still.wav", &stats);
+  ASSERT_GT(still.frames(), 0u);
+  ASSERT_LT(peakOf(still), 0.9f) << "the limiter acted";
+  skipUnlessFastEnough(stats);
+  if (IsSkipped() || HasFatalFailure()) return;
+
+  // A client chooses the own engine and a medium head, as the desktop
+  // program does, before the plug-in exists.
+  KW::DataDispatcher& actor = service_.actor();
+  KW::Adv3dData adv;
+  adv.AdvBodyMode = 0;
+  adv.HeadSizeGroup = 1;
+  actor.setAdv3dData(adv);
+  actor.setApoInstalledState(KW::ApoTypeInfo::ApoVelmora);
+  service_.fence();
+  startHost({});
+  // The plug-in asks the service for its values once connected; the blocks
+  // after it has them are 3D.
+  ASSERT_TRUE(pluginSaid("onApoInstalledStateReceived(): Velmora APO")) << "the plug-in never heard the own engine";
+  ASSERT_TRUE(pluginSaid("->onAdv3dDataReceived()")) << "the plug-in never heard the head size";
+
+  Wav heardStill;
+  const Match m = heardAsRendered(still, 1e-4f, &heardStill);
+  ASSERT_GT(m.blocks, 90u);
+  EXPECT_GE(m.matched * 10, m.blocks * 8) << m.matched << " of " << m.blocks
+                                          << " blocks reached the headset as the unturned head's render";
+
+  // The simulator's tracker turned a third of a turn about a diagonal (every
+  // axis's sign and place) while the host runs: the service streams the turn
+  // to the plug-in, which turns the scene. The
+  // renderer gets the same sample in room axes (the plug-in hands the engine
+  // (w, x, z, -y) of it, the renderer the conjugate of the room's rotation).
+  const std::optional<KW::HeadTrackingSample> s = service_.turnTracker(0.5f, -0.5f, 0.5f, -0.5f);
+  ASSERT_TRUE(s) << "no turned head-tracking sample came from the service";
+  const std::string track = dir_ + "/track.csv";
+  {
+    std::ofstream csv(track);
+    csv.precision(9);
+    csv << "time,w,x,y,z\n0," << s->w << "," << -s->x << "," << -s->z << "," << s->y << "\n";
+  }
+  const Wav turned = render({"--head-preset", "1", "--orientation", track}, "turned.wav");
+  ASSERT_EQ(turned.frames(), still.frames());
+  ASSERT_LT(peakOf(turned), 0.9f) << "the limiter acted";
+  Wav heardTurned;
+  const Match t = heardAsRendered(turned, 1e-4f, &heardTurned);
+  stopHost();
+  ASSERT_GT(t.blocks, 90u);
+  EXPECT_GE(t.matched * 10, t.blocks * 8) << t.matched << " of " << t.blocks
+                                          << " blocks reached the headset as the turned head's render";
+  // The turn changed what is heard: neither recording passes for the other
+  // head's render with the same tolerance.
+  const Match stillAsTurned = matchBlocks(heardStill, turned, 1e-4f);
+  const Match turnedAsStill = matchBlocks(heardTurned, still, 1e-4f);
+  EXPECT_LE(stillAsTurned.matched * 10, stillAsTurned.blocks) << stillAsTurned.matched << " blocks";
+  EXPECT_LE(turnedAsStill.matched * 10, turnedAsStill.blocks) << turnedAsStill.matched << " blocks";
 }
 
 }  // namespace

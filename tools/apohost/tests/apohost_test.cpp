@@ -21,6 +21,7 @@
 #include "protocol/testing/callback_recorder.h"
 #include "protocol/testing/fake_service.h"
 #include "tools/apohost/host.h"
+#include "tools/apohost/tests/service_on_devsim.h"
 #include "tools/devsim/testing/devsim_process.h"
 #include "tools/zp3d-render/tests/wav_util.h"
 
@@ -63,10 +64,6 @@ double energy(const std::vector<float>& v) {
 // environment below root_ (its pipes in root_/ipc).
 class PluginRunner : public ::testing::Test {
  protected:
-  static void addSanitizerOptions(std::vector<std::string>& env) {
-    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
-      if (const char* v = ::getenv(name)) env.push_back(std::string(name) + "=" + v);
-  }
   std::string path(const std::string& name) const { return root_ + "/work/" + name; }
 
   // A program with the plug-in's environment; its exit code, its errors in `errors`.
@@ -78,7 +75,7 @@ class PluginRunner : public ::testing::Test {
         "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/plugin", "KW_SERVICE_DIR=" + root_ + "/plugin",
         "KW_TEMP_DIR=" + root_ + "/plugin", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
         std::string("KW_ZP3D_SettingsDir=") + KW_DATA_DIR, "PATH=/usr/bin:/bin"};
-    addSanitizerOptions(*r.environment);
+    apohost::testing::addSanitizerOptions(*r.environment);
     const std::string err = root_ + "/work/stderr.txt";
     r.stderrFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -118,61 +115,18 @@ class PluginAgainstService : public PluginRunner {
  protected:
   void SetUp() override {
     if (!fs::exists(std::string(KW_DATA_DIR) + "/ZP3DSystem.bin")) GTEST_SKIP() << "no KEMAR data file was built";
-    ASSERT_TRUE(sim_.start());
-    root_ = sim_.root();
-    for (const char* d : {"/ipc", "/reg", "/state", "/plugin", "/work"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
-    ::setenv("KW_IPC_DIR", (root_ + "/ipc").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root_ + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/reg", "KW_SERVICE_DIR=" + root_ + "/state",
-        "KW_TEMP_DIR=" + root_ + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-        "KW_DEVSIM_DIR=" + sim_.folder(), "PATH=/usr/bin:/bin"};
-    addSanitizerOptions(*r.environment);
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &service_), 0u);
-    ::close(in[0]);
-    ::close(out);
-    in_ = in[1];
-    bool up = false;
-    for (int i = 0; i < 600 && !up; ++i) {
-      up = fs::exists(root_ + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
-    ASSERT_EQ(actor_.addCallbacks(&lines_), 0u);
-    ASSERT_TRUE(lines_.waitFor("onServiceConnected()", 20s));
+    service_.start();
+    if (HasFatalFailure()) return;
+    root_ = service_.root();
+    for (const char* d : {"/plugin", "/work"}) fs::create_directory(root_ + d);
   }
-  void TearDown() override {
-    actor_.detachCallbacks(&lines_);
-    if (service_ > 0) {
-      EXPECT_EQ(::write(in_, "q\n", 2), 2);
-      ::close(in_);
-      int code = -1;
-      EXPECT_EQ(kwplat::waitProcess(service_, code), 0u);
-      EXPECT_EQ(code, 0);
-    }
-  }
-  // Waits until the service has answered a request of the actor's own, so
-  // that every change the actor sent before it has been handled.
-  void fence() {
-    const size_t mark = lines_.count();
-    actor_.requestBypass3dSound();
-    ASSERT_TRUE(lines_.waitFor("onBypass3dSoundReceived(", 20s, mark));
-  }
+  void TearDown() override { service_.stop(); }
+  void fence() { service_.fence(); }
 
-  kwsim::testing::DevsimProcess sim_{KW_DEVSIM_PATH};
-  pid_t service_ = -1;
-  int in_ = -1;
-  KW::DataDispatcher actor_{std::make_unique<KW::MsgIpcClient>()};
-  KW::testing::CallbackRecorder lines_;
+  apohost::testing::ServiceOnDevsim service_;
+  kwsim::testing::DevsimProcess& sim_ = service_.sim();
+  KW::DataDispatcher& actor_ = service_.actor();
+  apohost::testing::ServiceRecorder& lines_ = service_.lines();
 };
 
 TEST_F(PluginAgainstService, OutputEqualsTheOfflineRendererForTheSameSettings) {
