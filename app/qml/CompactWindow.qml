@@ -49,10 +49,8 @@ Window {
 
     Component.onCompleted: compactWindowProperty.setHwndProcedure(compactWindow)
 
-    Image {
+    GridBackground {
         anchors.fill: parent
-        source: "qrc:/res/grid-tile.png"
-        fillMode: Image.Tile
         opacity: bgImageOpacity
     }
 

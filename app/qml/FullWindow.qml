@@ -202,10 +202,8 @@ Window {
     }
 
     // Frame: the grid pattern over everything, a thin border.
-    Image {
+    GridBackground {
         anchors.fill: parent
-        source: "qrc:/res/grid-tile.png"
-        fillMode: Image.Tile
         opacity: bgImageOpacity
     }
 

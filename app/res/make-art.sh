@@ -44,6 +44,10 @@ convert -size 19x19 xc:none -stroke "$W" -strokewidth 2 -draw 'line 3,15 15,15' 
 
 # Background grid tile and the error backgrounds of the full and compact windows.
 convert -size 24x24 xc:none -fill '#FFFFFF18' -draw 'rectangle 0,0 0,23' -draw 'rectangle 0,0 23,0' grid-tile.png
+# The tile as the windows draw it, in lines: its left column (with the corner
+# where the two lines cross) and its top row without that corner.
+convert grid-tile.png -crop 1x24+0+0 +repage grid-column.png
+convert -size 24x1 xc:none -fill '#FFFFFF18' -draw 'rectangle 1,0 23,0' grid-row.png
 for s in "1176x700 error-bg-full.png" "440x701 error-bg-compact.png"; do
   set -- $s
   convert -size "$1" radial-gradient:'#3a1020'-"$B" -fill '#F2285B22' \
