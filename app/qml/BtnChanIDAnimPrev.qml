@@ -77,6 +77,7 @@ Image {
         onClicked: speaker.clicked()
     }
     HorizontalToolTip {
+        objectName: "speakerTip"
         visible: area.containsMouse
         txt: speaker.tip
         isRight: speaker.tipRight

@@ -5,7 +5,11 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
@@ -20,6 +24,7 @@
 #include "app/qml_types.h"
 #include "app/service.h"
 #include "app/sorella.h"
+#include "app/window_helpers.h"
 #include "common/msg_ipc.h"
 #include "protocol/testing/fake_service.h"
 
@@ -57,6 +62,56 @@ class ServiceProbe : public QObject {
   KW::testing::FakeService& service_;
 };
 
+// What the views' tests may ask of the desktop around the program: the pages
+// the program asked the system's browser to open (no browser opens while the
+// tests run), the application's override cursor and the tray icon.
+class DesktopProbe : public QObject {
+  Q_OBJECT
+ public:
+  explicit DesktopProbe(Sorella& app) : app_(app) {
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+  }
+  ~DesktopProbe() override {
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
+
+  // Every address handed to the browser since the last clear, in order.
+  Q_INVOKABLE QStringList opened() const { return opened_; }
+  Q_INVOKABLE void clearOpened() { opened_.clear(); }
+
+  // The override cursor by the name of the controller's slot that set it:
+  // "none", "default", "cross", "resize", "add", "active", "pointingHand",
+  // or "other".
+  Q_INVOKABLE QString overrideCursor() const {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    if (!c) return QStringLiteral("none");
+    if (c->shape() == Qt::PointingHandCursor) return QStringLiteral("pointingHand");
+    if (c->shape() != Qt::BitmapCursor) return QStringLiteral("other");
+    static const std::pair<const char*, const char*> pictures[] = {{"default", ":/res/Mouse_Normal.png"},
+                                                                   {"cross", ":/res/Mouse_Cross.png"},
+                                                                   {"resize", ":/res/mouse_resize.png"},
+                                                                   {"add", ":/res/mouse_add.png"},
+                                                                   {"active", ":/res/mouse_active.png"}};
+    // Both through a pixmap, as the controller makes them: the same pixels.
+    const auto pixels = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    const QImage shown = pixels(c->pixmap());
+    for (const auto& [name, path] : pictures)
+      if (pixels(QPixmap(QString::fromLatin1(path))) == shown) return QString::fromLatin1(name);
+    return QStringLiteral("other");
+  }
+
+  Q_INVOKABLE bool trayIconVisible() const { return app_.systemTrayIconProperty()->icon().isVisible(); }
+
+ public slots:
+  void open(const QUrl& url) { opened_ << url.toString(); }
+
+ private:
+  Sorella& app_;
+  QStringList opened_;
+};
+
 class Setup : public QObject {
   Q_OBJECT
  public:
@@ -86,15 +141,18 @@ class Setup : public QObject {
       sorella::registerMetaTypes();
       sorella::registerQmlTypes();
       probe_ = std::make_unique<ServiceProbe>(service_);
+      desktop_ = std::make_unique<DesktopProbe>(*app_);
     }
     sorella::publishToQml(*engine, *app_, qApp);
     engine->rootContext()->setContextProperty(QStringLiteral("serviceProbe"), probe_.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("desktopProbe"), desktop_.get());
     engine->rootContext()->setContextProperty(
         QStringLiteral("presetsCodePath"), QSettings().value(QStringLiteral("Debug/LightingPresetsCodePath")).toString());
     app_->localizationModel()->setEngine(engine);
   }
 
   void cleanupTestCase() {
+    desktop_.reset();
     app_.reset();
     dispatcher_.reset();
     sorella::setServiceForTesting(nullptr);
@@ -106,6 +164,7 @@ class Setup : public QObject {
   std::unique_ptr<KW::DataDispatcher> dispatcher_;
   std::unique_ptr<Sorella> app_;
   std::unique_ptr<ServiceProbe> probe_;
+  std::unique_ptr<DesktopProbe> desktop_;
 };
 
 }  // namespace
@@ -121,6 +180,9 @@ int main(int argc, char** argv) {
   ::setenv("XDG_RUNTIME_DIR", tmp.c_str(), 1);
   // The program's settings (the developer export's path among them) stay in the test's folder.
   ::setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
+  // The update manager is pointed at no servers: a check it starts ends in
+  // "cannot check" at once, and nothing leaves the machine.
+  ::setenv("KW_UPDATE_SETTINGS", (tmp + "/update.conf").c_str(), 1);
   qputenv("QML_XHR_ALLOW_FILE_READ", "1");
   int rc = 0;
   {

@@ -41,7 +41,49 @@ ShellRoot {
         GameChatBalanceItem { id: balance; x: 300; y: 550 }
         RecenterGauge { id: pitchGauge; orientation: Qt.Vertical; x: 760; y: 40; height: 330 }
         RecenterGauge { id: yawGauge; orientation: Qt.Horizontal; x: 420; y: 480; width: 330 }
+        BreathingButton { id: breath; x: 20; y: 150; width: 120; text: "PLAIN" }
+        MenuButton { id: menuBreath; x: 20; y: 200; text: "MENU" }
+        // Buttons and wheels behind a panel; the area is declared after the
+        // panel, so only the panel's own level keeps it on top.
+        Item {
+            id: offHost
+            x: 620
+            y: 200
+            width: 120
+            height: 80
+            property var events: []
+            OffPanel { id: offPanel; visible: false }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                onPressed: offHost.events.push("press " + mouse.button)
+                onClicked: offHost.events.push("click " + mouse.button)
+                onDoubleClicked: offHost.events.push("double " + mouse.button)
+                onWheel: offHost.events.push("wheel")
+            }
+        }
+        // A place with nothing under it, for the pointer to leave to.
+        Item { id: nowhere; x: 860; y: 560; width: 30; height: 30 }
     }
+
+    Component {
+        id: tipComponent
+        HorizontalToolTip {}
+    }
+    Component {
+        id: appearingComponent
+        AppearingImage {
+            property int starts: 0
+            property int stops: 0
+            property var widths: []
+            source: "qrc:/res/menu-selection-equalizer.png"
+            duration: 300
+            onAnimationStarted: starts++
+            onAnimationStopped: stops++
+            onWidthChanged: widths.push(width)
+        }
+    }
+    Image { id: appearingPicture; visible: false; source: "qrc:/res/menu-selection-equalizer.png" }
 
     Component {
         id: groupComponent
@@ -301,6 +343,196 @@ ShellRoot {
             var far = mark.mapToItem(gauge, mark.width, mark.height)
             compare(Math.round(Math.abs(data.vertical ? far.y - corner.y : far.x - corner.x)), 2)
             compare(Math.round(Math.abs(data.vertical ? far.x - corner.x : far.y - corner.y)), 11)
+        }
+
+        // ---- BreathingButton ----
+
+        function borderAlpha(button) { return button.background.border.color.a }
+        function restingBorder(button) { return Qt.colorEqual(button.background.border.color, basicElementColor) }
+        // The border stays at rest for a while (more than one breath).
+        function staysAtRest(button, what) {
+            for (var i = 0; i < 8; ++i) {
+                verify(restingBorder(button), what + ": border " + button.background.border.color)
+                wait(100)
+            }
+        }
+
+        function test_border_breathes_while_hovered_data() {
+            return [{ tag: "plain button", menu: false, border: 1 }, { tag: "menu button", menu: true, border: 2 }]
+        }
+        function test_border_breathes_while_hovered(data) {
+            var b = data.menu ? menuBreath : breath
+            compare(b.background.border.width, data.border)
+            mouseMove(nowhere, 5, 5)
+            verify(restingBorder(b))
+            mouseMove(b, 10, 10)
+            tryVerify(function () { return b.hovered }, 3000)
+            // To "#66ffffff" and back to white, over and over.
+            tryVerify(function () { return borderAlpha(b) < 0.5 }, 3000, "the border fades")
+            tryVerify(function () { return borderAlpha(b) > 0.95 }, 3000, "and comes back")
+            tryVerify(function () { return borderAlpha(b) < 0.5 }, 3000, "and fades again")
+            mouseMove(nowhere, 5, 5)
+            tryVerify(function () { return !b.hovered }, 3000)
+            verify(restingBorder(b), "leaving puts the border back at once: " + b.background.border.color)
+            staysAtRest(b, "after leaving")
+        }
+
+        function test_border_breathes_only_when_active_or_always_data() {
+            return [{ tag: "hovered, not active", active: false, always: false, hover: true, breathes: false },
+                    { tag: "not hovered, always", active: true, always: true, hover: false, breathes: true },
+                    { tag: "hovered, not active, always", active: false, always: true, hover: true, breathes: true }]
+        }
+        function test_border_breathes_only_when_active_or_always(data) {
+            mouseMove(nowhere, 5, 5)
+            breath.isActive = data.active
+            breath.alwaysAnimated = data.always
+            if (data.hover) {
+                mouseMove(breath, 10, 10)
+                tryVerify(function () { return breath.hovered }, 3000)
+            }
+            if (data.breathes)
+                tryVerify(function () { return borderAlpha(breath) < 0.5 }, 3000, "the border breathes")
+            else
+                staysAtRest(breath, "no breath")
+            breath.alwaysAnimated = false
+            breath.isActive = true
+            mouseMove(nowhere, 5, 5)
+            tryVerify(function () { return restingBorder(breath) }, 3000)
+        }
+
+        // Pressing an active button shows the pressed look and the active
+        // cursor; however the press ends, the default cursor comes back.
+        function test_pressed_button_shows_the_active_cursor_data() {
+            return [{ tag: "released on the button", end: "release" },
+                    { tag: "released elsewhere", end: "outside" },
+                    { tag: "disabled while pressed", end: "disable" }]
+        }
+        function test_pressed_button_shows_the_active_cursor(data) {
+            cursorShapeController.setAppDefaultCursor()
+            mousePress(breath, 10, 10)
+            compare(desktopProbe.overrideCursor(), "active")
+            compare(breath.state, "clicked")
+            verify(Qt.colorEqual(breath.background.color, basicElementColorPressed))
+            compare(breath.background.opacity, 1)
+            if (data.end === "release") {
+                mouseRelease(breath, 10, 10)
+            } else if (data.end === "outside") {
+                mouseMove(nowhere, 5, 5)
+                mouseRelease(nowhere, 5, 5)
+            } else {
+                breath.enabled = false
+                mouseRelease(breath, 10, 10)
+            }
+            compare(desktopProbe.overrideCursor(), "default")
+            compare(breath.state, "")
+            verify(!Qt.colorEqual(breath.background.color, basicElementColorPressed))
+            breath.enabled = true
+            mouseMove(nowhere, 5, 5)
+        }
+
+        function test_inactive_button_keeps_the_cursor() {
+            cursorShapeController.setAppDefaultCursor()
+            breath.isActive = false
+            breath.backgroundOpacity = 0.5
+            mousePress(breath, 10, 10)
+            compare(desktopProbe.overrideCursor(), "default")
+            compare(breath.state, "")
+            compare(breath.background.opacity, 0.5, "an inactive button keeps its own opacity while pressed")
+            mouseRelease(breath, 10, 10)
+            breath.isActive = true
+            breath.backgroundOpacity = 1
+            mouseMove(nowhere, 5, 5)
+        }
+
+        // ---- HorizontalToolTip ----
+
+        function test_tool_tip_box_line_and_text_data() {
+            return [{ tag: "small, left", right: false, big: false, w: 63, h: 21 },
+                    { tag: "small, right", right: true, big: false, w: 63, h: 21 },
+                    { tag: "big, left", right: false, big: true, w: 85, h: 31 },
+                    { tag: "big, right", right: true, big: true, w: 85, h: 31 }]
+        }
+        function test_tool_tip_box_line_and_text(data) {
+            var tip = createTemporaryObject(tipComponent, area, { x: 200, y: 150, isRight: data.right, isBig: data.big })
+            var box = findChild(tip, "tipBox")
+            var line = findChild(tip, "tipLine")
+            var text = findChild(tip, "tipText")
+            compare(text.text, "RIGHT", "the default text")
+            tip.txt = "LEFT REAR \n SURROUND"
+            compare(text.text, "LEFT REAR \n SURROUND")
+            compare([box.width, box.height], [data.w, data.h])
+            verify(Qt.colorEqual(box.border.color, accentColor))
+            verify(Qt.colorEqual(box.color, applicationBackground))
+            compare([line.width, line.height, line.opacity], [27, 1, 0.4])
+            verify(Qt.colorEqual(line.color, basicElementColor))
+            compare(line.y + line.height / 2, box.y + box.height / 2, "the line leaves the box's middle")
+            compare([tip.width, tip.height], [data.w + 27, data.h])
+            // The line on the side of what the tip names; the text towards it.
+            if (data.right) {
+                compare([line.x, box.x], [0, 27])
+                compare(text.horizontalAlignment, Text.AlignLeft)
+            } else {
+                compare([box.x, line.x], [0, data.w])
+                compare(text.horizontalAlignment, Text.AlignRight)
+            }
+            compare([text.x, box.width - text.x - text.width], [5, 5], "5 px inside the box")
+        }
+
+        // ---- AppearingImage ----
+
+        function test_appearing_image_reveals_its_picture() {
+            var full = appearingPicture.implicitWidth
+            verify(full > 100)
+            var img = createTemporaryObject(appearingComponent, area, { x: 200, y: 300 })
+            compare(img.starts, 1, "the reveal starts when the picture is created")
+            verify(img.width < full)
+            verify(img.clip)
+            compare(img.height, appearingPicture.implicitHeight)
+            tryCompare(img, "width", full, 5000)
+            compare(img.stops, 1)
+            var grew = function (widths) {
+                for (var i = 1; i < widths.length; ++i)
+                    if (widths[i] < widths[i - 1])
+                        return false
+                return widths.length > 1 && widths[0] < full / 2
+            }
+            verify(grew(img.widths), "the width only grows, from the left edge: " + img.widths)
+            // Again on demand, from nothing.
+            img.widths = []
+            img.restartAnimation()
+            compare(img.starts, 2)
+            verify(img.width < full / 2)
+            tryCompare(img, "width", full, 5000)
+            compare(img.stops, 2)
+            verify(grew(img.widths), "again: " + img.widths)
+        }
+
+        // ---- OffPanel ----
+
+        function test_off_panel_swallows_every_click_data() {
+            return [{ tag: "left", button: Qt.LeftButton }, { tag: "right", button: Qt.RightButton },
+                    { tag: "middle", button: Qt.MiddleButton }, { tag: "double", button: Qt.LeftButton, double: true },
+                    { tag: "wheel", wheel: true }]
+        }
+        function test_off_panel_swallows_every_click(data) {
+            var act = function () {
+                if (data.wheel)
+                    mouseWheel(offHost, 60, 40, 0, 120)
+                else if (data.double)
+                    mouseDoubleClickSequence(offHost, 60, 40, data.button)
+                else
+                    mouseClick(offHost, 60, 40, data.button)
+            }
+            // Without the panel the area hears it: the event does reach the place.
+            offPanel.visible = false
+            offHost.events = []
+            act()
+            verify(offHost.events.length > 0, "the area hears it without the panel")
+            offPanel.visible = true
+            offHost.events = []
+            act()
+            compare(offHost.events, [], "nothing passes the panel")
+            offPanel.visible = false
         }
     }
 }
