@@ -33,7 +33,7 @@ Item {
 
     readonly property var table: [
         { channel: "ID_Center", x: 380, y: 29, tip: qsTr("CENTER"), right: false, big: false },
-        { channel: "ID_Right", x: 480, y: 60, tip: qsTr("RIGHT"), right: true, big: false },
+        { channel: "ID_Right", x: 480, y: 60, tip: qsTr("RIGHT"), right: false, big: false },
         { channel: "ID_AuxRight", x: 561, y: 208, tip: qsTr("RIGHT SIDE \nSURROUND"), right: true, big: true },
         { channel: "ID_Back_Right", x: 466, y: 362, tip: qsTr("RIGHT REAR \nSURROUND"), right: true, big: true },
         { channel: "ID_Back_Left", x: 292, y: 362, tip: qsTr("LEFT REAR \n SURROUND"), right: false, big: true },

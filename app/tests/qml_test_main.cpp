@@ -121,6 +121,10 @@ class Setup : public QObject {
   void qmlEngineAvailable(QQmlEngine* engine) {
     if (!app_) {
       service_.setDeviceConnected(true);
+      // A headset that reports its firmware, so that firmware checks run.
+      service_.withHeadset([](KW::SimulatedHeadset& h) {
+        for (auto& chip : h.state().firmware.versions) chip = {1, 2, 0};
+      });
       if (service_.start() != 0) qFatal("the fake service did not start");
       KW::DataDispatcherOptions options;
       options.serverId = 7;

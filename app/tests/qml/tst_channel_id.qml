@@ -76,5 +76,42 @@ Item {
             verify(!preview.demonstrating)
             compare(preview.currentIndex, 0)
         }
+
+        // Hovering a speaker lights it and shows its tip beside it: the
+        // right-hand tips to its right, the others to its left, each with
+        // the speaker's name; leaving hides it again.
+        function test_speaker_tips_data() {
+            return [{ tag: "centre", index: 0, text: "CENTER", right: false, big: false },
+                    { tag: "right", index: 1, text: "RIGHT", right: false, big: false },
+                    { tag: "right side", index: 2, text: "RIGHT SIDE \nSURROUND", right: true, big: true },
+                    { tag: "right rear", index: 3, text: "RIGHT REAR \nSURROUND", right: true, big: true },
+                    { tag: "left rear", index: 4, text: "LEFT REAR \n SURROUND", right: false, big: true },
+                    { tag: "left side", index: 5, text: "LEFT SIDE \n SURROUND", right: false, big: true },
+                    { tag: "left", index: 6, text: "LEFT", right: false, big: false }]
+        }
+        function test_speaker_tips(data) {
+            preview.animationMode = 3
+            preview.animationMode = -2
+            verify(preview.speakers.visible)
+            var speaker = preview.button(data.index)
+            var tip = findChild(speaker, "speakerTip")
+            mouseMove(top, top.width - 5, top.height - 5)
+            tryVerify(function () { return !tip.visible }, 3000, "no tip before the pointer comes")
+            mouseMove(speaker, speaker.width / 2, speaker.height / 2)
+            tryVerify(function () { return tip.visible }, 3000, "the tip shows while hovered")
+            verify(String(speaker.source).indexOf("speaker_active.png") >= 0)
+            compare(findChild(tip, "tipText").text, data.text)
+            compare(tip.isRight, data.right)
+            compare(findChild(tip, "tipBox").height, data.big ? 31 : 21)
+            var at = tip.mapToItem(speaker, 0, 0)
+            if (data.right)
+                compare(at.x, speaker.width, "to the right of the speaker")
+            else
+                compare(at.x + tip.width, 0, "to the left of the speaker")
+            fuzzyCompare(at.y + tip.height / 2, speaker.height / 2, 1, "level with the speaker's middle")
+            mouseMove(top, top.width - 5, top.height - 5)
+            tryVerify(function () { return !tip.visible }, 3000, "leaving hides the tip")
+            verify(String(speaker.source).indexOf("speaker_not_active.png") >= 0)
+        }
     }
 }
