@@ -1,6 +1,7 @@
 #include "app/callbacks_bridge.h"
 
 #include "app/service.h"
+#include "protocol/vocabulary.h"
 
 namespace {
 
@@ -102,11 +103,14 @@ void VelmoraCallbacksImpl::onErrorReceived(uint8_t dataType, uint8_t op, uint32_
     emit signalEqualizerPresetRequestRefused();
     return;
   }
-  if (op != 1 || isLocalSendFailure(detail)) return;
-  if (dataType == 27)
+  if (isLocalSendFailure(detail)) return;
+  if (dataType == 27 && op == 1) {
     emit signalGetLanguageRegistryError();
-  else if (dataType == 31)
+  } else if (dataType == 31 && (op == 1 || op == KW::toByte(KW::OperationType::ReadFeatureReport))) {
+    // The speech-cue query is a headset read: the service refuses it under the
+    // operation it travelled with, never 1, so that one counts too.
     emit signalSpeechAudioCueStateSupported(false);
+  }
 }
 
 void VelmoraCallbacksImpl::onNoiseCancellationStateReceived(const KW::AncState& state) {

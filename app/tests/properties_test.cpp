@@ -520,8 +520,10 @@ TEST_F(BridgeRequests, OnlyServiceErrorsOfTheTwoQueriesBecomeSignals) {
     int languageSignals, cueSignals;
   };
   const Case cases[] = {{27, 1, 20, 1, 0}, {27, 2, 20, 0, 0}, {31, 1, 20, 0, 1}, {31, 2, 20, 0, 0},
+                        // the service refuses the speech-cue read under its wire operation
+                        {31, 200, 0, 0, 1}, {31, 201, 0, 0, 0}, {27, 200, 0, 0, 0},
                         // sends that never reached the service say nothing about the settings
-                        {27, 1, 3, 0, 0}, {27, 1, 400, 0, 0}, {31, 1, 301, 0, 0}};
+                        {27, 1, 3, 0, 0}, {27, 1, 400, 0, 0}, {31, 1, 301, 0, 0}, {31, 200, 401, 0, 0}};
   for (const Case& c : cases) {
     language.clear();
     cue.clear();

@@ -243,19 +243,21 @@ Item {
             var models = [["Arvo", DevModel.ModelVelmoraArvo], ["Belk", DevModel.ModelVelmoraBelk],
                           ["Cindra", DevModel.ModelVelmoraCindra], ["Dask", DevModel.ModelVelmoraDask],
                           ["Evrin", DevModel.ModelVelmoraEvrin]]
-            var answers = [["cues on", "on"], ["cues off", "off"], ["refused", "error"]]
+            var answers = [["cues on", "on"], ["cues off", "off"], ["refused", "error"],
+                           ["read refused", "readError"]]
             models.forEach(function (m) {
                 answers.forEach(function (a) {
                     rows.push({ tag: m[0] + ", " + a[0], model: m[1], answer: a[1],
-                                shown: m[1] === DevModel.ModelVelmoraEvrin && a[1] !== "error" })
+                                shown: m[1] === DevModel.ModelVelmoraEvrin && (a[1] === "on" || a[1] === "off") })
                 })
             })
             rows.push({ tag: "Evrin, cues on, channel preview", model: DevModel.ModelVelmoraEvrin, answer: "on",
                         preview: true, shown: false })
             return rows
         }
-        // A refusal of (31, Get) as the service sends it: code, detail, data type, operation.
-        function refuseSpeechCues() { serviceProbe.push(7, 2, "1f000000000000001f010000") }
+        // A refusal of the speech-cue query: code, detail, data type 31 and
+        // the operation, Get (1) or the headset read it travels as (200).
+        function refuseSpeechCues(asRead) { serviceProbe.push(7, 2, "1f000000000000001f" + (asRead ? "c8" : "01") + "0000") }
         function answerSpeechCues(on) { serviceProbe.push(31, 2, on ? "6d01" : "6d00") }
         function test_speech_cue_switch(data) {
             show("full")
@@ -269,17 +271,18 @@ Item {
             verify(kav !== null)
             var cues = findChild(kav, "speechCuesSwitch")
             // Start from the other answer, so that the row's answer changes it.
-            if (data.answer === "error")
+            var refused = data.answer === "error" || data.answer === "readError"
+            if (refused)
                 answerSpeechCues(true)
             else
-                refuseSpeechCues()
-            tryCompare(headTrackingDataProperty, "speechAudioCueStateSupported", data.answer === "error", 5000)
-            if (data.answer === "error")
-                refuseSpeechCues()
+                refuseSpeechCues(false)
+            tryCompare(headTrackingDataProperty, "speechAudioCueStateSupported", refused, 5000)
+            if (refused)
+                refuseSpeechCues(data.answer === "readError")
             else
                 answerSpeechCues(data.answer === "on")
-            tryCompare(headTrackingDataProperty, "speechAudioCueStateSupported", data.answer !== "error", 5000)
-            if (data.answer !== "error")
+            tryCompare(headTrackingDataProperty, "speechAudioCueStateSupported", !refused, 5000)
+            if (!refused)
                 tryCompare(headTrackingDataProperty, "speechAudioCueState", data.answer === "on", 5000)
             if (data.preview)
                 kav.channelIdSelected = true
