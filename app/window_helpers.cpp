@@ -219,6 +219,19 @@ void SystemTrayViewProperty::setHwndProcedure(QObject* windowObject) {
   auto* window = qobject_cast<QWindow*>(windowObject);
   if (!window) return;
   connect(window, &QWindow::activeChanged, this, &SystemTrayViewProperty::onActiveChanged);
+  // On X11 the pop-up is an unmanaged window that the window manager never
+  // gives the focus, so it never loses it either: another window of the
+  // program taking the focus is its focus loss there.
+  popUp_ = window;
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &SystemTrayViewProperty::onFocusWindowChanged,
+          Qt::UniqueConnection);
+}
+
+void SystemTrayViewProperty::onFocusWindowChanged(QWindow* focus) {
+  // A pop-up that had the focus reports its loss itself (activeChanged).
+  const bool fromPopUp = lastFocus_ && lastFocus_ == popUp_;
+  lastFocus_ = focus;
+  if (popUp_ && focus && focus != popUp_ && !fromPopUp && popUp_->isVisible()) emit signalHideTrayView();
 }
 
 void SystemTrayViewProperty::onActiveChanged() {

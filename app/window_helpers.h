@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -135,6 +136,11 @@ class SystemTrayViewProperty : public QObject {
 
  private slots:
   void onActiveChanged();
+  void onFocusWindowChanged(QWindow* focus);
+
+ private:
+  QPointer<QWindow> popUp_;
+  QPointer<QWindow> lastFocus_;
 };
 
 class CursorShapeController : public QObject {

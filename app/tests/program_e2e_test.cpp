@@ -669,6 +669,8 @@ constexpr int kCloseButton[] = {kFullWidth - 48 - 10, 39};
 // and nothing else, the right button (with no main window open) the menu
 // whose "Quit" ends the program cleanly.
 TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
+  sorellatest::WindowManager manager;
+  ASSERT_TRUE(manager.waitReady()) << "the window manager did not come up";
   sorellatest::TrayHost tray;
   ASSERT_TRUE(tray.waitReady()) << "the tray host did not come up";
   window_ = "root";  // the screenshots show the whole screen
@@ -719,6 +721,9 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
   std::optional<ScreenRect> full;
   ASSERT_TRUE(waitFor([&] { return (full = shownWindowSized(kFullWidth, kFullHeight)).has_value(); }))
       << "a double click on the icon opened no main window; shown:" << shownList();
+  // The window takes the focus; the pop-up goes.
+  EXPECT_TRUE(waitFor([&] { return !shownWindowSized(kTrayWidth, kEvrinTrayHeight); }))
+      << "the pop-up stayed beside the main window; shown:" << shownList();
 
   // Closed with its own button, the window goes to the tray and the menu
   // comes back; its "Quit" ends the program.

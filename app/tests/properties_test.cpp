@@ -766,6 +766,44 @@ TEST_F(TrayClicks, MenuOnlyWhileNoWindowAndBalloonsWaitForTheIcon) {
   EXPECT_EQ(balloons.size(), 2u);
 }
 
+// The pop-up hides when it loses the focus; where it never had it (an
+// unmanaged pop-up on X11), another window of the program taking the focus is
+// that loss, reported once either way.
+TEST(TrayView, AnotherWindowTakingTheFocusHidesThePopUp) {
+  struct Case {
+    const char* name;
+    bool popUpShown;
+    bool popUpFocused;
+    int hides;
+  };
+  const Case cases[] = {
+      {"shown, never focused", true, false, 1},
+      {"shown and focused", true, true, 1},
+      {"hidden", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SystemTrayViewProperty view;
+    QWindow popUp, main, other;
+    view.setHwndProcedure(&popUp);
+    QSignalSpy hides(&view, &SystemTrayViewProperty::signalHideTrayView);
+    // Start from a third window's focus, as when the person was elsewhere.
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(sorellatest::waitUntil([&] { return QGuiApplication::focusWindow() == &other; })) << c.name;
+    if (c.popUpShown) popUp.show();
+    if (c.popUpFocused) {
+      popUp.requestActivate();
+      ASSERT_TRUE(sorellatest::waitUntil([&] { return popUp.isActive(); })) << c.name;
+    }
+    const int before = hides.count();
+    main.show();
+    main.requestActivate();
+    ASSERT_TRUE(sorellatest::waitUntil([&] { return QGuiApplication::focusWindow() == &main; })) << c.name;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides.count() - before, c.hides) << c.name;
+  }
+}
+
 TEST_F(SpatialRequests, TrayMenuSwitchesHeadTrackingDataAndTheMeter) {
   startApp();
   auto tray = app_->systemTrayIconProperty();

@@ -118,4 +118,41 @@ class TrayHost {
   pid_t pid_ = -1;
 };
 
+// A window manager on the test's display (openbox), as a desktop has one: it
+// gives the focus to the window a program activates. Ended with the object.
+class WindowManager {
+ public:
+  WindowManager() {
+    kwplat::SpawnRequest r;
+    r.program = "/usr/bin/openbox";
+    r.args = {"--sm-disable"};
+    r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    r.stderrFd = r.stdoutFd;
+    if (kwplat::spawnProcess(r, &pid_) != 0) pid_ = -1;
+    ::close(r.stdoutFd);
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  // It manages the display (a minute at most).
+  bool waitReady() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+      if (commandOutput("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 }  // namespace sorellatest
