@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -681,13 +682,19 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
 
   launch({"-TRAY"});
   ASSERT_GT(sorella_, 0);
-  std::optional<ScreenRect> icon;
-  ASSERT_TRUE(waitFor([&] { return (icon = tray.iconOf("Sorella")).has_value(); }, 120s))
-      << "no tray icon of the program in the tray";
-  EXPECT_GE(icon->x, 0);
-  EXPECT_GE(icon->y, 0);
-  EXPECT_LE(icon->x + icon->width, screenWidth);
-  EXPECT_LE(icon->y + icon->height, screenHeight);
+  // The icon on the screen, once the panel has grown around it (two reads
+  // alike: the panel lays its icons out after taking one).
+  std::optional<ScreenRect> icon, last;
+  const auto onScreen = [&](const ScreenRect& r) {
+    return r.x >= 0 && r.y >= 0 && r.x + r.width <= screenWidth && r.y + r.height <= screenHeight;
+  };
+  ASSERT_TRUE(waitFor(
+      [&] {
+        last = std::exchange(icon, tray.iconOf("Sorella"));
+        return icon && last && *icon == *last && onScreen(*icon);
+      },
+      120s))
+      << "no tray icon of the program on the screen: " << (icon ? str(*icon) : "none");
   const std::string cx = std::to_string(icon->x + icon->width / 2), cy = std::to_string(icon->y + icon->height / 2);
   EXPECT_FALSE(shownWindowSized(kFullWidth, kFullHeight)) << "a tray start shows no window";
 
