@@ -386,6 +386,12 @@ TEST(PulseLibraryIdle, AnOutputNobodyPlaysToSuspendsAndAPlayerWakesIt) {
       "module-remap-source source_name=kw_mic master=kw_chat.monitor source_properties='device.bus=usb "
       "device.vendor.id=0ecb device.product.id=1f46 device.bus_path=pci-0000:00:14.0-usb-0:1:1.2 "
       "device.description=Mic'";
+  // PipeWire's PulseAudio service has no such module, and its session
+  // manager here leaves the test's null sinks running however long they idle
+  // (seen: still IDLE after 25 s): no output ever suspends, so there is
+  // nothing the library could keep awake.
+  if (kwtest::pipeWireWanted())
+    GTEST_SKIP() << "PipeWire does not suspend the test's idle null sinks: nothing to keep awake";
   std::string why;
   if (!daemon.start({kPulseGame, kPulseChat, mic, "module-suspend-on-idle timeout=1"}, why))
     GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
