@@ -431,8 +431,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     std::memcpy(block.data(), queue.front(), queue.blockBytes());
     queue.pop();
     // Only blocks that carry sound are measured: the latency of silence is
-    // not heard (and the server's first reports on the recording of a sink
-    // nothing plays to are most of a second off).
+    // not heard.
     const bool sound = std::any_of(block.begin(), block.end(), [](float v) { return v != 0.0f; });
     // The block's last frame reached the host at `now` less what came after
     // it; against the frames recorded so far that is its lateness up to a
