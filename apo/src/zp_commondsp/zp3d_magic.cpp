@@ -49,23 +49,30 @@ void ChannelInterleaver::run(const std::vector<float>* buffers, uint32_t buffers
 
 void PeakLimiter::prepare(uint32_t sampleRate) {
   release_ = std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)));
-  gain_ = 1.0f;
+  reduction_ = 0.0f;
 }
 
 void PeakLimiter::process(float* left, float* right, uint32_t frames) {
-  float g = gain_;
+  // The reduction (one less the gain) decays, not the gain: 1 - (1 - g) * r
+  // rounded to a float stops moving once the product rounds back to 1 - g,
+  // about 1.4e-4 below unity with this release, and the gain never got back.
+  float d = reduction_;
   for (uint32_t k = 0; k < frames; ++k) {
     const float peak = std::max(std::fabs(left[k]), std::fabs(right[k]));
     // The recovering gain, unless this sample needs less.
-    g = 1.0f - (1.0f - g) * release_;
-    if (peak * g > kCeiling) g = kCeiling / peak;
+    d *= release_;
+    float g = 1.0f - d;
+    if (peak * g > kCeiling) {
+      g = kCeiling / peak;
+      d = 1.0f - g;
+    }
     if (g < 1.0f) {
       left[k] *= g;
       right[k] *= g;
     }
   }
   // Back at unity within a float's resolution: stop multiplying.
-  gain_ = g >= 0.99999994f ? 1.0f : g;
+  reduction_ = 1.0f - d >= 1.0f ? 0.0f : d;
 }
 
 std::vector<float> ZP3DMagic::loudspeakerAzimuths(uint32_t layout) {

@@ -77,13 +77,13 @@ class PeakLimiter {
   static constexpr float kReleaseSeconds = 0.1f;
 
   void prepare(uint32_t sampleRate);
-  void reset() { gain_ = 1.0f; }
+  void reset() { reduction_ = 0.0f; }
   void process(float* left, float* right, uint32_t frames);
-  float gain() const { return gain_; }
+  float gain() const { return 1.0f - reduction_; }
 
  private:
-  float gain_ = 1.0f;
-  float release_ = 0.0f;  // per-sample factor of the distance to unity gain
+  float reduction_ = 0.0f;  // one less the gain
+  float release_ = 0.0f;    // per-sample factor of the reduction
 };
 
 class ZP3DMagic : public IVelmora3D {

@@ -316,9 +316,10 @@ class LivePathAgainstService : public LivePath {
 };
 
 TEST_F(LivePathAgainstService, ThreeDChosenInAClientAndTheTrackersTurnAreHeardAsRendered) {
-  // Quiet enough that the engine's peak limiter never acts: its gain carries
-  // over from one burst to the next, since the server hands the host no
-  // blocks while nothing plays, whereas the renderer starts at unity gain.
+  // Quiet enough that the engine's peak limiter never acts: once it has, its
+  // gain takes a second or two to come back exactly to unity, so the start of
+  // the next burst would depend on how long ago the last one ended, whereas
+  // the renderer's limiter starts at unity.
   writeInput(0.1f);
   std::string stats;
   const Wav still = render({"--head-preset", "1", "--stats"}, "still.wav", &stats);

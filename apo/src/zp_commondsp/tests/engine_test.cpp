@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "apo/src/zp_commondsp/zp3d_magic.h"
 #include "engine_fixture.h"
@@ -428,6 +429,35 @@ TEST(DistanceAttenuation, ModelsAndRamps) {
   unknown.apply(1.5f, buffer.data(), buffer.size());
   EXPECT_FLOAT_EQ(unknown.gain, 0.3f);
   EXPECT_FLOAT_EQ(buffer[9], 0.3f);  // steady gain other than 1 scales the block
+}
+
+TEST(PeakLimiter, ComesBackToUnityGainAfterItActed) {
+  // However deep it cut, two seconds below the ceiling (twenty release times)
+  // bring the gain back to exactly one: quiet sound after it passes untouched,
+  // as it does through a limiter that never acted.
+  for (const float peak : {1.0f, 1.2f, 2.0f, 8.0f}) {
+    SCOPED_TRACE(peak);
+    PeakLimiter limiter;
+    limiter.prepare(48000);
+    std::vector<float> left(480, 0.0f), right(480, 0.0f);
+    left[100] = peak;
+    limiter.process(left.data(), right.data(), 480);
+    EXPECT_LE(left[100], PeakLimiter::kCeiling);
+    EXPECT_LT(limiter.gain(), 1.0f);
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    for (int block = 0; block < 200; ++block) {
+      for (size_t i = 0; i < 480; ++i) left[i] = right[i] = d(gen);
+      limiter.process(left.data(), right.data(), 480);
+    }
+    EXPECT_EQ(limiter.gain(), 1.0f);
+    std::vector<float> quiet(480), l(480), r(480);
+    for (float& v : quiet) v = d(gen);
+    l = r = quiet;
+    limiter.process(l.data(), r.data(), 480);
+    EXPECT_EQ(l, quiet);
+    EXPECT_EQ(r, quiet);
+  }
 }
 
 }  // namespace
