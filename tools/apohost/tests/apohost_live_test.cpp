@@ -173,6 +173,11 @@ class LivePath : public kwtest::PrivatePulseDaemon {
   // further behind and records gaps or nothing; the threads of the live path
   // still run in the bypass test. `stats`: what zp3d-render --stats printed.
   void skipUnlessFastEnough(const std::string& stats) {
+#if defined(__SANITIZE_THREAD__)
+    // Seen here: at PipeWire's graph period the host stalled for so long that
+    // it dropped more blocks than it played, in every attempt.
+    if (kwtest::pipeWireWanted()) GTEST_SKIP() << "ThreadSanitizer's build renders 3D too slowly for PipeWire's graph";
+#endif
     const size_t factorAt = stats.find("real-time factor ");
     ASSERT_NE(factorAt, std::string::npos) << stats;
     const double factor = std::atof(stats.c_str() + factorAt + 17);
