@@ -5,18 +5,18 @@
     <name>ActivationStatusDialog</name>
     <message>
         <source>PLEASE WAIT</source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ PATIENTER</translation>
     </message>
 </context>
 <context>
     <name>BatteryIndicator</name>
     <message>
         <source>BATTERY LOW</source>
-        <translation type="unfinished"></translation>
+        <translation>BATTERIE FAIBLE</translation>
     </message>
     <message>
         <source>BATTERY %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>BATTERIE %1&#xa0;%</translation>
     </message>
 </context>
 <context>
@@ -24,552 +24,583 @@
     <message>
         <source>UNPLUG THE BOOM MIC AND
 PLUG IN THE CALIBRATION MIC</source>
-        <translation type="unfinished"></translation>
+        <translation>DÉBRANCHEZ LE MICRO À PERCHE ET
+BRANCHEZ LE MICRO DE CALIBRAGE</translation>
     </message>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>PLACEZ LE MICRO DE CALIBRAGE DANS VOTRE OREILLE GAUCHE*
+ET ATTENDEZ QU&apos;UN NIVEAU DE BRUIT CORRECT SOIT DÉTECTÉ</translation>
     </message>
     <message>
         <source>ANALYZING</source>
-        <translation type="unfinished"></translation>
+        <translation>ANALYSE EN COURS</translation>
     </message>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>PLACEZ LE MICRO DE CALIBRAGE DANS VOTRE OREILLE DROITE*
+ET ATTENDEZ QU&apos;UN NIVEAU DE BRUIT CORRECT SOIT DÉTECTÉ</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
 PLUG BACK THE BOOM MIC</source>
-        <translation type="unfinished"></translation>
+        <translation>RETIREZ LE MICRO DE CALIBRAGE ET
+REBRANCHEZ LE MICRO À PERCHE</translation>
     </message>
     <message>
         <source>VERIFY THE QUALITY OF THE NEW CALIBRATION</source>
-        <translation type="unfinished"></translation>
+        <translation>VÉRIFIEZ LA QUALITÉ DU NOUVEAU CALIBRAGE</translation>
     </message>
     <message>
         <source>PRESS NEXT WHEN READY</source>
-        <translation type="unfinished"></translation>
+        <translation>APPUYEZ SUR SUIVANT QUAND VOUS ÊTES PRÊT</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
-        <translation type="unfinished"></translation>
+        <translation>*INSÉREZ-LE CONFORTABLEMENT, COMME UN BOUCHON D&apos;OREILLE</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>APPUYEZ SUR ACCEPTER POUR ENREGISTRER LE NOUVEAU CALIBRAGE</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
-        <translation type="unfinished"></translation>
+        <translation>CALIBRAGE DU SON SPATIAL</translation>
     </message>
     <message>
         <source>REQUIRED ACTION:</source>
-        <translation type="unfinished"></translation>
+        <translation>ACTION REQUISE&#xa0;:</translation>
     </message>
     <message>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
-        <translation type="unfinished"></translation>
+        <translation>LA MESURE A ÉCHOUÉ. VÉRIFIEZ LE MICRO DE CALIBRAGE
+ET APPUYEZ SUR SUIVANT POUR MESURER À NOUVEAU</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NIVEAU DU MICRO</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>SUIVANT &gt;</translation>
     </message>
     <message>
         <source>TEST</source>
-        <translation type="unfinished"></translation>
+        <translation>TEST</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation type="unfinished"></translation>
+        <translation>REJETER</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>ACCEPTER &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>
-        <translation type="unfinished"></translation>
+        <translation>ARRÊTER LE CALIBRAGE&#xa0;?</translation>
     </message>
     <message>
         <source>ALL PROGRESS WILL BE LOST AND NO OPTION WILL BE SAVED</source>
-        <translation type="unfinished"></translation>
+        <translation>TOUTE LA PROGRESSION SERA PERDUE ET AUCUNE OPTION NE SERA ENREGISTRÉE</translation>
     </message>
     <message>
         <source>YES</source>
-        <translation type="unfinished"></translation>
+        <translation>OUI</translation>
     </message>
     <message>
         <source>NO</source>
-        <translation type="unfinished"></translation>
+        <translation>NON</translation>
     </message>
 </context>
 <context>
     <name>ChanIDAnimPrev</name>
     <message>
         <source>CENTER</source>
-        <translation type="unfinished"></translation>
+        <translation>CENTRE</translation>
     </message>
     <message>
         <source>RIGHT</source>
-        <translation type="unfinished"></translation>
+        <translation>DROITE</translation>
     </message>
     <message>
         <source>RIGHT SIDE 
 SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+LATÉRAL DROIT</translation>
     </message>
     <message>
         <source>RIGHT REAR 
 SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+ARRIÈRE DROIT</translation>
     </message>
     <message>
         <source>LEFT REAR 
  SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+ ARRIÈRE GAUCHE</translation>
     </message>
     <message>
         <source>LEFT SIDE 
  SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+ LATÉRAL GAUCHE</translation>
     </message>
     <message>
         <source>LEFT</source>
-        <translation type="unfinished"></translation>
+        <translation>GAUCHE</translation>
     </message>
 </context>
 <context>
     <name>ComingSoonDialog</name>
     <message>
         <source>COMING SOON...</source>
-        <translation type="unfinished"></translation>
+        <translation>BIENTÔT DISPONIBLE...</translation>
     </message>
     <message>
         <source>CHECK OUT %1</source>
-        <translation type="unfinished"></translation>
+        <translation>DÉCOUVREZ %1</translation>
     </message>
 </context>
 <context>
     <name>CompactWindow</name>
     <message>
         <source>KAV Velmorine</source>
-        <translation type="unfinished"></translation>
+        <translation>KAV Velmorine</translation>
     </message>
     <message>
         <source>CONNECTED VIA USB</source>
-        <translation type="unfinished"></translation>
+        <translation>CONNECTÉ EN USB</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉCLAIRAGE</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NIVEAU DU MICRO</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation type="unfinished"></translation>
+        <translation>VOLUME DU MICRO</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>LE MICROPHONE EST COUPÉ</translation>
     </message>
     <message>
         <source>INSERT THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>INSÉREZ LE MICRO À PERCHE
+OU
+APPUYEZ SUR LE BOUTON MUET
+DU CASQUE</translation>
     </message>
     <message>
         <source>LOWER THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>ABAISSEZ LE MICRO À PERCHE
+OU
+APPUYEZ SUR LE BOUTON MUET
+DU CASQUE</translation>
     </message>
 </context>
 <context>
     <name>DefaultDeviceWarning</name>
     <message>
         <source>YOUR VELMORA DEVICE IS NOT CONFIGURED CORRECTLY.</source>
-        <translation type="unfinished"></translation>
+        <translation>VOTRE APPAREIL VELMORA N&apos;EST PAS CORRECTEMENT CONFIGURÉ.</translation>
     </message>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
  THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation type="unfinished"></translation>
+        <translation>DANS LES PARAMÈTRES AUDIO DE WINDOWS, DÉFINISSEZ LE PÉRIPHÉRIQUE GAME COMME PÉRIPHÉRIQUE PAR DÉFAUT ET
+ LE PÉRIPHÉRIQUE CHAT COMME PÉRIPHÉRIQUE DE COMMUNICATION PAR DÉFAUT.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>DisconnectedErrorView</name>
     <message>
         <source>NO CONNECTION BETWEEN HEADPHONES AND DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>AUCUNE CONNEXION ENTRE LE CASQUE ET LE DONGLE</translation>
     </message>
     <message>
         <source>HEADPHONES NOT FOUND!</source>
-        <translation type="unfinished"></translation>
+        <translation>CASQUE INTROUVABLE&#xa0;!</translation>
     </message>
     <message>
         <source>THE DONGLE IS CONNECTED TO THE COMPUTER BUT
 THE HEADPHONES ARE TURNED OFF OR NOT PAIRED</source>
-        <translation type="unfinished"></translation>
+        <translation>LE DONGLE EST CONNECTÉ À L&apos;ORDINATEUR, MAIS
+LE CASQUE EST ÉTEINT OU NON APPAIRÉ</translation>
     </message>
     <message>
         <source>PLEASE MAKE SURE YOUR DEVICE IS CONNECTED
 TO THE PC VIA USB CABLE OR DONGLE.</source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ VÉRIFIER QUE VOTRE APPAREIL EST CONNECTÉ
+AU PC PAR CÂBLE USB OU PAR LE DONGLE.</translation>
     </message>
     <message>
         <source>NEED HELP?</source>
-        <translation type="unfinished"></translation>
+        <translation>BESOIN D&apos;AIDE&#xa0;?</translation>
     </message>
     <message>
         <source>TO PAIR THE HEADPHONES WITH THE DONGLE AGAIN, HOLD THE DONGLE&apos;S BUTTON UNTIL ITS LIGHT BLINKS FASTER, THEN PUSH THE HEADPHONES&apos; POWER SWITCH BEYOND THE ON POSITION UNTIL A TONE SOUNDS. PAIRING TAKES A FEW SECONDS.</source>
-        <translation type="unfinished"></translation>
+        <translation>POUR APPAIRER À NOUVEAU LE CASQUE AVEC LE DONGLE, MAINTENEZ LE BOUTON DU DONGLE ENFONCÉ JUSQU&apos;À CE QUE SON VOYANT CLIGNOTE PLUS VITE, PUIS POUSSEZ L&apos;INTERRUPTEUR DU CASQUE AU-DELÀ DE LA POSITION ON JUSQU&apos;À ENTENDRE UN SIGNAL SONORE. L&apos;APPAIRAGE PREND QUELQUES SECONDES.</translation>
     </message>
     <message>
         <source>IF THE HEADPHONES STOPPED WORKING AFTER AN UPDATE, CONNECT THEM WITH THE USB CABLE INSTEAD OF THE DONGLE: THIS STARTS THE RECOVERY PROCEDURE.</source>
-        <translation type="unfinished"></translation>
+        <translation>SI LE CASQUE NE FONCTIONNE PLUS APRÈS UNE MISE À JOUR, BRANCHEZ-LE AVEC LE CÂBLE USB AU LIEU DU DONGLE&#xa0;: CELA LANCE LA PROCÉDURE DE RÉCUPÉRATION.</translation>
     </message>
 </context>
 <context>
     <name>EqualizerSlider</name>
     <message>
         <source>Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>Hz</translation>
     </message>
 </context>
 <context>
     <name>EqualizerView</name>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
 </context>
 <context>
     <name>FactoryResetWarning</name>
     <message>
         <source>RESTORE FACTORY SETTINGS?</source>
-        <translation type="unfinished"></translation>
+        <translation>RESTAURER LES PARAMÈTRES D&apos;USINE&#xa0;?</translation>
     </message>
     <message>
         <source>ALL STORED PROFILES AND PRESETS WILL BE ERASED
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>TOUS LES PROFILS ET PRÉRÉGLAGES ENREGISTRÉS SERONT EFFACÉS
+
+</translation>
     </message>
     <message>
         <source>YES</source>
-        <translation type="unfinished"></translation>
+        <translation>OUI</translation>
     </message>
     <message>
         <source>NO</source>
-        <translation type="unfinished"></translation>
+        <translation>NON</translation>
     </message>
 </context>
 <context>
     <name>FirmwareUpdateController</name>
     <message>
         <source>CAN&apos;T GET POWER STATUS</source>
-        <translation type="unfinished"></translation>
+        <translation>IMPOSSIBLE DE LIRE L&apos;ÉTAT DE L&apos;ALIMENTATION</translation>
     </message>
     <message>
         <source>DOWNLOAD ERROR</source>
-        <translation type="unfinished"></translation>
+        <translation>ERREUR DE TÉLÉCHARGEMENT</translation>
     </message>
     <message>
         <source>UPDATE NOT STARTED</source>
-        <translation type="unfinished"></translation>
+        <translation>MISE À JOUR NON DÉMARRÉE</translation>
     </message>
     <message>
         <source>CAN&apos;T START UPDATE ENGINE</source>
-        <translation type="unfinished"></translation>
+        <translation>IMPOSSIBLE DE DÉMARRER LE MODULE DE MISE À JOUR</translation>
     </message>
     <message>
         <source>DEVICE WAS DISCONNECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;APPAREIL A ÉTÉ DÉCONNECTÉ</translation>
     </message>
     <message>
         <source>HEADPHONES ARE NOT FOUND</source>
-        <translation type="unfinished"></translation>
+        <translation>CASQUE INTROUVABLE</translation>
     </message>
 </context>
 <context>
     <name>FirmwareUpdateWizard</name>
     <message>
         <source>DO NOT DISCONNECT THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>NE DÉBRANCHEZ PAS LE CASQUE</translation>
     </message>
     <message>
         <source>PLEASE MAKE SURE THAT THE HEADPHONES STAY CONNECTED TO
 YOUR COMPUTER UNTIL THE END OF THE INSTALLATION PROCESS.
 INTERNET CONNECTION IS REQUIRED.</source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ VOUS ASSURER QUE LE CASQUE RESTE CONNECTÉ À
+VOTRE ORDINATEUR JUSQU&apos;À LA FIN DE L&apos;INSTALLATION.
+UNE CONNEXION INTERNET EST NÉCESSAIRE.</translation>
     </message>
     <message>
         <source>START</source>
-        <translation type="unfinished"></translation>
+        <translation>DÉMARRER</translation>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation type="unfinished"></translation>
+        <translation>ANNULER</translation>
     </message>
     <message>
         <source>HEADPHONES FIRMWARE UPDATE PROCESS</source>
-        <translation type="unfinished"></translation>
+        <translation>MISE À JOUR DU FIRMWARE DU CASQUE</translation>
     </message>
     <message>
         <source>THIS PROCESS REQUIRES AT LEAST 25% OF COMPUTER BATTERY
 OR CONSTANT CONNECTION TO A POWER SOURCE</source>
-        <translation type="unfinished"></translation>
+        <translation>CETTE OPÉRATION NÉCESSITE AU MOINS 25&#xa0;% DE BATTERIE SUR L&apos;ORDINATEUR
+OU UN BRANCHEMENT PERMANENT SUR SECTEUR</translation>
     </message>
     <message>
         <source>DOWNLOADING FIRMWARE UPDATE </source>
-        <translation type="unfinished"></translation>
+        <translation>TÉLÉCHARGEMENT DE LA MISE À JOUR DU FIRMWARE </translation>
     </message>
     <message>
         <source>DO NOT DISCONNECT WIRELESS DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>NE DÉBRANCHEZ PAS LE DONGLE SANS FIL</translation>
     </message>
     <message>
         <source>INSTALLING WIRELESS DONGLE FIRMWARE UPDATE </source>
-        <translation type="unfinished"></translation>
+        <translation>INSTALLATION DE LA MISE À JOUR DU FIRMWARE DU DONGLE SANS FIL </translation>
     </message>
     <message>
         <source>CONNECT USB CABLE BETWEEN THE HEADPHONES AND THIS COMPUTER</source>
-        <translation type="unfinished"></translation>
+        <translation>BRANCHEZ LE CÂBLE USB ENTRE LE CASQUE ET CET ORDINATEUR</translation>
     </message>
     <message>
         <source>NEXT</source>
-        <translation type="unfinished"></translation>
+        <translation>SUIVANT</translation>
     </message>
     <message>
         <source>INSTALLING FIRMWARE UPDATE </source>
-        <translation type="unfinished"></translation>
+        <translation>INSTALLATION DE LA MISE À JOUR DU FIRMWARE </translation>
     </message>
     <message>
         <source>WAITING FOR THE HEADPHONES TO BE DISCONNECTED...</source>
-        <translation type="unfinished"></translation>
+        <translation>EN ATTENTE DE LA DÉCONNEXION DU CASQUE...</translation>
     </message>
     <message>
         <source>DISCONNECT THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>DÉBRANCHEZ LE CASQUE</translation>
     </message>
     <message>
         <source>WAITING FOR THE DONGLE TO BE CONNECTED...</source>
-        <translation type="unfinished"></translation>
+        <translation>EN ATTENTE DE LA CONNEXION DU DONGLE...</translation>
     </message>
     <message>
         <source>PLUG IN WIRELESS DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>BRANCHEZ LE DONGLE SANS FIL</translation>
     </message>
     <message>
         <source>WAITING FOR WIRELESS CONNECTION...</source>
-        <translation type="unfinished"></translation>
+        <translation>EN ATTENTE DE LA CONNEXION SANS FIL...</translation>
     </message>
     <message>
         <source>TURN THE HEADPHONES OFF AND ON, THEN PAIR THEM WITH THE DONGLE:
 PRESS THE BUTTON ON THE DONGLE AND HOLD IT UNTIL THE LED STARTS BLINKING FASTER, THEN SHIFT
 THE POWER SWITCH ON THE HEADSET BEYOND THE ON POSITION AND HOLD IT UNTIL YOU HEAR A TONE.
 THE HEADSET WILL PAIR WITH THE DONGLE IN A FEW SECONDS.</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉTEIGNEZ PUIS RALLUMEZ LE CASQUE, PUIS APPAIREZ-LE AVEC LE DONGLE&#xa0;:
+MAINTENEZ LE BOUTON DU DONGLE ENFONCÉ JUSQU&apos;À CE QUE LE VOYANT CLIGNOTE PLUS VITE, PUIS POUSSEZ
+L&apos;INTERRUPTEUR DU CASQUE AU-DELÀ DE LA POSITION ON ET MAINTENEZ-LE JUSQU&apos;À ENTENDRE UN SIGNAL SONORE.
+LE CASQUE S&apos;APPAIRERA AVEC LE DONGLE EN QUELQUES SECONDES.</translation>
     </message>
     <message>
         <source>WAITING FOR THE HEADPHONES TO BE CONNECTED...</source>
-        <translation type="unfinished"></translation>
+        <translation>EN ATTENTE DE LA CONNEXION DU CASQUE...</translation>
     </message>
     <message>
         <source>HEADPHONES WILL NOW BE RECONNECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>LE CASQUE VA MAINTENANT ÊTRE RECONNECTÉ</translation>
     </message>
     <message>
         <source>FIRMWARE UPDATE SUCCESSFUL!</source>
-        <translation type="unfinished"></translation>
+        <translation>MISE À JOUR DU FIRMWARE RÉUSSIE&#xa0;!</translation>
     </message>
     <message>
         <source>DONE</source>
-        <translation type="unfinished"></translation>
+        <translation>TERMINÉ</translation>
     </message>
     <message>
         <source>A NEW SOFTWARE FOR YOUR DEVICE IS AVAILABLE</source>
-        <translation type="unfinished"></translation>
+        <translation>UN NOUVEAU LOGICIEL EST DISPONIBLE POUR VOTRE APPAREIL</translation>
     </message>
     <message>
         <source>THE LATEST UPDATE OF YOUR DEVICE WAS UNSUCCESSFUL</source>
-        <translation type="unfinished"></translation>
+        <translation>LA DERNIÈRE MISE À JOUR DE VOTRE APPAREIL A ÉCHOUÉ</translation>
     </message>
     <message>
         <source>PLEASE UPDATE YOUR DEVICE TO IMPROVE ITS STABILITY AND GET THE LATEST FEATURES
 </source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ METTRE À JOUR VOTRE APPAREIL POUR AMÉLIORER SA STABILITÉ ET PROFITER DES DERNIÈRES FONCTIONNALITÉS
+</translation>
     </message>
     <message>
         <source>PLEASE REPEAT THE UPDATE TO ENSURE THAT YOUR DEVICE IS FULLY FUNCTIONAL.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ RECOMMENCER LA MISE À JOUR POUR QUE VOTRE APPAREIL SOIT PLEINEMENT FONCTIONNEL.
+</translation>
     </message>
     <message>
         <source>UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>METTRE À JOUR</translation>
     </message>
     <message>
         <source>THE FIRMWARE OF YOUR DEVICE SEEMS TO BE DAMAGED</source>
-        <translation type="unfinished"></translation>
+        <translation>LE FIRMWARE DE VOTRE APPAREIL SEMBLE ENDOMMAGÉ</translation>
     </message>
     <message>
         <source>IT IS STRONGLY RECOMMENDED TO UPDATE ITS FIRMWARE.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>IL EST FORTEMENT RECOMMANDÉ DE METTRE À JOUR SON FIRMWARE.
+</translation>
     </message>
     <message>
         <source>PLEASE SELECT YOUR HEADPHONES&apos; MODEL</source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ SÉLECTIONNER LE MODÈLE DE VOTRE CASQUE</translation>
     </message>
     <message>
         <source>PLEASE DISCONNECT THE USB CABLE FROM THE PC,
 THEN CONNECT ONE END OF THE AUX AUDIO CABLE TO THE 3.5MM SOCKET OF THE HEADSET,
 LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ DÉBRANCHER LE CÂBLE USB DU PC,
+PUIS BRANCHER UNE EXTRÉMITÉ DU CÂBLE AUDIO AUX SUR LA PRISE 3,5 MM DU CASQUE,
+EN LAISSANT L&apos;AUTRE EXTRÉMITÉ LIBRE, ET ENFIN REBRANCHER LE CÂBLE USB AU PC.</translation>
     </message>
     <message>
         <source>UPDATE ERROR</source>
-        <translation type="unfinished"></translation>
+        <translation>ERREUR DE MISE À JOUR</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>FullWindow</name>
     <message>
         <source>KAV Velmorine</source>
-        <translation type="unfinished"></translation>
+        <translation>KAV Velmorine</translation>
     </message>
     <message>
         <source>EQUALIZER</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉGALISEUR</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉCLAIRAGE</translation>
     </message>
     <message>
         <source>SPATIAL SOUND</source>
         <comment>Layout</comment>
-        <translation type="unfinished"></translation>
+        <translation>SON SPATIAL</translation>
     </message>
     <message>
         <source>MICROPHONE</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROPHONE</translation>
     </message>
     <message>
         <source>SYSTEM SOFTWARE</source>
-        <translation type="unfinished"></translation>
+        <translation>LOGICIEL SYSTÈME</translation>
     </message>
     <message>
         <source>HELP</source>
-        <translation type="unfinished"></translation>
+        <translation>AIDE</translation>
     </message>
     <message>
         <source>RESTORING FACTORY SETTINGS...</source>
-        <translation type="unfinished"></translation>
+        <translation>RESTAURATION DES PARAMÈTRES D&apos;USINE...</translation>
     </message>
     <message>
         <source>PREPARING THE SOFTWARE...</source>
-        <translation type="unfinished"></translation>
+        <translation>PRÉPARATION DU LOGICIEL...</translation>
     </message>
     <message>
         <source>CONNECTED TO 2.4 GHZ</source>
-        <translation type="unfinished"></translation>
+        <translation>CONNECTÉ EN 2,4 GHZ</translation>
     </message>
     <message>
         <source>CONNECTED VIA USB</source>
-        <translation type="unfinished"></translation>
+        <translation>CONNECTÉ EN USB</translation>
     </message>
     <message>
         <source>DOWNLOAD FAILED!</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉCHEC DU TÉLÉCHARGEMENT&#xa0;!</translation>
     </message>
     <message>
         <source>PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.</source>
-        <translation type="unfinished"></translation>
+        <translation>VEUILLEZ VÉRIFIER VOTRE CONNEXION INTERNET ET RÉESSAYER.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>GameChatBalanceItem</name>
     <message>
         <source>GAME</source>
-        <translation type="unfinished"></translation>
+        <translation>JEU</translation>
     </message>
     <message>
         <source>CHAT</source>
-        <translation type="unfinished"></translation>
+        <translation>CHAT</translation>
     </message>
 </context>
 <context>
     <name>HeadTrackerSwitch</name>
     <message>
         <source>HEAD TRACKER</source>
-        <translation type="unfinished"></translation>
+        <translation>SUIVI DE TÊTE</translation>
     </message>
 </context>
 <context>
     <name>HelpView</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Prise en main</translation>
     </message>
     <message>
         <source>Equalizer</source>
-        <translation type="unfinished"></translation>
+        <translation>Égaliseur</translation>
     </message>
     <message>
         <source>Lighting</source>
-        <translation type="unfinished"></translation>
+        <translation>Éclairage</translation>
     </message>
     <message>
         <source>Spatial sound</source>
-        <translation type="unfinished"></translation>
+        <translation>Son spatial</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Microphone</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Système</translation>
     </message>
     <message>
         <source>Open Source</source>
-        <translation type="unfinished"></translation>
+        <translation>Open source</translation>
     </message>
     <message>
         <source>Tip: hold the headset&apos;s microphone-mute button for 5 seconds to turn the lighting on or off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Astuce&#xa0;: maintenez le bouton de coupure du micro du casque enfoncé pendant 5 secondes pour allumer ou éteindre l&apos;éclairage.</translation>
     </message>
     <message>
         <source>In basic mode, choose a lighting preset from the drop-down list. In advanced mode, choose the zone, the tempo and the effect, and set the colours on the effects bar with the colour wheel.</source>
-        <translation type="unfinished"></translation>
+        <translation>En mode de base, choisissez un préréglage d&apos;éclairage dans la liste déroulante. En mode avancé, choisissez la zone, le tempo et l&apos;effet, puis réglez les couleurs sur la barre d&apos;effets avec la roue chromatique.</translation>
     </message>
     <message>
         <source>This application lets you choose the surround settings, test your microphone and keep separate user profiles, each with its own equalizer and lighting presets.
@@ -577,184 +608,199 @@ LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE 
 The headset&apos;s information is shown at the top of the window; the sections are listed on the left.
 
 The FAQ and User Manual buttons lead to more information.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cette application vous permet de choisir les réglages surround, de tester votre micro et de gérer des profils utilisateur distincts, chacun avec ses propres préréglages d&apos;égaliseur et d&apos;éclairage.
+
+Les informations du casque s&apos;affichent en haut de la fenêtre&#xa0;; les sections sont listées à gauche.
+
+Les boutons FAQ et Manuel d&apos;utilisation mènent à plus d&apos;informations.</translation>
     </message>
     <message>
         <source>Set the equalizer bands by hand, or take one of the predefined gaming presets and adjust it to your taste.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglez les bandes de l&apos;égaliseur à la main, ou prenez l&apos;un des préréglages de jeu prédéfinis et adaptez-le à votre goût.</translation>
     </message>
     <message>
         <source>The headset has one lighting zone: the logo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le casque possède une zone d&apos;éclairage&#xa0;: le logo.</translation>
     </message>
     <message>
         <source>The headset has two lighting zones: the logo and the ring.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le casque possède deux zones d&apos;éclairage&#xa0;: le logo et l&apos;anneau.</translation>
     </message>
     <message>
         <source>The headset has three lighting zones: the logo, the ring and the notch.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le casque possède trois zones d&apos;éclairage&#xa0;: le logo, l&apos;anneau et l&apos;encoche.</translation>
     </message>
     <message>
         <source>Virtual surround places the sound around you. In basic mode choose a small, medium or large head size; in advanced mode set your exact head diameter and height. Try it with the channel identification demo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le surround virtuel place le son tout autour de vous. En mode de base, choisissez une taille de tête petite, moyenne ou grande&#xa0;; en mode avancé, indiquez le diamètre exact de votre tête et votre taille. Essayez-le avec la démo d&apos;identification des canaux.</translation>
     </message>
     <message>
         <source>Virtual surround places the sound around you. In basic mode choose a small, medium or large head size; in advanced mode set your exact head diameter and height. Try it with the channel identification demo.
 
 You can choose between Ambivel, the suite&apos;s own surround mode, and DTS Headphone X: V2.0. RESET SETTINGS brings back the default sizes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le surround virtuel place le son tout autour de vous. En mode de base, choisissez une taille de tête petite, moyenne ou grande&#xa0;; en mode avancé, indiquez le diamètre exact de votre tête et votre taille. Essayez-le avec la démo d&apos;identification des canaux.
+
+Vous pouvez choisir entre Ambivel, le mode surround propre à la suite, et DTS Headphone X: V2.0. Le bouton RÉTABLIR LES RÉGLAGES remet les tailles par défaut.</translation>
     </message>
     <message>
         <source>Orbivel is a 360-degree spatial sound that follows your head with the headset&apos;s head tracker. Set your head size, and calibrate it to your ears with the ear calibration.
 
 To re-center the head tracker, press the RE-CENTER button in the window and click anywhere while looking at the bullseye; or press the re-center button on the ear cup while facing your primary monitor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Orbivel est un son spatial à 360 degrés qui suit votre tête grâce au suivi de tête du casque. Réglez la taille de votre tête et adaptez le son à vos oreilles avec le calibrage auditif.
+
+Pour recentrer le suivi de tête, appuyez sur le bouton RECENTRER dans la fenêtre et cliquez n&apos;importe où en regardant la cible&#xa0;; ou appuyez sur le bouton de recentrage de l&apos;oreillette en faisant face à votre écran principal.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglez le volume du microphone avec le curseur VOLUME DU MICRO.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
 
 The microphone mutes when it is raised (a red light shows that it is muted) and with the mute button on the left ear cup.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglez le volume du microphone et le retour micro, qui vous permet d&apos;entendre votre propre voix.
+
+Le microphone se coupe lorsqu&apos;il est relevé (un voyant rouge indique qu&apos;il est coupé) et avec le bouton muet de l&apos;oreillette gauche.</translation>
     </message>
     <message>
         <source>Test your microphone and set its volume and the side tone, which lets you hear your own voice.
 
 The microphone mutes when it is raised (a red light shows that it is muted) and with the mute button on the left ear cup.</source>
-        <translation type="unfinished"></translation>
+        <translation>Testez votre microphone et réglez son volume et le retour micro, qui vous permet d&apos;entendre votre propre voix.
+
+Le microphone se coupe lorsqu&apos;il est relevé (un voyant rouge indique qu&apos;il est coupé) et avec le bouton muet de l&apos;oreillette gauche.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglez le volume du microphone et le retour micro, qui vous permet d&apos;entendre votre propre voix.</translation>
     </message>
     <message>
         <source>Keep the software up to date: the SYSTEM SOFTWARE section checks for a new version and installs it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Maintenez le logiciel à jour&#xa0;: la section LOGICIEL SYSTÈME recherche une nouvelle version et l&apos;installe.</translation>
     </message>
     <message>
         <source>Keep the software and the headset&apos;s firmware up to date: the SYSTEM SOFTWARE section checks for new versions and installs them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Maintenez à jour le logiciel et le firmware du casque&#xa0;: la section LOGICIEL SYSTÈME recherche les nouvelles versions et les installe.</translation>
     </message>
     <message>
         <source>This application uses the following open source components:</source>
-        <translation type="unfinished"></translation>
+        <translation>Cette application utilise les composants open source suivants&#xa0;:</translation>
     </message>
     <message>
         <source>FAQ</source>
-        <translation type="unfinished"></translation>
+        <translation>FAQ</translation>
     </message>
     <message>
         <source>User Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Manuel d&apos;utilisation</translation>
     </message>
 </context>
 <context>
     <name>LightEffectColorPicker</name>
     <message>
         <source>Edit?</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier&#xa0;?</translation>
     </message>
 </context>
 <context>
     <name>LightEffectRuler</name>
     <message>
         <source>SECONDS</source>
-        <translation type="unfinished"></translation>
+        <translation>SECONDES</translation>
     </message>
     <message>
         <source>TEMPO</source>
-        <translation type="unfinished"></translation>
+        <translation>TEMPO</translation>
     </message>
 </context>
 <context>
     <name>LightingSettingsItem</name>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>COULEUR</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>G</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>EFFECT</source>
-        <translation type="unfinished"></translation>
+        <translation>EFFET</translation>
     </message>
 </context>
 <context>
     <name>LightingView</name>
     <message>
         <source>LOGO</source>
-        <translation type="unfinished"></translation>
+        <translation>LOGO</translation>
     </message>
     <message>
         <source>RING</source>
-        <translation type="unfinished"></translation>
+        <translation>ANNEAU</translation>
     </message>
     <message>
         <source>NOTCH</source>
-        <translation type="unfinished"></translation>
+        <translation>ENCOCHE</translation>
     </message>
     <message>
         <source>ON</source>
-        <translation type="unfinished"></translation>
+        <translation>ALLUMÉ</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉTEINT</translation>
     </message>
     <message>
         <source>THE HEADPHONES LIGHTING IS OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;ÉCLAIRAGE DU CASQUE EST ÉTEINT</translation>
     </message>
     <message>
         <source>ADVANCED MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>MODE AVANCÉ</translation>
     </message>
     <message>
         <source>SYNC ALL LIGHTS</source>
-        <translation type="unfinished"></translation>
+        <translation>SYNCHRONISER LES ÉCLAIRAGES</translation>
     </message>
 </context>
 <context>
     <name>MicrophoneIndicator</name>
     <message>
         <source>MICROPHONE MUTED</source>
-        <translation type="unfinished"></translation>
+        <translation>MICRO COUPÉ</translation>
     </message>
     <message>
         <source>MICROPHONE</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROPHONE</translation>
     </message>
 </context>
 <context>
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>MICRO COUPÉ</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation type="unfinished"></translation>
+        <translation>MICRO ACTIVÉ</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
 
 
 UNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>VOTRE MICROPHONE EST COUPÉ
+
+
+RÉACTIVEZ VOTRE MICROPHONE DANS LES PARAMÈTRES DE SON DE WINDOWS</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF
@@ -764,7 +810,13 @@ INSERT THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>LE MICROPHONE EST COUPÉ
+
+
+INSÉREZ LE MICRO À PERCHE
+OU
+APPUYEZ SUR LE BOUTON MUET
+DU CASQUE</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF
@@ -774,78 +826,84 @@ LOWER THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>LE MICROPHONE EST COUPÉ
+
+
+ABAISSEZ LE MICRO À PERCHE
+OU
+APPUYEZ SUR LE BOUTON MUET
+DU CASQUE</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NIVEAU DU MICRO</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation type="unfinished"></translation>
+        <translation>VOLUME DU MICRO</translation>
     </message>
     <message>
         <source>SIDETONE</source>
-        <translation type="unfinished"></translation>
+        <translation>RETOUR MICRO</translation>
     </message>
     <message>
         <source>ACTIVE NOISE CANCELLATION (ANC) / CLARIVO (CV) WILL BE SWITCHED OFF WHEN SIDETONE IS ACTIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>LA RÉDUCTION ACTIVE DU BRUIT (ANC) / CLARIVO (CV) SERA DÉSACTIVÉE LORSQUE LE RETOUR MICRO EST ACTIF</translation>
     </message>
     <message>
         <source>RESET MIC SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>RÉINITIALISER LE MICRO</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>NOT FOUND</source>
-        <translation type="unfinished"></translation>
+        <translation>INTROUVABLE</translation>
     </message>
 </context>
 <context>
     <name>RecenterControlButton</name>
     <message>
         <source>RE-CENTER</source>
-        <translation type="unfinished"></translation>
+        <translation>RECENTRER</translation>
     </message>
 </context>
 <context>
     <name>RecenterModeWindow</name>
     <message>
         <source>RE-CENTER MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>MODE RECENTRAGE</translation>
     </message>
     <message>
         <source>LOOK AT THE BULLSEYE ON THE SELECTED SCREEN AND CLICK THE LEFT MOUSE BUTTON</source>
-        <translation type="unfinished"></translation>
+        <translation>REGARDEZ LA CIBLE SUR L&apos;ÉCRAN SÉLECTIONNÉ ET CLIQUEZ AVEC LE BOUTON GAUCHE DE LA SOURIS</translation>
     </message>
     <message>
         <source>TO ACHIEVE THE BEST RESULTS, PLEASE HOLD YOUR HEAD STRAIGHT.</source>
-        <translation type="unfinished"></translation>
+        <translation>POUR DE MEILLEURS RÉSULTATS, GARDEZ LA TÊTE DROITE.</translation>
     </message>
 </context>
 <context>
     <name>SectionPlaceholder</name>
     <message>
         <source>COMING SOON...</source>
-        <translation type="unfinished"></translation>
+        <translation>BIENTÔT DISPONIBLE...</translation>
     </message>
     <message>
         <source>THIS SECTION IS NOT AVAILABLE IN THIS VERSION.</source>
-        <translation type="unfinished"></translation>
+        <translation>CETTE SECTION N&apos;EST PAS DISPONIBLE DANS CETTE VERSION.</translation>
     </message>
 </context>
 <context>
     <name>SoftwareUpdateButton</name>
     <message>
         <source>VERSION: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>VERSION&#xa0;: %1</translation>
     </message>
     <message>
         <source>DOWNLOADING %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>TÉLÉCHARGÉ %1&#xa0;%</translation>
     </message>
 </context>
 <context>
@@ -853,52 +911,52 @@ ON THE HEADPHONES</source>
     <message>
         <source>SPATIAL SOUND</source>
         <comment>Toggle Button</comment>
-        <translation type="unfinished"></translation>
+        <translation>SON SPATIAL</translation>
     </message>
 </context>
 <context>
     <name>SplashWindow</name>
     <message>
         <source>KAV Velmorine</source>
-        <translation type="unfinished"></translation>
+        <translation>KAV Velmorine</translation>
     </message>
 </context>
 <context>
     <name>StateIcons</name>
     <message>
         <source>PAIRING</source>
-        <translation type="unfinished"></translation>
+        <translation>APPAIRAGE</translation>
     </message>
 </context>
 <context>
     <name>SurroundKAV3dView</name>
     <message>
         <source>ADVANCED MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>MODE AVANCÉ</translation>
     </message>
     <message>
         <source>HEAD DIAMETER</source>
-        <translation type="unfinished"></translation>
+        <translation>DIAMÈTRE DE LA TÊTE</translation>
     </message>
     <message>
         <source>BODY HEIGHT</source>
-        <translation type="unfinished"></translation>
+        <translation>TAILLE</translation>
     </message>
     <message>
         <source>CHANNEL ID (7.1)</source>
-        <translation type="unfinished"></translation>
+        <translation>ID DES CANAUX (7.1)</translation>
     </message>
     <message>
         <source>START CALIBRATION</source>
-        <translation type="unfinished"></translation>
+        <translation>LANCER LE CALIBRAGE</translation>
     </message>
     <message>
         <source>SPEECH CUES</source>
-        <translation type="unfinished"></translation>
+        <translation>INDICATIONS VOCALES</translation>
     </message>
     <message>
         <source>RESET SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>RÉTABLIR LES RÉGLAGES</translation>
     </message>
 </context>
 <context>
@@ -912,159 +970,168 @@ TO EXPERIENCE FULL
 IMMERSIVE AUDIO WITH OUR
 NEW 3D AUDIO
 VIRTUALIZATION TECHNOLOGY</source>
-        <translation type="unfinished"></translation>
+        <translation>LE CASQUE EST EN
+MODE STÉRÉO.
+
+SÉLECTIONNEZ %1 
+POUR PROFITER D&apos;UN SON
+PLEINEMENT IMMERSIF AVEC
+NOTRE NOUVELLE TECHNOLOGIE
+DE VIRTUALISATION AUDIO 3D</translation>
     </message>
 </context>
 <context>
     <name>SurroundView</name>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>DÉSACTIVÉ</translation>
     </message>
 </context>
 <context>
     <name>SystemButton</name>
     <message>
         <source>LATEST VERSION</source>
-        <translation type="unfinished"></translation>
+        <translation>DERNIÈRE VERSION</translation>
     </message>
     <message>
         <source>CHECK FOR UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>VÉRIFIER LES MISES À JOUR</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>RECHERCHE EN COURS...</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>
-        <translation type="unfinished"></translation>
+        <translation>ERREUR RÉSEAU</translation>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>INSTALLER LA MISE À JOUR</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>
-        <translation type="unfinished"></translation>
+        <translation>TÉLÉCHARGEMENT... </translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation type="unfinished"></translation>
+        <translation>TÉLÉCHARGEMENT ANNULÉ</translation>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation type="unfinished"></translation>
+        <translation>STOP</translation>
     </message>
 </context>
 <context>
     <name>SystemTrayIconProperty</name>
     <message>
         <source>A new version of the app is available. Please open the app and navigate to SYSTEM SOFTWARE tab to update it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Une nouvelle version de l&apos;application est disponible. Ouvrez l&apos;application et allez dans l&apos;onglet LOGICIEL SYSTÈME pour la mettre à jour.</translation>
     </message>
     <message>
         <source>A new software for your device is available.  Please open the app and navigate to SYSTEM SOFTWARE tab to update it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un nouveau logiciel est disponible pour votre appareil. Ouvrez l&apos;application et allez dans l&apos;onglet LOGICIEL SYSTÈME pour le mettre à jour.</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter</translation>
     </message>
 </context>
 <context>
     <name>SystemView</name>
     <message>
         <source>SOFTWARE</source>
-        <translation type="unfinished"></translation>
+        <translation>LOGICIEL</translation>
     </message>
     <message>
         <source>test configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>configuration de test</translation>
     </message>
     <message>
         <source>FIRMWARE</source>
-        <translation type="unfinished"></translation>
+        <translation>FIRMWARE</translation>
     </message>
     <message>
         <source>VERSION: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>VERSION&#xa0;: %1</translation>
     </message>
     <message>
         <source>LANGUAGE</source>
-        <translation type="unfinished"></translation>
+        <translation>LANGUE</translation>
     </message>
     <message>
         <source>FACTORY SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>PARAMÈTRES D&apos;USINE</translation>
     </message>
     <message>
         <source>RESTORE</source>
-        <translation type="unfinished"></translation>
+        <translation>RESTAURER</translation>
     </message>
 </context>
 <context>
     <name>TrayWindow</name>
     <message>
         <source>OPEN</source>
-        <translation type="unfinished"></translation>
+        <translation>OUVRIR</translation>
     </message>
     <message>
         <source>NO
 CONNECTION</source>
-        <translation type="unfinished"></translation>
+        <translation>AUCUNE
+CONNEXION</translation>
     </message>
     <message>
         <source>BETWEEN HEADPHONES
 AND DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>ENTRE LE CASQUE
+ET LE DONGLE</translation>
     </message>
 </context>
 <context>
     <name>UserPresetPreviewCompact</name>
     <message>
         <source>EQUALIZER</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉGALISEUR</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉCLAIRAGE</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier</translation>
     </message>
 </context>
 <context>
     <name>UserPresetSelector</name>
     <message>
         <source>Sorry, but this name already exists</source>
-        <translation type="unfinished"></translation>
+        <translation>Désolé, ce nom existe déjà</translation>
     </message>
 </context>
 <context>
     <name>UserProfileDelegate</name>
     <message>
         <source>YES, DELETE</source>
-        <translation type="unfinished"></translation>
+        <translation>OUI, EFFACER</translation>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NON</translation>
     </message>
 </context>
 <context>
     <name>VolumeIndicator</name>
     <message>
         <source>VOLUME %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>VOLUME %1&#xa0;%</translation>
     </message>
 </context>
 <context>
     <name>WizardPage</name>
     <message>
         <source>DEMO MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>MODE DÉMO</translation>
     </message>
 </context>
 </TS>

@@ -5,18 +5,18 @@
     <name>ActivationStatusDialog</name>
     <message>
         <source>PLEASE WAIT</source>
-        <translation type="unfinished"></translation>
+        <translation>EVEN GEDULD</translation>
     </message>
 </context>
 <context>
     <name>BatteryIndicator</name>
     <message>
         <source>BATTERY LOW</source>
-        <translation type="unfinished"></translation>
+        <translation>BATTERIJ BIJNA LEEG</translation>
     </message>
     <message>
         <source>BATTERY %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>BATTERIJ %1%</translation>
     </message>
 </context>
 <context>
@@ -24,552 +24,583 @@
     <message>
         <source>UNPLUG THE BOOM MIC AND
 PLUG IN THE CALIBRATION MIC</source>
-        <translation type="unfinished"></translation>
+        <translation>KOPPEL DE BOOMMICROFOON LOS EN
+SLUIT DE KALIBRATIEMICROFOON AAN</translation>
     </message>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>PLAATS DE KALIBRATIEMICROFOON IN JE LINKEROOR*
+EN WACHT TOT EEN GESCHIKT GELUIDSNIVEAU WORDT GEDETECTEERD</translation>
     </message>
     <message>
         <source>ANALYZING</source>
-        <translation type="unfinished"></translation>
+        <translation>BEZIG MET ANALYSEREN</translation>
     </message>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>PLAATS DE KALIBRATIEMICROFOON IN JE RECHTEROOR*
+EN WACHT TOT EEN GESCHIKT GELUIDSNIVEAU WORDT GEDETECTEERD</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
 PLUG BACK THE BOOM MIC</source>
-        <translation type="unfinished"></translation>
+        <translation>VERWIJDER DE KALIBRATIEMICROFOON EN
+SLUIT DE BOOMMICROFOON WEER AAN</translation>
     </message>
     <message>
         <source>VERIFY THE QUALITY OF THE NEW CALIBRATION</source>
-        <translation type="unfinished"></translation>
+        <translation>CONTROLEER DE KWALITEIT VAN DE NIEUWE KALIBRATIE</translation>
     </message>
     <message>
         <source>PRESS NEXT WHEN READY</source>
-        <translation type="unfinished"></translation>
+        <translation>DRUK OP VERDER ALS JE KLAAR BENT</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
-        <translation type="unfinished"></translation>
+        <translation>*PLAATS HEM ALS EEN OORDOPJE, ZODAT HET PRETTIG ZIT</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>DRUK OP OPSLAAN OM DE NIEUWE KALIBRATIE-INSTELLINGEN TE BEWAREN</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
-        <translation type="unfinished"></translation>
+        <translation>KALIBRATIE VAN HET RUIMTELIJK GELUID</translation>
     </message>
     <message>
         <source>REQUIRED ACTION:</source>
-        <translation type="unfinished"></translation>
+        <translation>VEREISTE ACTIE:</translation>
     </message>
     <message>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
-        <translation type="unfinished"></translation>
+        <translation>DE METING IS MISLUKT. CONTROLEER DE KALIBRATIEMICROFOON
+EN DRUK OP VERDER OM OPNIEUW TE METEN</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOONNIVEAU</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>VERDER &gt;</translation>
     </message>
     <message>
         <source>TEST</source>
-        <translation type="unfinished"></translation>
+        <translation>TEST</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation type="unfinished"></translation>
+        <translation>AFWIJZEN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>OPSLAAN &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>
-        <translation type="unfinished"></translation>
+        <translation>KALIBRATIE STOPPEN?</translation>
     </message>
     <message>
         <source>ALL PROGRESS WILL BE LOST AND NO OPTION WILL BE SAVED</source>
-        <translation type="unfinished"></translation>
+        <translation>ALLE VOORTGANG GAAT VERLOREN EN ER WORDT NIETS OPGESLAGEN</translation>
     </message>
     <message>
         <source>YES</source>
-        <translation type="unfinished"></translation>
+        <translation>JA</translation>
     </message>
     <message>
         <source>NO</source>
-        <translation type="unfinished"></translation>
+        <translation>NEE</translation>
     </message>
 </context>
 <context>
     <name>ChanIDAnimPrev</name>
     <message>
         <source>CENTER</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDDEN</translation>
     </message>
     <message>
         <source>RIGHT</source>
-        <translation type="unfinished"></translation>
+        <translation>RECHTS</translation>
     </message>
     <message>
         <source>RIGHT SIDE 
 SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+ZIJKANT RECHTS</translation>
     </message>
     <message>
         <source>RIGHT REAR 
 SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+ACHTER RECHTS</translation>
     </message>
     <message>
         <source>LEFT REAR 
  SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+ ACHTER LINKS</translation>
     </message>
     <message>
         <source>LEFT SIDE 
  SURROUND</source>
-        <translation type="unfinished"></translation>
+        <translation>SURROUND 
+ ZIJKANT LINKS</translation>
     </message>
     <message>
         <source>LEFT</source>
-        <translation type="unfinished"></translation>
+        <translation>LINKS</translation>
     </message>
 </context>
 <context>
     <name>ComingSoonDialog</name>
     <message>
         <source>COMING SOON...</source>
-        <translation type="unfinished"></translation>
+        <translation>BINNENKORT BESCHIKBAAR...</translation>
     </message>
     <message>
         <source>CHECK OUT %1</source>
-        <translation type="unfinished"></translation>
+        <translation>BEKIJK %1</translation>
     </message>
 </context>
 <context>
     <name>CompactWindow</name>
     <message>
         <source>KAV Velmorine</source>
-        <translation type="unfinished"></translation>
+        <translation>KAV Velmorine</translation>
     </message>
     <message>
         <source>CONNECTED VIA USB</source>
-        <translation type="unfinished"></translation>
+        <translation>VERBONDEN VIA USB</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation type="unfinished"></translation>
+        <translation>VERLICHTING</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOONNIVEAU</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOONVOLUME</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>DE MICROFOON STAAT UIT</translation>
     </message>
     <message>
         <source>INSERT THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>SLUIT DE BOOMMICROFOON AAN
+OF
+DRUK OP DE DEMPKNOP
+VAN DE HOOFDTELEFOON</translation>
     </message>
     <message>
         <source>LOWER THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>KLAP DE BOOMMICROFOON OMLAAG
+OF
+DRUK OP DE DEMPKNOP
+VAN DE HOOFDTELEFOON</translation>
     </message>
 </context>
 <context>
     <name>DefaultDeviceWarning</name>
     <message>
         <source>YOUR VELMORA DEVICE IS NOT CONFIGURED CORRECTLY.</source>
-        <translation type="unfinished"></translation>
+        <translation>JE VELMORA-APPARAAT IS NIET GOED INGESTELD.</translation>
     </message>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
  THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation type="unfinished"></translation>
+        <translation>STEL IN DE AUDIO-INSTELLINGEN VAN WINDOWS HET GAME-APPARAAT IN ALS STANDAARDAPPARAAT EN
+ HET CHAT-APPARAAT ALS STANDAARDCOMMUNICATIEAPPARAAT.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>DisconnectedErrorView</name>
     <message>
         <source>NO CONNECTION BETWEEN HEADPHONES AND DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>GEEN VERBINDING TUSSEN HOOFDTELEFOON EN DONGLE</translation>
     </message>
     <message>
         <source>HEADPHONES NOT FOUND!</source>
-        <translation type="unfinished"></translation>
+        <translation>HOOFDTELEFOON NIET GEVONDEN!</translation>
     </message>
     <message>
         <source>THE DONGLE IS CONNECTED TO THE COMPUTER BUT
 THE HEADPHONES ARE TURNED OFF OR NOT PAIRED</source>
-        <translation type="unfinished"></translation>
+        <translation>DE DONGLE IS MET DE COMPUTER VERBONDEN, MAAR
+DE HOOFDTELEFOON STAAT UIT OF IS NIET GEKOPPELD</translation>
     </message>
     <message>
         <source>PLEASE MAKE SURE YOUR DEVICE IS CONNECTED
 TO THE PC VIA USB CABLE OR DONGLE.</source>
-        <translation type="unfinished"></translation>
+        <translation>ZORG DAT JE APPARAAT VIA EEN USB-KABEL OF DONGLE
+MET DE PC IS VERBONDEN.</translation>
     </message>
     <message>
         <source>NEED HELP?</source>
-        <translation type="unfinished"></translation>
+        <translation>HULP NODIG?</translation>
     </message>
     <message>
         <source>TO PAIR THE HEADPHONES WITH THE DONGLE AGAIN, HOLD THE DONGLE&apos;S BUTTON UNTIL ITS LIGHT BLINKS FASTER, THEN PUSH THE HEADPHONES&apos; POWER SWITCH BEYOND THE ON POSITION UNTIL A TONE SOUNDS. PAIRING TAKES A FEW SECONDS.</source>
-        <translation type="unfinished"></translation>
+        <translation>OM DE HOOFDTELEFOON OPNIEUW MET DE DONGLE TE KOPPELEN, HOUD JE DE KNOP VAN DE DONGLE INGEDRUKT TOT HET LAMPJE SNELLER KNIPPERT. DRUK DAARNA DE AAN/UIT-SCHAKELAAR VAN DE HOOFDTELEFOON VOORBIJ DE STAND ON TOT JE EEN TOON HOORT. HET KOPPELEN DUURT ENKELE SECONDEN.</translation>
     </message>
     <message>
         <source>IF THE HEADPHONES STOPPED WORKING AFTER AN UPDATE, CONNECT THEM WITH THE USB CABLE INSTEAD OF THE DONGLE: THIS STARTS THE RECOVERY PROCEDURE.</source>
-        <translation type="unfinished"></translation>
+        <translation>ALS DE HOOFDTELEFOON NA EEN UPDATE NIET MEER WERKT, SLUIT HEM DAN AAN MET DE USB-KABEL IN PLAATS VAN DE DONGLE: DAARMEE START DE HERSTELPROCEDURE.</translation>
     </message>
 </context>
 <context>
     <name>EqualizerSlider</name>
     <message>
         <source>Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>Hz</translation>
     </message>
 </context>
 <context>
     <name>EqualizerView</name>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
 </context>
 <context>
     <name>FactoryResetWarning</name>
     <message>
         <source>RESTORE FACTORY SETTINGS?</source>
-        <translation type="unfinished"></translation>
+        <translation>FABRIEKSINSTELLINGEN HERSTELLEN?</translation>
     </message>
     <message>
         <source>ALL STORED PROFILES AND PRESETS WILL BE ERASED
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>ALLE OPGESLAGEN PROFIELEN EN PRESETS WORDEN GEWIST
+
+</translation>
     </message>
     <message>
         <source>YES</source>
-        <translation type="unfinished"></translation>
+        <translation>JA</translation>
     </message>
     <message>
         <source>NO</source>
-        <translation type="unfinished"></translation>
+        <translation>NEE</translation>
     </message>
 </context>
 <context>
     <name>FirmwareUpdateController</name>
     <message>
         <source>CAN&apos;T GET POWER STATUS</source>
-        <translation type="unfinished"></translation>
+        <translation>KAN VOEDINGSSTATUS NIET OPHALEN</translation>
     </message>
     <message>
         <source>DOWNLOAD ERROR</source>
-        <translation type="unfinished"></translation>
+        <translation>DOWNLOADFOUT</translation>
     </message>
     <message>
         <source>UPDATE NOT STARTED</source>
-        <translation type="unfinished"></translation>
+        <translation>UPDATE NIET GESTART</translation>
     </message>
     <message>
         <source>CAN&apos;T START UPDATE ENGINE</source>
-        <translation type="unfinished"></translation>
+        <translation>KAN UPDATE-ENGINE NIET STARTEN</translation>
     </message>
     <message>
         <source>DEVICE WAS DISCONNECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>APPARAAT IS LOSGEKOPPELD</translation>
     </message>
     <message>
         <source>HEADPHONES ARE NOT FOUND</source>
-        <translation type="unfinished"></translation>
+        <translation>HOOFDTELEFOON NIET GEVONDEN</translation>
     </message>
 </context>
 <context>
     <name>FirmwareUpdateWizard</name>
     <message>
         <source>DO NOT DISCONNECT THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>KOPPEL DE HOOFDTELEFOON NIET LOS</translation>
     </message>
     <message>
         <source>PLEASE MAKE SURE THAT THE HEADPHONES STAY CONNECTED TO
 YOUR COMPUTER UNTIL THE END OF THE INSTALLATION PROCESS.
 INTERNET CONNECTION IS REQUIRED.</source>
-        <translation type="unfinished"></translation>
+        <translation>ZORG DAT DE HOOFDTELEFOON TOT HET EINDE VAN DE INSTALLATIE
+MET JE COMPUTER VERBONDEN BLIJFT.
+ER IS EEN INTERNETVERBINDING NODIG.</translation>
     </message>
     <message>
         <source>START</source>
-        <translation type="unfinished"></translation>
+        <translation>STARTEN</translation>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation type="unfinished"></translation>
+        <translation>ANNULEREN</translation>
     </message>
     <message>
         <source>HEADPHONES FIRMWARE UPDATE PROCESS</source>
-        <translation type="unfinished"></translation>
+        <translation>FIRMWARE-UPDATE VAN DE HOOFDTELEFOON</translation>
     </message>
     <message>
         <source>THIS PROCESS REQUIRES AT LEAST 25% OF COMPUTER BATTERY
 OR CONSTANT CONNECTION TO A POWER SOURCE</source>
-        <translation type="unfinished"></translation>
+        <translation>DIT PROCES VEREIST MINSTENS 25% BATTERIJLADING VAN DE COMPUTER
+OF EEN VASTE AANSLUITING OP EEN STROOMBRON</translation>
     </message>
     <message>
         <source>DOWNLOADING FIRMWARE UPDATE </source>
-        <translation type="unfinished"></translation>
+        <translation>FIRMWARE-UPDATE DOWNLOADEN </translation>
     </message>
     <message>
         <source>DO NOT DISCONNECT WIRELESS DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>KOPPEL DE DRAADLOZE DONGLE NIET LOS</translation>
     </message>
     <message>
         <source>INSTALLING WIRELESS DONGLE FIRMWARE UPDATE </source>
-        <translation type="unfinished"></translation>
+        <translation>FIRMWARE-UPDATE VAN DE DRAADLOZE DONGLE INSTALLEREN </translation>
     </message>
     <message>
         <source>CONNECT USB CABLE BETWEEN THE HEADPHONES AND THIS COMPUTER</source>
-        <translation type="unfinished"></translation>
+        <translation>VERBIND DE HOOFDTELEFOON MET EEN USB-KABEL MET DEZE COMPUTER</translation>
     </message>
     <message>
         <source>NEXT</source>
-        <translation type="unfinished"></translation>
+        <translation>VOLGENDE</translation>
     </message>
     <message>
         <source>INSTALLING FIRMWARE UPDATE </source>
-        <translation type="unfinished"></translation>
+        <translation>FIRMWARE-UPDATE INSTALLEREN </translation>
     </message>
     <message>
         <source>WAITING FOR THE HEADPHONES TO BE DISCONNECTED...</source>
-        <translation type="unfinished"></translation>
+        <translation>WACHTEN TOT DE HOOFDTELEFOON IS LOSGEKOPPELD...</translation>
     </message>
     <message>
         <source>DISCONNECT THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>KOPPEL DE HOOFDTELEFOON LOS</translation>
     </message>
     <message>
         <source>WAITING FOR THE DONGLE TO BE CONNECTED...</source>
-        <translation type="unfinished"></translation>
+        <translation>WACHTEN TOT DE DONGLE IS AANGESLOTEN...</translation>
     </message>
     <message>
         <source>PLUG IN WIRELESS DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>SLUIT DE DRAADLOZE DONGLE AAN</translation>
     </message>
     <message>
         <source>WAITING FOR WIRELESS CONNECTION...</source>
-        <translation type="unfinished"></translation>
+        <translation>WACHTEN OP DRAADLOZE VERBINDING...</translation>
     </message>
     <message>
         <source>TURN THE HEADPHONES OFF AND ON, THEN PAIR THEM WITH THE DONGLE:
 PRESS THE BUTTON ON THE DONGLE AND HOLD IT UNTIL THE LED STARTS BLINKING FASTER, THEN SHIFT
 THE POWER SWITCH ON THE HEADSET BEYOND THE ON POSITION AND HOLD IT UNTIL YOU HEAR A TONE.
 THE HEADSET WILL PAIR WITH THE DONGLE IN A FEW SECONDS.</source>
-        <translation type="unfinished"></translation>
+        <translation>ZET DE HOOFDTELEFOON UIT EN WEER AAN EN KOPPEL HEM DAARNA MET DE DONGLE:
+HOUD DE KNOP OP DE DONGLE INGEDRUKT TOT DE LED SNELLER KNIPPERT EN SCHUIF DAARNA
+DE AAN/UIT-SCHAKELAAR VAN DE HEADSET VOORBIJ DE STAND ON EN HOUD HEM VAST TOT JE EEN TOON HOORT.
+DE HEADSET WORDT BINNEN ENKELE SECONDEN MET DE DONGLE GEKOPPELD.</translation>
     </message>
     <message>
         <source>WAITING FOR THE HEADPHONES TO BE CONNECTED...</source>
-        <translation type="unfinished"></translation>
+        <translation>WACHTEN TOT DE HOOFDTELEFOON IS VERBONDEN...</translation>
     </message>
     <message>
         <source>HEADPHONES WILL NOW BE RECONNECTED</source>
-        <translation type="unfinished"></translation>
+        <translation>DE HOOFDTELEFOON WORDT NU OPNIEUW VERBONDEN</translation>
     </message>
     <message>
         <source>FIRMWARE UPDATE SUCCESSFUL!</source>
-        <translation type="unfinished"></translation>
+        <translation>FIRMWARE-UPDATE GESLAAGD!</translation>
     </message>
     <message>
         <source>DONE</source>
-        <translation type="unfinished"></translation>
+        <translation>KLAAR</translation>
     </message>
     <message>
         <source>A NEW SOFTWARE FOR YOUR DEVICE IS AVAILABLE</source>
-        <translation type="unfinished"></translation>
+        <translation>ER IS NIEUWE SOFTWARE VOOR JE APPARAAT BESCHIKBAAR</translation>
     </message>
     <message>
         <source>THE LATEST UPDATE OF YOUR DEVICE WAS UNSUCCESSFUL</source>
-        <translation type="unfinished"></translation>
+        <translation>DE LAATSTE UPDATE VAN JE APPARAAT IS MISLUKT</translation>
     </message>
     <message>
         <source>PLEASE UPDATE YOUR DEVICE TO IMPROVE ITS STABILITY AND GET THE LATEST FEATURES
 </source>
-        <translation type="unfinished"></translation>
+        <translation>WERK JE APPARAAT BIJ OM DE STABILITEIT TE VERBETEREN EN DE NIEUWSTE FUNCTIES TE KRIJGEN
+</translation>
     </message>
     <message>
         <source>PLEASE REPEAT THE UPDATE TO ENSURE THAT YOUR DEVICE IS FULLY FUNCTIONAL.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>HERHAAL DE UPDATE ZODAT JE APPARAAT WEER VOLLEDIG WERKT.
+</translation>
     </message>
     <message>
         <source>UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>BIJWERKEN</translation>
     </message>
     <message>
         <source>THE FIRMWARE OF YOUR DEVICE SEEMS TO BE DAMAGED</source>
-        <translation type="unfinished"></translation>
+        <translation>DE FIRMWARE VAN JE APPARAAT LIJKT BESCHADIGD</translation>
     </message>
     <message>
         <source>IT IS STRONGLY RECOMMENDED TO UPDATE ITS FIRMWARE.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>WE RADEN STERK AAN DE FIRMWARE BIJ TE WERKEN.
+</translation>
     </message>
     <message>
         <source>PLEASE SELECT YOUR HEADPHONES&apos; MODEL</source>
-        <translation type="unfinished"></translation>
+        <translation>SELECTEER HET MODEL VAN JE HOOFDTELEFOON</translation>
     </message>
     <message>
         <source>PLEASE DISCONNECT THE USB CABLE FROM THE PC,
 THEN CONNECT ONE END OF THE AUX AUDIO CABLE TO THE 3.5MM SOCKET OF THE HEADSET,
 LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE PC.</source>
-        <translation type="unfinished"></translation>
+        <translation>KOPPEL DE USB-KABEL LOS VAN DE PC,
+SLUIT DAARNA EEN UITEINDE VAN DE AUX-AUDIOKABEL AAN OP DE 3,5MM-AANSLUITING VAN DE HEADSET,
+LAAT HET ANDERE UITEINDE VRIJ EN SLUIT DAN DE USB-KABEL WEER AAN OP DE PC.</translation>
     </message>
     <message>
         <source>UPDATE ERROR</source>
-        <translation type="unfinished"></translation>
+        <translation>UPDATEFOUT</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>FullWindow</name>
     <message>
         <source>KAV Velmorine</source>
-        <translation type="unfinished"></translation>
+        <translation>KAV Velmorine</translation>
     </message>
     <message>
         <source>EQUALIZER</source>
-        <translation type="unfinished"></translation>
+        <translation>EQUALIZER</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation type="unfinished"></translation>
+        <translation>VERLICHTING</translation>
     </message>
     <message>
         <source>SPATIAL SOUND</source>
         <comment>Layout</comment>
-        <translation type="unfinished"></translation>
+        <translation>RUIMTELIJK GELUID</translation>
     </message>
     <message>
         <source>MICROPHONE</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOON</translation>
     </message>
     <message>
         <source>SYSTEM SOFTWARE</source>
-        <translation type="unfinished"></translation>
+        <translation>SYSTEEMSOFTWARE</translation>
     </message>
     <message>
         <source>HELP</source>
-        <translation type="unfinished"></translation>
+        <translation>HELP</translation>
     </message>
     <message>
         <source>RESTORING FACTORY SETTINGS...</source>
-        <translation type="unfinished"></translation>
+        <translation>FABRIEKSINSTELLINGEN WORDEN HERSTELD...</translation>
     </message>
     <message>
         <source>PREPARING THE SOFTWARE...</source>
-        <translation type="unfinished"></translation>
+        <translation>SOFTWARE WORDT VOORBEREID...</translation>
     </message>
     <message>
         <source>CONNECTED TO 2.4 GHZ</source>
-        <translation type="unfinished"></translation>
+        <translation>VERBONDEN VIA 2,4 GHZ</translation>
     </message>
     <message>
         <source>CONNECTED VIA USB</source>
-        <translation type="unfinished"></translation>
+        <translation>VERBONDEN VIA USB</translation>
     </message>
     <message>
         <source>DOWNLOAD FAILED!</source>
-        <translation type="unfinished"></translation>
+        <translation>DOWNLOAD MISLUKT!</translation>
     </message>
     <message>
         <source>PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.</source>
-        <translation type="unfinished"></translation>
+        <translation>CONTROLEER JE INTERNETVERBINDING EN PROBEER HET OPNIEUW.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>GameChatBalanceItem</name>
     <message>
         <source>GAME</source>
-        <translation type="unfinished"></translation>
+        <translation>GAME</translation>
     </message>
     <message>
         <source>CHAT</source>
-        <translation type="unfinished"></translation>
+        <translation>CHAT</translation>
     </message>
 </context>
 <context>
     <name>HeadTrackerSwitch</name>
     <message>
         <source>HEAD TRACKER</source>
-        <translation type="unfinished"></translation>
+        <translation>HEADTRACKER</translation>
     </message>
 </context>
 <context>
     <name>HelpView</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Aan de slag</translation>
     </message>
     <message>
         <source>Equalizer</source>
-        <translation type="unfinished"></translation>
+        <translation>Equalizer</translation>
     </message>
     <message>
         <source>Lighting</source>
-        <translation type="unfinished"></translation>
+        <translation>Verlichting</translation>
     </message>
     <message>
         <source>Spatial sound</source>
-        <translation type="unfinished"></translation>
+        <translation>Ruimtelijk geluid</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Systeem</translation>
     </message>
     <message>
         <source>Open Source</source>
-        <translation type="unfinished"></translation>
+        <translation>Open source</translation>
     </message>
     <message>
         <source>Tip: hold the headset&apos;s microphone-mute button for 5 seconds to turn the lighting on or off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tip: houd de microfoondempknop van de headset 5 seconden ingedrukt om de verlichting aan of uit te zetten.</translation>
     </message>
     <message>
         <source>In basic mode, choose a lighting preset from the drop-down list. In advanced mode, choose the zone, the tempo and the effect, and set the colours on the effects bar with the colour wheel.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kies in de basismodus een verlichtingspreset uit de vervolgkeuzelijst. Kies in de geavanceerde modus de zone, het tempo en het effect, en stel de kleuren op de effectenbalk in met het kleurenwiel.</translation>
     </message>
     <message>
         <source>This application lets you choose the surround settings, test your microphone and keep separate user profiles, each with its own equalizer and lighting presets.
@@ -577,184 +608,199 @@ LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE 
 The headset&apos;s information is shown at the top of the window; the sections are listed on the left.
 
 The FAQ and User Manual buttons lead to more information.</source>
-        <translation type="unfinished"></translation>
+        <translation>Met deze toepassing kies je de surroundinstellingen, test je je microfoon en beheer je afzonderlijke gebruikersprofielen, elk met eigen equalizer- en verlichtingspresets.
+
+De gegevens van de headset staan boven in het venster; de onderdelen staan links.
+
+De knoppen FAQ en Handleiding leiden naar meer informatie.</translation>
     </message>
     <message>
         <source>Set the equalizer bands by hand, or take one of the predefined gaming presets and adjust it to your taste.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stel de equalizerbanden handmatig in, of kies een van de vooraf ingestelde gamingpresets en pas die naar je smaak aan.</translation>
     </message>
     <message>
         <source>The headset has one lighting zone: the logo.</source>
-        <translation type="unfinished"></translation>
+        <translation>De headset heeft één verlichtingszone: het logo.</translation>
     </message>
     <message>
         <source>The headset has two lighting zones: the logo and the ring.</source>
-        <translation type="unfinished"></translation>
+        <translation>De headset heeft twee verlichtingszones: het logo en de ring.</translation>
     </message>
     <message>
         <source>The headset has three lighting zones: the logo, the ring and the notch.</source>
-        <translation type="unfinished"></translation>
+        <translation>De headset heeft drie verlichtingszones: het logo, de ring en de inkeping.</translation>
     </message>
     <message>
         <source>Virtual surround places the sound around you. In basic mode choose a small, medium or large head size; in advanced mode set your exact head diameter and height. Try it with the channel identification demo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Virtuele surround plaatst het geluid rondom je. Kies in de basismodus een kleine, middelgrote of grote hoofdmaat; stel in de geavanceerde modus je exacte hoofddiameter en lengte in. Probeer het uit met de kanaalidentificatiedemo.</translation>
     </message>
     <message>
         <source>Virtual surround places the sound around you. In basic mode choose a small, medium or large head size; in advanced mode set your exact head diameter and height. Try it with the channel identification demo.
 
 You can choose between Ambivel, the suite&apos;s own surround mode, and DTS Headphone X: V2.0. RESET SETTINGS brings back the default sizes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Virtuele surround plaatst het geluid rondom je. Kies in de basismodus een kleine, middelgrote of grote hoofdmaat; stel in de geavanceerde modus je exacte hoofddiameter en lengte in. Probeer het uit met de kanaalidentificatiedemo.
+
+Je kunt kiezen tussen Ambivel, de eigen surroundmodus van de suite, en DTS Headphone X: V2.0. INSTELLINGEN RESETTEN zet de standaardmaten terug.</translation>
     </message>
     <message>
         <source>Orbivel is a 360-degree spatial sound that follows your head with the headset&apos;s head tracker. Set your head size, and calibrate it to your ears with the ear calibration.
 
 To re-center the head tracker, press the RE-CENTER button in the window and click anywhere while looking at the bullseye; or press the re-center button on the ear cup while facing your primary monitor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Orbivel is een 360-graden ruimtelijk geluid dat met de headtracker van de headset je hoofd volgt. Stel je hoofdmaat in en stem het geluid met de oorkalibratie af op je oren.
+
+Om de headtracker opnieuw te centreren, druk je in het venster op de knop CENTREREN en klik je ergens terwijl je naar de roos kijkt; of druk je op de centreerknop op de oorschelp terwijl je naar je hoofdmonitor kijkt.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stel het microfoonvolume in met de schuifregelaar MICROFOONVOLUME.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
 
 The microphone mutes when it is raised (a red light shows that it is muted) and with the mute button on the left ear cup.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stel het microfoonvolume en de sidetone in, waarmee je je eigen stem hoort.
+
+De microfoon wordt gedempt als je hem omhoog klapt (een rood lampje geeft aan dat hij gedempt is) en met de dempknop op de linkeroorschelp.</translation>
     </message>
     <message>
         <source>Test your microphone and set its volume and the side tone, which lets you hear your own voice.
 
 The microphone mutes when it is raised (a red light shows that it is muted) and with the mute button on the left ear cup.</source>
-        <translation type="unfinished"></translation>
+        <translation>Test je microfoon en stel het volume en de sidetone in, waarmee je je eigen stem hoort.
+
+De microfoon wordt gedempt als je hem omhoog klapt (een rood lampje geeft aan dat hij gedempt is) en met de dempknop op de linkeroorschelp.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stel het microfoonvolume en de sidetone in, waarmee je je eigen stem hoort.</translation>
     </message>
     <message>
         <source>Keep the software up to date: the SYSTEM SOFTWARE section checks for a new version and installs it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Houd de software up-to-date: het onderdeel SYSTEEMSOFTWARE zoekt naar een nieuwe versie en installeert die.</translation>
     </message>
     <message>
         <source>Keep the software and the headset&apos;s firmware up to date: the SYSTEM SOFTWARE section checks for new versions and installs them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Houd de software en de firmware van de headset up-to-date: het onderdeel SYSTEEMSOFTWARE zoekt naar nieuwe versies en installeert die.</translation>
     </message>
     <message>
         <source>This application uses the following open source components:</source>
-        <translation type="unfinished"></translation>
+        <translation>Deze toepassing gebruikt de volgende opensourcecomponenten:</translation>
     </message>
     <message>
         <source>FAQ</source>
-        <translation type="unfinished"></translation>
+        <translation>FAQ</translation>
     </message>
     <message>
         <source>User Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Handleiding</translation>
     </message>
 </context>
 <context>
     <name>LightEffectColorPicker</name>
     <message>
         <source>Edit?</source>
-        <translation type="unfinished"></translation>
+        <translation>Bewerken?</translation>
     </message>
 </context>
 <context>
     <name>LightEffectRuler</name>
     <message>
         <source>SECONDS</source>
-        <translation type="unfinished"></translation>
+        <translation>SECONDEN</translation>
     </message>
     <message>
         <source>TEMPO</source>
-        <translation type="unfinished"></translation>
+        <translation>TEMPO</translation>
     </message>
 </context>
 <context>
     <name>LightingSettingsItem</name>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>KLEUR</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>G</source>
-        <translation type="unfinished"></translation>
+        <translation>G</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>EFFECT</source>
-        <translation type="unfinished"></translation>
+        <translation>EFFECT</translation>
     </message>
 </context>
 <context>
     <name>LightingView</name>
     <message>
         <source>LOGO</source>
-        <translation type="unfinished"></translation>
+        <translation>LOGO</translation>
     </message>
     <message>
         <source>RING</source>
-        <translation type="unfinished"></translation>
+        <translation>RING</translation>
     </message>
     <message>
         <source>NOTCH</source>
-        <translation type="unfinished"></translation>
+        <translation>INKEPING</translation>
     </message>
     <message>
         <source>ON</source>
-        <translation type="unfinished"></translation>
+        <translation>AAN</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>UIT</translation>
     </message>
     <message>
         <source>THE HEADPHONES LIGHTING IS OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>DE VERLICHTING VAN DE HOOFDTELEFOON STAAT UIT</translation>
     </message>
     <message>
         <source>ADVANCED MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>GEAVANCEERDE MODUS</translation>
     </message>
     <message>
         <source>SYNC ALL LIGHTS</source>
-        <translation type="unfinished"></translation>
+        <translation>ALLE LAMPJES SYNCHRONISEREN</translation>
     </message>
 </context>
 <context>
     <name>MicrophoneIndicator</name>
     <message>
         <source>MICROPHONE MUTED</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOON GEDEMPT</translation>
     </message>
     <message>
         <source>MICROPHONE</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOON</translation>
     </message>
 </context>
 <context>
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOON UIT</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOON AAN</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
 
 
 UNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>JE MICROFOON IS GEDEMPT
+
+
+HEF HET DEMPEN OP IN DE GELUIDSINSTELLINGEN VAN WINDOWS</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF
@@ -764,7 +810,13 @@ INSERT THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>DE MICROFOON STAAT UIT
+
+
+SLUIT DE BOOMMICROFOON AAN
+OF
+DRUK OP DE DEMPKNOP
+VAN DE HOOFDTELEFOON</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF
@@ -774,78 +826,84 @@ LOWER THE BOOM MIC
 OR
 PRESS THE MUTE BUTTON
 ON THE HEADPHONES</source>
-        <translation type="unfinished"></translation>
+        <translation>DE MICROFOON STAAT UIT
+
+
+KLAP DE BOOMMICROFOON OMLAAG
+OF
+DRUK OP DE DEMPKNOP
+VAN DE HOOFDTELEFOON</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOONNIVEAU</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOONVOLUME</translation>
     </message>
     <message>
         <source>SIDETONE</source>
-        <translation type="unfinished"></translation>
+        <translation>SIDETONE</translation>
     </message>
     <message>
         <source>ACTIVE NOISE CANCELLATION (ANC) / CLARIVO (CV) WILL BE SWITCHED OFF WHEN SIDETONE IS ACTIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>ACTIEVE RUISONDERDRUKKING (ANC) / CLARIVO (CV) WORDT UITGESCHAKELD ALS SIDETONE ACTIEF IS</translation>
     </message>
     <message>
         <source>RESET MIC SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>MICROFOON RESETTEN</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>NOT FOUND</source>
-        <translation type="unfinished"></translation>
+        <translation>NIET GEVONDEN</translation>
     </message>
 </context>
 <context>
     <name>RecenterControlButton</name>
     <message>
         <source>RE-CENTER</source>
-        <translation type="unfinished"></translation>
+        <translation>CENTREREN</translation>
     </message>
 </context>
 <context>
     <name>RecenterModeWindow</name>
     <message>
         <source>RE-CENTER MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>CENTREERMODUS</translation>
     </message>
     <message>
         <source>LOOK AT THE BULLSEYE ON THE SELECTED SCREEN AND CLICK THE LEFT MOUSE BUTTON</source>
-        <translation type="unfinished"></translation>
+        <translation>KIJK NAAR DE ROOS OP HET GESELECTEERDE SCHERM EN KLIK MET DE LINKERMUISKNOP</translation>
     </message>
     <message>
         <source>TO ACHIEVE THE BEST RESULTS, PLEASE HOLD YOUR HEAD STRAIGHT.</source>
-        <translation type="unfinished"></translation>
+        <translation>HOUD JE HOOFD RECHT VOOR HET BESTE RESULTAAT.</translation>
     </message>
 </context>
 <context>
     <name>SectionPlaceholder</name>
     <message>
         <source>COMING SOON...</source>
-        <translation type="unfinished"></translation>
+        <translation>BINNENKORT BESCHIKBAAR...</translation>
     </message>
     <message>
         <source>THIS SECTION IS NOT AVAILABLE IN THIS VERSION.</source>
-        <translation type="unfinished"></translation>
+        <translation>DIT ONDERDEEL IS NIET BESCHIKBAAR IN DEZE VERSIE.</translation>
     </message>
 </context>
 <context>
     <name>SoftwareUpdateButton</name>
     <message>
         <source>VERSION: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>VERSIE: %1</translation>
     </message>
     <message>
         <source>DOWNLOADING %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>DOWNLOADEN %1%</translation>
     </message>
 </context>
 <context>
@@ -853,52 +911,52 @@ ON THE HEADPHONES</source>
     <message>
         <source>SPATIAL SOUND</source>
         <comment>Toggle Button</comment>
-        <translation type="unfinished"></translation>
+        <translation>RUIMTELIJK GELUID</translation>
     </message>
 </context>
 <context>
     <name>SplashWindow</name>
     <message>
         <source>KAV Velmorine</source>
-        <translation type="unfinished"></translation>
+        <translation>KAV Velmorine</translation>
     </message>
 </context>
 <context>
     <name>StateIcons</name>
     <message>
         <source>PAIRING</source>
-        <translation type="unfinished"></translation>
+        <translation>KOPPELEN</translation>
     </message>
 </context>
 <context>
     <name>SurroundKAV3dView</name>
     <message>
         <source>ADVANCED MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>GEAVANCEERDE MODUS</translation>
     </message>
     <message>
         <source>HEAD DIAMETER</source>
-        <translation type="unfinished"></translation>
+        <translation>HOOFDDIAMETER</translation>
     </message>
     <message>
         <source>BODY HEIGHT</source>
-        <translation type="unfinished"></translation>
+        <translation>LENGTE</translation>
     </message>
     <message>
         <source>CHANNEL ID (7.1)</source>
-        <translation type="unfinished"></translation>
+        <translation>KANAAL-ID (7.1)</translation>
     </message>
     <message>
         <source>START CALIBRATION</source>
-        <translation type="unfinished"></translation>
+        <translation>KALIBRATIE STARTEN</translation>
     </message>
     <message>
         <source>SPEECH CUES</source>
-        <translation type="unfinished"></translation>
+        <translation>GESPROKEN AANWIJZINGEN</translation>
     </message>
     <message>
         <source>RESET SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>INSTELLINGEN RESETTEN</translation>
     </message>
 </context>
 <context>
@@ -912,159 +970,168 @@ TO EXPERIENCE FULL
 IMMERSIVE AUDIO WITH OUR
 NEW 3D AUDIO
 VIRTUALIZATION TECHNOLOGY</source>
-        <translation type="unfinished"></translation>
+        <translation>DE HOOFDTELEFOON STAAT IN
+STEREOMODUS.
+
+SELECTEER %1 
+VOOR VOLLEDIG
+MEESLEPEND GELUID MET ONZE
+NIEUWE 3D-AUDIO-
+VIRTUALISATIETECHNOLOGIE</translation>
     </message>
 </context>
 <context>
     <name>SurroundView</name>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>UIT</translation>
     </message>
 </context>
 <context>
     <name>SystemButton</name>
     <message>
         <source>LATEST VERSION</source>
-        <translation type="unfinished"></translation>
+        <translation>NIEUWSTE VERSIE</translation>
     </message>
     <message>
         <source>CHECK FOR UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>ZOEKEN NAAR UPDATES</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>BEZIG MET ZOEKEN</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>
-        <translation type="unfinished"></translation>
+        <translation>NETWERKFOUT</translation>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation type="unfinished"></translation>
+        <translation>UPDATE INSTALLEREN</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>
-        <translation type="unfinished"></translation>
+        <translation>DOWNLOADEN... </translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation type="unfinished"></translation>
+        <translation>DOWNLOAD GEANNULEERD</translation>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation type="unfinished"></translation>
+        <translation>STOP</translation>
     </message>
 </context>
 <context>
     <name>SystemTrayIconProperty</name>
     <message>
         <source>A new version of the app is available. Please open the app and navigate to SYSTEM SOFTWARE tab to update it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een nieuwe versie van de app beschikbaar. Open de app en ga naar het tabblad SYSTEEMSOFTWARE om hem bij te werken.</translation>
     </message>
     <message>
         <source>A new software for your device is available.  Please open the app and navigate to SYSTEM SOFTWARE tab to update it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is nieuwe software voor je apparaat beschikbaar. Open de app en ga naar het tabblad SYSTEEMSOFTWARE om deze bij te werken.</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Afsluiten</translation>
     </message>
 </context>
 <context>
     <name>SystemView</name>
     <message>
         <source>SOFTWARE</source>
-        <translation type="unfinished"></translation>
+        <translation>SOFTWARE</translation>
     </message>
     <message>
         <source>test configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>testconfiguratie</translation>
     </message>
     <message>
         <source>FIRMWARE</source>
-        <translation type="unfinished"></translation>
+        <translation>FIRMWARE</translation>
     </message>
     <message>
         <source>VERSION: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>VERSIE: %1</translation>
     </message>
     <message>
         <source>LANGUAGE</source>
-        <translation type="unfinished"></translation>
+        <translation>TAAL</translation>
     </message>
     <message>
         <source>FACTORY SETTINGS</source>
-        <translation type="unfinished"></translation>
+        <translation>FABRIEKSINSTELLINGEN</translation>
     </message>
     <message>
         <source>RESTORE</source>
-        <translation type="unfinished"></translation>
+        <translation>HERSTELLEN</translation>
     </message>
 </context>
 <context>
     <name>TrayWindow</name>
     <message>
         <source>OPEN</source>
-        <translation type="unfinished"></translation>
+        <translation>OPENEN</translation>
     </message>
     <message>
         <source>NO
 CONNECTION</source>
-        <translation type="unfinished"></translation>
+        <translation>GEEN
+VERBINDING</translation>
     </message>
     <message>
         <source>BETWEEN HEADPHONES
 AND DONGLE</source>
-        <translation type="unfinished"></translation>
+        <translation>TUSSEN HOOFDTELEFOON
+EN DONGLE</translation>
     </message>
 </context>
 <context>
     <name>UserPresetPreviewCompact</name>
     <message>
         <source>EQUALIZER</source>
-        <translation type="unfinished"></translation>
+        <translation>EQUALIZER</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation type="unfinished"></translation>
+        <translation>VERLICHTING</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bewerken</translation>
     </message>
 </context>
 <context>
     <name>UserPresetSelector</name>
     <message>
         <source>Sorry, but this name already exists</source>
-        <translation type="unfinished"></translation>
+        <translation>Deze naam bestaat helaas al</translation>
     </message>
 </context>
 <context>
     <name>UserProfileDelegate</name>
     <message>
         <source>YES, DELETE</source>
-        <translation type="unfinished"></translation>
+        <translation>JA, WISSEN</translation>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NEE</translation>
     </message>
 </context>
 <context>
     <name>VolumeIndicator</name>
     <message>
         <source>VOLUME %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>VOLUME %1%</translation>
     </message>
 </context>
 <context>
     <name>WizardPage</name>
     <message>
         <source>DEMO MODE</source>
-        <translation type="unfinished"></translation>
+        <translation>DEMOMODUS</translation>
     </message>
 </context>
 </TS>
