@@ -186,7 +186,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONLYDSTYRKE</translation>
+        <translation>MIKROFONVOLUMEN</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ For at centrere hovedsporingen igen skal du trykke på knappen CENTRÉR i vindue
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Indstil mikrofonens lydstyrke med skyderen MIKROFONLYDSTYRKE.</translation>
+        <translation>Indstil mikrofonens lydstyrke med skyderen MIKROFONVOLUMEN.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -786,11 +786,11 @@ Mikrofonen slås fra, når den vippes op (et rødt lys viser, at den er slået f
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIKROFON FRA</translation>
+        <translation>MIC FRA</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIKROFON TIL</translation>
+        <translation>MIC TIL</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -840,7 +840,7 @@ PÅ HOVEDTELEFONERNE</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONLYDSTYRKE</translation>
+        <translation>MIKROFONVOLUMEN</translation>
     </message>
     <message>
         <source>SIDETONE</source>

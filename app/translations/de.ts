@@ -186,7 +186,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONLAUTSTÄRKE</translation>
+        <translation>MIKROLAUTSTÄRKE</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ Um den Head-Tracker neu auszurichten, drücken Sie im Fenster auf ZENTRIEREN und
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Stellen Sie die Lautstärke des Mikrofons mit dem Regler MIKROFONLAUTSTÄRKE ein.</translation>
+        <translation>Stellen Sie die Lautstärke des Mikrofons mit dem Regler MIKROLAUTSTÄRKE ein.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -786,11 +786,11 @@ Das Mikrofon wird stummgeschaltet, wenn es hochgeklappt wird (ein rotes Licht ze
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIKROFON AUS</translation>
+        <translation>MIC AUS</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIKROFON EIN</translation>
+        <translation>MIC EIN</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -840,7 +840,7 @@ AM KOPFHÖRER DRÜCKEN</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONLAUTSTÄRKE</translation>
+        <translation>MIKROLAUTSTÄRKE</translation>
     </message>
     <message>
         <source>SIDETONE</source>
@@ -1095,11 +1095,11 @@ UND DONGLE</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation>BELEUCHTUNG</translation>
+        <translation>LICHT</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Bearbeiten</translation>
+        <translation>Ändern</translation>
     </message>
 </context>
 <context>

@@ -182,11 +182,11 @@ TRASERO DERECHO</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>NIVEL DEL MICRÓFONO</translation>
+        <translation>NIVEL MICRO</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>VOLUMEN DEL MICRÓFONO</translation>
+        <translation>VOLUMEN MICRO</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ Para volver a centrar el seguimiento de cabeza, pulsa el botón RECENTRAR de la 
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Ajusta el volumen del micrófono con el control VOLUMEN DEL MICRÓFONO.</translation>
+        <translation>Ajusta el volumen del micrófono con el control VOLUMEN MICRO.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -786,11 +786,11 @@ El micrófono se silencia al levantarlo (una luz roja indica que está silenciad
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MICRÓFONO DESACTIVADO</translation>
+        <translation>MIC OFF</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MICRÓFONO ACTIVADO</translation>
+        <translation>MIC ON</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -836,11 +836,11 @@ DE LOS AURICULARES</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>NIVEL DEL MICRÓFONO</translation>
+        <translation>NIVEL MICRO</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>VOLUMEN DEL MICRÓFONO</translation>
+        <translation>VOLUMEN MICRO</translation>
     </message>
     <message>
         <source>SIDETONE</source>

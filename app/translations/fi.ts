@@ -186,7 +186,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONIN VOIMAKKUUS</translation>
+        <translation>ÄÄNENVOIMAKKUUS</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ Kun haluat keskittää pään seurannan uudelleen, paina ikkunan KESKITÄ-painik
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Säädä mikrofonin äänenvoimakkuutta MIKROFONIN VOIMAKKUUS -liukusäätimellä.</translation>
+        <translation>Säädä mikrofonin äänenvoimakkuutta ÄÄNENVOIMAKKUUS-liukusäätimellä.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -786,11 +786,11 @@ Mikrofoni mykistyy, kun se nostetaan ylös (punainen valo osoittaa mykistyksen),
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIKROFONI POIS</translation>
+        <translation>MIC OFF</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIKROFONI PÄÄLLÄ</translation>
+        <translation>MIC ON</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -840,7 +840,7 @@ MYKISTYSPAINIKETTA</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONIN VOIMAKKUUS</translation>
+        <translation>ÄÄNENVOIMAKKUUS</translation>
     </message>
     <message>
         <source>SIDETONE</source>
@@ -1091,7 +1091,7 @@ DONGLEN VÄLILLÄ</translation>
     <name>UserPresetPreviewCompact</name>
     <message>
         <source>EQUALIZER</source>
-        <translation>TAAJUUSKORJAIN</translation>
+        <translation>EQ</translation>
     </message>
     <message>
         <source>LIGHTING</source>

@@ -786,11 +786,11 @@ Le microphone se coupe lorsqu&apos;il est relevé (un voyant rouge indique qu&ap
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MICRO COUPÉ</translation>
+        <translation>MIC OFF</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MICRO ACTIVÉ</translation>
+        <translation>MIC ON</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED

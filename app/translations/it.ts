@@ -182,11 +182,11 @@ POSTERIORE DESTRO</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>LIVELLO MICROFONO</translation>
+        <translation>LIVELLO MIC</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>VOLUME MICROFONO</translation>
+        <translation>VOLUME MIC</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ Per ricentrare l&apos;head tracker, premi il pulsante RICENTRA nella finestra e 
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Regola il volume del microfono con il cursore VOLUME MICROFONO.</translation>
+        <translation>Regola il volume del microfono con il cursore VOLUME MIC.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -836,11 +836,11 @@ SULLE CUFFIE</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>LIVELLO MICROFONO</translation>
+        <translation>LIVELLO MIC</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>VOLUME MICROFONO</translation>
+        <translation>VOLUME MIC</translation>
     </message>
     <message>
         <source>SIDETONE</source>
@@ -1091,11 +1091,11 @@ E DONGLE</translation>
     <name>UserPresetPreviewCompact</name>
     <message>
         <source>EQUALIZER</source>
-        <translation>EQUALIZZATORE</translation>
+        <translation>EQUALIZER</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation>ILLUMINAZIONE</translation>
+        <translation>LUCI</translation>
     </message>
     <message>
         <source>Edit</source>

@@ -786,11 +786,11 @@ De microfoon wordt gedempt als je hem omhoog klapt (een rood lampje geeft aan da
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MICROFOON UIT</translation>
+        <translation>MIC UIT</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MICROFOON AAN</translation>
+        <translation>MIC AAN</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -1099,7 +1099,7 @@ EN DONGLE</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Bewerken</translation>
+        <translation>Wijzig</translation>
     </message>
 </context>
 <context>

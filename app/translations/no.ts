@@ -786,11 +786,11 @@ Mikrofonen dempes når den vippes opp (et rødt lys viser at den er dempet), og 
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIKROFON AV</translation>
+        <translation>MIC AV</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIKROFON PÅ</translation>
+        <translation>MIC PÅ</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED

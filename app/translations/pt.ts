@@ -182,11 +182,11 @@ TRASEIRO DIREITO</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>NÍVEL DO MICROFONE</translation>
+        <translation>NÍVEL DO MICRO</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>VOLUME DO MICROFONE</translation>
+        <translation>VOLUME DO MICRO</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ Para voltar a centrar o seguimento da cabeça, prima o botão RECENTRAR na janel
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Ajuste o volume do microfone com o controlo VOLUME DO MICROFONE.</translation>
+        <translation>Ajuste o volume do microfone com o controlo VOLUME DO MICRO.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -786,11 +786,11 @@ O microfone fica em silêncio quando é levantado (uma luz vermelha indica o sil
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIC. DESLIGADO</translation>
+        <translation>MIC OFF</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIC. LIGADO</translation>
+        <translation>MIC ON</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -836,11 +836,11 @@ DOS AUSCULTADORES</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>NÍVEL DO MICROFONE</translation>
+        <translation>NÍVEL DO MICRO</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>VOLUME DO MICROFONE</translation>
+        <translation>VOLUME DO MICRO</translation>
     </message>
     <message>
         <source>SIDETONE</source>

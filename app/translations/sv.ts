@@ -786,11 +786,11 @@ Mikrofonen stängs av när den fälls upp (en röd lampa visar att den är avst�
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIKROFON AV</translation>
+        <translation>MIC AV</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIKROFON PÅ</translation>
+        <translation>MIC PÅ</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
