@@ -63,7 +63,7 @@ SÆT BØJLEMIKROFONEN I IGEN</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>TRYK PÅ ACCEPTÉR FOR AT GEMME DE NYE KALIBRERINGSINDSTILLINGER</translation>
+        <translation>TRYK PÅ GEM FOR AT GEMME DEN NYE KALIBRERING</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -76,7 +76,7 @@ SÆT BØJLEMIKROFONEN I IGEN</translation>
     <message>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
-        <translation>MÅLINGEN MISLYKKEDES. KONTROLLÉR KALIBRERINGSMIKROFONEN
+        <translation>MÅLING MISLYKKEDES. KONTROLLÉR KALIBRERINGSMIKROFONEN
 OG TRYK PÅ NÆSTE FOR AT MÅLE IGEN</translation>
     </message>
     <message>
@@ -97,7 +97,7 @@ OG TRYK PÅ NÆSTE FOR AT MÅLE IGEN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ACCEPTÉR &gt;</translation>
+        <translation>GEM &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -31,7 +31,7 @@ KALIBRIERMIKROFON EINSTECKEN</translation>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
         <translation>KALIBRIERMIKROFON IN DAS LINKE OHR EINSETZEN*
-UND WARTEN, BIS EIN PASSENDER GERÄUSCHPEGEL ERKANNT WIRD</translation>
+UND WARTEN, BIS DER GERÄUSCHPEGEL PASST</translation>
     </message>
     <message>
         <source>ANALYZING</source>
@@ -41,7 +41,7 @@ UND WARTEN, BIS EIN PASSENDER GERÄUSCHPEGEL ERKANNT WIRD</translation>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
         <translation>KALIBRIERMIKROFON IN DAS RECHTE OHR EINSETZEN*
-UND WARTEN, BIS EIN PASSENDER GERÄUSCHPEGEL ERKANNT WIRD</translation>
+UND WARTEN, BIS DER GERÄUSCHPEGEL PASST</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
@@ -63,7 +63,7 @@ BÜGELMIKROFON WIEDER EINSTECKEN</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>AUF SPEICHERN DRÜCKEN, UM DIE NEUE KALIBRIERUNG ZU ÜBERNEHMEN</translation>
+        <translation>AUF OK DRÜCKEN, UM DIE NEUE KALIBRIERUNG ZU SPEICHERN</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -76,7 +76,7 @@ BÜGELMIKROFON WIEDER EINSTECKEN</translation>
     <message>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
-        <translation>DIE MESSUNG IST FEHLGESCHLAGEN. KALIBRIERMIKROFON PRÜFEN
+        <translation>MESSUNG FEHLGESCHLAGEN. KALIBRIERMIKROFON PRÜFEN
 UND AUF WEITER DRÜCKEN, UM ERNEUT ZU MESSEN</translation>
     </message>
     <message>
@@ -85,7 +85,7 @@ UND AUF WEITER DRÜCKEN, UM ERNEUT ZU MESSEN</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>WEITER &gt;</translation>
+        <translation>WEITER&gt;</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,11 +93,11 @@ UND AUF WEITER DRÜCKEN, UM ERNEUT ZU MESSEN</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>ABLEHNEN</translation>
+        <translation>LÖSCHEN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>SPEICHERN &gt;</translation>
+        <translation>OK &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -30,8 +30,8 @@ CONECTA EL MICRÓFONO DE CALIBRACIÓN</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>COLÓCATE EL MICRÓFONO DE CALIBRACIÓN EN EL OÍDO IZQUIERDO*
-Y ESPERA A QUE SE DETECTE UN NIVEL DE RUIDO ADECUADO</translation>
+        <translation>PON EL MICRO DE CALIBRACIÓN EN EL OÍDO IZQUIERDO*
+Y ESPERA A QUE SE DETECTE UN RUIDO ADECUADO</translation>
     </message>
     <message>
         <source>ANALYZING</source>
@@ -40,8 +40,8 @@ Y ESPERA A QUE SE DETECTE UN NIVEL DE RUIDO ADECUADO</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>COLÓCATE EL MICRÓFONO DE CALIBRACIÓN EN EL OÍDO DERECHO*
-Y ESPERA A QUE SE DETECTE UN NIVEL DE RUIDO ADECUADO</translation>
+        <translation>PON EL MICRO DE CALIBRACIÓN EN EL OÍDO DERECHO*
+Y ESPERA A QUE SE DETECTE UN RUIDO ADECUADO</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
@@ -59,11 +59,11 @@ VUELVE A CONECTAR EL MICRÓFONO DE BRAZO</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
-        <translation>*COLÓCALO COMO UN TAPÓN PARA LOS OÍDOS, DE FORMA CÓMODA</translation>
+        <translation>*COLÓCALO CÓMODAMENTE, COMO UN TAPÓN PARA LOS OÍDOS</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>PULSA ACEPTAR PARA GUARDAR LOS NUEVOS AJUSTES DE CALIBRACIÓN</translation>
+        <translation>PULSA ACEPTAR PARA GUARDAR LA NUEVA CALIBRACIÓN</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -76,7 +76,7 @@ VUELVE A CONECTAR EL MICRÓFONO DE BRAZO</translation>
     <message>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
-        <translation>LA MEDICIÓN HA FALLADO. COMPRUEBA EL MICRÓFONO DE CALIBRACIÓN
+        <translation>MEDICIÓN FALLIDA. REVISA EL MICRÓFONO DE CALIBRACIÓN
 Y PULSA SEGUIR PARA MEDIR DE NUEVO</translation>
     </message>
     <message>
@@ -85,7 +85,7 @@ Y PULSA SEGUIR PARA MEDIR DE NUEVO</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>SEGUIR &gt;</translation>
+        <translation>SEGUIR&gt;</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,11 +93,11 @@ Y PULSA SEGUIR PARA MEDIR DE NUEVO</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>RECHAZAR</translation>
+        <translation>BORRAR</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ACEPTAR &gt;</translation>
+        <translation>ACEPTAR&gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -97,7 +97,7 @@ JA MITTAA UUDELLEEN PAINAMALLA JATKA</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>HYVÄKSY &gt;</translation>
+        <translation>HYVÄKSY&gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -30,8 +30,8 @@ BRANCHEZ LE MICRO DE CALIBRAGE</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>PLACEZ LE MICRO DE CALIBRAGE DANS VOTRE OREILLE GAUCHE*
-ET ATTENDEZ QU&apos;UN NIVEAU DE BRUIT CORRECT SOIT DÉTECTÉ</translation>
+        <translation>PLACEZ LE MICRO DE CALIBRAGE DANS L&apos;OREILLE GAUCHE*
+ET ATTENDEZ LA DÉTECTION D&apos;UN BRUIT SUFFISANT</translation>
     </message>
     <message>
         <source>ANALYZING</source>
@@ -40,8 +40,8 @@ ET ATTENDEZ QU&apos;UN NIVEAU DE BRUIT CORRECT SOIT DÉTECTÉ</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>PLACEZ LE MICRO DE CALIBRAGE DANS VOTRE OREILLE DROITE*
-ET ATTENDEZ QU&apos;UN NIVEAU DE BRUIT CORRECT SOIT DÉTECTÉ</translation>
+        <translation>PLACEZ LE MICRO DE CALIBRAGE DANS L&apos;OREILLE DROITE*
+ET ATTENDEZ LA DÉTECTION D&apos;UN BRUIT SUFFISANT</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
@@ -55,15 +55,15 @@ REBRANCHEZ LE MICRO À PERCHE</translation>
     </message>
     <message>
         <source>PRESS NEXT WHEN READY</source>
-        <translation>APPUYEZ SUR SUIVANT QUAND VOUS ÊTES PRÊT</translation>
+        <translation>APPUYEZ SUR SUITE QUAND VOUS ÊTES PRÊT</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
-        <translation>*INSÉREZ-LE CONFORTABLEMENT, COMME UN BOUCHON D&apos;OREILLE</translation>
+        <translation>*INSÉREZ-LE SANS FORCER, COMME UN BOUCHON D&apos;OREILLE</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>APPUYEZ SUR ACCEPTER POUR ENREGISTRER LE NOUVEAU CALIBRAGE</translation>
+        <translation>APPUYEZ SUR VALIDER POUR ENREGISTRER LE CALIBRAGE</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -77,7 +77,7 @@ REBRANCHEZ LE MICRO À PERCHE</translation>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
         <translation>LA MESURE A ÉCHOUÉ. VÉRIFIEZ LE MICRO DE CALIBRAGE
-ET APPUYEZ SUR SUIVANT POUR MESURER À NOUVEAU</translation>
+ET APPUYEZ SUR SUITE POUR MESURER À NOUVEAU</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
@@ -85,7 +85,7 @@ ET APPUYEZ SUR SUIVANT POUR MESURER À NOUVEAU</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>SUIVANT &gt;</translation>
+        <translation>SUITE &gt;</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -97,7 +97,7 @@ ET APPUYEZ SUR SUIVANT POUR MESURER À NOUVEAU</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ACCEPTER &gt;</translation>
+        <translation>VALIDER &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -30,8 +30,8 @@ COLLEGA IL MICROFONO DI CALIBRAZIONE</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>INSERISCI IL MICROFONO DI CALIBRAZIONE NELL&apos;ORECCHIO SINISTRO*
-E ATTENDI CHE VENGA RILEVATO UN LIVELLO DI RUMORE ADEGUATO</translation>
+        <translation>METTI IL MIC DI CALIBRAZIONE NELL&apos;ORECCHIO SINISTRO*
+E ATTENDI IL RILEVAMENTO DI UN RUMORE ADEGUATO</translation>
     </message>
     <message>
         <source>ANALYZING</source>
@@ -40,8 +40,8 @@ E ATTENDI CHE VENGA RILEVATO UN LIVELLO DI RUMORE ADEGUATO</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>INSERISCI IL MICROFONO DI CALIBRAZIONE NELL&apos;ORECCHIO DESTRO*
-E ATTENDI CHE VENGA RILEVATO UN LIVELLO DI RUMORE ADEGUATO</translation>
+        <translation>METTI IL MIC DI CALIBRAZIONE NELL&apos;ORECCHIO DESTRO*
+E ATTENDI IL RILEVAMENTO DI UN RUMORE ADEGUATO</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
@@ -59,11 +59,11 @@ RICOLLEGA IL MICROFONO ASTA</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
-        <translation>*INSERISCILO COME UN TAPPO AURICOLARE, IN MODO CONFORTEVOLE</translation>
+        <translation>*INSERISCILO COMODAMENTE, COME UN TAPPO AURICOLARE</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>PREMI ACCETTA PER SALVARE LE NUOVE IMPOSTAZIONI DI CALIBRAZIONE</translation>
+        <translation>PREMI ACCETTA PER SALVARE LA NUOVA CALIBRAZIONE</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -76,7 +76,7 @@ RICOLLEGA IL MICROFONO ASTA</translation>
     <message>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
-        <translation>LA MISURAZIONE NON È RIUSCITA. CONTROLLA IL MICROFONO DI CALIBRAZIONE
+        <translation>MISURAZIONE NON RIUSCITA. CONTROLLA IL MICROFONO
 E PREMI AVANTI PER MISURARE DI NUOVO</translation>
     </message>
     <message>
@@ -97,7 +97,7 @@ E PREMI AVANTI PER MISURARE DI NUOVO</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ACCETTA &gt;</translation>
+        <translation>ACCETTA&gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

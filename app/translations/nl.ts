@@ -31,7 +31,7 @@ SLUIT DE KALIBRATIEMICROFOON AAN</translation>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
         <translation>PLAATS DE KALIBRATIEMICROFOON IN JE LINKEROOR*
-EN WACHT TOT EEN GESCHIKT GELUIDSNIVEAU WORDT GEDETECTEERD</translation>
+EN WACHT OP EEN GESCHIKT GELUIDSNIVEAU</translation>
     </message>
     <message>
         <source>ANALYZING</source>
@@ -41,7 +41,7 @@ EN WACHT TOT EEN GESCHIKT GELUIDSNIVEAU WORDT GEDETECTEERD</translation>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
         <translation>PLAATS DE KALIBRATIEMICROFOON IN JE RECHTEROOR*
-EN WACHT TOT EEN GESCHIKT GELUIDSNIVEAU WORDT GEDETECTEERD</translation>
+EN WACHT OP EEN GESCHIKT GELUIDSNIVEAU</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
@@ -63,7 +63,7 @@ SLUIT DE BOOMMICROFOON WEER AAN</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>DRUK OP OPSLAAN OM DE NIEUWE KALIBRATIE-INSTELLINGEN TE BEWAREN</translation>
+        <translation>DRUK OP BEWAAR OM DE NIEUWE KALIBRATIE OP TE SLAAN</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -85,7 +85,7 @@ EN DRUK OP VERDER OM OPNIEUW TE METEN</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>VERDER &gt;</translation>
+        <translation>VERDER</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,11 +93,11 @@ EN DRUK OP VERDER OM OPNIEUW TE METEN</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>AFWIJZEN</translation>
+        <translation>WISSEN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>OPSLAAN &gt;</translation>
+        <translation>BEWAAR &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -59,7 +59,7 @@ KOBLE TIL BØYLEMIKROFONEN IGJEN</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
-        <translation>*SETT DEN INN SOM EN ØREPROPP, SLIK AT DEN SITTER KOMFORTABELT</translation>
+        <translation>*SETT DEN INN SOM EN ØREPROPP, SÅ DEN SITTER GODT</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>

@@ -30,8 +30,8 @@ LIGUE O MICROFONE DE CALIBRAÇÃO</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR LEFT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>COLOQUE O MICROFONE DE CALIBRAÇÃO NO OUVIDO ESQUERDO*
-E AGUARDE ATÉ SER DETETADO UM NÍVEL DE RUÍDO ADEQUADO</translation>
+        <translation>PONHA O MICRO DE CALIBRAÇÃO NO OUVIDO ESQUERDO*
+E AGUARDE A DETEÇÃO DE UM RUÍDO ADEQUADO</translation>
     </message>
     <message>
         <source>ANALYZING</source>
@@ -40,8 +40,8 @@ E AGUARDE ATÉ SER DETETADO UM NÍVEL DE RUÍDO ADEQUADO</translation>
     <message>
         <source>PLACE THE CALIBRATION MIC INSIDE YOUR RIGHT EAR*
 AND WAIT UNTIL PROPER NOISE LEVEL IS DETECTED</source>
-        <translation>COLOQUE O MICROFONE DE CALIBRAÇÃO NO OUVIDO DIREITO*
-E AGUARDE ATÉ SER DETETADO UM NÍVEL DE RUÍDO ADEQUADO</translation>
+        <translation>PONHA O MICRO DE CALIBRAÇÃO NO OUVIDO DIREITO*
+E AGUARDE A DETEÇÃO DE UM RUÍDO ADEQUADO</translation>
     </message>
     <message>
         <source>REMOVE THE CALIBRATION MIC AND
@@ -55,15 +55,15 @@ VOLTE A LIGAR O MICROFONE DE HASTE</translation>
     </message>
     <message>
         <source>PRESS NEXT WHEN READY</source>
-        <translation>PRIMA AVANÇAR QUANDO ESTIVER PRONTO</translation>
+        <translation>PRIMA SEGUIR QUANDO ESTIVER PRONTO</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
-        <translation>*COLOQUE-O COMO UM TAMPÃO DE OUVIDO, DE FORMA CONFORTÁVEL</translation>
+        <translation>*COLOQUE-O CONFORTAVELMENTE, COMO UM TAMPÃO</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>PRIMA ACEITAR PARA GUARDAR AS NOVAS DEFINIÇÕES DE CALIBRAÇÃO</translation>
+        <translation>PRIMA ACEITAR PARA GUARDAR A NOVA CALIBRAÇÃO</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -77,7 +77,7 @@ VOLTE A LIGAR O MICROFONE DE HASTE</translation>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
         <translation>A MEDIÇÃO FALHOU. VERIFIQUE O MICROFONE DE CALIBRAÇÃO
-E PRIMA AVANÇAR PARA MEDIR NOVAMENTE</translation>
+E PRIMA SEGUIR PARA MEDIR NOVAMENTE</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
@@ -85,7 +85,7 @@ E PRIMA AVANÇAR PARA MEDIR NOVAMENTE</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>AVANÇAR &gt;</translation>
+        <translation>SEGUIR&gt;</translation>
     </message>
     <message>
         <source>TEST</source>

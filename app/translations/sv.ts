@@ -63,7 +63,7 @@ ANSLUT BOMMIKROFONEN IGEN</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>TRYCK PÅ GODKÄNN FÖR ATT SPARA DE NYA KALIBRERINGSINSTÄLLNINGARNA</translation>
+        <translation>TRYCK PÅ SPARA FÖR ATT BEHÅLLA DEN NYA KALIBRERINGEN</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -76,7 +76,7 @@ ANSLUT BOMMIKROFONEN IGEN</translation>
     <message>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
-        <translation>MÄTNINGEN MISSLYCKADES. KONTROLLERA KALIBRERINGSMIKROFONEN
+        <translation>MÄTNINGEN MISSLYCKADES. KOLLA KALIBRERINGSMIKROFONEN
 OCH TRYCK PÅ NÄSTA FÖR ATT MÄTA IGEN</translation>
     </message>
     <message>
@@ -97,7 +97,7 @@ OCH TRYCK PÅ NÄSTA FÖR ATT MÄTA IGEN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>GODKÄNN &gt;</translation>
+        <translation>SPARA &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>
