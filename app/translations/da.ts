@@ -999,7 +999,7 @@ VIRTUALISERING AF 3D-LYD</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>SØGER EFTER OPDATERING</translation>
+        <translation>SØGER...</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>
@@ -1015,7 +1015,7 @@ VIRTUALISERING AF 3D-LYD</translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>DOWNLOAD ANNULLERET</translation>
+        <translation>DOWNLOAD STOPPET</translation>
     </message>
     <message>
         <source>CANCEL</source>

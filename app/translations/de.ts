@@ -1015,7 +1015,7 @@ VIRTUALISIERUNG ZU ERLEBEN</translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>DOWNLOAD ABGEBROCHEN</translation>
+        <translation>DOWNLOAD GESTOPPT</translation>
     </message>
     <message>
         <source>CANCEL</source>

@@ -984,7 +984,7 @@ DE VIRTUALIZACIÓN DE AUDIO 3D</translation>
     <name>SurroundView</name>
     <message>
         <source>OFF</source>
-        <translation>NO</translation>
+        <translation>DESACTIVADO</translation>
     </message>
 </context>
 <context>
@@ -995,7 +995,7 @@ DE VIRTUALIZACIÓN DE AUDIO 3D</translation>
     </message>
     <message>
         <source>CHECK FOR UPDATE</source>
-        <translation>BUSCAR ACTUALIZACIONES</translation>
+        <translation>BUSCAR ACTUALIZACIÓN</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
@@ -1007,7 +1007,7 @@ DE VIRTUALIZACIÓN DE AUDIO 3D</translation>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation>INSTALAR ACTUALIZACIÓN</translation>
+        <translation>INSTALAR</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>

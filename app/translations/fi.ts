@@ -999,7 +999,7 @@ VIRTUALISOINTITEKNIIKKAMME AVULLA</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>TARKISTETAAN PÄIVITYKSIÄ</translation>
+        <translation>TARKISTETAAN...</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>

@@ -995,7 +995,7 @@ DE VIRTUALISATION AUDIO 3D</translation>
     </message>
     <message>
         <source>CHECK FOR UPDATE</source>
-        <translation>VÉRIFIER LES MISES À JOUR</translation>
+        <translation>RECHERCHER LES MAJ</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
@@ -1007,7 +1007,7 @@ DE VIRTUALISATION AUDIO 3D</translation>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation>INSTALLER LA MISE À JOUR</translation>
+        <translation>INSTALLER LA MAJ</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>
@@ -1015,7 +1015,7 @@ DE VIRTUALISATION AUDIO 3D</translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>TÉLÉCHARGEMENT ANNULÉ</translation>
+        <translation>TÉLÉCH. ANNULÉ</translation>
     </message>
     <message>
         <source>CANCEL</source>

@@ -999,7 +999,7 @@ DI VIRTUALIZZAZIONE AUDIO 3D</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>RICERCA AGGIORNAMENTI</translation>
+        <translation>RICERCA IN CORSO</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>
@@ -1007,7 +1007,7 @@ DI VIRTUALIZZAZIONE AUDIO 3D</translation>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation>INSTALLA AGGIORNAMENTO</translation>
+        <translation>INSTALLA</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>

@@ -1015,7 +1015,7 @@ VIRTUALISATIETECHNOLOGIE</translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>DOWNLOAD GEANNULEERD</translation>
+        <translation>DOWNLOAD GESTOPT</translation>
     </message>
     <message>
         <source>CANCEL</source>

@@ -999,7 +999,7 @@ VIRTUALISERING AV 3D-LYD</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>SER ETTER OPPDATERING</translation>
+        <translation>SØKER...</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>

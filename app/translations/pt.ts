@@ -995,7 +995,7 @@ DE VIRTUALIZAÇÃO DE ÁUDIO 3D</translation>
     </message>
     <message>
         <source>CHECK FOR UPDATE</source>
-        <translation>PROCURAR ATUALIZAÇÕES</translation>
+        <translation>PROCURAR ATUALIZAÇÃO</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
@@ -1015,7 +1015,7 @@ DE VIRTUALIZAÇÃO DE ÁUDIO 3D</translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>TRANSFERÊNCIA ANULADA</translation>
+        <translation>TRANSF. CANCELADA</translation>
     </message>
     <message>
         <source>CANCEL</source>

@@ -999,7 +999,7 @@ VIRTUALISERING AV 3D-LJUD</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>SÖKER EFTER UPPDATERING</translation>
+        <translation>SÖKER...</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>
@@ -1007,7 +1007,7 @@ VIRTUALISERING AV 3D-LJUD</translation>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation>INSTALLERA UPPDATERING</translation>
+        <translation>INSTALLERA</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>
@@ -1015,7 +1015,7 @@ VIRTUALISERING AV 3D-LJUD</translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>NEDLADDNINGEN AVBRÖTS</translation>
+        <translation>HÄMTNING AVBRUTEN</translation>
     </message>
     <message>
         <source>CANCEL</source>
