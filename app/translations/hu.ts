@@ -12,7 +12,7 @@
     <name>BatteryIndicator</name>
     <message>
         <source>BATTERY LOW</source>
-        <translation>AKKUMULÁTOR LEMERÜLŐBEN</translation>
+        <translation>GYENGE AKKUMULÁTOR</translation>
     </message>
     <message>
         <source>BATTERY %1%</source>
@@ -63,7 +63,7 @@ CSATLAKOZTASSA VISSZA A KARON LÉVŐ MIKROFONT</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>AZ ÚJ KALIBRÁCIÓS BEÁLLÍTÁSOK MENTÉSÉHEZ NYOMJA MEG AZ ELFOGADÁS GOMBOT</translation>
+        <translation>AZ ÚJ KALIBRÁCIÓS BEÁLLÍTÁSOK MENTÉSÉHEZ NYOMJA MEG AZ OK GOMBOT</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -85,7 +85,7 @@ AND PRESS NEXT TO MEASURE AGAIN</source>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>TOVÁBB &gt;</translation>
+        <translation>TOVÁBB</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,11 +93,11 @@ AND PRESS NEXT TO MEASURE AGAIN</source>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>ELVETÉS</translation>
+        <translation>ELVET</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ELFOGADÁS &gt;</translation>
+        <translation>OK &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>
@@ -186,7 +186,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFON HANGEREJE</translation>
+        <translation>MIKROFONHANGERŐ</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -494,7 +494,7 @@ A MÁSIK VÉGÉT HAGYJA SZABADON, ÉS CSATLAKOZTASSA ÚJRA AZ USB-KÁBELT A SZÁ
     </message>
     <message>
         <source>EQUALIZER</source>
-        <translation>HANGSZÍNSZABÁLYZÓ</translation>
+        <translation>EKVALIZER</translation>
     </message>
     <message>
         <source>LIGHTING</source>
@@ -572,7 +572,7 @@ A MÁSIK VÉGÉT HAGYJA SZABADON, ÉS CSATLAKOZTASSA ÚJRA AZ USB-KÁBELT A SZÁ
     </message>
     <message>
         <source>Equalizer</source>
-        <translation>Hangszínszabályzó</translation>
+        <translation>Ekvalizer</translation>
     </message>
     <message>
         <source>Lighting</source>
@@ -608,7 +608,7 @@ A MÁSIK VÉGÉT HAGYJA SZABADON, ÉS CSATLAKOZTASSA ÚJRA AZ USB-KÁBELT A SZÁ
 The headset&apos;s information is shown at the top of the window; the sections are listed on the left.
 
 The FAQ and User Manual buttons lead to more information.</source>
-        <translation>Ez az alkalmazás lehetővé teszi a térhatású hang beállítását, a mikrofon kipróbálását és külön felhasználói profilok használatát, mindegyiket saját hangszínszabályzó- és világítási előbeállításokkal.
+        <translation>Ez az alkalmazás lehetővé teszi a térhatású hang beállítását, a mikrofon kipróbálását és külön felhasználói profilok használatát, mindegyiket saját ekvalizer- és világítási előbeállításokkal.
 
 A fejhallgató adatai az ablak tetején láthatók, a szakaszok listája a bal oldalon található.
 
@@ -616,7 +616,7 @@ A GYIK és a Használati útmutató gomb további információkhoz vezet.</trans
     </message>
     <message>
         <source>Set the equalizer bands by hand, or take one of the predefined gaming presets and adjust it to your taste.</source>
-        <translation>Állítsa be kézzel a hangszínszabályzó sávjait, vagy válasszon egy előre megadott játékos előbeállítást, és igazítsa az ízléséhez.</translation>
+        <translation>Állítsa be kézzel a ekvalizer sávjait, vagy válasszon egy előre megadott játékos előbeállítást, és igazítsa az ízléséhez.</translation>
     </message>
     <message>
         <source>The headset has one lighting zone: the logo.</source>
@@ -640,7 +640,7 @@ A GYIK és a Használati útmutató gomb további információkhoz vezet.</trans
 You can choose between Ambivel, the suite&apos;s own surround mode, and DTS Headphone X: V2.0. RESET SETTINGS brings back the default sizes.</source>
         <translation>A virtuális térhatás ön köré helyezi a hangot. Alap módban válasszon kis, közepes vagy nagy fejméretet, speciális módban adja meg a feje pontos átmérőjét és a testmagasságát. Próbálja ki a csatornaazonosító bemutatóval.
 
-Választhat az Ambivel, az alkalmazás saját térhatású módja, és a DTS Headphone X: V2.0 között. A BEÁLLÍTÁSOK VISSZAÁLLÍTÁSA az alapértelmezett méreteket állítja vissza.</translation>
+Választhat az Ambivel, az alkalmazás saját térhatású módja, és a DTS Headphone X: V2.0 között. Az ALAPHELYZET gomb visszaállítja az alapértelmezett méreteket.</translation>
     </message>
     <message>
         <source>Orbivel is a 360-degree spatial sound that follows your head with the headset&apos;s head tracker. Set your head size, and calibrate it to your ears with the ear calibration.
@@ -652,7 +652,7 @@ A fejkövető középre állításához nyomja meg az ablak KÖZÉPRE ÁLLÍTÁS
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>A mikrofon hangerejét a MIKROFON HANGEREJE csúszkával állíthatja be.</translation>
+        <translation>A mikrofon hangerejét a MIKROFONHANGERŐ csúszkával állíthatja be.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -786,11 +786,11 @@ A mikrofon felemelve elnémul (ezt piros fény jelzi), valamint a bal fülkagyl�
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIKROFON KI</translation>
+        <translation>KI</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIKROFON BE</translation>
+        <translation>BE</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -840,7 +840,7 @@ A FEJHALLGATÓN</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFON HANGEREJE</translation>
+        <translation>MIKROFONHANGERŐ</translation>
     </message>
     <message>
         <source>SIDETONE</source>
@@ -852,7 +852,7 @@ A FEJHALLGATÓN</translation>
     </message>
     <message>
         <source>RESET MIC SETTINGS</source>
-        <translation>MIKROFONBEÁLLÍTÁSOK VISSZAÁLLÍTÁSA</translation>
+        <translation>MIKROFON VISSZAÁLLÍTÁSA</translation>
     </message>
 </context>
 <context>
@@ -944,7 +944,7 @@ A FEJHALLGATÓN</translation>
     </message>
     <message>
         <source>CHANNEL ID (7.1)</source>
-        <translation>CSATORNAAZONOSÍTÁS (7.1)</translation>
+        <translation>CSATORNATESZT (7.1)</translation>
     </message>
     <message>
         <source>START CALIBRATION</source>
@@ -956,7 +956,7 @@ A FEJHALLGATÓN</translation>
     </message>
     <message>
         <source>RESET SETTINGS</source>
-        <translation>BEÁLLÍTÁSOK VISSZAÁLLÍTÁSA</translation>
+        <translation>ALAPHELYZET</translation>
     </message>
 </context>
 <context>
@@ -1091,7 +1091,7 @@ A VEVŐEGYSÉG KÖZÖTT</translation>
     <name>UserPresetPreviewCompact</name>
     <message>
         <source>EQUALIZER</source>
-        <translation>HANGSZÍNSZABÁLYZÓ</translation>
+        <translation>EKVALIZER</translation>
     </message>
     <message>
         <source>LIGHTING</source>
@@ -1099,7 +1099,7 @@ A VEVŐEGYSÉG KÖZÖTT</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Szerkesztés</translation>
+        <translation>Módosít</translation>
     </message>
 </context>
 <context>

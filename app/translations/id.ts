@@ -55,7 +55,7 @@ PASANG KEMBALI MIKROFON BOOM</translation>
     </message>
     <message>
         <source>PRESS NEXT WHEN READY</source>
-        <translation>TEKAN BERIKUTNYA JIKA SUDAH SIAP</translation>
+        <translation>TEKAN LANJUT JIKA SUDAH SIAP</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
@@ -77,7 +77,7 @@ PASANG KEMBALI MIKROFON BOOM</translation>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
         <translation>PENGUKURAN GAGAL. PERIKSA MIKROFON KALIBRASI
-DAN TEKAN BERIKUTNYA UNTUK MENGUKUR ULANG</translation>
+DAN TEKAN LANJUT UNTUK MENGUKUR ULANG</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
@@ -85,7 +85,7 @@ DAN TEKAN BERIKUTNYA UNTUK MENGUKUR ULANG</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>BERIKUTNYA &gt;</translation>
+        <translation>LANJUT</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -786,11 +786,11 @@ Mikrofon dibisukan saat diangkat (lampu merah menandakan mikrofon bisu) dan deng
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIK MATI</translation>
+        <translation>MATI</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIK NYALA</translation>
+        <translation>NYALA</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -852,7 +852,7 @@ PADA HEADPHONE</translation>
     </message>
     <message>
         <source>RESET MIC SETTINGS</source>
-        <translation>ATUR ULANG PENGATURAN MIK</translation>
+        <translation>ATUR ULANG MIK</translation>
     </message>
 </context>
 <context>

@@ -349,7 +349,7 @@ INTERNET CONNECTION IS REQUIRED.</source>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation>キャンセル</translation>
+        <translation>中止</translation>
     </message>
     <message>
         <source>HEADPHONES FIRMWARE UPDATE PROCESS</source>
@@ -612,7 +612,7 @@ The FAQ and User Manual buttons lead to more information.</source>
 
 ヘッドセットの情報はウィンドウの上部に、各セクションは左側に表示されます。
 
-「FAQ」と「ユーザーマニュアル」ボタンから詳しい情報を確認できます。</translation>
+「FAQ」と「取扱説明書」ボタンから詳しい情報を確認できます。</translation>
     </message>
     <message>
         <source>Set the equalizer bands by hand, or take one of the predefined gaming presets and adjust it to your taste.</source>
@@ -692,7 +692,7 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     </message>
     <message>
         <source>User Manual</source>
-        <translation>ユーザーマニュアル</translation>
+        <translation>取扱説明書</translation>
     </message>
 </context>
 <context>
@@ -786,11 +786,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>マイク オフ</translation>
+        <translation>オフ</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>マイク オン</translation>
+        <translation>オン</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -903,7 +903,7 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>DOWNLOADING %1%</source>
-        <translation>ダウンロード中 %1%</translation>
+        <translation>ダウンロード %1%</translation>
     </message>
 </context>
 <context>
@@ -948,7 +948,7 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>START CALIBRATION</source>
-        <translation>キャリブレーション開始</translation>
+        <translation>キャリブレーション</translation>
     </message>
     <message>
         <source>SPEECH CUES</source>
@@ -1007,19 +1007,19 @@ VIRTUALIZATION TECHNOLOGY</source>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation>アップデートをインストール</translation>
+        <translation>インストール</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>
-        <translation>ダウンロード中... </translation>
+        <translation>ダウンロード… </translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>ダウンロードがキャンセルされました</translation>
+        <translation>ダウンロード中止</translation>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation>キャンセル</translation>
+        <translation>中止</translation>
     </message>
 </context>
 <context>
@@ -1117,7 +1117,7 @@ AND DONGLE</source>
     </message>
     <message>
         <source>CANCEL</source>
-        <translation>キャンセル</translation>
+        <translation>中止</translation>
     </message>
 </context>
 <context>

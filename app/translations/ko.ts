@@ -786,11 +786,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>마이크 꺼짐</translation>
+        <translation>꺼짐</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>마이크 켜짐</translation>
+        <translation>켜짐</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED

@@ -63,7 +63,7 @@ PODŁĄCZ Z POWROTEM MIKROFON NA WYSIĘGNIKU</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>NACIŚNIJ AKCEPTUJ, ABY ZAPISAĆ NOWE USTAWIENIA KALIBRACJI</translation>
+        <translation>NACIŚNIJ ZAPISZ, ABY ZACHOWAĆ NOWE USTAWIENIA KALIBRACJI</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -97,7 +97,7 @@ I NACIŚNIJ DALEJ, ABY ZMIERZYĆ PONOWNIE</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>AKCEPTUJ &gt;</translation>
+        <translation>ZAPISZ &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>
@@ -178,7 +178,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation>PODŚWIETLENIE</translation>
+        <translation>OŚWIETLENIE</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
@@ -186,7 +186,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>GŁOŚNOŚĆ MIKROFONU</translation>
+        <translation>GŁOŚNOŚĆ MIKR.</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -498,7 +498,7 @@ DRUGI KONIEC ZOSTAW NIEPODŁĄCZONY, A POTEM PONOWNIE PODŁĄCZ KABEL USB DO KOM
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation>PODŚWIETLENIE</translation>
+        <translation>OŚWIETLENIE</translation>
     </message>
     <message>
         <source>SPATIAL SOUND</source>
@@ -576,7 +576,7 @@ DRUGI KONIEC ZOSTAW NIEPODŁĄCZONY, A POTEM PONOWNIE PODŁĄCZ KABEL USB DO KOM
     </message>
     <message>
         <source>Lighting</source>
-        <translation>Podświetlenie</translation>
+        <translation>Oświetlenie</translation>
     </message>
     <message>
         <source>Spatial sound</source>
@@ -596,11 +596,11 @@ DRUGI KONIEC ZOSTAW NIEPODŁĄCZONY, A POTEM PONOWNIE PODŁĄCZ KABEL USB DO KOM
     </message>
     <message>
         <source>Tip: hold the headset&apos;s microphone-mute button for 5 seconds to turn the lighting on or off.</source>
-        <translation>Wskazówka: przytrzymaj przez 5 sekund przycisk wyciszenia mikrofonu na słuchawkach, aby włączyć lub wyłączyć podświetlenie.</translation>
+        <translation>Wskazówka: przytrzymaj przez 5 sekund przycisk wyciszenia mikrofonu na słuchawkach, aby włączyć lub wyłączyć oświetlenie.</translation>
     </message>
     <message>
         <source>In basic mode, choose a lighting preset from the drop-down list. In advanced mode, choose the zone, the tempo and the effect, and set the colours on the effects bar with the colour wheel.</source>
-        <translation>W trybie podstawowym wybierz ustawienie podświetlenia z listy rozwijanej. W trybie zaawansowanym wybierz strefę, tempo i efekt, a kolory ustaw na pasku efektów za pomocą koła kolorów.</translation>
+        <translation>W trybie podstawowym wybierz ustawienie oświetlenia z listy rozwijanej. W trybie zaawansowanym wybierz strefę, tempo i efekt, a kolory ustaw na pasku efektów za pomocą koła kolorów.</translation>
     </message>
     <message>
         <source>This application lets you choose the surround settings, test your microphone and keep separate user profiles, each with its own equalizer and lighting presets.
@@ -608,7 +608,7 @@ DRUGI KONIEC ZOSTAW NIEPODŁĄCZONY, A POTEM PONOWNIE PODŁĄCZ KABEL USB DO KOM
 The headset&apos;s information is shown at the top of the window; the sections are listed on the left.
 
 The FAQ and User Manual buttons lead to more information.</source>
-        <translation>Ta aplikacja pozwala wybrać ustawienia dźwięku przestrzennego, przetestować mikrofon i prowadzić osobne profile użytkowników, każdy z własnymi ustawieniami korektora i podświetlenia.
+        <translation>Ta aplikacja pozwala wybrać ustawienia dźwięku przestrzennego, przetestować mikrofon i prowadzić osobne profile użytkowników, każdy z własnymi ustawieniami korektora i oświetlenia.
 
 Informacje o słuchawkach są wyświetlane u góry okna, a sekcje są wymienione po lewej stronie.
 
@@ -620,15 +620,15 @@ Przyciski FAQ i Instrukcja obsługi prowadzą do dalszych informacji.</translati
     </message>
     <message>
         <source>The headset has one lighting zone: the logo.</source>
-        <translation>Słuchawki mają jedną strefę podświetlenia: logo.</translation>
+        <translation>Słuchawki mają jedną strefę oświetlenia: logo.</translation>
     </message>
     <message>
         <source>The headset has two lighting zones: the logo and the ring.</source>
-        <translation>Słuchawki mają dwie strefy podświetlenia: logo i pierścień.</translation>
+        <translation>Słuchawki mają dwie strefy oświetlenia: logo i pierścień.</translation>
     </message>
     <message>
         <source>The headset has three lighting zones: the logo, the ring and the notch.</source>
-        <translation>Słuchawki mają trzy strefy podświetlenia: logo, pierścień i wycięcie.</translation>
+        <translation>Słuchawki mają trzy strefy oświetlenia: logo, pierścień i wycięcie.</translation>
     </message>
     <message>
         <source>Virtual surround places the sound around you. In basic mode choose a small, medium or large head size; in advanced mode set your exact head diameter and height. Try it with the channel identification demo.</source>
@@ -652,7 +652,7 @@ Aby wyśrodkować czujnik ruchu głowy, naciśnij przycisk WYŚRODKUJ w oknie i 
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Ustaw głośność mikrofonu suwakiem GŁOŚNOŚĆ MIKROFONU.</translation>
+        <translation>Ustaw głośność mikrofonu suwakiem GŁOŚNOŚĆ MIKR.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -760,7 +760,7 @@ Mikrofon wycisza się po podniesieniu (czerwona lampka wskazuje wyciszenie) oraz
     </message>
     <message>
         <source>THE HEADPHONES LIGHTING IS OFF</source>
-        <translation>PODŚWIETLENIE SŁUCHAWEK JEST WYŁĄCZONE</translation>
+        <translation>OŚWIETLENIE SŁUCHAWEK JEST WYŁĄCZONE</translation>
     </message>
     <message>
         <source>ADVANCED MODE</source>
@@ -786,11 +786,11 @@ Mikrofon wycisza się po podniesieniu (czerwona lampka wskazuje wyciszenie) oraz
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MIKROFON WYŁ.</translation>
+        <translation>WYŁ.</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MIKROFON WŁ.</translation>
+        <translation>WŁ.</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -840,7 +840,7 @@ NA SŁUCHAWKACH</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>GŁOŚNOŚĆ MIKROFONU</translation>
+        <translation>GŁOŚNOŚĆ MIKR.</translation>
     </message>
     <message>
         <source>SIDETONE</source>
@@ -852,7 +852,7 @@ NA SŁUCHAWKACH</translation>
     </message>
     <message>
         <source>RESET MIC SETTINGS</source>
-        <translation>RESETUJ USTAWIENIA MIKROFONU</translation>
+        <translation>RESETUJ MIKROFON</translation>
     </message>
 </context>
 <context>
@@ -944,7 +944,7 @@ NA SŁUCHAWKACH</translation>
     </message>
     <message>
         <source>CHANNEL ID (7.1)</source>
-        <translation>IDENTYFIKACJA KANAŁÓW (7.1)</translation>
+        <translation>TEST KANAŁÓW (7.1)</translation>
     </message>
     <message>
         <source>START CALIBRATION</source>
@@ -999,7 +999,7 @@ TECHNOLOGII WIRTUALIZACJI 3D</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>SPRAWDZANIE AKTUALIZACJI</translation>
+        <translation>SZUKANIE AKTUALIZACJI</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>
@@ -1007,7 +1007,7 @@ TECHNOLOGII WIRTUALIZACJI 3D</translation>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation>ZAINSTALUJ AKTUALIZACJĘ</translation>
+        <translation>INSTALUJ AKTUALIZACJĘ</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>
@@ -1015,7 +1015,7 @@ TECHNOLOGII WIRTUALIZACJI 3D</translation>
     </message>
     <message>
         <source>DOWNLOAD CANCELLED</source>
-        <translation>POBIERANIE ANULOWANE</translation>
+        <translation>POBIERANIE PRZERWANE</translation>
     </message>
     <message>
         <source>CANCEL</source>
@@ -1095,7 +1095,7 @@ A ODBIORNIKIEM</translation>
     </message>
     <message>
         <source>LIGHTING</source>
-        <translation>PODŚWIETLENIE</translation>
+        <translation>OŚWIETLENIE</translation>
     </message>
     <message>
         <source>Edit</source>

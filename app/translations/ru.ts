@@ -63,7 +63,7 @@ PLUG BACK THE BOOM MIC</source>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>НАЖМИТЕ «ПРИНЯТЬ», ЧТОБЫ СОХРАНИТЬ НОВЫЕ ПАРАМЕТРЫ КАЛИБРОВКИ</translation>
+        <translation>НАЖМИТЕ «ОК», ЧТОБЫ СОХРАНИТЬ НОВЫЕ ПАРАМЕТРЫ КАЛИБРОВКИ</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -81,11 +81,11 @@ AND PRESS NEXT TO MEASURE AGAIN</source>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>УРОВЕНЬ МИКРОФОНА</translation>
+        <translation>УРОВЕНЬ МИКР.</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>ДАЛЕЕ &gt;</translation>
+        <translation>ДАЛЕЕ</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,11 +93,11 @@ AND PRESS NEXT TO MEASURE AGAIN</source>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>ОТКЛОНИТЬ</translation>
+        <translation>ОТКАЗ</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ПРИНЯТЬ &gt;</translation>
+        <translation>ОК &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>
@@ -182,11 +182,11 @@ SURROUND</source>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>УРОВЕНЬ МИКРОФОНА</translation>
+        <translation>УРОВЕНЬ МИКР.</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>ГРОМКОСТЬ МИКРОФОНА</translation>
+        <translation>ГРОМКОСТЬ МИКР.</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -612,7 +612,7 @@ The FAQ and User Manual buttons lead to more information.</source>
 
 Сведения о гарнитуре показаны в верхней части окна, разделы перечислены слева.
 
-Кнопки «Вопросы и ответы» и «Руководство пользователя» ведут к дополнительной информации.</translation>
+Кнопки «Вопросы и ответы» и «Руководство» ведут к дополнительной информации.</translation>
     </message>
     <message>
         <source>Set the equalizer bands by hand, or take one of the predefined gaming presets and adjust it to your taste.</source>
@@ -652,13 +652,13 @@ To re-center the head tracker, press the RE-CENTER button in the window and clic
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Громкость микрофона задаётся ползунком ГРОМКОСТЬ МИКРОФОНА.</translation>
+        <translation>Громкость микрофона задаётся ползунком ГРОМКОСТЬ МИКР.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
 
 The microphone mutes when it is raised (a red light shows that it is muted) and with the mute button on the left ear cup.</source>
-        <translation>Настройте громкость микрофона и самопрослушивание, которое позволяет слышать собственный голос.
+        <translation>Настройте громкость микрофона и самоконтроль, который позволяет слышать собственный голос.
 
 Микрофон отключается, когда он поднят (об этом сообщает красный индикатор), и кнопкой отключения на левой чашке.</translation>
     </message>
@@ -666,13 +666,13 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
         <source>Test your microphone and set its volume and the side tone, which lets you hear your own voice.
 
 The microphone mutes when it is raised (a red light shows that it is muted) and with the mute button on the left ear cup.</source>
-        <translation>Проверьте микрофон, настройте его громкость и самопрослушивание, которое позволяет слышать собственный голос.
+        <translation>Проверьте микрофон, настройте его громкость и самоконтроль, который позволяет слышать собственный голос.
 
 Микрофон отключается, когда он поднят (об этом сообщает красный индикатор), и кнопкой отключения на левой чашке.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.</source>
-        <translation>Настройте громкость микрофона и самопрослушивание, которое позволяет слышать собственный голос.</translation>
+        <translation>Настройте громкость микрофона и самоконтроль, который позволяет слышать собственный голос.</translation>
     </message>
     <message>
         <source>Keep the software up to date: the SYSTEM SOFTWARE section checks for a new version and installs it.</source>
@@ -692,7 +692,7 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     </message>
     <message>
         <source>User Manual</source>
-        <translation>Руководство пользователя</translation>
+        <translation>Руководство</translation>
     </message>
 </context>
 <context>
@@ -786,11 +786,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>МИКР. ВЫКЛ.</translation>
+        <translation>ВЫКЛ.</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>МИКР. ВКЛ.</translation>
+        <translation>ВКЛ.</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -836,23 +836,23 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>УРОВЕНЬ МИКРОФОНА</translation>
+        <translation>УРОВЕНЬ МИКР.</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>ГРОМКОСТЬ МИКРОФОНА</translation>
+        <translation>ГРОМКОСТЬ МИКР.</translation>
     </message>
     <message>
         <source>SIDETONE</source>
-        <translation>САМОПРОСЛУШИВАНИЕ</translation>
+        <translation>САМОКОНТРОЛЬ</translation>
     </message>
     <message>
         <source>ACTIVE NOISE CANCELLATION (ANC) / CLARIVO (CV) WILL BE SWITCHED OFF WHEN SIDETONE IS ACTIVE</source>
-        <translation>АКТИВНОЕ ШУМОПОДАВЛЕНИЕ (ANC) / CLARIVO (CV) ОТКЛЮЧАЕТСЯ, КОГДА ВКЛЮЧЕНО САМОПРОСЛУШИВАНИЕ</translation>
+        <translation>АКТИВНОЕ ШУМОПОДАВЛЕНИЕ (ANC) / CLARIVO (CV) ОТКЛЮЧАЕТСЯ, КОГДА ВКЛЮЧЁН САМОКОНТРОЛЬ</translation>
     </message>
     <message>
         <source>RESET MIC SETTINGS</source>
-        <translation>СБРОСИТЬ НАСТРОЙКИ МИКРОФОНА</translation>
+        <translation>СБРОС МИКРОФОНА</translation>
     </message>
 </context>
 <context>
@@ -995,11 +995,11 @@ VIRTUALIZATION TECHNOLOGY</source>
     </message>
     <message>
         <source>CHECK FOR UPDATE</source>
-        <translation>ПРОВЕРИТЬ ОБНОВЛЕНИЯ</translation>
+        <translation>ИСКАТЬ ОБНОВЛЕНИЯ</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>ПРОВЕРКА ОБНОВЛЕНИЙ</translation>
+        <translation>ПОИСК ОБНОВЛЕНИЙ</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>
@@ -1007,7 +1007,7 @@ VIRTUALIZATION TECHNOLOGY</source>
     </message>
     <message>
         <source>INSTALL UPDATE</source>
-        <translation>УСТАНОВИТЬ ОБНОВЛЕНИЕ</translation>
+        <translation>ОБНОВИТЬ</translation>
     </message>
     <message>
         <source>DOWNLOADING... </source>
@@ -1099,7 +1099,7 @@ AND DONGLE</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation>Изменить</translation>
+        <translation>Правка</translation>
     </message>
 </context>
 <context>

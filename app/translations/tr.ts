@@ -63,7 +63,7 @@ MİKROFON KOLUNU YENİDEN TAKIN</translation>
     </message>
     <message>
         <source>PRESS ACCEPT TO SAVE THE NEW CALIBRATION SETTINGS</source>
-        <translation>YENİ KALİBRASYON AYARLARINI KAYDETMEK İÇİN KABUL ET&apos;E BASIN</translation>
+        <translation>YENİ KALİBRASYON AYARLARINI KAYDETMEK İÇİN KABUL&apos;E BASIN</translation>
     </message>
     <message>
         <source>SPATIAL SOUND CALIBRATION PROCESS</source>
@@ -97,7 +97,7 @@ VE YENİDEN ÖLÇMEK İÇİN İLERİ&apos;YE BASIN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>KABUL ET &gt;</translation>
+        <translation>KABUL &gt;</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>
@@ -186,7 +186,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MİKROFON SES DÜZEYİ</translation>
+        <translation>MİKROFON SESİ</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ Kafa izleyicisini yeniden ortalamak için penceredeki YENİDEN ORTALA düğmesin
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Mikrofonun ses düzeyini MİKROFON SES DÜZEYİ kaydırıcısıyla ayarlayın.</translation>
+        <translation>Mikrofonun ses düzeyini MİKROFON SESİ kaydırıcısıyla ayarlayın.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -786,11 +786,11 @@ Mikrofon kaldırıldığında (sessizde olduğunu kırmızı bir ışık göster
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>MİKROFON KAPALI</translation>
+        <translation>KAPALI</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>MİKROFON AÇIK</translation>
+        <translation>AÇIK</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
@@ -840,7 +840,7 @@ DÜĞMESİNE BASIN</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MİKROFON SES DÜZEYİ</translation>
+        <translation>MİKROFON SESİ</translation>
     </message>
     <message>
         <source>SIDETONE</source>
@@ -852,7 +852,7 @@ DÜĞMESİNE BASIN</translation>
     </message>
     <message>
         <source>RESET MIC SETTINGS</source>
-        <translation>MİKROFON AYARLARINI SIFIRLA</translation>
+        <translation>MİKROFONU SIFIRLA</translation>
     </message>
 </context>
 <context>
@@ -995,11 +995,11 @@ YAŞAMAK İÇİN
     </message>
     <message>
         <source>CHECK FOR UPDATE</source>
-        <translation>GÜNCELLEMELERİ DENETLE</translation>
+        <translation>GÜNCELLEME ARA</translation>
     </message>
     <message>
         <source>CHECKING FOR UPDATE</source>
-        <translation>GÜNCELLEMELER DENETLENİYOR</translation>
+        <translation>GÜNCELLEME ARANIYOR</translation>
     </message>
     <message>
         <source>NETWORK ERROR</source>

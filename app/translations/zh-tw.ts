@@ -85,7 +85,7 @@ AND PRESS NEXT TO MEASURE AGAIN</source>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>下一步 &gt;</translation>
+        <translation>下一步</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -786,11 +786,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
     <name>MicrophoneView</name>
     <message>
         <source>MIC OFF</source>
-        <translation>麥克風關</translation>
+        <translation>關閉</translation>
     </message>
     <message>
         <source>MIC ON</source>
-        <translation>麥克風開</translation>
+        <translation>開啟</translation>
     </message>
     <message>
         <source>YOUR MICROPHONE IS MUTED
