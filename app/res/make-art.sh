@@ -3,9 +3,12 @@
 # commit the results beside it.
 set -euo pipefail
 cd "$(dirname "$0")"
-convert -size 256x256 xc:none -fill '#1b8fd6' -draw 'circle 128,128 128,12' \
-  -fill '#0c2233' -draw 'circle 128,128 128,52' \
-  -fill '#e8eef2' -draw 'roundrectangle 70,112 186,144 12,12' \
+# The program's icon (window and tray): a headset in the views' colours, with
+# strokes thick enough to stay a headset at 16 px in a tray.
+convert -size 256x256 xc:none -fill '#13131B' -draw 'roundrectangle 8,8 247,247 48,48' \
+  -fill none -stroke '#F2285B' -strokewidth 26 -draw 'arc 50,52 206,208 180,360' \
+  -stroke none -fill '#F2285B' -draw 'roundrectangle 34,126 86,214 18,18' -draw 'roundrectangle 170,126 222,214 18,18' \
+  -fill '#ffffff' -draw 'roundrectangle 56,142 70,198 6,6' -draw 'roundrectangle 186,142 200,198 6,6' \
   -define icon:auto-resize=256,48,32,16 velmora-app-icon.ico
 # Cursors, 32 x 32: the pointer, a cross, the resize arrows, add and pressed.
 arrow='path "M 1,1 L 1,24 L 7,18 L 12,29 L 16,27 L 11,17 L 19,17 Z"'
