@@ -361,6 +361,10 @@ TEST_F(LivePathAgainstService, ThreeDChosenInAClientAndTheTrackersTurnAreHeardAs
   // (w, x, z, -y) of it, the renderer the conjugate of the room's rotation).
   const std::optional<KW::HeadTrackingSample> s = service_.turnTracker(0.5f, -0.5f, 0.5f, -0.5f);
   ASSERT_TRUE(s) << "no turned head-tracking sample came from the service";
+  // The plug-in holds the last turn it got; the stream of identical samples,
+  // through a sanitized service and simulator, would only load the machine
+  // the live host shares.
+  ASSERT_EQ(service_.sim().cli({"unplug", "t1"}), 0);
   const std::string track = dir_ + "/track.csv";
   {
     std::ofstream csv(track);
