@@ -174,7 +174,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>CONNECTED VIA USB</source>
-        <translation>USB-N CSATLAKOZTATVA</translation>
+        <translation>CSATLAKOZTATVA: USB</translation>
     </message>
     <message>
         <source>LIGHTING</source>
@@ -186,7 +186,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONHANGERŐ</translation>
+        <translation>MIKR. HANGERŐ</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -531,7 +531,7 @@ A MÁSIK VÉGÉT HAGYJA SZABADON, ÉS CSATLAKOZTASSA ÚJRA AZ USB-KÁBELT A SZÁ
     </message>
     <message>
         <source>CONNECTED VIA USB</source>
-        <translation>USB-N CSATLAKOZTATVA</translation>
+        <translation>CSATLAKOZTATVA: USB</translation>
     </message>
     <message>
         <source>DOWNLOAD FAILED!</source>
@@ -652,7 +652,7 @@ A fejkövető középre állításához nyomja meg az ablak KÖZÉPRE ÁLLÍTÁS
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>A mikrofon hangerejét a MIKROFONHANGERŐ csúszkával állíthatja be.</translation>
+        <translation>A mikrofon hangerejét a MIKR. HANGERŐ csúszkával állíthatja be.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -840,7 +840,7 @@ A FEJHALLGATÓN</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MIKROFONHANGERŐ</translation>
+        <translation>MIKR. HANGERŐ</translation>
     </message>
     <message>
         <source>SIDETONE</source>

@@ -81,7 +81,7 @@ I NACIŚNIJ DALEJ, ABY ZMIERZYĆ PONOWNIE</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>POZIOM MIKROFONU</translation>
+        <translation>POZIOM MIKR.</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
@@ -182,7 +182,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>POZIOM MIKROFONU</translation>
+        <translation>POZIOM MIKR.</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
@@ -836,7 +836,7 @@ NA SŁUCHAWKACH</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>POZIOM MIKROFONU</translation>
+        <translation>POZIOM MIKR.</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>

@@ -81,7 +81,7 @@ VE YENİDEN ÖLÇMEK İÇİN İLERİ&apos;YE BASIN</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>MİKROFON SEVİYESİ</translation>
+        <translation>MİKROFON DÜZEYİ</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
@@ -182,7 +182,7 @@ SURROUND</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>MİKROFON SEVİYESİ</translation>
+        <translation>MİKROFON DÜZEYİ</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
@@ -222,7 +222,7 @@ DÜĞMESİNE BASIN</translation>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
  THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation>LÜTFEN WINDOWS SES AYARLARINDA GAME CİHAZINI VARSAYILAN CİHAZ, VE
+        <translation>LÜTFEN WINDOWS SES AYARLARINDA GAME CİHAZINI VARSAYILAN CİHAZ VE
  CHAT CİHAZINI VARSAYILAN İLETİŞİM CİHAZI OLARAK ATAYIN.</translation>
     </message>
     <message>
@@ -836,7 +836,7 @@ DÜĞMESİNE BASIN</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>MİKROFON SEVİYESİ</translation>
+        <translation>MİKROFON DÜZEYİ</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
