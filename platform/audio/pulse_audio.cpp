@@ -309,12 +309,29 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   }
 
   // One introspection pass over sinks and sources.
+  //
+  // The lists arrive on the server's thread; they are handed over through
+  // the pass's own lock rather than through the main-loop lock alone, so the
+  // ordering between the callbacks that fill them and this thread that reads
+  // them is our own and plain (the main-loop lock is the client library's,
+  // taken inside it). A list the server ended with an error, or that ended
+  // because the connection dropped mid-way, is a failed pass, not a short one.
   uint32_t snapshot(std::vector<Info>& out) {
     out.clear();
     struct Ctx {
       PulseSystem* self;
-      std::vector<Info>* out;
-    } c{this, &out};
+      std::mutex lock;
+      std::vector<Info> found;
+      bool failed = false;
+      void add(Info info) {
+        std::lock_guard hold(lock);
+        found.push_back(std::move(info));
+      }
+      void fail() {
+        std::lock_guard hold(lock);
+        failed = true;
+      }
+    } c{this, {}, {}, false};
     pa_threaded_mainloop_lock(ml_);
     if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
       pa_threaded_mainloop_unlock(ml_);
@@ -324,28 +341,31 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
         ctx_,
         [](pa_context*, const pa_sink_info* i, int eol, void* ud) {
           auto* c = static_cast<Ctx*>(ud);
-          if (eol == 0 && i != nullptr) c->out->push_back(infoOf(i, false));
+          if (eol < 0) c->fail();
+          if (eol == 0 && i != nullptr) c->add(infoOf(i, false));
           pa_threaded_mainloop_signal(c->self->ml_, 0);
         },
         &c);
-    if (!waitFor(op)) {
-      pa_threaded_mainloop_unlock(ml_);
-      out.clear();
-      return E_ServiceNotRunning;  // no answer in time: as good as gone
+    bool answered = waitFor(op);
+    if (answered) {
+      op = pa_context_get_source_info_list(
+          ctx_,
+          [](pa_context*, const pa_source_info* i, int eol, void* ud) {
+            auto* c = static_cast<Ctx*>(ud);
+            if (eol < 0) c->fail();
+            if (eol == 0 && i != nullptr && i->monitor_of_sink == PA_INVALID_INDEX) c->add(infoOf(i, true));
+            pa_threaded_mainloop_signal(c->self->ml_, 0);
+          },
+          &c);
+      answered = waitFor(op);
     }
-    op = pa_context_get_source_info_list(
-        ctx_,
-        [](pa_context*, const pa_source_info* i, int eol, void* ud) {
-          auto* c = static_cast<Ctx*>(ud);
-          if (eol == 0 && i != nullptr && i->monitor_of_sink == PA_INVALID_INDEX) c->out->push_back(infoOf(i, true));
-          pa_threaded_mainloop_signal(c->self->ml_, 0);
-        },
-        &c);
-    const bool sources = waitFor(op);
     pa_threaded_mainloop_unlock(ml_);
-    if (!sources) {
-      out.clear();
-      return E_ServiceNotRunning;  // no answer in time: as good as gone
+    // Both operations have ended or were cancelled: no callback reaches `c`
+    // after this point.
+    {
+      std::lock_guard hold(c.lock);
+      if (!answered || c.failed) return E_ServiceNotRunning;  // no full answer in time: as good as gone
+      out.swap(c.found);
     }
     std::lock_guard lock(eventMutex_);
     for (const auto& i : out) {
@@ -357,11 +377,13 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
 
   // The server's default sink and source names (empty when it has none).
   uint32_t defaultNames(std::string& sink, std::string& source) {
+    // Handed over like a snapshot's lists: through the call's own lock.
     struct Ctx {
       PulseSystem* self;
-      std::string *sink, *source;
+      std::mutex lock;
+      std::string sink, source;
       bool done = false;
-    } c{this, &sink, &source};
+    } c{this, {}, {}, {}, false};
     pa_threaded_mainloop_lock(ml_);
     if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
       pa_threaded_mainloop_unlock(ml_);
@@ -372,8 +394,9 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
         [](pa_context*, const pa_server_info* i, void* ud) {
           auto* c = static_cast<Ctx*>(ud);
           if (i != nullptr) {
-            *c->sink = i->default_sink_name ? i->default_sink_name : "";
-            *c->source = i->default_source_name ? i->default_source_name : "";
+            std::lock_guard hold(c->lock);
+            c->sink = i->default_sink_name ? i->default_sink_name : "";
+            c->source = i->default_source_name ? i->default_source_name : "";
             c->done = true;
           }
           pa_threaded_mainloop_signal(c->self->ml_, 0);
@@ -382,7 +405,11 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     const bool answered = waitFor(op);
     pa_threaded_mainloop_unlock(ml_);
     if (!answered) return E_ServiceNotRunning;
-    return c.done ? S_Ok : E_Fail;
+    std::lock_guard hold(c.lock);
+    if (!c.done) return E_Fail;
+    sink = std::move(c.sink);
+    source = std::move(c.source);
+    return S_Ok;
   }
 
   uint32_t registerClient(IMMNotificationClient* c) {
@@ -484,13 +511,15 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   }
 
   // Main-loop lock held: the operation's end, bounded; one that does not end
-  // in time is cancelled (no callback after). True when it ended.
+  // in time is cancelled (no callback after). True when it ran to its end;
+  // one cancelled under it (the connection dropped) did not.
   bool waitFor(pa_operation* op) {
     if (op == nullptr) return false;
     const bool ended = waitLocked([&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, kAnswerLimit);
     if (!ended) pa_operation_cancel(op);
+    const bool done = ended && pa_operation_get_state(op) == PA_OPERATION_DONE;
     pa_operation_unref(op);
-    return ended;
+    return done;
   }
 
   // A context that was ready and fails tells the watchers the server went;
