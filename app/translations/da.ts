@@ -1083,7 +1083,7 @@ FORBINDELSE</translation>
     <message>
         <source>BETWEEN HEADPHONES
 AND DONGLE</source>
-        <translation>MELLEM HOVEDTELEFONER
+        <translation>MELLEM HEADSET
 OG DONGLE</translation>
     </message>
 </context>

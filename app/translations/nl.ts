@@ -1083,7 +1083,7 @@ VERBINDING</translation>
     <message>
         <source>BETWEEN HEADPHONES
 AND DONGLE</source>
-        <translation>TUSSEN HOOFDTELEFOON
+        <translation>TUSSEN HEADSET
 EN DONGLE</translation>
     </message>
 </context>

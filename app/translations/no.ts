@@ -1083,7 +1083,7 @@ FORBINDELSE</translation>
     <message>
         <source>BETWEEN HEADPHONES
 AND DONGLE</source>
-        <translation>MELLOM HODETELEFONER
+        <translation>MELLOM HODESETT
 OG DONGLE</translation>
     </message>
 </context>
