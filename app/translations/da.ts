@@ -85,7 +85,7 @@ OG TRYK PÅ NÆSTE FOR AT MÅLE IGEN</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>NÆSTE &gt;</translation>
+        <translation>NÆSTE</translation>
     </message>
     <message>
         <source>TEST</source>

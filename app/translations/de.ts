@@ -85,7 +85,7 @@ UND AUF WEITER DRÜCKEN, UM ERNEUT ZU MESSEN</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>WEITER&gt;</translation>
+        <translation>WEITER</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,7 +93,7 @@ UND AUF WEITER DRÜCKEN, UM ERNEUT ZU MESSEN</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>LÖSCHEN</translation>
+        <translation>NEIN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>

@@ -85,19 +85,19 @@ Y PULSA SEGUIR PARA MEDIR DE NUEVO</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>SEGUIR&gt;</translation>
+        <translation>SEGUIR</translation>
     </message>
     <message>
         <source>TEST</source>
-        <translation>PROBAR</translation>
+        <translation>TEST</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>BORRAR</translation>
+        <translation>NO</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ACEPTAR&gt;</translation>
+        <translation>ACEPTAR</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -85,7 +85,7 @@ JA MITTAA UUDELLEEN PAINAMALLA JATKA</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>JATKA &gt;</translation>
+        <translation>JATKA</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -97,7 +97,7 @@ JA MITTAA UUDELLEEN PAINAMALLA JATKA</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>HYVÄKSY&gt;</translation>
+        <translation>HYVÄKSY</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

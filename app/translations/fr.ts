@@ -85,7 +85,7 @@ ET APPUYEZ SUR SUITE POUR MESURER À NOUVEAU</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>SUITE &gt;</translation>
+        <translation>SUITE</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,11 +93,11 @@ ET APPUYEZ SUR SUITE POUR MESURER À NOUVEAU</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>REJETER</translation>
+        <translation>NON</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>VALIDER &gt;</translation>
+        <translation>VALIDER</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

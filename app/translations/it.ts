@@ -85,7 +85,7 @@ E PREMI AVANTI PER MISURARE DI NUOVO</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>AVANTI &gt;</translation>
+        <translation>AVANTI</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -97,7 +97,7 @@ E PREMI AVANTI PER MISURARE DI NUOVO</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ACCETTA&gt;</translation>
+        <translation>ACCETTA</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -55,7 +55,7 @@ SLUIT DE BOOMMICROFOON WEER AAN</translation>
     </message>
     <message>
         <source>PRESS NEXT WHEN READY</source>
-        <translation>DRUK OP VERDER ALS JE KLAAR BENT</translation>
+        <translation>DRUK OP OK ALS JE KLAAR BENT</translation>
     </message>
     <message>
         <source>*PLACE IT AS AN EAR PLUG IN A COMFORTABLE MANNER</source>
@@ -77,7 +77,7 @@ SLUIT DE BOOMMICROFOON WEER AAN</translation>
         <source>THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC
 AND PRESS NEXT TO MEASURE AGAIN</source>
         <translation>DE METING IS MISLUKT. CONTROLEER DE KALIBRATIEMICROFOON
-EN DRUK OP VERDER OM OPNIEUW TE METEN</translation>
+EN DRUK OP OK OM OPNIEUW TE METEN</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
@@ -85,7 +85,7 @@ EN DRUK OP VERDER OM OPNIEUW TE METEN</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>VERDER</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -97,7 +97,7 @@ EN DRUK OP VERDER OM OPNIEUW TE METEN</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>BEWAAR &gt;</translation>
+        <translation>BEWAAR</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

@@ -85,7 +85,7 @@ OG TRYKK NESTE FOR Å MÅLE PÅ NYTT</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>NESTE &gt;</translation>
+        <translation>NESTE</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -97,7 +97,7 @@ OG TRYKK NESTE FOR Å MÅLE PÅ NYTT</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>GODTA &gt;</translation>
+        <translation>GODTA</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

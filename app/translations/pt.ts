@@ -85,7 +85,7 @@ E PRIMA SEGUIR PARA MEDIR NOVAMENTE</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>SEGUIR&gt;</translation>
+        <translation>SEGUIR</translation>
     </message>
     <message>
         <source>TEST</source>
@@ -93,11 +93,11 @@ E PRIMA SEGUIR PARA MEDIR NOVAMENTE</translation>
     </message>
     <message>
         <source>REJECT</source>
-        <translation>REJEITAR</translation>
+        <translation>NÃO</translation>
     </message>
     <message>
         <source>ACCEPT &gt;</source>
-        <translation>ACEITAR &gt;</translation>
+        <translation>ACEITAR</translation>
     </message>
     <message>
         <source>STOP CALIBRATION PROCESS?</source>

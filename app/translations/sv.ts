@@ -85,7 +85,7 @@ OCH TRYCK PÅ NÄSTA FÖR ATT MÄTA IGEN</translation>
     </message>
     <message>
         <source>NEXT &gt;</source>
-        <translation>NÄSTA &gt;</translation>
+        <translation>NÄSTA</translation>
     </message>
     <message>
         <source>TEST</source>
