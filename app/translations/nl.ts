@@ -182,11 +182,11 @@ ACHTER RECHTS</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>MICROFOONNIVEAU</translation>
+        <translation>MIC-NIVEAU</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MICROFOONVOLUME</translation>
+        <translation>MIC-VOLUME</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF</source>
@@ -652,7 +652,7 @@ Om de headtracker opnieuw te centreren, druk je in het venster op de knop CENTRE
     </message>
     <message>
         <source>Set the microphone&apos;s volume with the MIC VOLUME slider.</source>
-        <translation>Stel het microfoonvolume in met de schuifregelaar MICROFOONVOLUME.</translation>
+        <translation>Stel het microfoonvolume in met de schuifregelaar MIC-VOLUME.</translation>
     </message>
     <message>
         <source>Set the microphone&apos;s volume and the side tone, which lets you hear your own voice.
@@ -836,11 +836,11 @@ VAN DE HOOFDTELEFOON</translation>
     </message>
     <message>
         <source>MIC LEVEL</source>
-        <translation>MICROFOONNIVEAU</translation>
+        <translation>MIC-NIVEAU</translation>
     </message>
     <message>
         <source>MIC VOLUME</source>
-        <translation>MICROFOONVOLUME</translation>
+        <translation>MIC-VOLUME</translation>
     </message>
     <message>
         <source>SIDETONE</source>
