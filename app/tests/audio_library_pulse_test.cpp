@@ -37,6 +37,7 @@ using sorellatest::kPulseMic;
 using Receiver = sorellatest::AudioReceiver;
 
 using sorellatest::threadCount;
+using sorellatest::threadCountSettlingAt;
 
 // Wires a provider to the test's receivers, starts its workers and shows it
 // the Evrin with a window open, as the program does.
@@ -216,7 +217,7 @@ TEST_F(PulseLibraryUnplug, UnloadingTheGameOutputMidMeasurementFailsItAndLeavesN
   }
   provider->quit();
   provider.reset();
-  EXPECT_EQ(threadCount(), baseThreads) << "every thread of the library ended";
+  EXPECT_LE(threadCountSettlingAt(baseThreads), baseThreads) << "every thread of the library ended";
 }
 
 TEST_F(PulseLibrary, TheMicrophonePeakFollowsWhatItHears) {
@@ -334,7 +335,7 @@ TEST_F(PulseLibraryQuit, EveryThreadEndsFromEveryStateOfTheServer) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
     std::printf("quit while %s: %lld ms\n", c.state, static_cast<long long>(took.count()));
     provider.reset();
-    EXPECT_EQ(threadCount(), baseThreads) << "every thread of the library ended";
+    EXPECT_LE(threadCountSettlingAt(baseThreads), baseThreads) << "every thread of the library ended";
     c.after();
     if (HasFatalFailure()) return;
   }

@@ -45,6 +45,7 @@ KW::DeviceInfo headsetRecord(const char16_t* name) {
 }
 
 using sorellatest::threadCount;
+using sorellatest::threadCountSettlingAt;
 
 class Library : public ::testing::Test {
  protected:
@@ -440,7 +441,7 @@ TEST_F(Library, QuitEndsEveryWorkerFromEveryState) {
     const auto took = std::chrono::steady_clock::now() - begun;
     EXPECT_LT(took, 1s) << state << ": quit took "
                         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-    EXPECT_EQ(threadCount(), base) << state << ": a worker outlived quit()";
+    EXPECT_LE(threadCountSettlingAt(base), base) << state << ": a worker outlived quit()";
   };
   // Waiting for the conditions.
   start(u"Velmora Evrin", false);

@@ -2,8 +2,6 @@
 // lets a test wait for it.
 #pragma once
 
-#include <dirent.h>
-
 #include <atomic>
 #include <chrono>
 #include <complex>
@@ -14,18 +12,12 @@
 #include <vector>
 
 #include "app/audio_clients.h"
+#include "platform/testing/thread_count.h"
 
 namespace sorellatest {
 
-// The threads this process runs now.
-inline size_t threadCount() {
-  size_t n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
+using kwtest::threadCount;
+using kwtest::threadCountSettlingAt;
 
 class AudioReceiver : public IVAudioDeviceVolumeCallbacks {
  public:

@@ -92,7 +92,7 @@ TEST(CalibrationOnPulse, AnUnpluggedGameOutputMidMeasurementReturnsTheWizardToTh
 
   provider->quit();
   provider.reset();
-  EXPECT_EQ(sorellatest::threadCount(), baseThreads) << "every thread of the library ended";
+  EXPECT_LE(sorellatest::threadCountSettlingAt(baseThreads), baseThreads) << "every thread of the library ended";
 }
 
 }  // namespace

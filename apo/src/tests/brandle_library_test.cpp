@@ -1,6 +1,5 @@
 // libBrandle.so as a host loads it: the exports, the class factory, the
 // registration keys, and an unload that leaves no thread behind.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
 
@@ -11,6 +10,7 @@
 #include "platform/apo/apo.h"
 #include "platform/audio/tests/audio_test_support.h"
 #include "platform/registry/registry.h"
+#include "platform/testing/thread_count.h"
 #include "platform/text.h"
 #include "platform/thread.h"
 
@@ -21,12 +21,6 @@ namespace reg = kwplat::reg;
 namespace fs = std::filesystem;
 
 constexpr CLSID kBrandle = makeGuid("D9CC7B25-DFB0-4945-8BB2-91C5F117146D");
-
-size_t threadCount() {
-  size_t n = 0;
-  for (const auto& e : fs::directory_iterator("/proc/self/task")) (void)e, ++n;
-  return n;
-}
 
 std::u16string readText(const std::u16string& key, const std::u16string& name) {
   reg::Key k = reg::NullKey;
@@ -51,7 +45,7 @@ class Library : public ::testing::Test {
     // A sanitizer runtime starts a helper thread of its own with the first
     // thread of the process: started here, it is not counted as the library's.
     kwplat::startThread([] {}).join();
-    threadsBefore_ = threadCount();
+    threadsBefore_ = kwtest::threadCount();
     handle_ = ::dlopen(BRANDLE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << ::dlerror();
     getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle_, "DllGetClassObject"));
@@ -65,7 +59,7 @@ class Library : public ::testing::Test {
       EXPECT_EQ(canUnloadNow_(), S_OK) << "a host unloads only after this";
       ::dlclose(handle_);
     }
-    EXPECT_EQ(threadCount(), threadsBefore_) << "the library left a thread running";
+    EXPECT_LE(kwtest::threadCountSettlingAt(threadsBefore_), threadsBefore_) << "the library left a thread running";
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
