@@ -29,6 +29,11 @@ inline constexpr size_t kSignalStackBytes = 256 * 1024;
 // Maps memory: call it at a thread's start, never from a signal handler.
 bool ensureSignalStack();
 
+// An alternate signal stack of kSignalStackBytes, mapped below a guard page
+// of its own; null when it cannot be mapped. Freed with unmapSignalStack.
+void* mapSignalStack();
+void unmapSignalStack(void* stack);
+
 // std::thread(f, args...), the new thread calling ensureSignalStack() first.
 template <class F, class... Args>
 std::thread startThread(F&& f, Args&&... args) {

@@ -101,6 +101,56 @@ ExceptionFilter setUnhandledExceptionFilter(ExceptionFilter filter) {
 
 ExceptionFilter unhandledExceptionFilter() { return gFilter.load(std::memory_order_acquire); }
 
+namespace {
+
+// The page-fault error code of the context: bit 1 a write, bit 4 an instruction fetch.
+constexpr uint64_t kPageFaultWrite = 0x2;
+constexpr uint64_t kPageFaultFetch = 0x10;
+
+// A data access within reach of the stack pointer, below it (a push, a call,
+// a probe) or inside the frame just made below the old one. With no room left
+// the frame lands in the guard, or in nothing below the stack.
+bool isStackOverflow(uint64_t faultAddress, uint64_t pageFaultError, const ucontext_t* uc) {
+  if (uc == nullptr || (pageFaultError & kPageFaultFetch)) return false;
+  const auto sp = static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_RSP]);
+  return faultAddress >= sp ? faultAddress - sp < kStackOverflowReach : sp - faultAddress <= kStackOverflowReach;
+}
+
+struct CodeName {
+  uint32_t code;
+  const char* name;
+};
+
+constexpr CodeName kCodeNames[] = {
+    {kAccessViolation, "access violation"},
+    {kInPageError, "in-page error"},
+    {kStackOverflow, "stack overflow"},
+    {kDatatypeMisalignment, "datatype misalignment"},
+    {kIllegalInstruction, "illegal instruction"},
+    {kIntegerDivideByZero, "integer divide by zero"},
+    {kIntegerOverflow, "integer overflow"},
+    {kFloatDivideByZero, "float divide by zero"},
+    {kFloatInvalidOperation, "float invalid operation"},
+    {kFloatOverflow, "float overflow"},
+    {kFloatUnderflow, "float underflow"},
+    {kFloatInexactResult, "float inexact result"},
+    {kFloatDenormalOperand, "float denormal operand"},
+    {kFloatStackCheck, "float stack check"},
+    {kArrayBoundsExceeded, "array bounds exceeded"},
+    {kBreakpoint, "breakpoint"},
+    {kSingleStep, "single step"},
+    {kInvalidParameter, "invalid parameter"},
+    {kNoncontinuableException, "noncontinuable exception"},
+};
+
+}  // namespace
+
+const char* exceptionName(uint32_t code) {
+  for (const CodeName& c : kCodeNames)
+    if (c.code == code) return c.name;
+  return "exception";
+}
+
 void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, ExceptionRecord& out) {
   out = ExceptionRecord{};
   out.signal = sig;
@@ -117,12 +167,19 @@ void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, Exce
         out.code = kDatatypeMisalignment;
         break;
       }
-      out.code = kAccessViolation;
-      // The page-fault error code: bit 1 a write, bit 4 an instruction fetch.
       const uint64_t err = uc ? static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_ERR]) : 0;
-      out.information[0] = (err & 0x10) ? 8 : (err & 0x2) ? 1 : 0;
+      out.information[0] = (err & kPageFaultFetch) ? 8 : (err & kPageFaultWrite) ? 1 : 0;
       out.information[1] = out.faultAddress;
       out.numberParameters = 2;
+      if (sig == SIGBUS) {
+        // A page that could not be brought in: past the end of a mapped file
+        // (cut short under the reader), or a memory error.
+        out.code = kInPageError;
+        out.information[2] = code == BUS_ADRERR ? kStatusEndOfFile : kStatusDeviceDataError;
+        out.numberParameters = 3;
+      } else {
+        out.code = code > 0 && isStackOverflow(out.faultAddress, err, uc) ? kStackOverflow : kAccessViolation;
+      }
       break;
     }
     case SIGILL:

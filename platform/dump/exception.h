@@ -15,6 +15,7 @@ namespace kwplat::dump {
 
 // Exception codes the suite produces and looks at.
 inline constexpr uint32_t kAccessViolation = 0xC0000005;
+inline constexpr uint32_t kInPageError = 0xC0000006;
 inline constexpr uint32_t kDatatypeMisalignment = 0x80000002;
 inline constexpr uint32_t kBreakpoint = 0x80000003;
 inline constexpr uint32_t kSingleStep = 0x80000004;
@@ -31,8 +32,21 @@ inline constexpr uint32_t kFloatStackCheck = 0xC0000092;
 inline constexpr uint32_t kFloatUnderflow = 0xC0000093;
 inline constexpr uint32_t kIntegerDivideByZero = 0xC0000094;
 inline constexpr uint32_t kIntegerOverflow = 0xC0000095;
+inline constexpr uint32_t kStackOverflow = 0xC00000FD;
 inline constexpr uint32_t kDebugOutput = 0x40010006;
 inline constexpr uint32_t kDebugOutputWide = 0x4001000A;
+
+// Underlying causes an in-page error carries as its third parameter.
+inline constexpr uint32_t kStatusEndOfFile = 0xC0000011;
+inline constexpr uint32_t kStatusDeviceDataError = 0xC000009C;
+
+// A fault this close to the stack pointer, below it or inside the frame just
+// pushed, is the stack running out: a stack overflow, not an access violation.
+inline constexpr uint64_t kStackOverflowReach = 64 * 1024;
+
+// A short name for an exception code ("access violation", ...); "exception"
+// for one without a name.
+const char* exceptionName(uint32_t code);
 
 // Filter results.
 inline constexpr long kExecuteHandler = 1;
@@ -74,7 +88,12 @@ using ExceptionFilter = long (*)(ExceptionPointers*);
 ExceptionFilter setUnhandledExceptionFilter(ExceptionFilter filter);
 ExceptionFilter unhandledExceptionFilter();
 
-// Builds the exception record of a crashing signal.
+// Builds the exception record of a crashing signal, coded as the other system
+// codes the same fault: SIGSEGV an access violation (a stack overflow when the
+// address lies within kStackOverflowReach of the stack pointer), SIGBUS an
+// in-page error (a misalignment for BUS_ADRALN), SIGFPE by its si_code, SIGILL
+// an illegal instruction. A memory fault's parameters are the access (0 read,
+// 1 write, 8 execute) and the address; an in-page error's third is its cause.
 void recordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc, ExceptionRecord& out);
 
 // A software exception on the calling thread: the current context goes to the

@@ -1,13 +1,17 @@
 #include "platform/dump/fault_guard.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
+
+#include "platform/thread.h"
 
 namespace kwplat::dump {
 namespace {
@@ -38,6 +42,89 @@ std::atomic<int> gInstalls{0};
 // Per signal: whether our handler is in the signal's chain, and what it chains to.
 bool gOurs[kSignalSlots] = {};
 struct sigaction gPrevious[kSignalSlots];
+
+// ---- signal stacks lent to threads the suite did not start ----
+//
+// A thread without an alternate stack (a sound server's real-time thread, say)
+// could not take the fault signal of a stack overflow at all. Such a thread
+// borrows one of these at its first guarded call, mapped beforehand at install
+// so that the borrowing thread neither maps nor allocates; it gives it back
+// when it ends. A stack still lent at the last uninstall stays with its thread:
+// unmapped under it, the thread's next signal would kill the process.
+constexpr int kLentStacks = 4;
+// A slot's owner: free, the borrowing thread's id, or not mapped.
+constexpr pid_t kFree = 0;
+constexpr pid_t kUnmapped = -1;
+
+struct LentStack {
+  std::atomic<pid_t> owner{kUnmapped};
+  void* stack = nullptr;
+};
+LentStack gLent[kLentStacks];
+// Ends a borrowing thread's loan; deleted at the last uninstall, so that no
+// thread ending later calls into code that may be unloaded by then.
+pthread_key_t gLoanKey;
+bool gLoanKeyMade = false;
+// Counts installs from nothing: a thread looks for a stack once per count.
+std::atomic<uint32_t> gInstallRound{0};
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t tLookedInRound = 0;
+
+pid_t currentTid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+void endLoan(void* value) {
+  LentStack& slot = gLent[reinterpret_cast<uintptr_t>(value) - 1];
+  const pid_t self = currentTid();
+  if (slot.owner.load(std::memory_order_acquire) != self) return;  // left to it at an uninstall
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_sp == slot.stack) {
+    const stack_t off{nullptr, SS_DISABLE, 0};
+    ::sigaltstack(&off, nullptr);
+  }
+  pid_t owner = self;
+  slot.owner.compare_exchange_strong(owner, kFree, std::memory_order_acq_rel);
+}
+
+// On the calling thread's first guarded call of an install round: a stack from
+// the pool when it has none. Later calls of the round cost one load.
+void lendStackOnce() {
+  const uint32_t round = gInstallRound.load(std::memory_order_acquire);
+  if (tLookedInRound == round) return;
+  tLookedInRound = round;
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+  const pid_t self = currentTid();
+  for (int i = 0; i < kLentStacks; ++i) {
+    pid_t owner = kFree;
+    if (!gLent[i].owner.compare_exchange_strong(owner, self, std::memory_order_acq_rel)) continue;
+    const stack_t st{gLent[i].stack, 0, kwplat::kSignalStackBytes};
+    if (::sigaltstack(&st, nullptr) != 0) {
+      gLent[i].owner.store(kFree, std::memory_order_release);
+      return;
+    }
+    (void)::pthread_setspecific(gLoanKey, reinterpret_cast<void*>(static_cast<uintptr_t>(i) + 1));
+    return;
+  }
+}
+
+void mapLentStacks() {
+  if (!gLoanKeyMade) gLoanKeyMade = ::pthread_key_create(&gLoanKey, endLoan) == 0;
+  if (!gLoanKeyMade) return;  // no way to get a stack back: none is lent
+  for (LentStack& slot : gLent) {
+    if (slot.owner.load(std::memory_order_acquire) != kUnmapped) continue;
+    slot.stack = kwplat::mapSignalStack();
+    if (slot.stack != nullptr) slot.owner.store(kFree, std::memory_order_release);
+  }
+}
+
+void unmapLentStacks() {
+  for (LentStack& slot : gLent) {
+    // A stack still lent stays with its thread, mapped, for the thread's life.
+    if (slot.owner.exchange(kUnmapped, std::memory_order_acq_rel) == kFree) kwplat::unmapSignalStack(slot.stack);
+    slot.stack = nullptr;
+  }
+  if (gLoanKeyMade) ::pthread_key_delete(gLoanKey);
+  gLoanKeyMade = false;
+}
 
 void passOn(int sig, siginfo_t* info, void* uc) {
   const struct sigaction& old = gPrevious[sig];
@@ -107,6 +194,8 @@ struct ThreadGuardRestore {
 void FaultGuard::install() {
   std::lock_guard l(gInstallLock);
   if (gInstalls.load() == 0) {
+    mapLentStacks();
+    gInstallRound.fetch_add(1, std::memory_order_acq_rel);
     for (int sig : kGuardedSignals) {
       if (gOurs[sig]) continue;  // still in the chain from an earlier install
       struct sigaction sa {};
@@ -122,6 +211,7 @@ void FaultGuard::install() {
 void FaultGuard::uninstall() {
   std::lock_guard l(gInstallLock);
   if (gInstalls.load() == 0 || gInstalls.fetch_sub(1) != 1) return;
+  unmapLentStacks();
   for (int sig : kGuardedSignals) {
     if (!gOurs[sig]) continue;
     struct sigaction current {};
@@ -143,6 +233,7 @@ bool guardedCall(void (*body)(void*), void* bodyContext, FaultCallback onFault, 
     body(bodyContext);
     return true;
   }
+  lendStackOnce();
   GuardFrame frame;
   frame.previous = tGuard;
   frame.onFault = onFault;
@@ -164,25 +255,6 @@ bool guardedCall(void (*body)(void*), void* bodyContext, FaultCallback onFault, 
   errno = f->savedErrno;
   if (f->out != nullptr) *f->out = f->record;
   return false;
-}
-
-const char* exceptionName(uint32_t code) {
-  switch (code) {
-    case kAccessViolation: return "access violation";
-    case kDatatypeMisalignment: return "datatype misalignment";
-    case kIllegalInstruction: return "illegal instruction";
-    case kIntegerDivideByZero: return "integer divide by zero";
-    case kIntegerOverflow: return "integer overflow";
-    case kFloatDivideByZero: return "float divide by zero";
-    case kFloatInvalidOperation: return "float invalid operation";
-    case kFloatOverflow: return "float overflow";
-    case kFloatUnderflow: return "float underflow";
-    case kFloatInexactResult: return "float inexact result";
-    case kArrayBoundsExceeded: return "array bounds exceeded";
-    case kBreakpoint: return "breakpoint";
-    case kSingleStep: return "single step";
-    default: return "exception";
-  }
 }
 
 }  // namespace kwplat::dump

@@ -9,9 +9,10 @@
 // call) reaches the previous handler exactly as before: a crash handler, a
 // sanitizer runtime, or the default action that ends the process.
 //
-// The guarded call's normal path makes no system call and allocates nothing:
-// the jump buffer is taken without the signal mask, in a thread-local frame of
-// static TLS. Only the fault path restores the mask the handler changed.
+// The guarded call's normal path allocates nothing and, after a thread's first
+// guarded call, makes no system call: the jump buffer is taken without the
+// signal mask, in a thread-local frame of static TLS. Only the fault path
+// restores the mask the handler changed.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,14 @@ class FaultGuard {
  public:
   // Counted: the first install takes the four signals over, the last
   // uninstall gives the previous actions back. The handler runs on the
-  // thread's alternate stack where it has one (every thread the suite starts
-  // does), so a stack overflow is caught there too; install gives the calling
-  // thread none, since a library's per-thread state would keep it loaded. Where another handler was set
-  // over ours meanwhile (and may chain to it), ours stays in place, passing
-  // every fault on, and the code holding it stays loaded.
+  // thread's alternate stack, so a stack overflow is caught there too. Every
+  // thread the suite starts has one; a thread without one (started by a sound
+  // server, say) borrows one of four stacks mapped by the first install at its
+  // first guarded call, and gives it back when it ends. With all four lent it
+  // runs without, and a stack overflow on it ends the process as before. A
+  // stack still lent at the last uninstall stays with its thread. Where
+  // another handler was set over ours meanwhile (and may chain to it), ours
+  // stays in place, passing every fault on, and the code holding it stays loaded.
   static void install();
   static void uninstall();
   static bool installed();
@@ -52,9 +56,5 @@ template <class F>
 bool guardedCall(F& body, FaultCallback onFault, void* faultContext, ExceptionRecord* fault) {
   return guardedCall([](void* f) { (*static_cast<F*>(f))(); }, &body, onFault, faultContext, fault);
 }
-
-// A short name for an exception code ("access violation", ...); "exception"
-// for one without a name.
-const char* exceptionName(uint32_t code);
 
 }  // namespace kwplat::dump

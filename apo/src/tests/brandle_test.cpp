@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/text.h"
 #include "platform/ids.h"
 #include "platform/registry/registry.h"
+#include "platform/testing/faults.h"
 #include "platform/thread.h"
 #include "tools/dumpcheck/minidump_reader.h"
 #include "apo/src/tests/brandle_support.h"
@@ -422,13 +424,8 @@ TEST_F(Apo, FaultInsideAMethodWritesADumpAndAudioPassesTheEngineBy) {
   release(apo);
 }
 
-// Processor faults, hidden from the compiler and from the undefined-behaviour
-// checks, which would otherwise report them before the processor does.
-volatile int* volatile gNull = nullptr;
-volatile int gZero = 0;
-volatile int gSink = 0;
-__attribute__((noinline, no_sanitize("undefined"))) void writeThroughNull() { *gNull = 1; }
-__attribute__((noinline, no_sanitize("undefined"))) void divideByZero() { gSink = 480 / gZero; }
+using kwtest::divideByZero;
+using kwtest::writeThroughNull;
 
 // The file log's text (UTF-16LE on disk), its ASCII characters kept.
 std::string readLogText(const std::string& path) {
@@ -452,6 +449,8 @@ TEST_F(Apo, ProcessorFaultInsideEachMethodIsCaughtDumpedAndPassedBy) {
   const Kind kinds[] = {
       {"null write", writeThroughNull, 0xC0000005, "access violation (0xC0000005)"},
       {"integer divide", divideByZero, 0xC0000094, "integer divide by zero (0xC0000094)"},
+      {"file cut short", kwtest::readPastTruncatedFile, 0xC0000006, "in-page error (0xC0000006)"},
+      {"stack overflow", kwtest::overflowTheStack, 0xC00000FD, "stack overflow (0xC00000FD)"},
   };
   const char* methods[] = {"Initialize", "IsInputFormatSupported", "LockForProcess", "UnlockForProcess", "APOProcess"};
   const std::string dumps = root_ + "/tmp/_KAVVelmorine_/Dumps";
@@ -539,6 +538,41 @@ std::vector<kwtools::Minidump> readDumps(const std::string& folder) {
     dumps.push_back(std::move(d));
   }
   return dumps;
+}
+
+// The sound server's real-time thread (apohost's live path) brings no
+// alternate signal stack of its own: a stack overflow inside APOProcess on it
+// is still caught, on a stack the guard lends it, and dumped as one.
+TEST_F(Apo, StackOverflowInAPOProcessOnTheSoundServersThreadIsCaught) {
+  Brandle* apo = newApo();
+  ASSERT_EQ(initialize(apo), S_OK);
+  ASSERT_EQ(lock(apo, 2), S_OK);
+  std::vector<float> in(480 * 2, 0.25f), out(480 * 2, 7.0f);
+  bool lent = false;
+  std::thread([&] {
+    // A sanitizer runtime's own small stack, switched off: the thread stands
+    // for one the suite did not start.
+    const stack_t off{nullptr, SS_DISABLE, 0};
+    ::sigaltstack(&off, nullptr);
+    process(apo, in.data(), out.data(), 480);
+    stack_t now{};
+    lent = ::sigaltstack(nullptr, &now) == 0 && !(now.ss_flags & SS_DISABLE);
+    if (!lent) return;  // an overflow would end the process
+    std::fill(out.begin(), out.end(), 7.0f);
+    Brandle::setFaultHook([](const char* m) {
+      if (std::string(m) == "APOProcess") kwtest::overflowTheStack();
+    });
+    process(apo, in.data(), out.data(), 480);
+    Brandle::setFaultHook(nullptr);
+  }).join();
+  ASSERT_TRUE(lent) << "no signal stack lent to the thread";
+  EXPECT_EQ(out[0], 7.0f) << "the faulted buffer is not finished";
+  EXPECT_TRUE(apo->faulted());
+  const auto dumps = readDumps(root_ + "/tmp/_KAVVelmorine_/Dumps");
+  ASSERT_EQ(dumps.size(), 1u);
+  ASSERT_TRUE(dumps[0].exception.has_value());
+  EXPECT_EQ(dumps[0].exception->code, 0xC00000FDu);
+  release(apo);
 }
 
 // With the suite's crash handler in the host, set before the plug-in's first

@@ -18,6 +18,7 @@
 
 #include "modules/crashhandler/crash_handler.h"
 #include "platform/dump/crt.h"
+#include "platform/testing/faults.h"
 #include "platform/text.h"
 #include "platform/thread.h"
 
@@ -74,16 +75,6 @@ __attribute__((noinline)) void crashByInvalidParameter() {
 }
 
 __attribute__((noinline)) void crashByBreakpoint() { asm volatile("int3"); }
-
-// Recurses until the stack overflows; each frame stays in use below the next.
-// Kept whole (no clone), so that a debugger names every frame.
-volatile int gNeverDepth = -1;
-__attribute__((noipa)) int overflowStack(int depth, volatile char* caller) {
-  volatile char frame[512];
-  frame[0] = caller ? caller[0] : 0;
-  if (depth == gNeverDepth) return frame[0];
-  return overflowStack(depth + 1, frame) + frame[1];
-}
 
 void announceThread() {
   std::printf("tid=%ld\n", static_cast<long>(syscall(SYS_gettid)));
@@ -160,7 +151,7 @@ int main(int argc, char** argv) {
     // The failing thread is the one that reports its id.
     kwplat::startThread([] {
       announceThread();
-      overflowStack(0, nullptr);
+      kwtest::overflowTheStack();
     }).join();
     return 7;
   }
@@ -168,7 +159,7 @@ int main(int argc, char** argv) {
   announceThread();
 
   if (mode == "overflow-main")
-    overflowStack(0, nullptr);
+    kwtest::overflowTheStack();
   else if (mode == "segv" || mode == "no-handler" || mode == "stacked-decline" || mode == "concurrent")
     crashByBadPointer(0x10);
   else if (mode == "abort")

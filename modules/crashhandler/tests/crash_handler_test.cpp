@@ -285,7 +285,7 @@ TEST(CrashDumpTest, StackOverflowIsDumpedWithTheStackOnEveryThread) {
     ASSERT_EQ(kwtools::readMinidumpFile(r.dumps[0].string(), dump), "");
     ASSERT_TRUE(dump.exception);
     EXPECT_EQ(dump.exception->signal, static_cast<uint32_t>(SIGSEGV));
-    EXPECT_EQ(dump.exception->code, kwplat::dump::kAccessViolation);
+    EXPECT_EQ(dump.exception->code, kwplat::dump::kStackOverflow);
     EXPECT_EQ(dump.exception->threadId, r.tid);
     const kwtools::DumpThread* t = dump.thread(r.tid);
     ASSERT_NE(t, nullptr);

@@ -8,36 +8,25 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <latch>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "platform/testing/faults.h"
 #include "platform/thread.h"
+#include "protocol/testing/allocation_counter.h"
 
 namespace kwplat::dump {
 namespace {
 
-volatile int* volatile gNull = nullptr;
-volatile int gZero = 0;
-volatile int gSink = 0;
-
-// The faults themselves, hidden from the compiler and the undefined-behaviour
-// checks, which would otherwise report them before the processor does. The
-// race detector would see the threads' stores to address 0 as a race.
-__attribute__((noinline, no_sanitize("undefined"), no_sanitize_thread)) void writeThroughNull() { *gNull = 7; }
-__attribute__((noinline, no_sanitize("undefined"), no_sanitize_thread)) void divideByZero() { gSink = 100 / gZero; }
-__attribute__((noinline)) void illegalInstruction() { asm volatile("ud2"); }
-// A shared mapping past the end of its file: the bus error of a lost page.
-__attribute__((noinline)) void touchPastTheFile() {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  const int fd = ::memfd_create("fault-guard-test", MFD_CLOEXEC);
-  if (fd < 0 || ::ftruncate(fd, page) != 0) std::abort();
-  auto* p = static_cast<volatile char*>(::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-  ::close(fd);
-  if (p == MAP_FAILED) std::abort();
-  p[page] = 1;
-}
+using kwtest::divideByZero;
+using kwtest::writeThroughNull;
 
 long threadId() { return ::syscall(SYS_gettid); }
 
@@ -66,13 +55,17 @@ struct FaultCase {
   const char* name;
   void (*fault)();
   uint32_t code;
+  uint32_t parameters;
+  uint64_t access;  // 0 read, 1 write
+  uint64_t cause;   // an in-page error's third parameter
 };
 
 const FaultCase kFaults[] = {
-    {"null write", writeThroughNull, kAccessViolation},
-    {"integer divide by zero", divideByZero, kIntegerDivideByZero},
-    {"illegal instruction", illegalInstruction, kIllegalInstruction},
-    {"bus error", touchPastTheFile, kAccessViolation},
+    {"null write", writeThroughNull, kAccessViolation, 2, 1, 0},
+    {"integer divide by zero", divideByZero, kIntegerDivideByZero, 0, 0, 0},
+    {"illegal instruction", kwtest::illegalInstruction, kIllegalInstruction, 0, 0, 0},
+    {"file cut short under its mapping", kwtest::readPastTruncatedFile, kInPageError, 3, 0, kStatusEndOfFile},
+    {"stack overflow", kwtest::overflowTheStack, kStackOverflow, 2, 1, 0},
 };
 
 TEST_F(FaultGuardTest, FaultInsideAGuardReturnsWithItsRecordEveryTime) {
@@ -92,13 +85,21 @@ TEST_F(FaultGuardTest, FaultInsideAGuardReturnsWithItsRecordEveryTime) {
       };
       EXPECT_FALSE(guardedCall(body, noteFault, &seen, &record));
       EXPECT_FALSE(finished);
-      EXPECT_EQ(record.code, c.code);
+      EXPECT_EQ(record.code, c.code) << std::hex << record.code;
       EXPECT_EQ(seen.calls, 1);
       EXPECT_EQ(seen.thread, threadId());
       EXPECT_EQ(seen.code, c.code);
       // The callback saw the context of the faulting instruction.
       EXPECT_EQ(seen.instruction, record.address);
       EXPECT_NE(record.address, 0u);
+      ASSERT_EQ(record.numberParameters, c.parameters);
+      if (c.parameters >= 2) {
+        EXPECT_EQ(record.information[0], c.access);
+        EXPECT_EQ(record.information[1], record.faultAddress);
+      }
+      if (c.parameters >= 3) {
+        EXPECT_EQ(record.information[2], c.cause);
+      }
     }
   }
   const ExceptionRecord nullWrite = [] {
@@ -168,6 +169,99 @@ TEST_F(FaultGuardTest, EachThreadResumesItsOwnGuard) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(caught.load(), kThreads * kRounds);
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A thread as a sound server starts it: a plain std::thread without an
+// alternate signal stack. (A sanitizer runtime gives its threads a small one
+// of its own; it is switched off here.)
+template <class F>
+void runOnForeignThread(F&& body) {
+  std::thread([&] {
+    const stack_t off{nullptr, SS_DISABLE, 0};
+    ::sigaltstack(&off, nullptr);
+    body();
+  }).join();
+}
+
+// The calling thread's alternate signal stack; null for none.
+void* currentSignalStack() {
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE)) return nullptr;
+  return current.ss_sp;
+}
+
+// The address ranges mapped in this process now.
+std::vector<std::pair<uintptr_t, uintptr_t>> mappedRanges() {
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2) ranges.emplace_back(start, end);
+  }
+  return ranges;
+}
+
+TEST_F(FaultGuardTest, ThreadWithoutASignalStackBorrowsOneAndCatchesItsStackOverflow) {
+  const auto mappedAtInstall = mappedRanges();
+  // More threads, one after another, than there are stacks to lend: each
+  // borrows one only if the one before gave its own back when it ended.
+  for (int t = 0; t < 6; ++t) {
+    SCOPED_TRACE("thread " + std::to_string(t));
+    void* stack = nullptr;
+    bool caught = false;
+    uint32_t code = 0;
+    uint64_t steadyAllocations = ~uint64_t{0};
+    runOnForeignThread([&] {
+      auto nothing = [] {};
+      (void)guardedCall(nothing, nullptr, nullptr, nullptr);
+      stack = currentSignalStack();
+      if (stack == nullptr) return;  // an overflow would end the process
+      ExceptionRecord record;
+      auto overflow = [] { kwtest::overflowTheStack(); };
+      caught = !guardedCall(overflow, nullptr, nullptr, &record);
+      code = record.code;
+      KW::testing::AllocationWatch watch;
+      auto fault = [] { divideByZero(); };
+      for (int i = 0; i < 100; ++i) {
+        (void)guardedCall(nothing, nullptr, nullptr, nullptr);
+        (void)guardedCall(fault, nullptr, nullptr, &record);
+      }
+      steadyAllocations = watch.count();
+    });
+    ASSERT_NE(stack, nullptr) << "no stack lent";
+    const auto at = reinterpret_cast<uintptr_t>(stack);
+    bool mappedBefore = false;
+    for (const auto& [start, end] : mappedAtInstall) mappedBefore |= start <= at && at < end;
+    EXPECT_TRUE(mappedBefore) << "mapped on the borrowing thread";
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(code, kStackOverflow) << std::hex << code;
+    EXPECT_EQ(steadyAllocations, 0u);
+  }
+}
+
+TEST_F(FaultGuardTest, FourThreadsBorrowAtOnceEachItsOwnAndAFifthRunsWithout) {
+  constexpr int kThreads = 5;
+  std::latch asked(kThreads);
+  void* stacks[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const stack_t off{nullptr, SS_DISABLE, 0};
+      ::sigaltstack(&off, nullptr);
+      auto nothing = [] {};
+      (void)guardedCall(nothing, nullptr, nullptr, nullptr);
+      stacks[t] = currentSignalStack();
+      // None ends, and gives its stack back, before all have asked.
+      asked.arrive_and_wait();
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<void*> lent;
+  for (void* s : stacks)
+    if (s != nullptr) lent.insert(s);
+  EXPECT_EQ(lent.size(), 4u) << "a stack lent twice, or more than four lent";
+  EXPECT_EQ(std::count(std::begin(stacks), std::end(stacks), nullptr), 1);
 }
 
 TEST(FaultGuardInstallTest, LastUninstallGivesThePreviousActionsBack) {
