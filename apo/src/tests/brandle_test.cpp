@@ -565,14 +565,15 @@ TEST_F(Apo, StackOverflowInAPOProcessOnTheSoundServersThreadIsCaught) {
     process(apo, in.data(), out.data(), 480);
     Brandle::setFaultHook(nullptr);
   }).join();
+  const bool faulted = apo->faulted();
+  release(apo);
   ASSERT_TRUE(lent) << "no signal stack lent to the thread";
   EXPECT_EQ(out[0], 7.0f) << "the faulted buffer is not finished";
-  EXPECT_TRUE(apo->faulted());
+  EXPECT_TRUE(faulted);
   const auto dumps = readDumps(root_ + "/tmp/_KAVVelmorine_/Dumps");
   ASSERT_EQ(dumps.size(), 1u);
   ASSERT_TRUE(dumps[0].exception.has_value());
   EXPECT_EQ(dumps[0].exception->code, 0xC00000FDu);
-  release(apo);
 }
 
 // With the suite's crash handler in the host, set before the plug-in's first
