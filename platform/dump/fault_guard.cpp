@@ -49,8 +49,9 @@ struct sigaction gPrevious[kSignalSlots];
 // could not take the fault signal of a stack overflow at all. Such a thread
 // borrows one of these at its first guarded call, mapped beforehand at install
 // so that the borrowing thread neither maps nor allocates; it gives it back
-// when it ends. A stack still lent at the last uninstall stays with its thread:
-// unmapped under it, the thread's next signal would kill the process.
+// when it ends, or at the last uninstall when that runs on it. A stack lent to
+// another thread at the last uninstall stays with that thread: unmapped under
+// it, the thread's next signal would kill the process.
 constexpr int kLentStacks = 4;
 // A slot's owner: free, the borrowing thread's id, or not mapped.
 constexpr pid_t kFree = 0;
@@ -117,9 +118,19 @@ void mapLentStacks() {
 }
 
 void unmapLentStacks() {
+  const pid_t self = currentTid();
   for (LentStack& slot : gLent) {
-    // A stack still lent stays with its thread, mapped, for the thread's life.
-    if (slot.owner.exchange(kUnmapped, std::memory_order_acq_rel) == kFree) kwplat::unmapSignalStack(slot.stack);
+    const pid_t owner = slot.owner.exchange(kUnmapped, std::memory_order_acq_rel);
+    stack_t current{};
+    // The calling thread gives its own back here; another thread keeps its
+    // stack, mapped, for its life.
+    const bool mine = owner == self && ::sigaltstack(nullptr, &current) == 0 &&
+                      !(current.ss_flags & (SS_DISABLE | SS_ONSTACK)) && current.ss_sp == slot.stack;
+    if (mine) {
+      const stack_t off{nullptr, SS_DISABLE, 0};
+      ::sigaltstack(&off, nullptr);
+    }
+    if (owner == kFree || mine) kwplat::unmapSignalStack(slot.stack);
     slot.stack = nullptr;
   }
   if (gLoanKeyMade) ::pthread_key_delete(gLoanKey);

@@ -33,9 +33,10 @@ class FaultGuard {
   // thread's alternate stack, so a stack overflow is caught there too. Every
   // thread the suite starts has one; a thread without one (started by a sound
   // server, say) borrows one of four stacks mapped by the first install at its
-  // first guarded call, and gives it back when it ends. With all four lent it
-  // runs without, and a stack overflow on it ends the process as before. A
-  // stack still lent at the last uninstall stays with its thread. Where
+  // first guarded call, and gives it back when it ends (or at the last
+  // uninstall, when that runs on it). With all four lent it runs without, and
+  // a stack overflow on it ends the process as before. A stack lent to another
+  // thread at the last uninstall stays with that thread. Where
   // another handler was set over ours meanwhile (and may chain to it), ours
   // stays in place, passing every fault on, and the code holding it stays loaded.
   static void install();

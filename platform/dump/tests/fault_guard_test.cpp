@@ -264,6 +264,21 @@ TEST_F(FaultGuardTest, FourThreadsBorrowAtOnceEachItsOwnAndAFifthRunsWithout) {
   EXPECT_EQ(std::count(std::begin(stacks), std::end(stacks), nullptr), 1);
 }
 
+TEST(FaultGuardInstallTest, LastUninstallOnTheBorrowingThreadTakesItsStackBack) {
+  void* whileInstalled = nullptr;
+  void* afterUninstall = reinterpret_cast<void*>(1);
+  runOnForeignThread([&] {
+    FaultGuard::install();
+    auto nothing = [] {};
+    (void)guardedCall(nothing, nullptr, nullptr, nullptr);
+    whileInstalled = currentSignalStack();
+    FaultGuard::uninstall();
+    afterUninstall = currentSignalStack();
+  });
+  EXPECT_NE(whileInstalled, nullptr);
+  EXPECT_EQ(afterUninstall, nullptr) << "the stack is unmapped: it must not stay the thread's";
+}
+
 TEST(FaultGuardInstallTest, LastUninstallGivesThePreviousActionsBack) {
   struct sigaction before[4], during{}, after{};
   const int sigs[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
