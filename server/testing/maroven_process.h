@@ -24,16 +24,31 @@ namespace kwsvc::testing {
 // The service's listener in its pipe folder.
 inline constexpr char kServiceListener[] = "IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1";
 
+// A sanitized test's options (suppressions of uninstrumented libraries
+// included) for the sanitized programs it starts.
+inline void addSanitizerOptions(std::vector<std::string>& env) {
+  for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* v = ::getenv(name)) env.push_back(std::string(name) + "=" + v);
+}
+
 class MarovenProcess {
  public:
-  // `prefix` names the temporary folder (/tmp/<prefix>-XXXXXX).
-  explicit MarovenProcess(const std::string& prefix = "kwsvc") {
-    std::string templ = "/tmp/" + prefix + "-XXXXXX";
-    if (!::mkdtemp(templ.data())) return;
-    root_ = templ;
+  // `prefix` names the temporary folder (/tmp/<prefix>-XXXXXX). A non-empty
+  // `root` is used instead: a folder the test owns (it shares it with other
+  // programs), which is left in place.
+  explicit MarovenProcess(const std::string& prefix = "kwsvc", const std::string& root = {}) {
+    if (root.empty()) {
+      std::string templ = "/tmp/" + prefix + "-XXXXXX";
+      if (!::mkdtemp(templ.data())) return;
+      root_ = templ;
+      ownRoot_ = true;
+    } else {
+      root_ = root;
+    }
     namespace fs = std::filesystem;
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root_ + d);
-    fs::permissions(root_ + "/ipc", fs::perms(0711));
+    std::error_code ec;
+    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directories(root_ + d, ec);
+    fs::permissions(root_ + "/ipc", fs::perms(0711), ec);
     saved_.reserve(3);
     for (const char* name : {"KW_IPC_DIR", "KW_SERVICE_IPC_DIR", "KW_SERVICE_UID"}) {
       const char* v = ::getenv(name);
@@ -53,7 +68,7 @@ class MarovenProcess {
         ::unsetenv(v.name);
     }
     std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    if (ownRoot_) std::filesystem::remove_all(root_, ec);
   }
   MarovenProcess(const MarovenProcess&) = delete;
   MarovenProcess& operator=(const MarovenProcess&) = delete;
@@ -102,8 +117,7 @@ class MarovenProcess {
                                  "KW_TEMP_DIR=" + stateDir(),
                                  "KW_SERVICE_UID=" + std::to_string(::geteuid()),
                                  "PATH=/usr/bin:/bin"};
-    for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* v = ::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    addSanitizerOptions(env);
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
   }
@@ -175,6 +189,7 @@ class MarovenProcess {
   };
 
   std::string root_;
+  bool ownRoot_ = false;
   std::vector<Saved> saved_;
   std::string ipcEnv_;
   std::string listener_;

@@ -75,7 +75,7 @@ class PluginRunner : public ::testing::Test {
         "KW_IPC_DIR=" + root_ + "/ipc", "KW_REGISTRY_ROOT=" + root_ + "/plugin", "KW_SERVICE_DIR=" + root_ + "/plugin",
         "KW_TEMP_DIR=" + root_ + "/plugin", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
         std::string("KW_ZP3D_SettingsDir=") + KW_DATA_DIR, "PATH=/usr/bin:/bin"};
-    apohost::testing::addSanitizerOptions(*r.environment);
+    kwsvc::testing::addSanitizerOptions(*r.environment);
     const std::string err = root_ + "/work/stderr.txt";
     r.stderrFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -5,13 +5,11 @@
 // desktop program. Needs MAROVEN_PROGRAM and KW_DEVSIM_PATH.
 #pragma once
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,18 +19,12 @@
 #include <gtest/gtest.h>
 
 #include "common/msg_ipc.h"
-#include "platform/process.h"
 #include "protocol/data_dispatcher.h"
 #include "protocol/testing/callback_recorder.h"
+#include "server/testing/maroven_process.h"
 #include "tools/devsim/testing/devsim_process.h"
 
 namespace apohost::testing {
-
-// A sanitized test's options for the sanitized programs it starts.
-inline void addSanitizerOptions(std::vector<std::string>& env) {
-  for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
-    if (const char* v = ::getenv(name)) env.push_back(std::string(name) + "=" + v);
-}
 
 // The recorder's lines, and the last head-tracking sample as the client
 // decoded it: the numbers the plug-in, subscribed alike, was handed too.
@@ -57,8 +49,9 @@ class ServiceRecorder : public KW::testing::CallbackRecorder {
 
 class ServiceOnDevsim {
  public:
-  // `root` empty: a fresh temporary folder of the simulator's own.
-  explicit ServiceOnDevsim(const std::string& root = {}) : sim_(KW_DEVSIM_PATH, root) {}
+  // `root` empty: a fresh temporary folder of the service's own.
+  explicit ServiceOnDevsim(const std::string& root = {})
+      : service_("kwapohost", root), sim_(KW_DEVSIM_PATH, service_.root()) {}
   ~ServiceOnDevsim() { stop(); }
   ServiceOnDevsim(const ServiceOnDevsim&) = delete;
   ServiceOnDevsim& operator=(const ServiceOnDevsim&) = delete;
@@ -67,38 +60,16 @@ class ServiceOnDevsim {
   // at the service's pipes and connects the actor; a fatal test failure
   // when any of it does not come up.
   void start() {
-    namespace fs = std::filesystem;
     using namespace std::chrono_literals;
+    ASSERT_FALSE(service_.root().empty()) << "no folder for the service";
     ASSERT_TRUE(sim_.start()) << "the device simulator did not start";
-    const std::string root = sim_.root();
-    for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directories(root + d);
-    fs::permissions(root + "/ipc", fs::perms(0711));
-    ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
+    // Set again here, not only when the folders were made: a fixture's SetUp
+    // that ran in between may have pointed it elsewhere, and then neither the
+    // actor nor a plug-in in this process would find the service.
+    ::setenv("KW_IPC_DIR", service_.ipcDir().c_str(), 1);
     ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg", "KW_SERVICE_DIR=" + root + "/state",
-        "KW_TEMP_DIR=" + root + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-        "KW_DEVSIM_DIR=" + sim_.folder(), "PATH=/usr/bin:/bin"};
-    addSanitizerOptions(*r.environment);
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    const uint32_t spawned = kwplat::spawnProcess(r, &service_);
-    ::close(in[0]);
-    ::close(out);
-    in_ = in[1];
-    ASSERT_EQ(spawned, 0u) << "the service did not start";
-    bool up = false;
-    for (int i = 0; i < 600 && !up; ++i) {
-      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
+    const std::string why = service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim_.folder()});
+    ASSERT_EQ(why, "") << service_.consoleTail();
     ASSERT_EQ(actor_.addCallbacks(&lines_), 0u);
     attached_ = true;
     ASSERT_TRUE(lines_.waitFor("onServiceConnected()", 20s));
@@ -109,13 +80,8 @@ class ServiceOnDevsim {
   void stop() {
     if (attached_) actor_.detachCallbacks(&lines_);
     attached_ = false;
-    if (service_ > 0) {
-      EXPECT_EQ(::write(in_, "q\n", 2), 2);
-      ::close(in_);
-      int code = -1;
-      EXPECT_EQ(kwplat::waitProcess(service_, code), 0u);
-      EXPECT_EQ(code, 0) << "the service did not end cleanly";
-      service_ = -1;
+    if (service_.running()) {
+      EXPECT_EQ(service_.quit(), 0) << "the service did not end cleanly\n" << service_.consoleTail();
     }
     sim_.stop();
   }
@@ -158,15 +124,14 @@ class ServiceOnDevsim {
     });
   }
 
-  const std::string& root() const { return sim_.root(); }
+  const std::string& root() const { return service_.root(); }
   kwsim::testing::DevsimProcess& sim() { return sim_; }
   KW::DataDispatcher& actor() { return actor_; }
   ServiceRecorder& lines() { return lines_; }
 
  private:
+  kwsvc::testing::MarovenProcess service_;
   kwsim::testing::DevsimProcess sim_;
-  pid_t service_ = -1;
-  int in_ = -1;
   bool attached_ = false;
   bool plugged_ = false;
   KW::DataDispatcher actor_{std::make_unique<KW::MsgIpcClient>()};
