@@ -249,9 +249,14 @@ int main() {
   std::printf("live path latency (%s), virtual sink to headset sink, %zu of %zu bursts found on the headset by "
               "correlation (worst fit %.3f; the others were cut by underruns):\n",
               kwtest::PulseDaemon::serverName(), lags.size(), played, worstFit);
-  std::printf("  median %.1f ms (%.1f blocks), best %.1f ms (%.1f blocks), worst %.1f ms (%.1f blocks)\n",
-              sorted[sorted.size() / 2], sorted[sorted.size() / 2] / blockMs, sorted.front(), sorted.front() / blockMs,
-              sorted.back(), sorted.back() / blockMs);
+  // Nearest rank: the burst that nine in ten are no later than. The median
+  // alone hides a path that is usually quick but often a block late.
+  const double median = sorted[sorted.size() / 2];
+  const double p90 = sorted[(sorted.size() * 9 + 9) / 10 - 1];
+  std::printf("  median %.1f ms (%.1f blocks), 90th percentile %.1f ms (%.1f blocks), best %.1f ms (%.1f blocks), "
+              "worst %.1f ms (%.1f blocks)\n",
+              median, median / blockMs, p90, p90 / blockMs, sorted.front(), sorted.front() / blockMs, sorted.back(),
+              sorted.back() / blockMs);
   std::printf("  each burst in turn (ms):");
   for (double l : lags) std::printf(" %.1f", l);
   std::printf("\n");

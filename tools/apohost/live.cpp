@@ -191,8 +191,7 @@ class Streams {
     // it). Play starts once a block is queued (the margin and the first block).
     pa_buffer_attr playAttr{none, outBlock, outBlock, outBlock / 4, none};
     const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
     record_ = pa_stream_new(context_, "3D input", &in, &inMap);
     play_ = pa_stream_new(context_, "Binaural 3D", &out, &outMap);
     if (!record_ || !play_) return error = "cannot create the host's streams", false;
@@ -227,12 +226,21 @@ class Streams {
   }
 
   // The time the headset's sink will take to play what is queued for it;
-  // unknown until the server has reported on the stream.
+  // unknown until the server has reported on the stream. The library counts
+  // what was written up to now against the position of the server's last
+  // report; what the sink has played since that report is taken off here
+  // (the library's own interpolation would guess it from a smoothed clock).
   std::optional<uint64_t> queuedUs() const {
     pa_usec_t usec = 0;
     int negative = 0;
     if (pa_stream_get_latency(play_, &usec, &negative) < 0) return std::nullopt;
-    return negative ? 0 : usec;
+    if (negative) return 0;
+    const pa_timing_info* report = pa_stream_get_timing_info(play_);
+    if (report != nullptr && report->playing) {
+      const pa_usec_t played = pa_timeval_age(&report->timestamp);
+      usec = usec > played ? usec - played : 0;
+    }
+    return usec;
   }
   uint64_t underruns() const { return underruns_; }
   bool realtime() const { return realtime_; }
@@ -245,10 +253,9 @@ class Streams {
     return uint64_t{bytes} / (8 * sizeof(float)) * 1000000 / kSampleRate;
   }
   // Asks the server for the playback's position now, unless an answer is on
-  // its way. Between its answers the client library only interpolates: it
-  // asks by itself once every second and a half at most, and after an
-  // underrun it goes on counting the time as played, so the queue reads as
-  // empty (or as whatever it was at the last answer) for seconds.
+  // its way: the library asks by itself only once every second and a half
+  // or so, and the older the answer, the more of the queue figure rests on
+  // the assumption that the sink kept playing since.
   void refreshTiming() {
     if (timingPending_) return;
     pa_operation* op = pa_stream_update_timing_info(
