@@ -82,21 +82,13 @@ class AudioThread {
     std::unique_lock l(lock_);
     return changed_.wait_for(l, 60s, [&] { return finished_ >= n; });
   }
-  // Waits until a finished block was heard as `h`; its index.
-  bool waitHeard(Heard h, uint64_t from, uint64_t& index) {
+  // Waits until a finished block from `from` on is one `match` accepts; its index.
+  template <class Match>
+  bool waitBlock(uint64_t from, uint64_t& index, Match match) {
     std::unique_lock l(lock_);
     return changed_.wait_for(l, 60s, [&] {
       for (uint64_t i = from; i < finished_; ++i)
-        if (blocks_[i].heard == h) return index = i, true;
-      return false;
-    });
-  }
-  // Waits until a finished block ran an engine prepared for `frames`; its index.
-  bool waitEngine(uint32_t frames, uint64_t from, uint64_t& index) {
-    std::unique_lock l(lock_);
-    return changed_.wait_for(l, 60s, [&] {
-      for (uint64_t i = from; i < finished_; ++i)
-        if (blocks_[i].engineFrames == frames) return index = i, true;
+        if (match(blocks_[i])) return index = i, true;
       return false;
     });
   }
@@ -228,19 +220,12 @@ class PushFromService : public PluginWorld {
   }
   void TearDown() override {
     releaseBuilds();
-    client_.reset();
+    pipeClient_.reset();
     service_.stop();
     ::unsetenv("KW_ZP3D_SettingsDir");
     PluginWorld::TearDown();
   }
-  KW::DataDispatcher* dispatcher() override {
-    if (!client_) {
-      KW::DataDispatcherOptions o;
-      o.reconnectPeriod = 50ms;
-      client_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), o);
-    }
-    return client_.get();
-  }
+  KW::DataDispatcher* dispatcher() override { return pipeClient(); }
 
   // A locked 7.1 plug-in on a headset, connected to the service.
   Brandle* lockedPlugin() {
@@ -276,7 +261,6 @@ class PushFromService : public PluginWorld {
   }
 
   apohost::testing::ServiceOnDevsim service_;
-  std::unique_ptr<KW::DataDispatcher> client_;
   std::mutex buildLock_;
   std::condition_variable buildChanged_;
   bool holdBuilds_ = false;
@@ -287,7 +271,7 @@ TEST_F(PushFromService, FirstBlockAfterThePluginTookTheSwitchPlaysIt) {
   Brandle* apo = lockedPlugin();
   AudioThread audio(apo, &PushFromService::process);
   TakenPushes taken(audio);
-  ASSERT_EQ(client_->addCallbacks(&taken), 0u);
+  ASSERT_EQ(pipeClient_->addCallbacks(&taken), 0u);
 
   struct Switch {
     Heard to;
@@ -299,7 +283,7 @@ TEST_F(PushFromService, FirstBlockAfterThePluginTookTheSwitchPlaysIt) {
   std::string failure;
   uint64_t first3d = 0;
   audio.start();
-  if (!audio.waitHeard(Heard::ThreeD, 0, first3d))
+  if (!audio.waitBlock(0, first3d, [](const AudioThread::Block& b) { return b.heard == Heard::ThreeD; }))
     failure = "the plug-in never played 3D from the service's values";
   for (Switch& s : switches) {
     if (!failure.empty()) break;
@@ -311,7 +295,7 @@ TEST_F(PushFromService, FirstBlockAfterThePluginTookTheSwitchPlaysIt) {
       failure = "the audio thread stopped";
   }
   audio.stop();
-  client_->detachCallbacks(&taken);
+  pipeClient_->detachCallbacks(&taken);
   release(apo);
   ASSERT_EQ(failure, "");
 
@@ -341,13 +325,17 @@ TEST_F(PushFromService, SwitchesDuringAHandOverLandLaterAndTheLastWins) {
   } rows[] = {
       // A service message holds the values' lock: every block's take-over
       // fails until it is let go.
-      {"the hand-over lock held", Obstacle::HandOverLockHeld, Heard::ThreeD,
+      {"the hand-over lock held",
+       Obstacle::HandOverLockHeld,
+       Heard::ThreeD,
        {Heard::Plain, Heard::ThreeD, Heard::Plain}},
       // The host changed its block length: the plug-in plays around its engine
       // until one of the new length is prepared, which must then get the
       // values the old one had, even though they are back where they were
       // (a fresh engine would play 3D).
-      {"an engine of a new length being prepared", Obstacle::EnginePreparing, Heard::Plain,
+      {"an engine of a new length being prepared",
+       Obstacle::EnginePreparing,
+       Heard::Plain,
        {Heard::ThreeD, Heard::Plain}},
   };
   int16_t headSizeGroup = 0;
@@ -356,7 +344,7 @@ TEST_F(PushFromService, SwitchesDuringAHandOverLandLaterAndTheLastWins) {
     Brandle* apo = lockedPlugin();
     AudioThread audio(apo, &PushFromService::process);
     TakenPushes taken(audio);
-    ASSERT_EQ(client_->addCallbacks(&taken), 0u);
+    ASSERT_EQ(pipeClient_->addCallbacks(&taken), 0u);
     std::unique_lock<std::mutex> handOver(Brandle::callbacks()->lockForTests(), std::defer_lock);
     const uint32_t frames = row.obstacle == Obstacle::EnginePreparing ? kFrames / 2 : kFrames;
 
@@ -364,7 +352,7 @@ TEST_F(PushFromService, SwitchesDuringAHandOverLandLaterAndTheLastWins) {
     uint64_t first3d = 0, landed = 0;
     TakenPushes::Push push;
     audio.start();
-    if (!audio.waitHeard(Heard::ThreeD, 0, first3d))
+    if (!audio.waitBlock(0, first3d, [](const AudioThread::Block& b) { return b.heard == Heard::ThreeD; }))
       failure = "the plug-in never played 3D from the service's values";
     // Head data the plug-in's client takes under the lock: once new ones have
     // come through, the answers it asked for on connecting are in too, and no
@@ -376,8 +364,10 @@ TEST_F(PushFromService, SwitchesDuringAHandOverLandLaterAndTheLastWins) {
     if (failure.empty() && !taken.waitForHeadSizeGroup(headSizeGroup))
       failure = "new head data never reached the plug-in";
     if (failure.empty() && row.before == Heard::Plain) {
-      if (!switchTo(Heard::Plain, taken, push)) failure = "the switch to plain was not taken";
-      else if (!audio.waitFinished(push.blocksBefore + 3)) failure = "the audio thread stopped";
+      if (!switchTo(Heard::Plain, taken, push))
+        failure = "the switch to plain was not taken";
+      else if (!audio.waitFinished(push.blocksBefore + 3))
+        failure = "the audio thread stopped";
     }
     if (failure.empty()) {
       if (row.obstacle == Obstacle::HandOverLockHeld) {
@@ -399,11 +389,12 @@ TEST_F(PushFromService, SwitchesDuringAHandOverLandLaterAndTheLastWins) {
     // block that starts now; with the engine prepared, the first block that
     // runs it (every earlier one ran the old length's engine or none).
     const uint64_t from = row.obstacle == Obstacle::EnginePreparing ? 0 : audio.started();
-    if (failure.empty() && !audio.waitEngine(frames, from, landed))
+    if (failure.empty() &&
+        !audio.waitBlock(from, landed, [&](const AudioThread::Block& b) { return b.engineFrames == frames; }))
       failure = "the engine of the new length was never taken into use";
     if (failure.empty() && !audio.waitFinished(landed + 4)) failure = "the audio thread stopped";
     audio.stop();
-    client_->detachCallbacks(&taken);
+    pipeClient_->detachCallbacks(&taken);
     release(apo);
     ASSERT_EQ(failure, "");
 

@@ -19,18 +19,7 @@ using namespace std::chrono_literals;
 
 class WithService : public PluginWorld {
  protected:
-  KW::DataDispatcher* dispatcher() override {
-    if (!client_) {
-      KW::DataDispatcherOptions o;
-      o.reconnectPeriod = 50ms;
-      client_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), o);
-    }
-    return client_.get();
-  }
-  void TearDown() override {
-    client_.reset();
-    PluginWorld::TearDown();
-  }
+  KW::DataDispatcher* dispatcher() override { return pipeClient(); }
   // The (type, op) pairs of the plug-in's data types a service got (the
   // client asks for its own connection state as well).
   static std::vector<std::pair<int, int>> requests(KW::testing::FakeService& s) {
@@ -47,7 +36,6 @@ class WithService : public PluginWorld {
     }
     return false;
   }
-  std::unique_ptr<KW::DataDispatcher> client_;
 };
 
 const std::vector<std::pair<int, int>> kSevenRequests = {{29, 100}, {113, 100}, {34, 100}, {9, 100},
@@ -74,7 +62,7 @@ TEST_F(WithService, EachConnectionSubscribesAndAsksAgain) {
   ASSERT_TRUE(waitForSeven(*service));
   EXPECT_EQ(requests(*service), kSevenRequests);
   release(apo);
-  EXPECT_FALSE(client_->running()) << "the last object stops the connection";
+  EXPECT_FALSE(pipeClient_->running()) << "the last object stops the connection";
 }
 
 // ---- the wrapped vendor APO ---------------------------------------------------------------

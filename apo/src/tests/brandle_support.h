@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "apo/src/brandle.h"
 #include "apo/src/tests/fake_engine.h"
+#include "common/msg_ipc.h"
 #include "platform/audio/tests/audio_test_support.h"
 #include "protocol/data_dispatcher.h"
 
@@ -38,6 +40,7 @@ class PluginWorld : public ::testing::Test {
     ApoProxy::setWindowsVersion(3);
   }
   void TearDown() override {
+    pipeClient_.reset();
     EXPECT_EQ(Brandle::instanceCount(), 0) << "a test left an object alive";
     Brandle::setEngineFactory(nullptr);
     Brandle::setDispatcher(nullptr);
@@ -48,6 +51,16 @@ class PluginWorld : public ::testing::Test {
   // The service client the plug-in registers with; one without a pipe client
   // unless a test needs a service.
   virtual KW::DataDispatcher* dispatcher() { return &noService_; }
+  // A service client on the pipe transport that reconnects within moments,
+  // for tests with a service; made on first use.
+  KW::DataDispatcher* pipeClient() {
+    if (!pipeClient_) {
+      KW::DataDispatcherOptions o;
+      o.reconnectPeriod = std::chrono::milliseconds(50);
+      pipeClient_ = std::make_unique<KW::DataDispatcher>(std::make_unique<KW::MsgIpcClient>(), o);
+    }
+    return pipeClient_.get();
+  }
 
   static Brandle* newApo() { return Brandle::create(nullptr); }
   static void release(Brandle*& apo) {
@@ -110,6 +123,7 @@ class PluginWorld : public ::testing::Test {
   std::error_code ec_;
   std::unique_ptr<kwtest::PrivateRegistry> registry_;
   KW::DataDispatcher noService_{nullptr};
+  std::unique_ptr<KW::DataDispatcher> pipeClient_;
   EngineLog engineLog_;
 };
 
