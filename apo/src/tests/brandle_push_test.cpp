@@ -47,7 +47,6 @@ class AudioThread {
  public:
   struct Block {
     Heard heard = Heard::Plain;
-    uint32_t frames = 0;        // the block's length
     uint32_t engineFrames = 0;  // the length the plug-in's engine was prepared for after it
   };
 
@@ -115,7 +114,7 @@ class AudioThread {
         right += double(output_[2 * size_t{f} + 1]) * output_[2 * size_t{f} + 1];
       {
         std::lock_guard l(lock_);
-        blocks_[i] = {right > 0.0 ? Heard::ThreeD : Heard::Plain, frames, apo_->framesPerBuffer()};
+        blocks_[i] = {right > 0.0 ? Heard::ThreeD : Heard::Plain, apo_->framesPerBuffer()};
         finished_ = i + 1;
       }
       changed_.notify_all();
