@@ -242,6 +242,24 @@ class PushFromService : public PluginWorld {
     return taken.waitFor(h == Heard::Plain, mark, push);
   }
 
+  // Starts the audio and waits until the plug-in plays 3D from the service's
+  // values and has taken new head data. Those are taken under the values'
+  // lock: once they are in, so are the answers the plug-in asked for on
+  // connecting, and no message that would hold or wait for that lock is still
+  // on its way. Empty, or what did not happen.
+  std::string startSettled(AudioThread& audio, TakenPushes& taken) {
+    audio.start();
+    uint64_t first3d = 0;
+    if (!audio.waitBlock(0, first3d, [](const AudioThread::Block& b) { return b.heard == Heard::ThreeD; }))
+      return "the plug-in never played 3D from the service's values";
+    headSizeGroup_ = static_cast<int16_t>(2 - headSizeGroup_);
+    KW::Adv3dData head;
+    head.HeadSizeGroup = headSizeGroup_;
+    service_.actor().setAdv3dData(head);
+    if (!taken.waitForHeadSizeGroup(headSizeGroup_)) return "new head data never reached the plug-in";
+    return {};
+  }
+
   void holdBuilds() {
     std::lock_guard l(buildLock_);
     holdBuilds_ = true;
@@ -264,6 +282,7 @@ class PushFromService : public PluginWorld {
   std::condition_variable buildChanged_;
   bool holdBuilds_ = false;
   bool buildWaiting_ = false;
+  int16_t headSizeGroup_ = 0;  // the head data last sent
 };
 
 TEST_F(PushFromService, FirstBlockAfterThePluginTookTheSwitchPlaysIt) {
@@ -279,11 +298,7 @@ TEST_F(PushFromService, FirstBlockAfterThePluginTookTheSwitchPlaysIt) {
   };
   std::vector<Switch> switches = {{Heard::Plain}, {Heard::ThreeD}, {Heard::Plain}, {Heard::ThreeD}};
   // Nothing below stops the test before the audio thread is joined.
-  std::string failure;
-  uint64_t first3d = 0;
-  audio.start();
-  if (!audio.waitBlock(0, first3d, [](const AudioThread::Block& b) { return b.heard == Heard::ThreeD; }))
-    failure = "the plug-in never played 3D from the service's values";
+  std::string failure = startSettled(audio, taken);
   for (Switch& s : switches) {
     if (!failure.empty()) break;
     s.sentAt = audio.started();
@@ -337,7 +352,6 @@ TEST_F(PushFromService, SwitchesDuringAHandOverLandLaterAndTheLastWins) {
        Heard::Plain,
        {Heard::ThreeD, Heard::Plain}},
   };
-  int16_t headSizeGroup = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Brandle* apo = lockedPlugin();
@@ -347,21 +361,9 @@ TEST_F(PushFromService, SwitchesDuringAHandOverLandLaterAndTheLastWins) {
     std::unique_lock<std::mutex> handOver(Brandle::callbacks()->lockForTests(), std::defer_lock);
     const uint32_t frames = row.obstacle == Obstacle::EnginePreparing ? kFrames / 2 : kFrames;
 
-    std::string failure;
-    uint64_t first3d = 0, landed = 0;
+    uint64_t landed = 0;
     TakenPushes::Push push;
-    audio.start();
-    if (!audio.waitBlock(0, first3d, [](const AudioThread::Block& b) { return b.heard == Heard::ThreeD; }))
-      failure = "the plug-in never played 3D from the service's values";
-    // Head data the plug-in's client takes under the lock: once new ones have
-    // come through, the answers it asked for on connecting are in too, and no
-    // message that would wait for the lock held below is still on its way.
-    headSizeGroup = static_cast<int16_t>(2 - headSizeGroup);
-    KW::Adv3dData head;
-    head.HeadSizeGroup = headSizeGroup;
-    service_.actor().setAdv3dData(head);
-    if (failure.empty() && !taken.waitForHeadSizeGroup(headSizeGroup))
-      failure = "new head data never reached the plug-in";
+    std::string failure = startSettled(audio, taken);
     if (failure.empty() && row.before == Heard::Plain) {
       if (!switchTo(Heard::Plain, taken, push))
         failure = "the switch to plain was not taken";
