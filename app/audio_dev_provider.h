@@ -45,6 +45,8 @@ class AudioDevProvider : public CallbackStore, public kwplat::audio::IMMNotifica
   // thread cannot be started.
   bool startWorkers();
   void activateAudioUI(bool active);
+  // Whether a window shows the levels, as the last activateAudioUI said.
+  bool audioUiActive() { return uiActiveEvent.tryConsume(); }
   // The connected headset's record (copied), or null when none.
   void setDevice(const KW::DeviceInfo* info);
   // Ends every worker, releasing the endpoints; a second call only logs.

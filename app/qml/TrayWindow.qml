@@ -43,7 +43,9 @@ Window {
             currentApp.activateAudioUI(true)
         } else {
             linkPicture.pause()
-            if (!keepAudio)
+            // A main window that takes the focus (a double click on the icon,
+            // a second start) shows the levels: they stay on.
+            if (!keepAudio && !entryPoint.mainWindowVisible())
                 currentApp.activateAudioUI(false)
             keepAudio = false
         }

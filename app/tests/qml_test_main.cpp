@@ -64,7 +64,8 @@ class ServiceProbe : public QObject {
 
 // What the views' tests may ask of the desktop around the program: the pages
 // the program asked the system's browser to open (no browser opens while the
-// tests run), the application's override cursor and the tray icon.
+// tests run), the application's override cursor, the tray icon and its menu,
+// and whether the audio library keeps the levels on.
 class DesktopProbe : public QObject {
   Q_OBJECT
  public:
@@ -103,6 +104,9 @@ class DesktopProbe : public QObject {
   }
 
   Q_INVOKABLE bool trayIconVisible() const { return app_.systemTrayIconProperty()->icon().isVisible(); }
+  Q_INVOKABLE bool trayMenuActive() const { return app_.systemTrayIconProperty()->menuActive(); }
+  // Whether the audio library is told that a window shows the levels.
+  Q_INVOKABLE bool audioUiActive() const { return app_.audioLibrary() && app_.audioLibrary()->audioUiActive(); }
 
  public slots:
   void open(const QUrl& url) { opened_ << url.toString(); }

@@ -158,6 +158,37 @@ Item {
                       "only the tray is left: the samples stop")
         }
 
+        // A double click on the icon (or a second start of the program)
+        // brings the current main window, which takes the focus from the
+        // pop-up: the pop-up goes, and the window keeps the levels, the
+        // head-tracking samples and the tray menu off as any opened main
+        // window does.
+        function test_tray_focus_lost_to_the_icons_main_window_data() {
+            return [{ tag: "full window", current: "fullWindow" },
+                    { tag: "compact window", current: "compactWindow" }]
+        }
+        function test_tray_focus_lost_to_the_icons_main_window(data) {
+            var main = shell[data.current]
+            if (shell.currentWindow !== main)
+                main.showWindow()
+            shell.closeWindow()
+            verify(!main.visible)
+            shell.trayWindow.showWindow()
+            focused(shell.trayWindow)
+            verify(desktopProbe.audioUiActive(), "the pop-up shows the levels")
+            settled()
+            var unsubscribes = serviceProbe.count(113, 101)
+
+            systemTrayIconProperty.signalIconDoubleActivated()
+            verify(main.visible)
+            tryVerify(function () { return !shell.trayWindow.visible }, 5000, "the pop-up hides when it loses the focus")
+            verify(!desktopProbe.trayMenuActive(), "no tray menu while the window is open")
+            verify(desktopProbe.audioUiActive(), "the window's levels stay on")
+            settled()
+            compare(serviceProbe.count(113, 101), unsubscribes, "no unsubscription while the window is open")
+            shell.closeWindow()
+        }
+
         // The Evrin's recenter icon in the tray pop-up: bright and working
         // only while the tracker is on.
         function test_tray_recenter_icon_data() {
