@@ -219,9 +219,9 @@ void SystemTrayViewProperty::setHwndProcedure(QObject* windowObject) {
   auto* window = qobject_cast<QWindow*>(windowObject);
   if (!window) return;
   connect(window, &QWindow::activeChanged, this, &SystemTrayViewProperty::onActiveChanged);
-  // On X11 the pop-up is an unmanaged window that the window manager never
-  // gives the focus, so it never loses it either: another window of the
-  // program taking the focus is its focus loss there.
+  // A window manager may refuse the pop-up the focus (focus-stealing
+  // prevention); then it never loses it either, and another window of the
+  // program taking the focus is its focus loss.
   popUp_ = window;
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &SystemTrayViewProperty::onFocusWindowChanged,
           Qt::UniqueConnection);

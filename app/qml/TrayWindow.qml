@@ -8,7 +8,11 @@ Window {
     objectName: "trayWindow"
     width: 180
     height: layout.height
-    flags: Qt.Popup | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    // A tool window, not a pop-up: on X11 a pop-up bypasses the window
+    // manager and never gets the keyboard focus, so a click into another
+    // program could not take it away. This one takes the focus when it opens
+    // and hides when it loses it.
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: applicationBackground
     property int model: deviceModelProperty.devModel
     property bool wirelessDown: deviceModelProperty.wirelessDisconnected

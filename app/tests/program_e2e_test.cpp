@@ -152,14 +152,18 @@ class ProgramOnDisplay : public ::testing::Test {
     std::this_thread::sleep_for(200ms);
     (void)xdotool({"key", "--window", window_, "Return"}, folders_.root());
   }
+  // Taken before the test goes on: the next step may change the screen (a
+  // click closes the tray pop-up).
   void screenshot(const std::string& name) {
-    if (const char* dir = std::getenv("KW_SCREENSHOT_DIR"))
-      (void)kwplat::spawnProcess([&] {
-        kwplat::SpawnRequest r;
-        r.program = "/usr/bin/import";
-        r.args = {"-window", window_, std::string(dir) + "/" + name + ".png"};
-        return r;
-      }());
+    const char* dir = std::getenv("KW_SCREENSHOT_DIR");
+    if (!dir) return;
+    kwplat::SpawnRequest r;
+    r.program = "/usr/bin/import";
+    r.args = {"-window", window_, std::string(dir) + "/" + name + ".png"};
+    pid_t pid = 0;
+    if (kwplat::spawnProcess(r, &pid) != 0) return;
+    int code = -1;
+    (void)kwplat::waitProcess(pid, code);
   }
 
   // Reads the store until `done` holds for it (a minute at most); the last
@@ -616,21 +620,8 @@ std::string str(const ScreenRect& r) {
 // The program's windows that are on the screen (its tray icon among them).
 std::vector<ScreenRect> shownWindows() {
   std::vector<ScreenRect> out;
-  std::istringstream ids(
-      sorellatest::commandOutput("/usr/bin/xdotool", {"search", "--onlyvisible", "--classname", "^Sorella$"}));
-  for (std::string id; ids >> id;) {
-    std::istringstream shell(sorellatest::commandOutput("/usr/bin/xdotool", {"getwindowgeometry", "--shell", id}));
-    ScreenRect r;
-    for (std::string line; std::getline(shell, line);) {
-      const size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") r.x = value;
-      if (key == "Y") r.y = value;
-      if (key == "WIDTH") r.width = value;
-      if (key == "HEIGHT") r.height = value;
-    }
+  for (const std::string& id : sorellatest::shownWindowIds("^Sorella$")) {
+    const ScreenRect r = sorellatest::windowGeometry(id);
     if (r.width > 0) out.push_back(r);
   }
   return out;
@@ -646,6 +637,14 @@ std::optional<ScreenRect> shownWindowSized(int width, int height) {
   for (const ScreenRect& r : shownWindows())
     if (r.width == width && r.height == height) return r;
   return std::nullopt;
+}
+
+// Whether the screen shows a picture in `r` (more than a few colours), as it
+// does once a window there has drawn.
+bool showsPicture(const ScreenRect& r) {
+  const std::string colours =
+      sorellatest::commandOutput("/usr/bin/import", {"-window", "root", "-crop", str(r), "-format", "%k", "info:"});
+  return std::atoi(colours.c_str()) > 8;
 }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
@@ -666,9 +665,10 @@ constexpr int kCloseButton[] = {kFullWidth - 48 - 10, 39};
 
 // Started for the tray only, the program puts its icon into the desktop's
 // tray; a person's clicks on it: one click opens the tray pop-up in the
-// screen corner the icon's place calls for, a double click the main window
-// and nothing else, the right button (with no main window open) the menu
-// whose "Quit" ends the program cleanly.
+// screen corner the icon's place calls for, with the keyboard focus, and a
+// click into another program's window closes it again; a double click opens
+// the main window and nothing else, the right button (with no main window
+// open) the menu whose "Quit" ends the program cleanly.
 TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
   sorellatest::WindowManager manager;
   ASSERT_TRUE(manager.waitReady()) << "the window manager did not come up";
@@ -679,6 +679,16 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
   std::istringstream(sorellatest::commandOutput("/usr/bin/xdotool", {"getdisplaygeometry"})) >> screenWidth >>
       screenHeight;
   ASSERT_GT(screenWidth, 0);
+
+  // The person works in another program, in the middle of the screen, away
+  // from every corner the pop-up may open in.
+  sorellatest::OtherProgramWindow otherProgram(screenWidth / 2 - 150, screenHeight / 2 - 60);
+  const std::string otherId = otherProgram.waitShown();
+  ASSERT_FALSE(otherId.empty()) << "the other program's window did not come up";
+  const ScreenRect other = sorellatest::windowGeometry(otherId);
+  (void)xdotool({"windowactivate", otherId}, folders_.root());
+  ASSERT_TRUE(waitFor([&] { return sorellatest::focusedWindow() == other; }))
+      << "the other program's window " << str(other) << " has not got the focus";
 
   launch({"-TRAY"});
   ASSERT_GT(sorella_, 0);
@@ -698,12 +708,21 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
   const std::string cx = std::to_string(icon->x + icon->width / 2), cy = std::to_string(icon->y + icon->height / 2);
   EXPECT_FALSE(shownWindowSized(kFullWidth, kFullHeight)) << "a tray start shows no window";
 
-  // One click: the pop-up, 50 px from the corner the icon's place chooses.
-  (void)xdotool({"mousemove", cx, cy, "click", "1"}, folders_.root());
-  const auto singleClick = std::chrono::steady_clock::now();
-  std::optional<ScreenRect> popUp;
-  ASSERT_TRUE(waitFor([&] { return (popUp = shownWindowSized(kTrayWidth, kEvrinTrayHeight)).has_value(); }))
-      << "a click on the icon opened no tray pop-up; shown:" << shownList();
+  // One click: the pop-up, 50 px from the corner the icon's place chooses,
+  // with the keyboard focus.
+  const auto openPopUp = [&] {
+    (void)xdotool({"mousemove", cx, cy, "click", "1"}, folders_.root());
+    std::optional<ScreenRect> shown;
+    EXPECT_TRUE(waitFor([&] { return (shown = shownWindowSized(kTrayWidth, kEvrinTrayHeight)).has_value(); }))
+        << "a click on the icon opened no tray pop-up; shown:" << shownList();
+    EXPECT_TRUE(shown && waitFor([&] { return sorellatest::focusedWindow() == shown; }))
+        << "the pop-up has not got the keyboard focus";
+    // A person clicks elsewhere once the pop-up has shown them something.
+    EXPECT_TRUE(shown && waitFor([&] { return showsPicture(*shown); })) << "the pop-up shows nothing";
+    return shown;
+  };
+  std::optional<ScreenRect> popUp = openPopUp();
+  ASSERT_TRUE(popUp);
   ScreenRect expected{0, 0, kTrayWidth, kEvrinTrayHeight};
   const int iconRight = icon->x + icon->width - 1;
   if (2 * iconRight < screenWidth) {
@@ -719,6 +738,18 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
   EXPECT_EQ(*popUp, expected) << "pop-up at " << str(*popUp) << ", icon at " << str(*icon);
   EXPECT_FALSE(shownWindowSized(kFullWidth, kFullHeight)) << "a single click opened the main window";
   screenshot("program-tray-pop-up");
+
+  // A click into the other program's window closes the pop-up.
+  (void)xdotool({"mousemove", std::to_string(other.x + other.width / 2), std::to_string(other.y + other.height / 4),
+                 "click", "1"},
+                folders_.root());
+  EXPECT_TRUE(waitFor([&] { return !shownWindowSized(kTrayWidth, kEvrinTrayHeight); }))
+      << "the pop-up stayed open after a click into another program; shown:" << shownList();
+  screenshot("program-tray-pop-up-left");
+
+  // Opened again, for the double click below.
+  ASSERT_TRUE(openPopUp());
+  const auto singleClick = std::chrono::steady_clock::now();
 
   // A double click: the main window (the current one, the full window at a
   // first start). Its first press must not pair with the single click before

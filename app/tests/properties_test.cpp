@@ -766,8 +766,8 @@ TEST_F(TrayClicks, MenuOnlyWhileNoWindowAndBalloonsWaitForTheIcon) {
   EXPECT_EQ(balloons.size(), 2u);
 }
 
-// The pop-up hides when it loses the focus; where it never had it (an
-// unmanaged pop-up on X11), another window of the program taking the focus is
+// The pop-up hides when it loses the focus; where it never had it (a window
+// manager refused it), another window of the program taking the focus is
 // that loss, reported once either way.
 TEST(TrayView, AnotherWindowTakingTheFocusHidesThePopUp) {
   struct Case {

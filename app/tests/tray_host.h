@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -56,35 +58,90 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
-class TrayHost {
+// Where the window `id` is on the screen (its size zero when xdotool cannot
+// tell).
+inline ScreenRect windowGeometry(const std::string& id) {
+  std::istringstream shell(commandOutput("/usr/bin/xdotool", {"getwindowgeometry", "--shell", id}));
+  ScreenRect r;
+  for (std::string line; std::getline(shell, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") r.x = value;
+    if (key == "Y") r.y = value;
+    if (key == "WIDTH") r.width = value;
+    if (key == "HEIGHT") r.height = value;
+  }
+  return r;
+}
+
+// The shown windows whose X resource name matches `instance` (a regular
+// expression), as xdotool lists their ids.
+inline std::vector<std::string> shownWindowIds(const std::string& instance) {
+  std::istringstream ids(commandOutput("/usr/bin/xdotool", {"search", "--onlyvisible", "--classname", instance}));
+  std::vector<std::string> out;
+  for (std::string id; ids >> id;) out.push_back(id);
+  return out;
+}
+
+// Where the window with the keyboard focus is; nothing while none has it.
+inline std::optional<ScreenRect> focusedWindow() {
+  std::istringstream ids(commandOutput("/usr/bin/xdotool", {"getwindowfocus"}));
+  std::string id;
+  if (!(ids >> id)) return std::nullopt;
+  const ScreenRect r = windowGeometry(id);
+  if (r.width <= 0) return std::nullopt;
+  return r;
+}
+
+// A program on the test's display beside the one under test, its output
+// dropped; ended with the object.
+class DisplayClient {
  public:
-  TrayHost() {
+  DisplayClient(const std::string& program, const std::vector<std::string>& args) {
     kwplat::SpawnRequest r;
-    r.program = "/usr/bin/trayer";
-    r.args = {"--edge",        "bottom", "--align",       "right", "--widthtype",  "request", "--height", "28",
-              "--SetDockType", "false",  "--transparent", "false", "--tint", "0x202024"};
+    r.program = program;
+    r.args = args;
     r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     r.stderrFd = r.stdoutFd;
     if (kwplat::spawnProcess(r, &pid_) != 0) pid_ = -1;
     ::close(r.stdoutFd);
   }
-  ~TrayHost() {
+  ~DisplayClient() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
-  TrayHost(const TrayHost&) = delete;
-  TrayHost& operator=(const TrayHost&) = delete;
+  DisplayClient(const DisplayClient&) = delete;
+  DisplayClient& operator=(const DisplayClient&) = delete;
 
-  // The panel is on the display (a minute at most).
-  bool waitReady() const {
+ protected:
+  // Polls `done` while the program was started, a minute at most.
+  bool waitUntil(const std::function<bool()>& done) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
-      if (!panelWindow().empty()) return true;
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class TrayHost : public DisplayClient {
+ public:
+  TrayHost()
+      : DisplayClient("/usr/bin/trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
+                                          "28", "--SetDockType", "false", "--transparent", "false", "--tint",
+                                          "0x202024"}) {}
+
+  // The panel is on the display (a minute at most).
+  bool waitReady() const {
+    return waitUntil([this] { return !panelWindow().empty(); });
   }
 
   // Where the window of the program `instance` (its X resource name) that the
@@ -114,45 +171,46 @@ class TrayHost {
     ids >> id;
     return id;
   }
-
-  pid_t pid_ = -1;
 };
 
 // A window manager on the test's display (openbox), as a desktop has one: it
 // gives the focus to the window a program activates. Ended with the object.
-class WindowManager {
+class WindowManager : public DisplayClient {
  public:
-  WindowManager() {
-    kwplat::SpawnRequest r;
-    r.program = "/usr/bin/openbox";
-    r.args = {"--sm-disable"};
-    r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    r.stderrFd = r.stdoutFd;
-    if (kwplat::spawnProcess(r, &pid_) != 0) pid_ = -1;
-    ::close(r.stdoutFd);
-  }
-  ~WindowManager() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
+  WindowManager() : DisplayClient("/usr/bin/openbox", {"--sm-disable"}) {}
 
   // It manages the display (a minute at most).
   bool waitReady() const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
-      if (commandOutput("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return waitUntil([] {
+      return commandOutput("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+             std::string::npos;
+    });
+  }
+};
+
+// A window of another program on the display (xmessage) with its top-left
+// corner at (x, y): where a person clicks outside the program. Ended with
+// the object.
+class OtherProgramWindow : public DisplayClient {
+ public:
+  OtherProgramWindow(int x, int y)
+      : DisplayClient("/usr/bin/xmessage",
+                      {"-name", kInstance, "-geometry", "+" + std::to_string(x) + "+" + std::to_string(y),
+                       "Another program's window.\nA click in here leaves the headset program.\n\n\n"}) {}
+
+  // Its window's id once it is shown (a minute at most); empty when it never is.
+  std::string waitShown() const {
+    std::string shown;
+    (void)waitUntil([&] {
+      const std::vector<std::string> ids = shownWindowIds(std::string("^") + kInstance + "$");
+      if (!ids.empty() && windowGeometry(ids.front()).width > 0) shown = ids.front();
+      return !shown.empty();
+    });
+    return shown;
   }
 
  private:
-  pid_t pid_ = -1;
+  static constexpr const char* kInstance = "otherprogram";
 };
 
 }  // namespace sorellatest
