@@ -26,14 +26,24 @@ Item {
         width: parent.width * Math.max(0, Math.min(100, root.value)) / 100
         color: root.levelColor
     }
+    // The label ends before the picture: a long translation in a narrow
+    // indicator (the tray's) shrinks, and only elides when even 7 px is too wide.
     BasicText {
+        objectName: "levelLabel"
         anchors.left: parent.left
         anchors.leftMargin: 6
+        anchors.right: picture.visible ? picture.left : parent.right
+        anchors.rightMargin: picture.visible ? 3 : 0
         anchors.bottom: base.top
         anchors.bottomMargin: 4
         text: root.text
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 7
+        elide: Text.ElideRight
     }
     Image {
+        id: picture
+        objectName: "levelPicture"
         visible: root.imageVisible
         source: root.imageSource
         anchors.right: parent.right

@@ -86,6 +86,10 @@ ShellRoot {
     Image { id: appearingPicture; visible: false; source: "qrc:/res/menu-selection-equalizer.png" }
 
     Component {
+        id: levelComponent
+        LevelIndicator { x: 10; y: 520; height: 22 }
+    }
+    Component {
         id: groupComponent
         MenuGroupBox {
             property var calls: []
@@ -241,6 +245,51 @@ ShellRoot {
             compare(bar.width, 80)
             level.value = 150
             compare(bar.width, 160)
+        }
+
+        // The label ends before the picture at the tray's, the full window's and
+        // the compact window's widths, in English and the longest translations
+        // of the states that show a picture. At the widths in `whole` the text
+        // keeps the basic size, at those in `elided` it is elided, elsewhere it
+        // shows whole, if need be smaller.
+        function test_level_indicator_label_data() {
+            var mute = "qrc:/res/mute.png", low = "qrc:/res/battery-low.png"
+            var rows = [
+                {text: "MICROPHONE MUTED", picture: mute, whole: [160, 344]},
+                {text: "MICROFONO DISATTIVATO", picture: mute, whole: [344]},
+                {text: "MIKROFONI MYKISTETTY", picture: mute, whole: [344]},
+                {text: "ÄÄNENVOIMAKKUUS 0%", picture: mute, whole: [344]},
+                {text: "GYENGE AKKUMULÁTOR", picture: low, whole: [344]},
+                {text: "NISKI POZIOM BATERII", picture: low, whole: [344]},
+                {text: "マイクミュート中", picture: mute, whole: [160, 344]},
+                {text: "BATTERIJ BIJNA LEEG", picture: "", whole: [160, 344]},
+                {text: "MICROPHONE MUTED MICROPHONE MUTED MICROPHONE MUTED", picture: mute, whole: [],
+                 elided: [132, 160]}]
+            var out = []
+            for (var i = 0; i < rows.length; ++i)
+                for (var w of [132, 160, 344]) {
+                    var r = rows[i]
+                    out.push({tag: r.text + " in " + w + (r.picture ? "" : ", no picture"), text: r.text, width: w,
+                              picture: r.picture, whole: r.whole.indexOf(w) >= 0,
+                              elided: (r.elided || []).indexOf(w) >= 0})
+                }
+            return out
+        }
+        function test_level_indicator_label(data) {
+            var l = createTemporaryObject(levelComponent, area, {width: data.width, text: data.text,
+                                          imageSource: data.picture, imageVisible: data.picture !== ""})
+            var label = findChild(l, "levelLabel")
+            var picture = findChild(l, "levelPicture")
+            if (data.picture !== "")
+                tryVerify(function () { return picture.status === Image.Ready && picture.width > 0 })
+            var end = data.picture !== "" ? picture.x : l.width
+            verify(label.x + label.contentWidth <= end,
+                   "the label ends at " + (label.x + label.contentWidth) + ", the picture starts at " + end)
+            compare(label.truncated, data.elided)
+            if (data.whole)
+                compare(label.fontInfo.pixelSize, basicFontPixelSize)
+            else
+                verify(label.fontInfo.pixelSize >= 7)
         }
 
         function test_switch_toggles_on_click() {
