@@ -1,7 +1,8 @@
 import QtQuick 2.12
 
 // The one text style of the program: the interface font at the shell's size,
-// fixed line height, white; inverted it is background-coloured on white.
+// the shell's line height for that size, white; inverted it is
+// background-coloured on white.
 Text {
     id: root
     property bool allCaps: false
@@ -13,7 +14,7 @@ Text {
     font.pixelSize: basicFontPixelSize
     font.capitalization: allCaps ? Font.AllUppercase : Font.MixedCase
     lineHeightMode: Text.FixedHeight
-    lineHeight: 14
+    lineHeight: basicLineHeight
     leftPadding: inverted ? 2 : 0
     rightPadding: inverted ? 6 : 0
     Rectangle {

@@ -57,6 +57,10 @@ Item {
     // the verification's texts.
     readonly property int shownIndex: Math.max(0, Math.min(step, 7))
     readonly property int previousIndex: Math.max(0, Math.min(step - 1, 7))
+    // The two-line texts over the meter (the action in its bar, the failed
+    // measurement under it) are taller than in the Latin layout when the
+    // language's lines are: the bar grows and what lies below moves down.
+    readonly property int linesGrowth: 2 * (basicLineHeight - 14)
 
     // Leaving: `accepted` only through ACCEPT.
     signal finished(bool accepted)
@@ -219,7 +223,7 @@ Item {
                                            || root.step === CalibrationProperty.STATE_UNPLUG_MIC) ? root.currentOpacity : 1
             }
             Rectangle { x: 14; y: 25; width: 313; height: 1; color: basicElementColor; opacity: 0.2; visible: !root.analysing }
-            Rectangle { x: 14; y: 45; width: 313; height: 30; color: accentColor }
+            Rectangle { objectName: "actionBar"; x: 14; y: 45; width: 313; height: 30 + root.linesGrowth; color: accentColor }
 
             BasicText {
                 x: 20
@@ -238,7 +242,7 @@ Item {
             BasicText {
                 objectName: "measurementFailedText"
                 x: 20
-                y: 80
+                y: 80 + root.linesGrowth
                 visible: calibrationProperty.measurementFailed && root.checking
                 color: accentColor
                 text: qsTr("THE MEASUREMENT FAILED. CHECK THE CALIBRATION MIC\nAND PRESS NEXT TO MEASURE AGAIN")
@@ -247,7 +251,7 @@ Item {
             MicrophoneSlider {
                 objectName: "micLevelMeter"
                 x: 14
-                y: 125
+                y: 125 + 2 * root.linesGrowth
                 text: qsTr("MIC LEVEL")
                 tagWidth: 0
                 sliderWidth: 312
@@ -260,8 +264,9 @@ Item {
                 opacity: root.analysing ? 1 - root.currentOpacity : 1
             }
             BasicText {
+                objectName: "micLevelLabel"
                 x: 20
-                y: 112
+                y: 112 + 2 * root.linesGrowth
                 visible: root.checking
                 text: qsTr("MIC LEVEL")
                 opacity: 0.6
@@ -269,7 +274,7 @@ Item {
 
             BasicText {
                 x: 20
-                y: 219
+                y: 219 + 2 * root.linesGrowth
                 visible: root.step > 0
                 text: root.hintTexts[root.previousIndex]
                 opacity: 1 - root.currentOpacity
@@ -277,7 +282,7 @@ Item {
             BasicText {
                 objectName: "hintText"
                 x: 20
-                y: 219
+                y: 219 + 2 * root.linesGrowth
                 text: root.hintTexts[root.shownIndex]
                 opacity: root.currentOpacity
             }
@@ -319,7 +324,7 @@ Item {
                 id: nextButton
                 objectName: "calibrationNext"
                 x: 14
-                y: 180
+                y: 180 + 2 * root.linesGrowth
                 narrow: true
                 width: 64
                 text: root.step < CalibrationProperty.STATE_PREPARE_VERIFY_QUALITY ? qsTr("NEXT >") : qsTr("TEST")
@@ -344,7 +349,7 @@ Item {
             MenuButton {
                 objectName: "calibrationReject"
                 x: 186
-                y: 180
+                y: 180 + 2 * root.linesGrowth
                 narrow: true
                 width: 64
                 text: qsTr("REJECT")
@@ -363,7 +368,7 @@ Item {
             MenuButton {
                 objectName: "calibrationAccept"
                 x: 263
-                y: 180
+                y: 180 + 2 * root.linesGrowth
                 narrow: true
                 width: 72  // the one label that does not fit 64
                 text: qsTr("ACCEPT >")

@@ -41,6 +41,9 @@ Item {
                                           || localizationModel.currentLanguageId === LocalizationModel.JapaneseLang
                                           || localizationModel.currentLanguageId === LocalizationModel.KoreanLang
     property int basicFontPixelSize: isCJKLanguage ? 12 : 10
+    // Lines keep the proportion of the Latin design (14 px at 10 px): the CJK
+    // glyphs of the larger font need more than 14 px, or lines touch and spill.
+    readonly property int basicLineHeight: Math.round(basicFontPixelSize * 1.4)
     property int helpTopicIndex: 0
     property int imageAppearDuration: 500
     property int scrollBarWidth: 5

@@ -11,6 +11,8 @@ Item {
     height: 100
     property var shell: null
 
+    TextMetrics { id: metrics }
+
     TestCase {
         name: "Calibration"
         when: windowShown
@@ -202,6 +204,78 @@ Item {
             deviceModelProperty.devModel = DevModel.ModelVelmoraDisconnected
             verify(!loader().active)
             compare(calibrationProperty.calibratitionState, CalibrationProperty.STATE_START_CALIBRATION)
+        }
+
+        // The glyphs' own height on one line: the tallest line of the text in
+        // its font, fallback fonts (the CJK ones) included.
+        function glyphLineHeight(t) {
+            metrics.font = t.font
+            var h = 0
+            for (var line of t.text.split("\n")) {
+                metrics.text = line
+                h = Math.max(h, metrics.boundingRect.height)
+            }
+            return h
+        }
+        // Where the glyphs of the first and the last line begin and end: each
+        // line's glyphs sit in the middle of its line.
+        function pitch(t) { return t.implicitHeight / t.lineCount }
+        function glyphTop(t) { return t.y + (pitch(t) - glyphLineHeight(t)) / 2 }
+        function glyphBottom(t) { return t.y + t.implicitHeight - (pitch(t) - glyphLineHeight(t)) / 2 }
+        function selectLanguage(id) {
+            for (var i = 0; i < localizationModel.count; ++i) {
+                localizationModel.currentItemIndex = i
+                if (localizationModel.currentLanguageId === id)
+                    return
+            }
+            fail("no language " + id)
+        }
+
+        // In every language the wizard's texts keep their lines apart and
+        // inside their places: the action in its bar, the failed measurement
+        // between the bar and the meter's label, the hint below the buttons
+        // and inside the dialog. The CJK languages' larger font needs taller
+        // lines than the Latin ones.
+        function test_texts_fit_their_lines_and_places_data() {
+            var rows = []
+            var languages = [["English", LocalizationModel.EnglishLang], ["German", LocalizationModel.GermanLang],
+                             ["Polish", LocalizationModel.PolishLang], ["Japanese", LocalizationModel.JapaneseLang],
+                             ["Korean", LocalizationModel.KoreanLang],
+                             ["Simplified Chinese", LocalizationModel.SimplifiedChineseLang],
+                             ["Traditional Chinese", LocalizationModel.TraditionalChineseLang]]
+            for (var l of languages)
+                for (var state of [CalibrationProperty.STATE_CHECK_LEFT_EAR, CalibrationProperty.STATE_TEST_CALIBRATION])
+                    rows.push({tag: l[0] + " in state " + state, language: l[1], state: state})
+            return rows
+        }
+        function test_texts_fit_their_lines_and_places(data) {
+            var before = localizationModel.currentItemIndex
+            selectLanguage(data.language)
+            try {
+                open()
+                calibrationProperty.calibratitionState = data.state
+                tryVerify(function () { return part("calibrationFrame").height > 0 }, 5000, "the dialog is laid out")
+                var names = ["requiredAction", "actionText", "measurementFailedText", "micLevelLabel", "hintText"]
+                for (var n of names) {
+                    var t = part(n)
+                    verify(t.text.length > 0 && t.lineCount > 0, n)
+                    verify(pitch(t) >= glyphLineHeight(t),
+                           n + ": lines " + pitch(t) + " px apart, its glyphs " + glyphLineHeight(t) + " px high")
+                }
+                var bar = part("actionBar"), action = part("actionText"), failed = part("measurementFailedText")
+                // The Latin layout's last line reaches half a pixel of its
+                // descent, which its capitals do not use, past the bar.
+                verify(glyphTop(action) >= bar.y && glyphBottom(action) <= bar.y + bar.height + 0.5,
+                       "the action ends at " + glyphBottom(action) + ", its bar at " + (bar.y + bar.height))
+                verify(glyphTop(failed) >= bar.y + bar.height && glyphBottom(failed) <= glyphTop(part("micLevelLabel")),
+                       "the failed measurement's text spans " + glyphTop(failed) + " to " + glyphBottom(failed))
+                var next = part("calibrationNext"), hint = part("hintText")
+                verify(next.y + next.height <= glyphTop(hint), "the buttons reach into the hint")
+                verify(glyphBottom(hint) <= part("calibrationFrame").height,
+                       "the hint ends at " + glyphBottom(hint) + ", the dialog at " + part("calibrationFrame").height)
+            } finally {
+                localizationModel.currentItemIndex = before
+            }
         }
     }
 }
