@@ -6,8 +6,10 @@
 // With "wizard", every page of the firmware wizard is shown in the full window
 // by a preview object that stands where the program's wizard stands and walks
 // its dialogs (the real updater flows are the wizard's tests' business).
+// With "muted", the full and tray windows with the headset's microphone
+// muted, the sound muted and the battery low: the labels that show a picture.
 // Usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [lighting] [recenter] [calibration] [reset]
-//        [unplug] [wizard]
+//        [unplug] [wizard] [muted]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -160,7 +162,8 @@ class WizardPreview : public QObject {
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [recenter] [calibration] [reset] [unplug]\n");
+                 "usage: sorella_shots OUT_DIR NAME MODEL [wireless] [sections] [lighting] [recenter] [calibration]\n"
+                 "       [reset] [unplug] [wizard] [muted]\n");
     return 2;
   }
   // The service and the simulator, as the end-to-end tests start them.
@@ -227,6 +230,25 @@ int main(int argc, char** argv) {
     tray->hide();
     devsim.cli({"push", "hs1", hex(KW::SimulatedHeadset(pid).inputReport(0x09))});
     waitUntil([&] { return !model->wirelessDisconnected(); }, 10000);
+    call(full, "showWindow");
+  }
+  if (extra.contains(QStringLiteral("muted"))) {
+    KW::SimulatedHeadsetState low;
+    low.micOn = false;
+    low.batteryLevel = 10;
+    const KW::SimulatedHeadset headset(pid, low);
+    devsim.cli({"push", "hs1", hex(headset.inputReport(0x06))});
+    devsim.cli({"push", "hs1", hex(headset.inputReport(0x08))});
+    application.soundVolumeProperty()->setMuted(true);
+    waitUntil([&] { return application.micVolumeProperty()->micVolMuted(); }, 10000);
+    shot(full, QStringLiteral("muted-full"));
+    call(root, "closeWindow");
+    trayShot(*application.systemTrayIconProperty(), tray, QStringLiteral("muted-tray"));
+    tray->hide();
+    const KW::SimulatedHeadset back(pid);
+    devsim.cli({"push", "hs1", hex(back.inputReport(0x06))});
+    devsim.cli({"push", "hs1", hex(back.inputReport(0x08))});
+    application.soundVolumeProperty()->setMuted(false);
     call(full, "showWindow");
   }
   if (extra.contains(QStringLiteral("sections"))) {
