@@ -61,6 +61,10 @@ Item {
     // measurement under it) are taller than in the Latin layout when the
     // language's lines are: the bar grows and what lies below moves down.
     readonly property int linesGrowth: 2 * (basicLineHeight - 14)
+    // A long translation shrinks to its place rather than run out of the bar
+    // or into the animation.
+    readonly property int actionWidth: 307
+    readonly property int textWidth: 340
 
     // Leaving: `accepted` only through ACCEPT.
     signal finished(bool accepted)
@@ -229,11 +233,17 @@ Item {
                 x: 20
                 y: 48
                 visible: root.step > 0
+                width: root.actionWidth
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 7
                 text: root.actionTexts[root.previousIndex]
                 opacity: 1 - root.currentOpacity
             }
             BasicText {
                 objectName: "actionText"
+                width: root.actionWidth
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 7
                 x: 20
                 y: 48
                 text: root.actionTexts[root.shownIndex]
@@ -241,6 +251,9 @@ Item {
             }
             BasicText {
                 objectName: "measurementFailedText"
+                width: root.textWidth
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 7
                 x: 20
                 y: 80 + root.linesGrowth
                 visible: calibrationProperty.measurementFailed && root.checking
@@ -276,11 +289,17 @@ Item {
                 x: 20
                 y: 219 + 2 * root.linesGrowth
                 visible: root.step > 0
+                width: root.textWidth
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 7
                 text: root.hintTexts[root.previousIndex]
                 opacity: 1 - root.currentOpacity
             }
             BasicText {
                 objectName: "hintText"
+                width: root.textWidth
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 7
                 x: 20
                 y: 219 + 2 * root.linesGrowth
                 text: root.hintTexts[root.shownIndex]

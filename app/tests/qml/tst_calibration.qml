@@ -234,12 +234,15 @@ Item {
         // In every language the wizard's texts keep their lines apart and
         // inside their places: the action in its bar, the failed measurement
         // between the bar and the meter's label, the hint below the buttons
-        // and inside the dialog. The CJK languages' larger font needs taller
-        // lines than the Latin ones.
+        // and inside the dialog, neither reaching the animation. The CJK
+        // languages' larger font needs taller lines than the Latin ones; the
+        // Indonesian, Turkish, Russian and Hungarian texts are the widest.
         function test_texts_fit_their_lines_and_places_data() {
             var rows = []
             var languages = [["English", LocalizationModel.EnglishLang], ["German", LocalizationModel.GermanLang],
-                             ["Polish", LocalizationModel.PolishLang], ["Japanese", LocalizationModel.JapaneseLang],
+                             ["Polish", LocalizationModel.PolishLang], ["Indonesian", LocalizationModel.IndonesianLang],
+                             ["Turkish", LocalizationModel.TurkishLang], ["Russian", LocalizationModel.RussianLang],
+                             ["Hungarian", LocalizationModel.HungarianLang], ["Japanese", LocalizationModel.JapaneseLang],
                              ["Korean", LocalizationModel.KoreanLang],
                              ["Simplified Chinese", LocalizationModel.SimplifiedChineseLang],
                              ["Traditional Chinese", LocalizationModel.TraditionalChineseLang]]
@@ -269,6 +272,14 @@ Item {
                        "the action ends at " + glyphBottom(action) + ", its bar at " + (bar.y + bar.height))
                 verify(glyphTop(failed) >= bar.y + bar.height && glyphBottom(failed) <= glyphTop(part("micLevelLabel")),
                        "the failed measurement's text spans " + glyphTop(failed) + " to " + glyphBottom(failed))
+                verify(action.x + action.contentWidth <= bar.x + bar.width,
+                       "the action ends at " + (action.x + action.contentWidth) + ", its bar at " + (bar.x + bar.width))
+                var picture = part("calibrationAnimation")
+                for (var wide of ["measurementFailedText", "hintText"]) {
+                    var w = part(wide)
+                    verify(w.x + w.contentWidth < picture.x,
+                           wide + " ends at " + (w.x + w.contentWidth) + ", the animation starts at " + picture.x)
+                }
                 var next = part("calibrationNext"), hint = part("hintText")
                 verify(next.y + next.height <= glyphTop(hint), "the buttons reach into the hint")
                 verify(glyphBottom(hint) <= part("calibrationFrame").height,
