@@ -775,7 +775,7 @@ Il microfono si disattiva quando viene sollevato (una luce rossa indica che è d
     <name>MicrophoneIndicator</name>
     <message>
         <source>MICROPHONE MUTED</source>
-        <translation>MICROFONO DISATTIVATO</translation>
+        <translation>MICROFONO MUTO</translation>
     </message>
     <message>
         <source>MICROPHONE</source>
