@@ -9,6 +9,11 @@ Item {
     property int glitchVal: 5
     property int flickerVal: 0
     property int flickerPasses: 0
+    // The glitch's pass costs a second texture and a shader over it on every
+    // frame; calm, it would only copy the edges, so the edge pass draws
+    // straight into the window. Set to keep the pass while calm.
+    property bool keepGlitchPass: false
+    readonly property bool glitchPass: keepGlitchPass || glitchVal < 5
     property alias glitchTimer: glitchTimer
     property alias flickerTimer: flickerTimer
     property alias headset: headset
@@ -26,18 +31,24 @@ Item {
         sourceItem: scene
         hideSource: true
         visible: false
+        // The texture is as large as the item and the edge pass reads whole
+        // texels, where a linear lookup gives the same colour at four times
+        // the cost under software GL.
+        smooth: false
     }
     ShaderEffect {
         id: edges
         width: 500
         height: 500
-        visible: false
         property variant source: rendered
+        // The rows the flicker blanks, here when no glitch pass follows.
+        property real flickerVal: root.glitchPass ? 0 : root.flickerVal
         fragmentShader: root.shaderSource("qrc:shaders/sobel.frag")
     }
     ShaderEffectSource {
         id: edgeImage
-        sourceItem: edges
+        // Without a source item it draws nothing and hides nothing.
+        sourceItem: root.glitchPass ? edges : null
         hideSource: true
         visible: false
     }
@@ -45,6 +56,7 @@ Item {
         objectName: "glitch"
         width: 500
         height: 500
+        visible: root.glitchPass
         property variant source: edgeImage
         property real glitchVal: root.glitchVal
         property real flickerVal: root.flickerVal

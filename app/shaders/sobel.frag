@@ -1,11 +1,13 @@
 // Edges of the header scene: the Sobel gradient of the rendered headset, tinted,
-// opaque where there is an edge and transparent elsewhere.
+// opaque where there is an edge and transparent elsewhere; the rows the
+// flicker blanks (every flickerVal-th, none at 0) transparent too.
 #ifdef GL_ES
 precision mediump float;
 #endif
 varying highp vec2 qt_TexCoord0;
 uniform sampler2D source;
 uniform lowp float qt_Opacity;
+uniform float flickerVal;
 
 const vec3 tint = vec3(0.64, 0.10, 0.24);
 const float texel = 1.0 / 500.0;
@@ -15,6 +17,11 @@ vec3 px(float dx, float dy) {
 }
 
 void main() {
+    float row = floor(qt_TexCoord0.y * 500.0);
+    if (flickerVal > 0.0 && mod(row, flickerVal) < 0.5) {
+        gl_FragColor = vec4(0.0);
+        return;
+    }
     vec3 gx = -px(-1.0, -1.0) - 2.0 * px(-1.0, 0.0) - px(-1.0, 1.0)
               + px(1.0, -1.0) + 2.0 * px(1.0, 0.0) + px(1.0, 1.0);
     vec3 gy = -px(-1.0, -1.0) - 2.0 * px(0.0, -1.0) - px(1.0, -1.0)

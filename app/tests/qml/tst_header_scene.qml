@@ -25,6 +25,17 @@ Item {
         function cleanupTestCase() {
             scene.destroy()
         }
+        property int heldGlitch: -1
+        property int heldFlicker: -1
+        function cleanup() {
+            scene.keepGlitchPass = false
+            scene.visible = true
+            if (heldGlitch >= 0) {
+                scene.glitchVal = heldGlitch
+                scene.flickerVal = heldFlicker
+                heldGlitch = -1
+            }
+        }
         function init() {
             deviceModelProperty.devModel = DevModel.ModelVelmoraDask
             currentApp.doActivateBackTasks(true)
@@ -92,6 +103,67 @@ Item {
             want.push(5, 0)
             compare(seen, want)
             verify(scene.flickerTimer.running)
+        }
+
+        function firstDifference(a, b) {
+            for (var y = 0; y < a.height; ++y)
+                for (var x = 0; x < a.width; ++x)
+                    if (a.pixel(x, y) !== b.pixel(x, y))
+                        return "(" + x + ", " + y + "): " + a.pixel(x, y) + " against " + b.pixel(x, y)
+            return "none"
+        }
+
+        // The headset at rest, so that two grabs see the same pose, and the
+        // picture calm; cleanup() gives the timers their values back.
+        function holdStill() {
+            currentApp.doActivateBackTasks(false)
+            verify(headset.idlePaused)
+            heldGlitch = scene.glitchVal
+            heldFlicker = scene.flickerVal
+            scene.glitchVal = 5
+            scene.flickerVal = 0
+        }
+
+        // Calm, the edges skip the glitch's pass and blank the flicker rows
+        // themselves: every row, blanked or not, as the full chain draws it.
+        function test_the_picture_is_the_full_chain_data() {
+            return [
+                { tag: "no flicker", flicker: 0 },
+                { tag: "every 5th row blanked", flicker: 5 },
+                { tag: "every 7th row blanked", flicker: 7 },
+                { tag: "every 19th row blanked", flicker: 19 },
+            ]
+        }
+        function test_the_picture_is_the_full_chain(data) {
+            holdStill()
+            var unflickered = grabImage(scene)
+            scene.flickerVal = data.flicker
+            var calm = grabImage(scene)
+            scene.keepGlitchPass = true
+            verify(findChild(scene, "glitch").visible, "no glitch pass drawn")
+            var chain = grabImage(scene)
+            compare(calm.width, 500)
+            compare(calm.height, 500)
+            verify(calm.equals(chain), "first difference at " + firstDifference(calm, chain))
+            // Neither is blank, and a flicker blanks rows of the headset.
+            scene.visible = false
+            var blank = grabImage(scene)
+            scene.visible = true
+            verify(!calm.equals(blank), "no headset drawn")
+            if (data.flicker > 0)
+                verify(!calm.equals(unflickered), "no row blanked")
+        }
+
+        function test_a_glitch_is_seen_and_calm_comes_back() {
+            holdStill()
+            var calm = grabImage(scene)
+            for (var v = 0; v < 5; ++v) {
+                scene.glitchVal = v
+                verify(!grabImage(scene).equals(calm), "glitch " + v + " not seen")
+            }
+            scene.glitchVal = 5
+            var back = grabImage(scene)
+            verify(back.equals(calm), "first difference at " + firstDifference(back, calm))
         }
 
         function test_a_glitch_steps_back_to_calm() {
