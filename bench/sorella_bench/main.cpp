@@ -14,6 +14,11 @@
 //   animate, a tone playing on the headset (aim: 60 fps), and its CPU per
 //   frame; then the same with the headset held still by the head tracker, and
 //   without the header scene
+//   the header scene's passes one by one, each in a window of its own: CPU
+//   per frame of the 3D scene alone, copied into a texture, with the edge pass
+//   (the calm header) and with the glitch's pass kept (also on its own with
+//   --header-parts, no service needed)
+// The render loop of every figure is named: QSG_RENDER_LOOP chooses it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +26,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -178,6 +185,123 @@ void bindingLatency(int argc, char** argv) {
   application.stopBackgroundWork();
 }
 
+// The render loop Qt Quick chose, from its own log line when the first window
+// shows; call before the application object is made.
+std::string& renderLoopName() {
+  static std::string name = "not reported";
+  return name;
+}
+void watchRenderLoop() {
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.general.debug=true"));
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QLatin1String("render loop"))) renderLoopName() = message.trimmed().toStdString();
+  });
+}
+
+void printRenderLoop(const char* what) {
+  const char* asked = std::getenv("QSG_RENDER_LOOP");
+  std::printf("%s, render loop: %s (QSG_RENDER_LOOP %s)\n", what, renderLoopName().c_str(), asked ? asked : "unset");
+}
+
+// Frames a window draws and the CPU the whole process spends (every thread,
+// software GL's included) over `measureMs`, after `settleMs`.
+struct FrameCost {
+  size_t frames = 0;
+  double cpuMs = 0;
+};
+FrameCost frameCost(QQuickWindow& window, int settleMs, int measureMs) {
+  QEventLoop loop;
+  QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  std::atomic<size_t> frames{0};
+  // frameSwapped comes on the render thread when there is one.
+  const auto counting =
+      QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { frames.fetch_add(1); });
+  const uint64_t before = cpuTicks(::getpid());
+  QTimer::singleShot(measureMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  const uint64_t used = cpuTicks(::getpid()) - before;
+  QObject::disconnect(counting);
+  return {frames.load(), double(used) * 1000.0 / double(::sysconf(_SC_CLK_TCK))};
+}
+
+// The header scene built up one pass at a time, each stage in a window of its
+// own with only that in it: what each pass adds to a frame. The headset
+// swings as in the full window.
+int headerParts(int argc, char** argv) {
+  watchRenderLoop();
+  QApplication app(argc, argv);
+  Sorella application;
+  application.init();
+  qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+  sorella::registerMetaTypes();
+  sorella::registerQmlTypes();
+  QQmlApplicationEngine engine;
+  sorella::publishToQml(engine, application, &app);
+  application.deviceModelProperty()->setDevModel(DeviceModelProperty::ModelVelmoraEvrin);
+  struct Stage {
+    const char* name;
+    const char* content;
+  };
+  static const char* const scene3d =
+      "Scene3D { id: s; width: 500; height: 500; aspects: ['input', 'logic']; multisample: false; "
+      "HeadsetEntity {} }\n";
+  static const Stage stages[] = {
+      {"3D scene alone", ""},
+      {"+ copied into a texture",
+       "ShaderEffectSource { id: t; sourceItem: s; hideSource: true; visible: false; smooth: false }\n"
+       "ShaderEffect { width: 500; height: 500; property variant source: t }\n"},
+      {"+ edge pass (calm header)", nullptr},
+      {"+ glitch pass (while glitching)", nullptr},
+  };
+  // Rounds of every stage in turn, each stage's median: the load of a shared
+  // machine drifts over a minute and would otherwise fall on one stage.
+  constexpr int kRounds = 3;
+  constexpr int kMeasureMs = 5000;
+  std::vector<std::vector<double>> perFrame(std::size(stages)), fps(std::size(stages));
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t i = 0; i < std::size(stages); ++i) {
+      std::string qml =
+          "import QtQuick 2.12\nimport QtQuick.Window 2.12\nimport QtQuick.Scene3D 2.0\n"
+          "Window { width: 500; height: 500; visible: true; color: '#13131B'\n";
+      if (stages[i].content)
+        qml += std::string(scene3d) + stages[i].content;
+      else
+        qml += std::string("HeaderScene { keepGlitchPass: ") + (i == 3 ? "true" : "false") + " }\n";
+      qml += "}\n";
+      QQmlComponent component(&engine);
+      component.setData(QByteArray::fromStdString(qml), QUrl(QStringLiteral("qrc:/qml/header-parts.qml")));
+      std::unique_ptr<QObject> made(component.create());
+      auto* window = qobject_cast<QQuickWindow*>(made.get());
+      if (!window) {
+        std::printf("header parts, %s: not made: %s\n", stages[i].name, qPrintable(component.errorString()));
+        return 1;
+      }
+      application.doActivateBackTasks(true);
+      const FrameCost cost = frameCost(*window, 1500, kMeasureMs);
+      if (cost.frames < 2) {
+        std::printf("header parts, %s: no frames drawn in %d ms\n", stages[i].name, kMeasureMs);
+        return 1;
+      }
+      perFrame[i].push_back(cost.cpuMs / double(cost.frames));
+      fps[i].push_back(double(cost.frames) * 1000.0 / kMeasureMs);
+    }
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (size_t i = 0; i < std::size(stages); ++i) {
+    std::printf("header parts, %-32s %5.1f fps, %5.1f ms CPU per frame", (std::string(stages[i].name) + ":").c_str(),
+                median(fps[i]), median(perFrame[i]));
+    if (i > 0) std::printf(" (the pass: %+.1f ms)", median(perFrame[i]) - median(perFrame[i - 1]));
+    std::printf("\n");
+  }
+  printRenderLoop("header parts");
+  application.stopBackgroundWork();
+  return 0;
+}
+
 // The main window of an in-process Sorella, the same objects the program
 // makes, against the service of the parent; a tone plays on every render
 // endpoint of the simulated headset so the spectrum bars move, and the header
@@ -190,6 +314,7 @@ int frames(int argc, char** argv) {
     return 1;
   }
   au::setAudioSystem(system);
+  watchRenderLoop();
   int exitCode = 0;
   {
     QApplication app(argc, argv);
@@ -297,6 +422,7 @@ int frames(int argc, char** argv) {
     playing = false;
     player.join();
     application.stopBackgroundWork();
+    printRenderLoop("frames");
   }
   au::setAudioSystem(nullptr);
   return exitCode;
@@ -369,6 +495,7 @@ int idle(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--frames") return frames(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--idle") return idle(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--header-parts") return headerParts(argc, argv);
   char templ[] = "/tmp/sorella-bench-XXXXXX";
   const std::string root = ::mkdtemp(templ);
   for (const char* d : {"/ipc", "/reg", "/state", "/run", "/user"}) fs::create_directory(root + d);
@@ -380,7 +507,8 @@ int main(int argc, char** argv) {
                                   "KW_SERVICE_DIR=" + root + "/state", "KW_TEMP_DIR=" + root + "/state",
                                   "KW_SERVICE_UID=" + uid, "KW_DEVSIM_DIR=" + sim, "PATH=/usr/bin:/bin",
                                   "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/user"};
-  for (const char* pass : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "LIBGL_ALWAYS_SOFTWARE"})
+  for (const char* pass : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP",
+                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS"})
     if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
 
   const pid_t devsim = spawn(KW_DEVSIM_PATH, {"--dir", sim, "serve", "--plug", "headset-1f48"}, env);
@@ -442,7 +570,7 @@ int main(int argc, char** argv) {
 
   // The idle figures of each window, then the frame time, each in a process of
   // our own that prints what it measured.
-  for (const char* mode : {"--idle", "--frames"}) {
+  for (const char* mode : {"--idle", "--frames", "--header-parts"}) {
     const std::string out = root + "/child.txt";
     kwplat::SpawnRequest r;
     r.program = fs::read_symlink("/proc/self/exe").string();
