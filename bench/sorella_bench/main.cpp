@@ -226,8 +226,8 @@ FrameCost frameCost(QQuickWindow& window, int settleMs, int measureMs) {
 }
 
 // The header scene built up one pass at a time, each stage in a window of its
-// own with only that in it: what each pass adds to a frame. The headset
-// swings as in the full window.
+// own with only that in it: what each pass adds to a frame, after what a
+// frame of the bare window costs. The headset swings as in the full window.
 int headerParts(int argc, char** argv) {
   watchRenderLoop();
   QApplication app(argc, argv);
@@ -247,6 +247,7 @@ int headerParts(int argc, char** argv) {
       "Scene3D { id: s; width: 500; height: 500; aspects: ['input', 'logic']; multisample: false; "
       "HeadsetEntity {} }\n";
   static const Stage stages[] = {
+      {"the window, a dot moving", nullptr},
       {"3D scene alone", ""},
       {"+ copied into a texture",
        "ShaderEffectSource { id: t; sourceItem: s; hideSource: true; visible: false; smooth: false }\n"
@@ -264,10 +265,13 @@ int headerParts(int argc, char** argv) {
       std::string qml =
           "import QtQuick 2.12\nimport QtQuick.Window 2.12\nimport QtQuick.Scene3D 2.0\n"
           "Window { width: 500; height: 500; visible: true; color: '#13131B'\n";
-      if (stages[i].content)
+      if (i == 0)
+        qml += "Rectangle { width: 2; height: 2; NumberAnimation on x { from: 0; to: 100; duration: 1000; "
+               "loops: Animation.Infinite } }\n";
+      else if (stages[i].content)
         qml += std::string(scene3d) + stages[i].content;
       else
-        qml += std::string("HeaderScene { keepGlitchPass: ") + (i == 3 ? "true" : "false") + " }\n";
+        qml += std::string("HeaderScene { keepGlitchPass: ") + (i == 4 ? "true" : "false") + " }\n";
       qml += "}\n";
       QQmlComponent component(&engine);
       component.setData(QByteArray::fromStdString(qml), QUrl(QStringLiteral("qrc:/qml/header-parts.qml")));
@@ -493,6 +497,9 @@ int idle(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each figure written as it is made: a child's output is a file, and a
+  // sanitizer's report at exit ends the process without flushing it.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc > 1 && std::string(argv[1]) == "--frames") return frames(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--idle") return idle(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--header-parts") return headerParts(argc, argv);
@@ -508,7 +515,7 @@ int main(int argc, char** argv) {
                                   "KW_SERVICE_UID=" + uid, "KW_DEVSIM_DIR=" + sim, "PATH=/usr/bin:/bin",
                                   "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/user"};
   for (const char* pass : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP",
-                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS"})
+                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS", "ASAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
 
   const pid_t devsim = spawn(KW_DEVSIM_PATH, {"--dir", sim, "serve", "--plug", "headset-1f48"}, env);
