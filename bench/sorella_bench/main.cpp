@@ -185,6 +185,15 @@ void bindingLatency(int argc, char** argv) {
   application.stopBackgroundWork();
 }
 
+// The application object started and published to QML as the program does it.
+void publishAsTheProgramDoes(QQmlApplicationEngine& engine, Sorella& application, QApplication& app) {
+  application.init();
+  qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+  sorella::registerMetaTypes();
+  sorella::registerQmlTypes();
+  sorella::publishToQml(engine, application, &app);
+}
+
 // The render loop Qt Quick chose, from its own log line when the first window
 // shows; call before the application object is made.
 std::string& renderLoopName() {
@@ -232,12 +241,8 @@ int headerParts(int argc, char** argv) {
   watchRenderLoop();
   QApplication app(argc, argv);
   Sorella application;
-  application.init();
-  qputenv("QML_XHR_ALLOW_FILE_READ", "1");
-  sorella::registerMetaTypes();
-  sorella::registerQmlTypes();
   QQmlApplicationEngine engine;
-  sorella::publishToQml(engine, application, &app);
+  publishAsTheProgramDoes(engine, application, app);
   application.deviceModelProperty()->setDevModel(DeviceModelProperty::ModelVelmoraEvrin);
   struct Stage {
     const char* name;
@@ -323,12 +328,8 @@ int frames(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     Sorella application;
-    application.init();
-    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
-    sorella::registerMetaTypes();
-    sorella::registerQmlTypes();
     QQmlApplicationEngine engine;
-    sorella::publishToQml(engine, application, &app);
+    publishAsTheProgramDoes(engine, application, app);
     engine.load(QUrl(sorella::mainQmlUrl()));
     if (engine.rootObjects().isEmpty()) return 1;
     QObject* root = engine.rootObjects().front();
@@ -446,12 +447,8 @@ int idle(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     Sorella application;
-    application.init();
-    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
-    sorella::registerMetaTypes();
-    sorella::registerQmlTypes();
     QQmlApplicationEngine engine;
-    sorella::publishToQml(engine, application, &app);
+    publishAsTheProgramDoes(engine, application, app);
     engine.load(QUrl(sorella::mainQmlUrl()));
     if (engine.rootObjects().isEmpty()) return 1;
     QObject* shell = engine.rootObjects().front();
