@@ -32,8 +32,8 @@ Item {
         hideSource: true
         visible: false
         // The texture is as large as the item and the edge pass reads whole
-        // texels, where a linear lookup gives the same colour at four times
-        // the cost under software GL.
+        // texels, where a linear lookup gives the same colour and costs far
+        // more under software GL.
         smooth: false
     }
     ShaderEffect {
