@@ -122,6 +122,14 @@ Item {
             heldFlicker = scene.flickerVal
             scene.glitchVal = 5
             scene.flickerVal = 0
+            // The 3D renderer may still be drawing the last pose of the swing.
+            var last = grabImage(scene)
+            tryVerify(function () {
+                var now = grabImage(scene)
+                var same = now.equals(last)
+                last = now
+                return same
+            }, 5000, "the headset comes to rest")
         }
 
         // Calm, the edges skip the glitch's pass and blank the flicker rows
