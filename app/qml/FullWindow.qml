@@ -93,6 +93,8 @@ Window {
     function selectSection(index) {
         selectedSetting = index
         var file = sectionFile(index)
+        // The page is made anew, also when it shows the same view file.
+        section.sourceComponent = null
         section.sourceComponent = entryPoint.viewComponent(file)
         if (file === "SystemView.qml") {
             updateManagerProperty.querySwUpdateState()

@@ -114,10 +114,19 @@ Item {
     // A view file of the program, or the placeholder while it is not part of it.
     // With `optional` a missing view leaves its place empty.
     function viewComponent(file, optional) {
-        var c = Qt.createComponent(Qt.resolvedUrl(file))
+        var c = ownedComponent(file)
         if (c.status === Component.Error)
-            return optional ? null : Qt.createComponent(Qt.resolvedUrl("SectionPlaceholder.qml"))
+            return optional ? null : ownedComponent("SectionPlaceholder.qml")
         return c
+    }
+    // One component per view file, owned by the shell: a Loader only points at
+    // the component it shows, and one left to the script engine was never
+    // deleted, nor bound to go before the Loader was done with it.
+    property var viewComponents: ({})
+    function ownedComponent(file) {
+        if (!viewComponents[file])
+            viewComponents[file] = Qt.createComponent(Qt.resolvedUrl(file), Component.PreferSynchronous, entryPoint)
+        return viewComponents[file]
     }
 
     function mainWindowVisible() {
