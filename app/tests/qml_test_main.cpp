@@ -28,12 +28,6 @@
 #include "common/msg_ipc.h"
 #include "protocol/testing/fake_service.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libQt5Qml.so\nleak:libQt5Quick.so\nleak:libGLX\n"
-         "leak:libGL\nleak:swrast_dri\nleak:libLLVM\nleak:libQt53D\nleak:libxcb\nleak:libX11\nleak:libfontconfig\n"
-         "leak:libQt5XcbQpa\nleak:libdbus\nleak:libQt5DBus\nleak:libQt5Multimedia\nleak:libpulse\n";
-}
-
 namespace {
 
 // What the views' tests may ask of the fake service.

@@ -43,8 +43,11 @@ class SorellaFolders {
         "KW_SERVICE_DIR=" + root_ + "/tmp",
         // No OpenGL on the offscreen platform: Qt Quick draws in software.
         "QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software", "HOME=" + root_, "PATH=/usr/bin:/bin",
-        // Qt's own allocations at exit are not this program's leaks.
-        "ASAN_OPTIONS=detect_leaks=0"};
+        // Leaks that the libraries it only calls keep are not the program's;
+        // the libraries stay loaded for the check (the preload comes before
+        // the sanitizer's runtime, which is told so).
+        "LSAN_OPTIONS=suppressions=" SORELLA_LSAN_SUPPRESSIONS, "LD_PRELOAD=" SORELLA_KEEP_LOADED,
+        "ASAN_OPTIONS=verify_asan_link_order=0"};
     for (const std::string& e : extra) {
       const std::string key = e.substr(0, e.find('=') + 1);
       std::erase_if(env, [&](const std::string& x) { return x.rfind(key, 0) == 0; });

@@ -9,11 +9,6 @@
 
 #include <gtest/gtest.h>
 
-// Qt keeps a few objects of its platform plugin until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libQt5Qml.so\n";
-}
-
 int main(int argc, char** argv) {
   ::setenv("QML_XHR_ALLOW_FILE_READ", "1", 1);
   ::setenv("KW_UI_LANGUAGE", "en-US", 1);
