@@ -29,8 +29,10 @@ inline uint32_t nextServerId() {
   return id++;
 }
 
-// Runs the event loop until `done` or the time-out.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+// Runs the event loop until `done` or the time-out. The bound is generous: it
+// only ends a wait for something that never comes, and a loaded two-core
+// machine can take seconds to deliver what comes at once on a quiet one.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
   QElapsedTimer t;
   t.start();
   while (!done()) {

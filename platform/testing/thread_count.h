@@ -22,11 +22,13 @@ inline size_t threadCount() {
 
 // A joined thread can stay listed for a moment: join returns once the thread
 // has left its code, and the kernel drops the task only after that, which on
-// a loaded machine can come a few milliseconds later. So the count is read
-// again until it comes down to `expected` or `within` has passed; the count
-// last read is returned, and a thread that really outlived its owner shows.
+// a loaded machine can come well after that. So the count is read again until
+// it comes down to `expected` or `within` has passed; the count last read is
+// returned, and a thread that really outlived its owner shows. The bound is
+// long because a settled count ends the wait at once: only a leaked thread
+// waits it out.
 inline size_t threadCountSettlingAt(size_t expected,
-                                    std::chrono::milliseconds within = std::chrono::milliseconds(500)) {
+                                    std::chrono::milliseconds within = std::chrono::seconds(10)) {
   const auto until = std::chrono::steady_clock::now() + within;
   size_t n = threadCount();
   while (n > expected && std::chrono::steady_clock::now() < until) {
