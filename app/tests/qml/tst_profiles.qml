@@ -502,11 +502,9 @@ ShellRoot {
             return [{ tag: "full selector", selector: presetSelector, compact: false },
                     { tag: "compact selector", selector: compactSelector, compact: true }]
         }
-        function test_list_unrolls_and_rolls_up(data) {
-            var popup = data.compact ? findChild(compactSelector, "popup") : presetSelector.comboBox.popup
-            verify(popup !== null)
-            var full = 24 * Math.min(equalizerPresetsModel.count, data.selector.maxItemsInPopup) + 14
-            compare(popup.openHeight, full)
+        // One unroll and roll-up of the list: the heights it went through
+        // while shown, opening and closing.
+        function rollOnce(data, popup, full) {
             var heights = []
             var record = function () { if (popup.visible) heights.push(popup.height) }
             popup.heightChanged.connect(record)
@@ -523,21 +521,41 @@ ShellRoot {
                 popup.close()
             tryCompare(popup, "visible", false, 5000)
             popup.heightChanged.disconnect(record)
-            var closing = heights
+            return [opening, heights]
+        }
+        function heightsBetween(h, full) {
+            var n = 0
+            for (var i = 1; i < h.length; ++i)
+                if (h[i] > 0 && h[i] < full)
+                    ++n
+            return n
+        }
+        function test_list_unrolls_and_rolls_up(data) {
+            var popup = data.compact ? findChild(compactSelector, "popup") : presetSelector.comboBox.popup
+            verify(popup !== null)
+            var full = 24 * Math.min(equalizerPresetsModel.count, data.selector.maxItemsInPopup) + 14
+            compare(popup.openHeight, full)
+            // The roll lasts a fifth of a second: a loaded machine may draw no
+            // frame inside it, so a roll that showed nothing in between is
+            // tried again; a list that never animates still fails below.
+            var rolls
+            for (var attempt = 0; attempt < 4; ++attempt) {
+                rolls = rollOnce(data, popup, full)
+                for (var r = 0; r < 2; ++r) {
+                    var h = rolls[r]
+                    for (var i = 1; i < h.length; ++i)
+                        verify((h[i] - h[i - 1]) * (r ? -1 : 1) >= 0, (r ? "only shrinks: " : "only grows: ") + h)
+                }
+                if (heightsBetween(rolls[0], full) > 0 && heightsBetween(rolls[1], full) > 0)
+                    break
+            }
+            var opening = rolls[0]
+            var closing = rolls[1]
             verify(opening[0] < full / 2, "opens from (nearly) nothing: " + opening)
             verify(closing.length > 0 && closing[closing.length - 1] < full / 2,
                    "rolls up to (nearly) nothing before it goes: " + closing)
-            var rows = [[opening, 1], [closing, -1]]
-            for (var r = 0; r < 2; ++r) {
-                var h = rows[r][0]
-                var between = 0
-                for (var i = 1; i < h.length; ++i) {
-                    verify((h[i] - h[i - 1]) * rows[r][1] >= 0, (r ? "only shrinks: " : "only grows: ") + h)
-                    if (h[i] > 0 && h[i] < full)
-                        ++between
-                }
-                verify(between > 0, "moves through heights in between: " + h)
-            }
+            verify(heightsBetween(opening, full) > 0, "moves through heights in between: " + opening)
+            verify(heightsBetween(closing, full) > 0, "moves through heights in between: " + closing)
             verify(!presetSelector.chooseMode)
         }
 
