@@ -292,14 +292,23 @@ VelmoraAudioClient::WaitResult VelmoraAudioClient::wait(std::span<kwplat::Event*
 void VelmoraAudioClient::startCaptureSineSweep() {
   KW::LogI() << "Signal startCaptureSineSweep";
   running = true;
+  recordingEvent.reset();
   startEvent.set();
 }
 
-bool VelmoraAudioClient::waitDelivered(std::span<kwplat::Event* const> cancel, uint32_t timeoutMs) {
-  std::vector<pollfd> fds = {{deliveredEvent.fd(), POLLIN, 0}, {loopEndedEvent.fd(), POLLIN, 0}};
-  for (auto* e : cancel) fds.push_back({e->fd(), POLLIN, 0});
+bool VelmoraAudioClient::waitForThread(kwplat::Event& e, std::span<kwplat::Event* const> cancel, uint32_t timeoutMs) {
+  std::vector<pollfd> fds = {{e.fd(), POLLIN, 0}, {loopEndedEvent.fd(), POLLIN, 0}};
+  for (auto* c : cancel) fds.push_back({c->fd(), POLLIN, 0});
   if (kwplat::pollFor(fds, timeoutMs) <= 0) return false;
-  return fds[0].revents != 0 && deliveredEvent.tryConsume();
+  return fds[0].revents != 0 && e.tryConsume();
+}
+
+bool VelmoraAudioClient::waitRecording(std::span<kwplat::Event* const> cancel, uint32_t timeoutMs) {
+  return waitForThread(recordingEvent, cancel, timeoutMs);
+}
+
+bool VelmoraAudioClient::waitDelivered(std::span<kwplat::Event* const> cancel, uint32_t timeoutMs) {
+  return waitForThread(deliveredEvent, cancel, timeoutMs);
 }
 
 void VelmoraAudioClient::stopCaptureSineSweep() {
@@ -440,9 +449,13 @@ uint32_t VelmoraMicAudioClient::captureLoop() {
       }
     }
     deliveredEvent.reset();
+    recordingEvent.set();
     std::vector<float> recording;
-    while (running) {
-      (void)waitFor(captureEvent, halfBufferMs);
+    // The stop order ends the recording with what had arrived by then, so the
+    // packets are read once more after it: a thread that ran late (a busy
+    // machine) would otherwise lose the sweep's end, or all of it.
+    for (;;) {
+      const bool stopped = !running;
       for (;;) {
         uint32_t frames = 0, flags = 0;
         if (m_audioClient->readPacket(data, frames, flags) != 0) {
@@ -461,6 +474,8 @@ uint32_t VelmoraMicAudioClient::captureLoop() {
           recording.push_back(sum / static_cast<float>(f.channels));
         }
       }
+      if (stopped) break;
+      (void)waitFor(captureEvent, halfBufferMs);
       if (stopEvent.tryConsume()) return 0;
     }
     if (stopEvent.tryConsume()) return 0;

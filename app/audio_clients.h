@@ -134,6 +134,10 @@ class VelmoraAudioClient : public IVelmoraAudioClient {
   WaitResult wait(std::span<kwplat::Event* const> cancel, uint32_t timeoutMs);
   void startCaptureSineSweep();
   void stopCaptureSineSweep();
+  // Waits until the microphone's thread has taken the recording ordered last
+  // and keeps what it hears from then on, at most `timeoutMs` or until one of
+  // `cancel` is set; true when it records.
+  bool waitRecording(std::span<kwplat::Event* const> cancel, uint32_t timeoutMs);
   // Waits until the recording ordered last has been handed to the receiver,
   // at most `timeoutMs` or until one of `cancel` is set; true when delivered.
   bool waitDelivered(std::span<kwplat::Event* const> cancel, uint32_t timeoutMs);
@@ -162,11 +166,14 @@ class VelmoraAudioClient : public IVelmoraAudioClient {
   kwplat::Event renderDoneEvent{kwplat::Event::Reset::Auto};
   // Set by a client thread that ends on a failure, so no waiter waits for it.
   kwplat::Event loopEndedEvent{kwplat::Event::Reset::Manual};
+  kwplat::Event recordingEvent{kwplat::Event::Reset::Auto};
   kwplat::Event deliveredEvent{kwplat::Event::Reset::Auto};
   std::atomic<IVAudioDeviceVolumeCallbacks*> callbacks{nullptr};
 
  private:
   void stopWorker();
+  // Waits for `e`, or for the client thread's failure, or for one of `cancel`.
+  bool waitForThread(kwplat::Event& e, std::span<kwplat::Event* const> cancel, uint32_t timeoutMs);
 };
 
 class VelmoraHeadsetAudioClient : public VelmoraAudioClient {

@@ -591,12 +591,15 @@ void AudioDevProvider::measure() {
         error = rc;
       } else {
         const auto start = std::chrono::steady_clock::now();
-        // The recording starts first, so the sweep's low start is in it.
+        kwplat::Event* cancel[] = {&quitEvent, &calibrationStopEvent};
+        // The recording starts first, so the sweep's low start is in it: the
+        // sweep waits until the microphone's thread records, which a busy
+        // machine can wake late.
         mic->startCaptureSineSweep();
+        if (!mic->waitRecording(cancel, 2000)) KW::LogW() << "The microphone did not start recording";
         KW::LogI() << "Capturing SineSweep";
         headset->playSineSweep();
         KW::LogI() << "Playing SineSweep";
-        kwplat::Event* cancel[] = {&quitEvent, &calibrationStopEvent};
         const auto result = headset->wait(cancel, options_.sweepTimeoutMs);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         KW::LogI() << "Headset stopping session, duration: " << static_cast<int64_t>(ms.count());
