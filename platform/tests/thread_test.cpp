@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -30,6 +33,25 @@ bool mapped(const void* address, size_t bytes) {
   return false;
 }
 
+// Whether the signal stack a started thread mapped at `stack` is still there:
+// its guard page, no access, ending right below it, and its pages, readable and
+// writable, from it on. Freed pages alone do not show it: another thread of the
+// process (a sanitizer runtime's) may map the same addresses again at once.
+bool signalStackStillMapped(const void* stack, size_t bytes) {
+  const auto sp = reinterpret_cast<uintptr_t>(stack);
+  bool guard = false, pages = false;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    uintptr_t start = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s", &start, &end, perms) != 3) continue;
+    if (end == sp && std::string(perms, 3) == "---") guard = true;
+    if (start <= sp && sp + bytes <= end && std::string(perms, 3) == "rw-") pages = true;
+  }
+  return guard && pages;
+}
+
 struct Counter {
   int calls = 0;
   void add(std::unique_ptr<int> n, const std::string& tag) { calls += *n + static_cast<int>(tag.size()); }
@@ -41,7 +63,7 @@ TEST(ThreadTest, StartedThreadsRunWithASignalStackThatEndsWithThem) {
   EXPECT_FALSE(seen.ss_flags & SS_DISABLE);
   EXPECT_GE(seen.ss_size, kwplat::kSignalStackBytes);
   ASSERT_NE(seen.ss_sp, nullptr);
-  EXPECT_FALSE(mapped(seen.ss_sp, seen.ss_size)) << "the signal stack outlived its thread";
+  EXPECT_FALSE(signalStackStillMapped(seen.ss_sp, seen.ss_size)) << "the signal stack outlived its thread";
 
   auto task = kwplat::startTask([] { return currentSignalStack(); });
   const stack_t fromTask = task.get();
@@ -98,7 +120,7 @@ TEST(ThreadTest, SmallSignalStackIsReplacedAndPutBackALargeOneKept) {
     if (bytes < kwplat::kSignalStackBytes) {
       EXPECT_NE(seen.during.ss_sp, own);
       EXPECT_GE(seen.during.ss_size, kwplat::kSignalStackBytes);
-      EXPECT_FALSE(mapped(seen.during.ss_sp, seen.during.ss_size));
+      EXPECT_FALSE(signalStackStillMapped(seen.during.ss_sp, seen.during.ss_size));
     } else {
       EXPECT_EQ(seen.during.ss_sp, own);
     }
