@@ -91,6 +91,8 @@ Slider {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         visible: slider.sliderItemLabelTextVisible
+        font.pixelSize: latinFontPixelSize
+        lineHeight: Math.round(latinFontPixelSize * 1.4)
         text: equalizerBands[slider.bandIndex] + qsTr("Hz")
     }
 }

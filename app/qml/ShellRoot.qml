@@ -40,7 +40,10 @@ Item {
                                           || localizationModel.currentLanguageId === LocalizationModel.TraditionalChineseLang
                                           || localizationModel.currentLanguageId === LocalizationModel.JapaneseLang
                                           || localizationModel.currentLanguageId === LocalizationModel.KoreanLang
-    property int basicFontPixelSize: isCJKLanguage ? 12 : 10
+    // Digits and units keep the Latin size in every language: rows of them
+    // (the equalizer's bands) are spaced for it.
+    readonly property int latinFontPixelSize: 10
+    property int basicFontPixelSize: isCJKLanguage ? 12 : latinFontPixelSize
     // Lines keep the proportion of the Latin design (14 px at 10 px): the CJK
     // glyphs of the larger font need more than 14 px, or lines touch and spill.
     readonly property int basicLineHeight: Math.round(basicFontPixelSize * 1.4)

@@ -409,6 +409,52 @@ ShellRoot {
 
         // The arrow moves down 5 px and back, again and again, while the
         // pointer is over its selector, and rests once it has left.
+        function selectLanguage(id) {
+            for (var i = 0; i < localizationModel.count; ++i) {
+                localizationModel.currentItemIndex = i
+                if (localizationModel.currentLanguageId === id)
+                    return
+            }
+            fail("no language " + id)
+        }
+        function collectNamed(item, name, out) {
+            if (item.objectName === name && item.visible)
+                out.push(item)
+            for (var i = 0; i < item.children.length; ++i)
+                collectNamed(item.children[i], name, out)
+        }
+
+        // The band labels stay apart in every language: at the larger text
+        // size of the Japanese, Korean and Chinese views they ran together
+        // ("125Hz250Hz500Hz").
+        function test_band_labels_stay_apart_data() {
+            return [{tag: "English", language: LocalizationModel.EnglishLang},
+                    {tag: "German", language: LocalizationModel.GermanLang},
+                    {tag: "Japanese", language: LocalizationModel.JapaneseLang},
+                    {tag: "Korean", language: LocalizationModel.KoreanLang},
+                    {tag: "Simplified Chinese", language: LocalizationModel.SimplifiedChineseLang},
+                    {tag: "Traditional Chinese", language: LocalizationModel.TraditionalChineseLang}]
+        }
+        function test_band_labels_stay_apart(data) {
+            var before = localizationModel.currentItemIndex
+            selectLanguage(data.language)
+            try {
+                var labels = []
+                collectNamed(equalizerView, "bandLabel", labels)
+                compare(labels.length, equalizerBands.length, "one label per band")
+                var spans = labels.map(function (l) {
+                    var p = l.mapToItem(equalizerView, 0, 0)
+                    return {left: p.x, right: p.x + l.contentWidth, text: l.text}
+                }).sort(function (a, b) { return a.left - b.left })
+                for (var i = 1; i < spans.length; ++i)
+                    verify(spans[i - 1].right + 2 <= spans[i].left,
+                           spans[i - 1].text + " ends at " + spans[i - 1].right + ", " + spans[i].text + " starts at "
+                           + spans[i].left)
+            } finally {
+                localizationModel.currentItemIndex = before
+            }
+        }
+
         function test_arrow_bounces_while_hovered_data() {
             return [{ tag: "full selector", selector: presetSelector, at: 200 },
                     { tag: "compact selector", selector: compactSelector, at: 150 }]
