@@ -5,6 +5,7 @@
 #include <QQmlContext>
 #include <QtQml>
 
+#include "app/scene_sync.h"
 #include "app/sorella.h"
 
 namespace sorella {
@@ -19,6 +20,7 @@ const QString kEnumsOnly = QStringLiteral("Used to expose enumerations only");
 void registerQmlTypes() {
   qmlRegisterUncreatableType<Sorella>("Sorella", 1, 0, "TypeName", kEnumsOnly);
   qmlRegisterType<SpectrumAnalizerCtrl>("Sorella", 1, 0, "SoundBarView");
+  qmlRegisterType<SceneSyncWatch>("Sorella", 1, 0, "SceneSyncWatch");
   qmlRegisterType<DeviceModelProperty>("Sorella", 1, 0, "DevModel");
   qmlRegisterType<LightingFramesModel>("com.dorlin.velmora.lighting", 1, 0, "LightingFramesModel");
   qmlRegisterType<LightingEffectsModel>("com.dorlin.velmora.lighting", 1, 0, "LightingEffectsModel");

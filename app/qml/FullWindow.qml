@@ -219,12 +219,16 @@ Window {
 
         MainGrid { id: grid; mainWindowId: fullWindow; debugMode: entryPoint.gridDebug; debugOpacity: 0.2 }
 
+        SceneSyncWatch { id: headerSync; window: fullWindow }
         Loader {
             // A hidden 3D scene stalls the window's frames: it is made only
-            // while it can be seen.
+            // while it can be seen. One just made is kept until the set-up it
+            // posted during the window's synchronization has run, or Qt 3D
+            // runs that set-up after the scene has gone, and crashes.
             id: headerScene
             objectName: "headerScene"
-            active: !fullWindow.chanIdPreviewVisible && content.visible && fullWindow.onScreen
+            readonly property bool wanted: !fullWindow.chanIdPreviewVisible && content.visible && fullWindow.onScreen
+            active: wanted || (item !== null && !headerSync.settled)
             width: 500
             height: 500
             x: parent.width - width
