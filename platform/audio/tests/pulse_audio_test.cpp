@@ -233,6 +233,9 @@ TEST_F(PrivatePulse, APlayedToneIsMeteredAsItsPeakOnTheSinkAndOnASourceThatHears
       ASSERT_EQ(recording->setEventHandle(&event), 0u);
       ASSERT_EQ(recording->start(), 0u);
     }
+    // The meter reports the peak of its last window, so the previous case's
+    // tone, heard by this endpoint too, must first have left it.
+    ASSERT_LT(readPeakUntil(*d, [](float v) { return v < 0.01f; }), 0.01f) << "silence before the tone";
     {
       Tone tone(dir_, "kw_hs", c.amplitude, 6);
       const float reached = readPeakUntil(*d, [&](float v) { return v >= 0.8f * c.amplitude; });
