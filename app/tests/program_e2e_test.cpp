@@ -60,6 +60,9 @@ class ProgramOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on a display (xvfb-run)";
+    ASSERT_TRUE(sorellatest::displayKeepsState())
+        << "the display resets when its last client leaves (start Xvfb with -noreset): the program, starting "
+           "while xdotool looks for its window, would be dropped by a reset";
     ASSERT_FALSE(service_.root().empty());
     ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
     ASSERT_EQ(devsim_.cli({"plug", "headset-1f48", "1-1", "hs1"}), 0);
@@ -91,12 +94,25 @@ class ProgramOnDisplay : public ::testing::Test {
       for (std::string id; ids >> id;)
         if (xdotool({"getwindowgeometry", id}, folders_.root()).find("Geometry: 1176x700") != std::string::npos)
           window_ = id;
-      if (window_.empty()) std::this_thread::sleep_for(200ms);
+      if (!window_.empty()) break;
+      if (sorellatest::hasEnded(sorella_)) break;  // it shows nothing any more
+      std::this_thread::sleep_for(200ms);
     }
-    ASSERT_FALSE(window_.empty()) << "no full window on the display";
-    ASSERT_TRUE(folders_.waitForLog("fullWindow.width", ++starts_, 120s));
+    ASSERT_FALSE(window_.empty()) << "no full window on the display\n" << startReport();
+    ASSERT_TRUE(folders_.waitForLog("fullWindow.width", ++starts_, 120s)) << startReport();
   }
-
+  // What a start that did not come up left: the program's state, the ends of
+  // its log and of its console output, and the windows on the display.
+  std::string startReport() {
+    // The console holds what came before the log file and a sanitizer's
+    // report, in lines of its own length.
+    std::ifstream in(folders_.root() + "/console.txt");
+    const std::string console((std::istreambuf_iterator<char>(in)), {});
+    return "the program " + sorellatest::processReport(sorella_) + "\n-- its log ends:\n" +
+           sorellatest::lastLines(folders_.log(), 30) + "-- its console ends:\n" +
+           console.substr(console.size() - std::min<size_t>(console.size(), 4000)) +
+           "\n-- windows on the display " + std::getenv("DISPLAY") + ":\n" + sorellatest::displayWindows();
+  }
 
   // The pointer to (x, y) of the full window, and a click of `button` there
   // `times` times (1 = left, 4 = wheel up, 5 = wheel down).

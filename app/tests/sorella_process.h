@@ -144,6 +144,39 @@ inline std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout)
   }
 }
 
+// Whether `pid` has ended; it stays to be reaped.
+inline bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The last `count` lines of `text`.
+inline std::string lastLines(const std::string& text, size_t count) {
+  size_t from = text.size();
+  for (size_t seen = 0; from > 0 && seen <= count;)
+    if (text[--from] == '\n') ++seen;
+  return text.substr(from == 0 ? 0 : from + 1);
+}
+
+// How a started program is doing, for a test that waited for it in vain:
+// how it ended (then it is reaped), or that it still runs, with its main
+// thread's scheduler state and the kernel function it waits in.
+inline std::string processReport(pid_t& pid) {
+  if (pid <= 0) return "not started";
+  if (const std::optional<int> code = waitExit(pid, std::chrono::milliseconds(0))) {
+    pid = -1;
+    return "ended with " + std::to_string(*code);
+  }
+  auto read = [&](const char* what) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + what);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string stat = read("stat");
+  const size_t state = stat.rfind(") ");
+  return "still runs, state " + (state == std::string::npos ? "?" : stat.substr(state + 2, 1)) +
+         ", waiting in " + read("wchan");
+}
+
 inline void killAndReap(pid_t pid, int sig = SIGKILL) {
   ::kill(pid, sig);
   int status = 0;

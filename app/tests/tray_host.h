@@ -85,6 +85,39 @@ inline std::vector<std::string> shownWindowIds(const std::string& instance) {
   return out;
 }
 
+// Whether the display keeps its state when its last client leaves (Xvfb's
+// -noreset): a root window property that one client set is still there for
+// the next. A server that resets instead drops a client that connects during
+// the reset, as a program does that starts while a test polls the display.
+inline bool displayKeepsState() {
+  const std::string name = "_SORELLA_KEPT_" + std::to_string(::getpid());
+  (void)commandOutput("/usr/bin/xprop", {"-root", "-f", name, "8s", "-set", name, "kept"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server has seen the client go
+  return commandOutput("/usr/bin/xprop", {"-root", name}).find("\"kept\"") != std::string::npos;
+}
+
+// Every named window at the top of the display, one a line as xwininfo lists
+// it (id, name, instance and class, size and place), and whether it is
+// mapped: what a test that found no window of its program saw.
+inline std::string displayWindows() {
+  const std::string list = commandOutput("/usr/bin/xwininfo", {"-root", "-children"});
+  if (list.empty()) return "none: the display does not answer\n";
+  std::istringstream children(list);
+  std::string out;
+  for (std::string line; std::getline(children, line);) {
+    const size_t id = line.find_first_not_of(' ');
+    if (id == std::string::npos || line.compare(id, 2, "0x") != 0 ||
+        line.find("(has no name)") != std::string::npos)
+      continue;
+    const std::string state =
+        commandOutput("/usr/bin/xwininfo", {"-id", line.substr(id, line.find(' ', id) - id)});
+    const size_t map = state.find("Map State: ");
+    out += line.substr(id) + "  " +
+           (map == std::string::npos ? "?" : state.substr(map + 11, state.find('\n', map) - map - 11)) + "\n";
+  }
+  return out.empty() ? "none\n" : out;
+}
+
 // Where the window with the keyboard focus is; nothing while none has it.
 inline std::optional<ScreenRect> focusedWindow() {
   std::istringstream ids(commandOutput("/usr/bin/xdotool", {"getwindowfocus"}));
