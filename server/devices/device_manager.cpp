@@ -334,6 +334,7 @@ void DeviceManager::onDeviceUpdated(const KW::DeviceInfo* info, uint32_t) {
     return;
   }
   logRecord(known ? "'Raw' USB device was updated. Server stopped for device use." : "Raw USB device was updated", *info);
+  if (!known) updateQueuedFirmwareCheck(*info);
   notifyDeviceInfo(*info, true);
 }
 
@@ -704,10 +705,19 @@ bool DeviceManager::cachedFirmwareCheck(const KW::DeviceInfo& info) {
     if (auto it = firmwareResults_.find(info.id); it != firmwareResults_.end()) return it->second;
   }
   // A device's firmware does not change while it stays listed under one id.
-  const bool recovery = checkFirmwareVersion(info);
+  // A device that did not answer is asked again next time: it may not have
+  // settled, or may have been reported before its HID interface was.
+  const std::optional<bool> recovery = checkFirmwareVersion(info);
+  if (!recovery) return false;
   std::lock_guard l(firmwareLock_);
-  firmwareResults_.emplace(info.id, recovery);
-  return recovery;
+  firmwareResults_.emplace(info.id, *recovery);
+  return *recovery;
+}
+
+void DeviceManager::updateQueuedFirmwareCheck(const KW::DeviceInfo& info) {
+  std::lock_guard l(firmwareLock_);
+  for (FirmwareJob& job : firmwareJobs_)
+    if (job.info.id == info.id) job.info = info;
 }
 
 void DeviceManager::forgetFirmwareCheck(uint64_t id) {
@@ -719,21 +729,21 @@ void DeviceManager::forgetFirmwareCheck(uint64_t id) {
   if (firmwareInFlight_ == id) firmwareInFlightGone_ = true;  // its push is dropped
 }
 
-bool DeviceManager::checkFirmwareVersion(const KW::DeviceInfo& info) {
-  if (!setup_.readFirmware) return false;
+std::optional<bool> DeviceManager::checkFirmwareVersion(const KW::DeviceInfo& info) {
+  if (!setup_.readFirmware) return std::nullopt;
   std::vector<uint8_t> answer;
   const FirmwareRead r = setup_.readFirmware(info.devicePath1, answer);
   if (r == FirmwareRead::OpenFailed) {
     KW::LogE(kDeviceTag) << "Failed to open headset. Device name: " << utf8(info.name) << ". Device ID: " << info.id
                          << ". Vendor ID: " << info.vendorId << ". Product ID: " << info.productId
                          << ". Path: " << info.devicePath1;
-    return false;
+    return std::nullopt;
   }
   if (r == FirmwareRead::ReadFailed) {
     KW::LogE(kDeviceTag) << "Failed to write 'GetFirmwareVersion'. Device ID: " << info.id
                          << ". Vendor ID: " << info.vendorId << ". Product ID: " << info.productId
                          << ". Path: " << info.devicePath1;
-    return false;
+    return std::nullopt;
   }
   const FirmwareVersions v = decodeFirmwareVersions(answer.data(), answer.size());
   const bool recovery = mayNeedRecovery(v);

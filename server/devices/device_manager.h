@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -196,11 +197,15 @@ class DeviceManager final : public IDeviceManager,
   // Records the opened headset unless a detach since `detachesBefore` closed it.
   bool storeAttachedState(const KW::DeviceInfo& info, const char* path, uint64_t detachesBefore);
   void attachPresentHeadset();
-  bool checkFirmwareVersion(const KW::DeviceInfo& info);
-  // The check's answer for this device id, read from the device only the first
-  // time; list requests and the arrival share it.
+  // Whether recovery may be needed; empty when the device did not answer (not
+  // openable at its path, or the read failed), which counts as no recovery.
+  std::optional<bool> checkFirmwareVersion(const KW::DeviceInfo& info);
+  // The check's answer for this device id, read from the device until it
+  // answers once; list requests and the arrival share it.
   bool cachedFirmwareCheck(const KW::DeviceInfo& info);
   void forgetFirmwareCheck(uint64_t id);
+  // A queued arrival check reads the record an update brought.
+  void updateQueuedFirmwareCheck(const KW::DeviceInfo& info);
   // The arrival's check runs on a worker thread from start to stop, after the
   // settling delay, and pushes the device when it is done.
   void startFirmwareChecks();

@@ -4,7 +4,9 @@
 // tracking.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "fake_provider.h"
@@ -24,7 +26,13 @@ struct Fixture : ::testing::Test {
   bool runOnce = false;
   int restored = 0;
   std::vector<uint8_t> firmware;
+  // Not Ok: how every firmware read fails instead of answering.
+  srv::FirmwareRead firmwareFailure = srv::FirmwareRead::Ok;
   std::atomic<int> firmwareReads{0};
+  // Runs first in every firmware read, on the reading thread, with the path.
+  std::function<void(const std::string&)> onFirmwareRead;
+  std::mutex readPathsLock;
+  std::vector<std::string> readPaths;
   std::unique_ptr<srv::DeviceManager> dm;
 
   void SetUp() override { fake::gProvider = &provider; }
@@ -42,8 +50,15 @@ struct Fixture : ::testing::Test {
     s.headTracker = fake::fakeHeadTrackerBinding();
     s.takeRunOnceFlag = [this] { return std::exchange(runOnce, false); };
     s.restoreRunOnceFlag = [this] { ++restored; };
-    s.readFirmware = [this](const std::string&, std::vector<uint8_t>& a) {
+    s.readFirmware = [this](const std::string& path, std::vector<uint8_t>& a) {
+      if (onFirmwareRead) onFirmwareRead(path);
+      {
+        std::lock_guard l(readPathsLock);
+        readPaths.push_back(path);
+      }
       ++firmwareReads;
+      a.clear();
+      if (firmwareFailure != srv::FirmwareRead::Ok) return firmwareFailure;
       a = firmware;
       return a.empty() ? srv::FirmwareRead::ReadFailed : srv::FirmwareRead::Ok;
     };
@@ -344,6 +359,103 @@ TEST_F(Fixture, FirmwareCheckLeavesTheEnumerationThreadAndIsReadOncePerDevice) {
   auto stopped = std::async(std::launch::async, [&] { dm->stop(); });
   EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(dispatcher.ofType(35).size(), 1u);
+}
+
+KW::DeviceInfo daskOnItsCable(uint64_t id, const char* path) {
+  KW::DeviceInfo d;
+  d.id = id;
+  d.vendorId = 0x0ECB;
+  d.productId = 0x1F4A;
+  d.setDevicePath1(path);
+  return d;
+}
+
+// The raw connection pushes (data type 35) of one device: connected byte and record.
+std::vector<std::pair<char, KW::DeviceInfo>> rawPushesOf(fake::Dispatcher& dispatcher, uint64_t id) {
+  std::vector<std::pair<char, KW::DeviceInfo>> out;
+  for (const auto& m : dispatcher.ofType(35)) {
+    KW::DeviceInfo rec;
+    std::memcpy(static_cast<void*>(&rec), m.data.data() + 1, sizeof rec);
+    if (rec.id == id) out.push_back({m.data[0], rec});
+  }
+  return out;
+}
+
+// A read the device did not answer (its path not openable yet, or the read
+// failing) tells nothing about its firmware: the device is pushed as it came,
+// and the next list request reads it again. An answer, once read, serves the
+// requests after it.
+TEST_F(Fixture, AnUnansweredFirmwareReadIsTriedAgainByTheNextListRequest) {
+  srv::DeviceManagerTimings t;
+  t.firmwareCheckDelay = 0ms;
+  make(t);
+  const std::vector<uint8_t> needsRecovery = {0x51, 0, 0, 0, 0, 0, 0, 3, 2, 1, 0, 0, 0};
+  uint64_t id = 80;
+  for (const srv::FirmwareRead failure : {srv::FirmwareRead::OpenFailed, srv::FirmwareRead::ReadFailed}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    const KW::DeviceInfo d = daskOnItsCable(++id, "/dev/hidraw4");
+    {
+      std::lock_guard l(provider.m);
+      provider.devices = {d};
+    }
+    firmware = needsRecovery;
+    firmwareFailure = failure;
+    const int readsBefore = firmwareReads.load();
+    dm->onDeviceConnected(&d, 0);
+    ASSERT_TRUE(dispatcher.waitFor(35, 1));
+    const auto pushes = rawPushesOf(dispatcher, d.id);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].second.productId, 0x1F4A);  // fails closed
+    EXPECT_TRUE(launcher->starts().empty());
+
+    firmwareFailure = srv::FirmwareRead::Ok;  // the device answers now
+    for (int i = 0; i < 3; ++i) {
+      const auto list = dm->presentDevices();
+      ASSERT_EQ(list.size(), 1u);
+      EXPECT_EQ(list[0].productId, 0xDEAD) << "request " << i;
+    }
+    EXPECT_EQ(firmwareReads.load() - readsBefore, 2) << "the failed read and one answered read";
+    dispatcher.clear();
+  }
+}
+
+// A device can be reported before its HID interface is (a notification of
+// another of its interfaces comes first) and updated with its HID path a
+// moment later. A check still waiting reads the path the update brought, and
+// the device is pushed with it.
+TEST_F(Fixture, AQueuedFirmwareCheckReadsThePathAnUpdateBrought) {
+  srv::DeviceManagerTimings t;
+  t.firmwareCheckDelay = 0ms;
+  // The first check holds the worker until released, so that the second
+  // device's check is queued behind it while its update comes in.
+  std::promise<void> firstReading, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first{true};
+  onFirmwareRead = [&](const std::string&) {
+    if (!first.exchange(false)) return;
+    firstReading.set_value();
+    released.wait();
+  };
+  make(t);
+  firmware = {0x51, 0, 0, 0, 0, 0, 0, 3, 2, 1, 0, 0, 0};  // needs recovery
+  const KW::DeviceInfo busy = daskOnItsCable(90, "/dev/hidraw2");
+  dm->onDeviceConnected(&busy, 0);
+  ASSERT_EQ(firstReading.get_future().wait_for(10s), std::future_status::ready);
+
+  KW::DeviceInfo d = daskOnItsCable(91, "");
+  dm->onDeviceConnected(&d, 0);
+  d.setDevicePath1("/dev/hidraw3");
+  dm->onDeviceUpdated(&d, 0);
+  release.set_value();
+  ASSERT_TRUE(dispatcher.waitFor(35, 2));
+
+  const auto pushes = rawPushesOf(dispatcher, d.id);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].first, 1);
+  EXPECT_STREQ(pushes[0].second.devicePath1, "/dev/hidraw3");
+  EXPECT_EQ(pushes[0].second.productId, 0xDEAD);
+  std::lock_guard l(readPathsLock);
+  EXPECT_EQ(readPaths, (std::vector<std::string>{"/dev/hidraw2", "/dev/hidraw3"}));
 }
 
 TEST_F(Fixture, CommandsWithoutHeadsetAndWithBadOperationsGetStatus) {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -108,6 +109,90 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
   text << log.rdbuf();
   EXPECT_NE(text.str().find("Audio interfaces were recognized"), std::string::npos);
   EXPECT_NE(text.str().find("Device was attached via HID"), std::string::npos);
+}
+
+// Every thread of the process has stopped (SIGSTOP took effect).
+bool allThreadsStopped(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  bool any = false;
+  for (const auto& t : fs::directory_iterator(tasks, ec)) {
+    std::ifstream f(t.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size()) continue;  // the thread ended meanwhile
+    if (stat[end + 2] != 'T' && stat[end + 2] != 't') return false;
+    any = true;
+  }
+  return any && !ec;
+}
+
+// The service reads the simulator's device notifications late (held still
+// while the headset leaves its wireless chip's loader and comes back as itself),
+// so it meets the headset before its HID interface. The firmware check still
+// reads the headset, and a list request shows it with the check in the log.
+TEST(MarovenOnDevsim, RecoveryCheckOfAHeadsetMetBeforeItsHidInterface) {
+  kwsvc::testing::MarovenProcess service("kwdm");
+  ASSERT_FALSE(service.root().empty());
+  kwsim::testing::DevsimProcess devsim(KW_DEVSIM_PATH, service.root());
+  ASSERT_TRUE(devsim.start()) << "the simulator did not come up";
+  ASSERT_EQ(service.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim.folder()}), "");
+  // A raw device's record in a connection push (35) or an update (36).
+  auto rawRecord = [](const Msg& m, KW::DeviceInfo& rec) {
+    const size_t at = m.type == 35 ? 1 : 0;
+    if ((m.type != 35 && m.type != 36) || m.data.size() != at + sizeof rec) return false;
+    std::memcpy(static_cast<void*>(&rec), m.data.data() + at, sizeof rec);
+    return true;
+  };
+  {
+    svctest::ServiceClient c;
+    ASSERT_TRUE(c.connect());
+    c.send(35, 100);
+    c.send(36, 100);
+    svctest::Inbox before;
+    ASSERT_TRUE(c.drain(before));
+    Msg m;
+    KW::DeviceInfo rec;
+    ASSERT_EQ(devsim.cli({"plug", "loader-170d-0101@headset-1f4a", "1-2", "dev"}), 0);
+    ASSERT_TRUE(
+        c.next([&](const Msg& x) { return rawRecord(x, rec) && x.type == 35 && rec.vendorId == 0x170D; }, m))
+        << "the loader was not pushed";
+
+    ASSERT_EQ(::kill(service.pid(), SIGSTOP), 0);
+    bool stopped = false;
+    for (int i = 0; i < 2000 && !(stopped = allThreadsStopped(service.pid())); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(stopped);
+    const int unplugged = devsim.cli({"unplug", "dev"});
+    const int plugged = devsim.cli({"plug", "headset-1f4a", "1-2", "dev"});
+    ASSERT_EQ(::kill(service.pid(), SIGCONT), 0);
+    ASSERT_EQ(unplugged, 0);
+    ASSERT_EQ(plugged, 0);
+
+    // The headset is pushed once its arrival's check is done; its HID path
+    // comes with that push or with an update of its record.
+    bool pushed = false, hidKnown = false;
+    while (!pushed || !hidKnown) {
+      ASSERT_TRUE(c.next([&](const Msg& x) { return rawRecord(x, rec) && rec.productId == 0x1F4A; }, m))
+          << "pushed " << pushed << ", HID path known " << hidKnown << "\n"
+          << service.consoleTail();
+      pushed = pushed || (m.type == 35 && m.data[0] == 1);
+      hidKnown = hidKnown || rec.devicePath1[0] != 0;
+    }
+    c.send(38, 1);
+    ASSERT_TRUE(c.next(38, m)) << "no device list";
+    ASSERT_EQ(m.data.size(), sizeof(KW::DeviceInfo)) << "one device listed";
+    KW::DeviceInfo listed;
+    std::memcpy(static_cast<void*>(&listed), m.data.data(), sizeof listed);
+    EXPECT_EQ(listed.productId, 0x1F4A);
+    EXPECT_NE(listed.devicePath1[0], 0);
+  }
+  // The check's log lines are written before the list is answered.
+  const std::string console = service.consoleTail(1 << 20);
+  EXPECT_NE(console.find("The firmware version was received."), std::string::npos) << console;
+  EXPECT_NE(console.find("May need recovery: 0"), std::string::npos);
+  EXPECT_EQ(service.quit(), 0);
+  devsim.stop();
 }
 
 }  // namespace
