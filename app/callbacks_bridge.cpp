@@ -99,7 +99,7 @@ void VelmoraCallbacksImpl::onServiceConnected() {
 }
 
 void VelmoraCallbacksImpl::onErrorReceived(uint8_t dataType, uint8_t op, uint32_t, uint32_t detail) {
-  if (dataType == 19 && op != 1) {
+  if ((dataType == 19 && op != 1) || (dataType == 21 && op == 2)) {
     emit signalEqualizerPresetRequestRefused();
     return;
   }

@@ -138,8 +138,8 @@ class VelmoraCallbacksImpl : public QObject, public KW::IVelmoraCallbacks {
   void signalEqualizerPresetCloned(std::u16string profileId, std::u16string presetId);
   void signalEqualizerPresetRenamed(std::u16string profileId, std::u16string presetId);
   void signalEqualizerPresetRemoved(std::u16string profileId, std::u16string presetId);
-  // A change of an equalizer preset that the service refused or that was never
-  // sent: its change notice will not come.
+  // A change of an equalizer preset, or a pick of the current one, that the
+  // service refused or that was never sent: its change notice will not come.
   void signalEqualizerPresetRequestRefused();
   void signalLanguageReceived(std::u16string language);
   void signalGetLanguageRegistryError();

@@ -146,6 +146,7 @@ bool EqualizerPresetsModel::nameExists(const QString& text) const { return sorel
 void EqualizerPresetsModel::setProfileId(const std::u16string& profileId) {
   profileId_ = profileId;
   expectedNotices_.clear();
+  picksOnTheirWay_ = 0;
   current_->setLocked(false);
   sorella::service().requestEqualizerPresets();
 }
@@ -199,6 +200,7 @@ bool EqualizerPresetsModel::setCurrentItemIndex(int index) {
   emit modifiedChanged(current_->modified());
   if (!storeIsShownProfile("Selecting a preset")) return true;
   sorella::service().setCurrentEqualizerPreset(current_->id());
+  ++picksOnTheirWay_;
   sorella::service().setEqualizerData(bandsOf(current_->sliderValues()));
   return true;
 }
@@ -406,10 +408,12 @@ void EqualizerPresetsModel::selectFromService(const std::u16string& profileId, c
 }
 
 void EqualizerPresetsModel::onCurrentEqualizerPresetIdReceived(std::u16string profileId, std::u16string presetId) {
+  if (profileId == profileId_ && picksOnTheirWay_ > 0) return;
   selectFromService(profileId, presetId);
 }
 
 void EqualizerPresetsModel::onCurrentEqualizerPresetChanged(std::u16string profileId, std::u16string presetId) {
+  if (profileId == profileId_ && picksOnTheirWay_ > 0 && --picksOnTheirWay_ > 0) return;
   selectFromService(profileId, presetId);
 }
 
@@ -478,6 +482,7 @@ QList<int> EqualizerPresetsModel::sliderValues(int index) const {
 
 void EqualizerPresetsModel::onPresetRequestRefused() {
   expectedNotices_.clear();
+  picksOnTheirWay_ = 0;
   if (valid_) sorella::service().requestEqualizerPresets();
 }
 

@@ -149,8 +149,9 @@ class EqualizerPresetsModel : public QAbstractListModel {
   void onEqualizerPresetCloned(std::u16string profileId, std::u16string presetId);
   void onEqualizerPresetRenamed(std::u16string profileId, std::u16string presetId);
   void onEqualizerPresetRemoved(std::u16string profileId, std::u16string presetId);
-  // One of this program's changes was refused: its notice never comes, so no
-  // notice is taken as an echo any more, and the stored list is read again.
+  // One of this program's changes or picks was refused: its notice never
+  // comes, so no notice is taken as an echo any more, and the stored list and
+  // the current preset are read again.
   void onPresetRequestRefused();
 
  private slots:
@@ -178,4 +179,9 @@ class EqualizerPresetsModel : public QAbstractListModel {
   int currentIndex_ = -1;
   std::unique_ptr<NameValidator> validator_;
   std::multiset<std::u16string> expectedNotices_;
+  // This program's picks whose notice has not come back yet. The service
+  // answers in order, so until then an answer naming the current preset was
+  // asked before the pick and would undo it, and a notice is the echo of an
+  // older pick with a newer one still on its way.
+  int picksOnTheirWay_ = 0;
 };

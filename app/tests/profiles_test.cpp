@@ -4,6 +4,8 @@
 #include <QAbstractItemModelTester>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <initializer_list>
 
 #include "app/tests/app_fixture.h"
@@ -415,8 +417,10 @@ TEST_F(ProfilesModels, UserPresetCopyEditSaveRevertRenameRemove) {
   const size_t selected = mark();
   ASSERT_TRUE(eq_->setCurrentItemIndex(0));  // BASS BOOST, factory, untouched
   ASSERT_TRUE(waitUntil([&] { return eq_->name() == QStringLiteral("BASS BOOST"); }));
-  // The selection's own request reaches the service before the copy's are counted.
+  // The selection's own request reaches the service, and its notice comes back
+  // (the bands are sent once more), before the copy's requests are counted.
   EXPECT_EQ(first(selected, 21, kSet).dataType, 21);
+  ASSERT_TRUE(waitUntil([&] { return since(selected, {8}).size() >= 2; }));
   settle();
 
   // Copy of an untouched factory preset: from its reference copy.
@@ -491,6 +495,61 @@ TEST_F(ProfilesModels, UserPresetCopyEditSaveRevertRenameRemove) {
   EXPECT_EQ(first(m, {21}), (SentMessage{21, kSet, strings({p, u"EQ-FLAT"})}));
   EXPECT_EQ(eq_->count(), 2);
   EXPECT_EQ(eq_->name(), QStringLiteral("FLAT"));
+}
+
+// The service answers in order: a question about the current preset asked
+// before the user picked another one is answered with the old preset, and the
+// notice of the pick follows. The old answer is no news: the pick stays shown
+// and its bands stay on the headset throughout.
+TEST_F(ProfilesModels, AnAnswerAskedBeforeTheUsersPickDoesNotUndoIt) {
+  startAndLoad();
+  std::atomic<bool> asked{false}, release{false};
+  service_.setHook([&](KW::testing::FakeService&, const KW::testing::FakeServiceMessage& msg) {
+    if (msg.dataType != 21 || msg.op != kGet || asked.exchange(true)) return false;
+    // A busy service: the answer is made only once the pick is on its way.
+    for (int i = 0; i < 4000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return false;
+  });
+  dispatcher_->requestCurrentEqualizerPreset();
+  ASSERT_TRUE(waitUntil([&] { return asked.load(); }));
+  QStringList shown;
+  QObject::connect(eq_, &EqualizerPresetsModel::currentItemIndexChanged, eq_, [&] { shown << eq_->name(); });
+  const size_t m = mark();
+  ASSERT_TRUE(eq_->setCurrentItemIndex(0));  // BASS BOOST; its requests are written at once
+  release = true;
+  // The notice of the pick comes after the old answer; it selects the row again
+  // and sends its bands once more.
+  ASSERT_TRUE(waitUntil([&] { return since(m, {8}).size() >= 2; }));
+  settle();
+  service_.setHook(nullptr);
+  EXPECT_EQ(eq_->name().toStdString(), "BASS BOOST");
+  for (const QString& name : shown) EXPECT_EQ(name.toStdString(), "BASS BOOST") << "the old answer was shown";
+  for (const auto& x : since(m, {8})) EXPECT_EQ(x.payload, bands({6, 6, 6})) << "the old preset's bands were sent";
+  EXPECT_EQ(service_.currentEqualizerPresetId(), u"EQ-BASS");
+
+  // A question asked after the pick is answered with it, and taken.
+  const size_t again = mark();
+  dispatcher_->requestCurrentEqualizerPreset();
+  ASSERT_TRUE(waitUntil([&] { return !since(again, {8}).empty(); }));
+  EXPECT_EQ(eq_->name().toStdString(), "BASS BOOST");
+
+  // A refused pick brings no notice: the service's own current preset is read
+  // again and shown.
+  std::atomic<bool> refused{false};
+  service_.setHook([&](KW::testing::FakeService& svc, const KW::testing::FakeServiceMessage& msg) {
+    if (msg.dataType != 21 || msg.op != kSet || refused.exchange(true)) return false;
+    char bytes[12];
+    KW::writeRequestError(KW::RequestError{5, 203, msg.dataType, msg.op, {0, 0}}, bytes);
+    svc.sendTo(msg.clientId, 7, kSet, std::string(bytes, sizeof bytes));
+    return true;
+  });
+  ASSERT_TRUE(eq_->setCurrentItemIndex(1));  // FLAT
+  EXPECT_EQ(eq_->name().toStdString(), "FLAT");
+  ASSERT_TRUE(waitUntil([&] { return refused.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return eq_->name() == QStringLiteral("BASS BOOST"); }))
+      << "the refused pick is still shown";
+  service_.setHook(nullptr);
+  EXPECT_EQ(service_.currentEqualizerPresetId(), u"EQ-BASS");
 }
 
 // Requests name the service client's current profile; while the presets shown

@@ -11,11 +11,6 @@
 
 #include "platform/audio/sim_audio.h"
 
-// Qt keeps a few objects of its platform plugin until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libqoffscreen.so\nleak:libQt5Qml.so\nleak:libQt5Quick.so\n";
-}
-
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::setenv("QT_QUICK_BACKEND", "software", 0);

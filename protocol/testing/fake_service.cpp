@@ -160,6 +160,12 @@ std::u16string FakeService::currentProfileId() {
   return currentProfile_;
 }
 
+std::u16string FakeService::currentEqualizerPresetId() {
+  std::lock_guard l(lock_);
+  const Profile* p = findProfileLocked(currentProfile_);
+  return p ? p->currentEqualizer : std::u16string();
+}
+
 uint32_t FakeService::sendTo(uint32_t clientId, uint8_t dataType, uint8_t op, const std::string& payload) {
   return server_.send(clientId, dataType, op, payload.data(), payload.size(), 1000);
 }
@@ -466,10 +472,17 @@ void FakeService::handleSettings(const FakeServiceMessage& m, std::vector<Out>& 
       Profile* p = readStrings(s, m.op == kGet ? 1 : 2, m.payload) ? findProfileLocked(s[0]) : nullptr;
       if (!p) return refuse(m, out, err::InvalidParameter, 302);
       if (m.op == kGet) return answer(kGet, strings({p->id, p->currentEqualizer}));
-      auto it = std::find_if(p->equalizer.begin(), p->equalizer.end(), [&](auto& e) { return text(e.id) == s[1]; });
-      if (it == p->equalizer.end()) return refuse(m, out, err::FileNotFound, 203);
+      // The id is stored unchecked, as the service's store does; the bands come
+      // from the preset, or from its reference copy for a factory preset that
+      // was never edited in this profile.
       p->currentEqualizer = s[1];
       announce(t, kSet, strings({p->id, s[1]}));
+      auto stored = [&](const std::u16string& id) {
+        return std::find_if(p->equalizer.begin(), p->equalizer.end(), [&](auto& e) { return text(e.id) == id; });
+      };
+      auto it = stored(s[1]);
+      if (it == p->equalizer.end()) it = stored(s[1] + u"~");
+      if (it == p->equalizer.end()) return;
       EqualizerData bands;
       const int16_t v[] = {it->Band_1, it->Band_2, it->Band_3, it->Band_4, it->Band_5,
                            it->Band_6, it->Band_7, it->Band_8, it->Band_9, it->Band_10};

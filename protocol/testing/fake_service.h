@@ -66,6 +66,8 @@ class FakeService : public IMsgIpcCallback {
   void withHeadset(const std::function<void(SimulatedHeadset&)>& f);
 
   std::u16string currentProfileId();
+  // The current profile's current equalizer preset.
+  std::u16string currentEqualizerPresetId();
 
   // ---- message layer ----
   void onMessageReceived(uint32_t clientId, uint8_t dataType, uint8_t op, const char* data, size_t size) override;

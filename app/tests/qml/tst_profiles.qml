@@ -58,12 +58,13 @@ ShellRoot {
 
     // The presets model shows an answer of the service by announcing its
     // current item again; each such announcement is stamped with the
-    // questions sent so far whose answers it announces: the current preset
-    // and the list.
+    // questions sent so far whose answers it announces: the current preset,
+    // the list, and the picks of a preset (their notice selects the row once
+    // more).
     property string lastAnnounced: ""
     property int announcements: 0
     function requestsSent() {
-        return serviceProbe.count(21, 1) + "," + serviceProbe.count(22, 1)
+        return serviceProbe.count(21, 1) + "," + serviceProbe.count(22, 1) + "," + serviceProbe.count(21, 2)
     }
     Connections {
         target: equalizerPresetsModel
@@ -131,8 +132,13 @@ ShellRoot {
         function showPreset(name) {
             var row = rowOf(name)
             verify(row >= 0, name + " is in the list")
-            if (equalizerPresetsModel.currentItemIndex !== row)
+            if (equalizerPresetsModel.currentItemIndex !== row) {
+                // The pick is counted once the service has it; only then can
+                // settle() wait for its notice.
+                var picks = serviceProbe.count(21, 2)
                 equalizerPresetsModel.currentItemIndex = row
+                tryVerify(function () { return serviceProbe.count(21, 2) > picks }, 5000)
+            }
             tryCompare(equalizerPresetsModel, "name", name, 5000)
             settle()
             valuesBeforeEdit = String(equalizerPresetsModel.currentValues())
