@@ -1,6 +1,9 @@
 # Shared build settings and helpers for every module.
 
 option(KW_WERROR "Treat warnings as errors" OFF)
+# The test programs and benchmarks make up most of the build; a build that only
+# runs the suite (the demo) leaves them out.
+option(KW_BUILD_TESTS "Build the test programs and the benchmarks" ON)
 set(KW_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address (with undefined) or thread")
 
 add_compile_options(-Wall -Wextra)
@@ -29,6 +32,13 @@ endif()
 if(NOT TARGET concurrency_tests)
   add_custom_target(concurrency_tests)
 endif()
+
+# A module's tests folder, left out when the tests are not built.
+macro(kw_add_tests)
+  if(KW_BUILD_TESTS)
+    add_subdirectory(tests)
+  endif()
+endmacro()
 
 # kw_add_test(NAME name SOURCES ... LIBS ... LABELS ...)
 # One GoogleTest binary, registered with CTest under the module's labels.

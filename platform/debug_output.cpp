@@ -41,7 +41,11 @@ void debugOutput(std::u16string_view line) {
       return;
     }
   }
-  writeAll(STDERR_FILENO, toUtf8(line));
+  // A debugger shows each record on its own; a console does so only when the
+  // record ends its line, and the log manager's copies come without one.
+  std::string bytes = toUtf8(line);
+  if (bytes.empty() || bytes.back() != '\n') bytes += '\n';
+  writeAll(STDERR_FILENO, bytes);
 }
 
 void setDebugOutputHook(DebugOutputHook hook) {

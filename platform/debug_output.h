@@ -9,7 +9,8 @@
 
 namespace kwplat {
 
-// Sends one line to the debugger output: standard error, unless a hook is set.
+// Sends one record to the debugger output: standard error, unless a hook is set.
+// On standard error a record that does not end its line gets a line end.
 void debugOutput(std::u16string_view line);
 
 // Tests capture the debugger output here; an empty function restores standard error.

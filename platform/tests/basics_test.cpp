@@ -102,6 +102,25 @@ TEST(DebugOutput, HookSeesEachLineOnce) {
   EXPECT_EQ(lines, (std::vector<std::u16string>{u"one\r\n", u"two"}));
 }
 
+// A console shows standard error: a record that came without its line end
+// (the log manager's copies) must still stand on a line of its own.
+TEST(DebugOutput, EachRecordOnStandardErrorEndsItsLine) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int saved = ::dup(STDERR_FILENO);
+  ASSERT_GE(saved, 0);
+  ::dup2(fds[1], STDERR_FILENO);
+  ::close(fds[1]);
+  for (const char16_t* line : {u"[ERR] one", u"two\r\n", u"three\n", u"", u"four"}) kwplat::debugOutput(line);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  EXPECT_EQ(got, "[ERR] one\ntwo\r\nthree\n\nfour\n");
+}
+
 TEST(Paths, ProgramFolderHoldsThisTest) {
   const std::string folder = kwplat::programFolder();
   ASSERT_FALSE(folder.empty());
