@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "app/constants.h"
 #include "app/startup.h"
@@ -500,9 +501,16 @@ TEST_F(BridgeRequests, DeviceConnectionQueriesPerProduct) {
       std::thread([&] { cb.onDeviceConnected(d); }).join();
       std::vector<uint8_t> expected = windowOpen ? window : tray;
       for (uint8_t type : extra) expected.push_back(type);
-      ASSERT_TRUE(waitUntil([&] { return received().size() >= from + expected.size(); })) << pid;
+      // The start's equalizer data (8) may still be on its way on a busy
+      // machine: it is a Set, not one of the connection's queries.
+      const auto queries = [&] {
+        auto types = typesAfter(from);
+        std::erase(types, uint8_t{8});
+        return types;
+      };
+      ASSERT_TRUE(waitUntil([&] { return queries().size() >= expected.size(); })) << pid;
       settle();
-      auto got = typesAfter(from);
+      auto got = queries();
       got.resize(expected.size());
       EXPECT_EQ(got, expected) << pid << (windowOpen ? " with a window" : " in the tray");
     }
@@ -564,13 +572,23 @@ TEST_F(SpatialRequests, HeadSizeRecordBytes) {
                         {true, 13.0f, 130.0f, 1}};
   for (const Case& c : cases) {
     adv->setAdvMode(c.advanced);
+    const size_t before = countReceived(29, 2);
     adv->setHeadSize(1.0f);  // away from the case's value
+    // Its own Set, if it sends one, must not be taken for the case's.
+    (void)waitUntil([&] { return countReceived(29, 2) > before; }, 2000);
     settle(50);
     const size_t from = received().size();
     adv->setHeadSize(c.cm);
     EXPECT_FLOAT_EQ(adv->headSize(), c.storedMm / 10.0f);
-    ASSERT_TRUE(waitUntil([&] { return received().size() > from; }));
-    const auto m = since(from).front();
+    // Other requests of the start may still arrive on a busy machine: the
+    // case's record is the first head-size Set after the change.
+    const auto headSizeSet = [&] {
+      for (const auto& m : since(from))
+        if (m.dataType == 29) return std::optional<SentMessage>(m);
+      return std::optional<SentMessage>();
+    };
+    ASSERT_TRUE(waitUntil([&] { return headSizeSet().has_value(); }));
+    const auto m = *headSizeSet();
     ASSERT_EQ(m.dataType, 29);
     ASSERT_EQ(m.op, 2);
     ASSERT_EQ(m.payload.size(), 12u);
