@@ -213,18 +213,27 @@ TEST_F(Processing, FrameCountChangesAndUnusableBuffers) {
     ASSERT_FALSE(engineLog_.initThreads.empty());
     for (const auto& t : engineLog_.initThreads) EXPECT_NE(t, std::this_thread::get_id()) << "prepared on the audio thread";
   }
+  // Its first block fades in from the downmix that played meanwhile; the
+  // next is the engine's own output.
+  std::copy(in441.begin(), in441.end(), in.begin());
+  process(apo, in.data(), out.data(), 441, BUFFER_VALID, &prop);
   EXPECT_EQ(out[0], 2.0f * in441[0]) << "the engine's own output";
+  engineLog_.take();
   EXPECT_EQ(Brandle::buffersPerSecond(), 108);
   EXPECT_EQ(apo->framesPerBuffer(), 441u);
 
+  // A buffer longer than the lock cannot be processed, and the output holds
+  // only the lock's frames: those are silenced and the buffer marked silent,
+  // never left with stale samples marked valid.
   struct Row {
     const char* what;
-    uint32_t frames, flags;
+    uint32_t frames, flags, outFlags;
+    float outSample;
   } rows[] = {
-      {"silent flags", 441, BUFFER_SILENT},
-      {"invalid flags", 441, BUFFER_INVALID},
-      {"no frames", 0, BUFFER_VALID},
-      {"more than locked for", 481, BUFFER_VALID},
+      {"silent flags", 441, BUFFER_SILENT, BUFFER_SILENT, 7.0f},
+      {"invalid flags", 441, BUFFER_INVALID, BUFFER_INVALID, 7.0f},
+      {"no frames", 0, BUFFER_VALID, BUFFER_VALID, 7.0f},
+      {"more than locked for", 481, BUFFER_VALID, BUFFER_SILENT, 0.0f},
   };
   for (const Row& r : rows) {
     std::fill(out.begin(), out.end(), 7.0f);
@@ -233,12 +242,75 @@ TEST_F(Processing, FrameCountChangesAndUnusableBuffers) {
     process(apo, in.data(), out.data(), r.frames, r.flags, &prop);
     EXPECT_TRUE(engineLog_.take().empty()) << r.what;
     EXPECT_EQ(prop.u32ValidFrameCount, r.frames) << r.what;
-    EXPECT_EQ(prop.u32BufferFlags, r.flags) << r.what;
-    EXPECT_EQ(out[0], 7.0f) << r.what;
+    EXPECT_EQ(prop.u32BufferFlags, r.outFlags) << r.what;
+    EXPECT_EQ(out[0], r.outSample) << r.what;
+    if (r.outFlags == BUFFER_SILENT && r.flags == BUFFER_VALID) {
+      EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 480 * 2, [](float v) { return v == 0.0f; })) << r.what;
+    }
     EXPECT_EQ(in[0], 0.25f) << r.what << ": not even scaled";
   }
   EXPECT_EQ(apo->framesPerBuffer(), 441u) << "never re-initialised to 0 or past the lock";
   release(apo);
+}
+
+// Without an engine to play through (after a caught fault, or while an engine
+// for a new block length is prepared) every channel still reaches the ears:
+// the plain downmix of the bypass, not the front pair alone.
+TEST_F(Processing, FallbacksPlayTheDownmixOfEveryChannel) {
+  enum class Cause { Fault, NewLength };
+  for (const Cause cause : {Cause::Fault, Cause::NewLength}) {
+    for (const uint32_t channels : {2u, 6u, 8u}) {
+      SCOPED_TRACE(std::string(cause == Cause::Fault ? "fault, " : "new length, ") + std::to_string(channels));
+      Brandle* apo = newApo();
+      ASSERT_EQ(initialize(apo), S_OK);
+      ASSERT_EQ(lock(apo, channels), S_OK);
+      const float gain = apo->inputGain();
+      std::vector<float> in(480 * channels), out(480 * 2, 7.0f);
+      // Distinct per channel and frame, small enough for the limiter.
+      auto fill = [&](uint32_t frames) {
+        for (uint32_t i = 0; i < frames; ++i)
+          for (uint32_t c = 0; c < channels; ++c) in[i * channels + c] = 0.01f * float(c + 1) * (i % 2 ? -1.0f : 1.0f);
+      };
+      fill(480);
+      process(apo, in.data(), out.data(), 480);  // takes the fade-in
+      uint32_t frames = 480;
+      if (cause == Cause::Fault) {
+        Brandle::setFaultHook([](const char* m) {
+          if (std::string(m) == "APOProcess") throw std::runtime_error("injected");
+        });
+        fill(480);
+        process(apo, in.data(), out.data(), 480);
+        Brandle::setFaultHook(nullptr);
+        ASSERT_TRUE(apo->faulted());
+      } else {
+        frames = 441;
+      }
+      engineLog_.take();
+      fill(frames);
+      const std::vector<float> x = in;
+      std::fill(out.begin(), out.end(), 7.0f);
+      APO_CONNECTION_PROPERTY prop{};
+      process(apo, in.data(), out.data(), frames, BUFFER_VALID, &prop);
+      EXPECT_EQ(prop.u32BufferFlags, BUFFER_VALID);
+      EXPECT_TRUE(engineLog_.take().empty()) << "the engine played";
+      for (uint32_t i = 0; i < frames; ++i) {
+        const float* f = &x[i * channels];
+        auto g = [&](uint32_t c) { return f[c] * gain; };
+        float l = g(0), r = g(1);
+        if (channels >= 6) {
+          l = g(0) + g(2) + g(3) + g(4);
+          r = g(1) + g(2) + g(3) + g(5);
+        }
+        if (channels == 8) {
+          l = l + g(6);
+          r = r + g(7);
+        }
+        ASSERT_EQ(out[2 * i], l) << "frame " << i;
+        ASSERT_EQ(out[2 * i + 1], r) << "frame " << i;
+      }
+      release(apo);
+    }
+  }
 }
 
 TEST_F(Processing, RoutingByServiceValues) {

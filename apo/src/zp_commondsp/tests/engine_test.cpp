@@ -77,7 +77,9 @@ TEST_F(EngineTest, BypassIsTheExactDownmix) {
     ZP3DMagic engine;
     ASSERT_TRUE(engine.init(48000, kFrames, 2, c.layout));
     engine.setBypass(true);
-    const auto in = noise(size_t{c.channels} * kFrames * 3, c.channels);
+    // Five channels per ear that cannot reach the limiter's ceiling together.
+    auto in = noise(size_t{c.channels} * kFrames * 3, c.channels);
+    for (float& x : in) x *= 0.38f;
     const auto out = render(engine, in, c.channels, 2, kFrames);
     for (size_t k = 0; k < out.size() / 2; ++k) {
       const float* x = &in[k * c.channels];
@@ -102,7 +104,8 @@ TEST_F(EngineTest, WithoutHrirDataTheEngineFallsBackToTheDownmix) {
   ZP3DMagic engine;
   ASSERT_TRUE(engine.init(48000, kFrames, 2, kLayout51));
   EXPECT_FALSE(engine.rendering3d());
-  const auto in = noise(6 * kFrames * 2, 7);
+  auto in = noise(6 * kFrames * 2, 7);
+  for (float& x : in) x *= 0.48f;  // below the limiter's ceiling
   const auto out = render(engine, in, 6, 2, kFrames);
   for (size_t k = 0; k < out.size() / 2; ++k) {
     const float* x = &in[k * 6];
@@ -111,6 +114,7 @@ TEST_F(EngineTest, WithoutHrirDataTheEngineFallsBackToTheDownmix) {
   }
 }
 
+// Then both ears take the 3D path's fixed trim.
 TEST_F(EngineTest, LfeReachesBothEarsAtHalfLevelAndExtraOutputsAreSilent) {
   writeData(impulseSet());
   ZP3DMagic engine;
@@ -125,8 +129,8 @@ TEST_F(EngineTest, LfeReachesBothEarsAtHalfLevelAndExtraOutputsAreSilent) {
   }
   const auto out = render(engine, in, 6, 4, kFrames);
   for (size_t k = 0; k < lfe.size(); ++k) {
-    ASSERT_EQ(out[4 * k], 0.5f * lfe[k]);
-    ASSERT_EQ(out[4 * k + 1], 0.5f * lfe[k]);
+    ASSERT_EQ(out[4 * k], 0.5f * lfe[k] * ZP3DMagic::k3dTrim);
+    ASSERT_EQ(out[4 * k + 1], 0.5f * lfe[k] * ZP3DMagic::k3dTrim);
     ASSERT_EQ(out[4 * k + 2], 0.0f);
     ASSERT_EQ(out[4 * k + 3], 0.0f);
   }
@@ -315,15 +319,15 @@ TEST_F(EngineTest, ANewEqualiserFileReachesTheRunningEngine) {
   for (size_t k = 0; k < kFrames; ++k) in[6 * k + 3] = 1.0f;  // LFE only
   std::vector<float> out(2 * kFrames);
   engine.process(in.data(), out.data());
-  EXPECT_EQ(out[100], 0.5f);
+  EXPECT_EQ(out[100], 0.5f * ZP3DMagic::k3dTrim);
 
   const std::string halfGain =
       "<Filter type=\"Delay\"><DelaySecs>0</DelaySecs><dBGain>-6.0206</dBGain></Filter>";
   writeEq("EqConfig-Arvo.xml", eqFile(halfGain, 300.0f));
   ASSERT_TRUE(engine.setHeadphoneType(kModelArvo));
   engine.process(in.data(), out.data());
-  EXPECT_NEAR(out[100], 0.25f, 1e-4);
-  EXPECT_NEAR(out[101], 0.25f, 1e-4);
+  EXPECT_NEAR(out[100], 0.25f * ZP3DMagic::k3dTrim, 1e-4);
+  EXPECT_NEAR(out[101], 0.25f * ZP3DMagic::k3dTrim, 1e-4);
   for (const auto& [source, position] : engine.sources()) {
     if (source != nullptr) {
       EXPECT_FLOAT_EQ(source->virtualizer->crossover->crossover, 300.0f);
