@@ -96,3 +96,78 @@ TEST_F(RealDataTest, GainStagingOfBothPathsAtThreeLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Share of a signal's energy above `hz` in a Blackman-Harris window of
+// `length` samples centred on `centre` (sidelobes near -92 dB, so a pure tone
+// leaves nothing up there).
+double energyAbove(const std::vector<float>& v, size_t centre, size_t length, double hz) {
+  std::vector<double> x(length);
+  for (size_t i = 0; i < length; ++i) {
+    const double a = 2 * M_PI * double(i) / double(length - 1);
+    const double w = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+    x[i] = w * v[centre - length / 2 + i];
+  }
+  std::vector<fftw_complex> X(length / 2 + 1);
+  fftw_plan p = fftw_plan_dft_r2c_1d(int(length), x.data(), X.data(), FFTW_ESTIMATE);
+  fftw_execute(p);
+  fftw_destroy_plan(p);
+  double above = 0, all = 0;
+  for (size_t k = 0; k < X.size(); ++k) {
+    const double e = X[k][0] * X[k][0] + X[k][1] * X[k][1];
+    all += e;
+    if (double(k) * 48000.0 / double(length) >= hz) above += e;
+  }
+  return all > 0 ? above / all : 0;
+}
+
+double db(double ratio) { return 10 * std::log10(std::max(ratio, 1e-30)); }
+
+}  // namespace
+
+// Switching 3D on or off, with a 1 kHz tone on every loudspeaker: the border
+// fades over one block (nothing above 3 kHz, where a pure tone has nothing,
+// comes within 60 dB of the tone), and the first whole 3D block after a
+// bypass is what an engine that never left 3D renders (the loudspeakers were
+// fed all along).
+TEST_F(RealDataTest, RouteChangesFadeAndThe3dPathStaysInStep) {
+  constexpr size_t kSwitchBlock = 20, kBlocks = 30;
+  for (const uint32_t layout : {uint32_t(kLayoutStereo), uint32_t(kLayout71)}) {
+    const uint32_t channels = layout == kLayoutStereo ? 2 : 8;
+    std::vector<float> in(kBlocks * kFrames * channels, 0.0f);
+    for (size_t k = 0; k < kBlocks * kFrames; ++k)
+      for (uint32_t c = 0; c < channels; ++c)
+        if (c != 3 || channels == 2) in[k * channels + c] = float(0.1 * std::sin(2 * M_PI * 1000.0 * double(k) / 48000.0));
+    for (const bool toBypass : {true, false}) {
+      SCOPED_TRACE(std::to_string(channels) + (toBypass ? " channels, 3D off" : " channels, 3D on"));
+      ZP3DMagic switched, steady3d;
+      ASSERT_TRUE(switched.init(48000, kFrames, 2, layout));
+      ASSERT_TRUE(steady3d.init(48000, kFrames, 2, layout));
+      switched.setBypass(!toBypass);
+      std::vector<float> out(kBlocks * kFrames * 2), reference(kBlocks * kFrames * 2);
+      for (size_t b = 0; b < kBlocks; ++b) {
+        if (b == kSwitchBlock) switched.setBypass(toBypass);
+        switched.process(&in[b * kFrames * channels], &out[b * kFrames * 2]);
+        steady3d.process(&in[b * kFrames * channels], &reference[b * kFrames * 2]);
+      }
+      for (uint32_t ear = 0; ear < 2; ++ear) {
+        const auto v = channel(out, 2, ear);
+        const double residual = energyAbove(v, kSwitchBlock * kFrames, 4096, 3000.0);
+        std::printf("%u channels, %s, ear %u: above 3 kHz at the border %.1f dB\n", channels,
+                    toBypass ? "off" : "on", ear, db(residual));
+        EXPECT_LT(db(residual), -60.0) << "ear " << ear;
+        if (!toBypass) {
+          const auto r = channel(reference, 2, ear);
+          double error = 0, signal = 0;
+          for (size_t k = (kSwitchBlock + 1) * kFrames; k < (kSwitchBlock + 2) * kFrames; ++k) {
+            error += double(v[k] - r[k]) * double(v[k] - r[k]);
+            signal += double(r[k]) * double(r[k]);
+          }
+          std::printf("  first 3D block against a continuous render: %.1f dB\n", db(error / signal));
+          EXPECT_LT(db(error / signal), -60.0) << "ear " << ear;
+        }
+      }
+    }
+  }
+}
