@@ -25,6 +25,11 @@ std::mutex& configMutex() {
 ZPSysConfig* g_config = nullptr;
 int32_t g_references = 0;
 
+std::atomic<uint64_t>& eqLoads() {
+  static std::atomic<uint64_t> loads{0};
+  return loads;
+}
+
 std::mutex& settingsMutex() {
   static std::mutex m;
   return m;
@@ -364,9 +369,12 @@ bool ZPSysConfig::loadEqConfig(const std::string& requested) {
   // Any good load makes the configuration ready: without this a process that
   // started without "EqConfig.xml" would never tell its engines about a model file.
   ready_.store(true);
+  eqLoads().fetch_add(1);
   raise(ConfigEvent::EqConfigLoaded);
   return true;
 }
+
+uint64_t ZPSysConfig::eqLoadCount() { return eqLoads().load(); }
 
 bool ZPSysConfig::loadCalibrationFile(const std::u16string& wideName) {
   const std::string name = kwplat::toUtf8(wideName);

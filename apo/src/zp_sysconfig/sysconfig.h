@@ -104,6 +104,10 @@ class ZPSysConfig {
   float headSize() const { return headSize_.load(); }
 
   bool ready() const { return ready_.load(); }
+  // How many equaliser files the process has taken in: a unit that reports a
+  // bad record of a file reports it once for each load, not once per engine
+  // and loudspeaker that builds a chain from it.
+  static uint64_t eqLoadCount();
 
   // The process-wide reader/writer lock of the data below.
   std::shared_mutex& dataLock() { return dataLock_; }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <random>
 #include <vector>
 
 #include "apo/src/zp_commondsp/zp3d_magic.h"
 #include "engine_fixture.h"
+#include "platform/debug_output.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -333,6 +337,39 @@ TEST_F(EngineTest, ANewEqualiserFileReachesTheRunningEngine) {
       EXPECT_FLOAT_EQ(source->virtualizer->crossover->crossover, 300.0f);
     }
   }
+}
+
+// A shelf steeper than its boost allows: refused for its coefficients.
+TEST_F(EngineTest, ARefusedEqualiserRecordIsLoggedOncePerFileLoad) {
+  writeData(impulseSet());
+  const std::string bad =
+      "<Filter type=\"LowShelf\"><F0>300</F0><QFactor>1</QFactor><dBGain>0</dBGain><dBBoost>12</dBBoost>"
+      "<Slope>10</Slope></Filter>";
+  writeEq("EqConfig.xml", eqFile(bad));
+  writeEq("EqConfig-Dask.xml", eqFile(bad));
+  std::vector<std::string> lines;
+  std::mutex linesLock;
+  kwplat::setDebugOutputHook([&](std::u16string_view l) {
+    std::lock_guard g(linesLock);
+    lines.push_back(kwplat::toUtf8(l));
+  });
+  auto refusals = [&] {
+    std::lock_guard g(linesLock);
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("refused (coefficients)") != std::string::npos; });
+  };
+  {
+    // Two engines (the plug-in's and one prepared for another block length),
+    // each with a left and a right post equaliser built from the file.
+    ZP3DMagic first, second;
+    ASSERT_TRUE(first.init(48000, kFrames, 2, kLayout71));
+    ASSERT_TRUE(second.init(48000, 256, 2, kLayout71));
+    EXPECT_EQ(refusals(), 1) << "once for the file, not once per section";
+    // The file taken in again (another model's copy): reported again.
+    ASSERT_TRUE(first.setHeadphoneType(kModelDask));
+    EXPECT_EQ(refusals(), 2);
+  }
+  kwplat::setDebugOutputHook({});
 }
 
 TEST_F(EngineTest, CalibrationSurvivesANewBlockSize) {
