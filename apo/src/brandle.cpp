@@ -464,6 +464,15 @@ HRESULT Brandle::lockUnguarded(uint32_t numIn, APO_CONNECTION_DESCRIPTOR** in, u
     if (maxFrames_ > 0 && maxFrames_ <= kSampleRate) framesPerBuffer_ = maxFrames_;
     gBuffersPerSecond.store(static_cast<int32_t>(kSampleRate / framesPerBuffer_));
     engine_->init(kSampleRate, framesPerBuffer_, outputChannels_, layout_);
+    if (const auto* magic = dynamic_cast<const ZP3DMagic*>(engine_.get()); magic != nullptr && !magic->hasData()) {
+      // Without its data the engine plays the downmix whatever the user
+      // chose: say so once, plainly, where a user looks.
+      ZPSysConfig* config = ZPSysConfig::acquire();
+      const std::string line = missingDataLine(config->settingsDir());
+      ZPSysConfig::release();
+      KW::LogE() << (line.empty() ? "3D sound unavailable: the HRIR data file was refused; playing the stereo downmix"
+                                  : line.c_str());
+    }
     engine_->setHeadphoneType(headphoneType_);
     const float* q = parameters_.orientation;
     engine_->setHeadOrientation(q[0], q[1], q[2], q[3]);

@@ -17,6 +17,7 @@
 #include "apo/src/brandle_module.h"
 #include "modules/crashhandler/crash_handler.h"
 #include "platform/text.h"
+#include "platform/debug_output.h"
 #include "platform/ids.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/faults.h"
@@ -723,3 +724,64 @@ TEST_F(Apo, FailedRegistryWriteIsReportedAndUndone) {
 }
 
 }  // namespace
+
+// Registration points the engine at its data: SettingsDir, when unset, is set
+// to the data folder installed beside the library; a value already there
+// stays; without any data folder the registration says so in one line.
+TEST_F(Apo, RegistrationSetsTheDataFolderWhenUnset) {
+  namespace reg = kwplat::reg;
+  auto settingsDir = []() -> std::string {
+    reg::UniqueKey k;
+    if (reg::openKey(reg::LocalMachine, u"SOFTWARE\\KAV\\ZP3D", reg::KeyRead, k.put()) != 0) return "<no key>";
+    char16_t text[1024] = {};
+    uint32_t size = sizeof text - 2, type = 0;
+    if (reg::queryValue(k.get(), u"SettingsDir", &type, reinterpret_cast<uint8_t*>(text), &size) != 0) return "<unset>";
+    return kwplat::toUtf8(text);
+  };
+  auto install = [&](const std::string& prefix, const std::string& dataFolder) {
+    fs::create_directories(prefix + "/bin");
+    if (!dataFolder.empty()) {
+      fs::create_directories(dataFolder);
+      std::ofstream(dataFolder + "/ZP3DSystem.bin") << "x";
+    }
+    return kwplat::toUtf16(prefix + "/bin/libBrandle.so");
+  };
+  struct Row {
+    const char* what;
+    std::string dataFolder;  // relative to the prefix; empty: none
+    std::string preset;      // SettingsDir before; empty: unset
+    std::string expected;    // relative to the prefix unless absolute
+    bool line;
+  } rows[] = {
+      {"data beside the bin folder", "data", "", "data", false},
+      {"data in the library's folder", "bin/data", "", "bin/data", false},
+      {"an administrator's folder stays", "data", "/opt/elsewhere", "/opt/elsewhere", true},
+      {"no data folder", "", "", "<unset>", true},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string prefix = root_ + "/install" + std::to_string(n++);
+    const std::u16string library = install(prefix, r.dataFolder.empty() ? "" : prefix + "/" + r.dataFolder);
+    {
+      reg::UniqueKey k;
+      ASSERT_EQ(reg::createKey(reg::LocalMachine, u"SOFTWARE\\KAV\\ZP3D", reg::KeyAllAccess, k.put()), 0u);
+      (void)reg::deleteValue(k.get(), u"SettingsDir");
+      if (!r.preset.empty()) {
+        const auto bytes = reg::stringBytes(kwplat::toUtf16(r.preset));
+        ASSERT_EQ(reg::setValue(k.get(), u"SettingsDir", reg::RegSz, bytes.data(), uint32_t(bytes.size())), 0u);
+      }
+    }
+    std::vector<std::string> lines;
+    kwplat::setDebugOutputHook([&](std::u16string_view l) { lines.push_back(kwplat::toUtf8(l)); });
+    EXPECT_EQ(brandle::registerServer(library), S_OK);
+    kwplat::setDebugOutputHook({});
+    const std::string expected = r.expected[0] == '/' || r.expected[0] == '<' ? r.expected : prefix + "/" + r.expected;
+    EXPECT_EQ(settingsDir(), expected);
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("3D sound unavailable") != std::string::npos && l.find("ZP3DSystem.bin") != std::string::npos;
+    });
+    EXPECT_EQ(said, r.line ? 1 : 0);
+    EXPECT_EQ(brandle::unregisterServer(), S_OK);
+  }
+}

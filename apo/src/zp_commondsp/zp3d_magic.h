@@ -146,6 +146,7 @@ class ZP3DMagic : public IVelmora3D {
   uint32_t layout() const { return layout_; }
   uint32_t inputChannels() const { return inputChannels_; }
   bool rendering3d() const { return haveData_.load() && !bypass_.load(); }
+  bool hasData() const { return haveData_.load(); }
   const std::vector<std::pair<ZP3DVirtSource*, SourcePosition*>>& sources() const { return sources_; }
   bool calibrationOn() const { return calibrationOn_.load(); }
   ZPDriverEq* postEqualiser(int ear) const { return ear == 0 ? leftPostEq_ : rightPostEq_; }

@@ -40,6 +40,11 @@ using RegistryReader = std::function<bool(const std::string& key, const std::str
 std::string readRegistryString(const RegistryReader& reader, const std::string& key,
                                const std::string& valueName);
 
+// The one line that says why 3D sound plays as the plain stereo downmix: no
+// HRIR data file in `folder` (the registry's SettingsDir; empty when unset).
+// Empty when the folder holds the file.
+std::string missingDataLine(const std::string& folder);
+
 // Model numbers of the equaliser files: 0 Yarrin .. 5 Evrin; any other number
 // selects the model-independent file.
 std::string eqConfigFileName(int32_t model);
