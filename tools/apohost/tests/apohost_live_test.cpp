@@ -240,6 +240,19 @@ class LivePath : public kwtest::PrivatePulseDaemon {
     return best;
   }
 
+  // Waits until the host or its plug-in has written `line` to standard
+  // error or the debugger output (the host's standard error, in the daemon's log) `times` times.
+  bool pluginSaid(const std::string& line, size_t times = 1) const {
+    return waitUntil([&] { return said(line) >= times; });
+  }
+  size_t said(const std::string& line) const {
+    std::ifstream log(dir_ + "/daemon.log");
+    const std::string text(std::istreambuf_iterator<char>(log), {});
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  }
+
   pid_t host_ = -1;
   const std::string virtualSink_ = apohost::virtualSinkName("kw_hs");
 };
@@ -289,6 +302,45 @@ TEST_F(LivePath, ThreeDIsHeardOnTheHeadsetAsTheOfflineRendererRendersIt) {
   EXPECT_LE(wrong.matched * 10, wrong.blocks) << wrong.matched << " blocks matched the unturned head too";
 }
 
+// The headset unplugged while the host runs: its sink goes away and comes
+// back. The host keeps its virtual sink, waits, and plays on the headset's
+// sink again as soon as it is back.
+TEST_F(LivePath, HostWaitsForTheHeadsetsSinkAndPlaysOnItAgain) {
+  writeInput();
+  const Wav want = render({"--bypass"}, "want.wav");
+  ASSERT_GT(want.frames(), 0u);
+  startHost({});
+  auto headsetModule = [&]() -> std::string {
+    const std::string list = runHere({"pactl", "list", "short", "modules"});
+    for (size_t at = 0, end; at < list.size(); at = end + 1) {
+      end = list.find('\n', at);
+      if (end == std::string::npos) end = list.size();
+      const std::string line = list.substr(at, end - at);
+      if (line.find("sink_name=kw_hs ") != std::string::npos) return line.substr(0, line.find('\t'));
+    }
+    return "";
+  };
+  const std::string module = headsetModule();
+  ASSERT_FALSE(module.empty()) << runHere({"pactl", "list", "short", "modules"});
+  runHere({"pactl", "unload-module", module});
+  ASSERT_TRUE(waitUntil([&] { return !sinkExists("kw_hs"); })) << "the headset's sink stayed";
+  ASSERT_TRUE(pluginSaid("the sink kw_hs went away")) << "the host did not notice";
+  // A moment without the headset: the host goes on, with its virtual sink.
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(::waitpid(host_, nullptr, WNOHANG), 0) << "the host ended";
+  EXPECT_TRUE(sinkExists(virtualSink_));
+
+  runHere({"pactl", "load-module", "module-null-sink", "sink_name=kw_hs", "rate=48000", "format=float32le",
+           "channels=2", "sink_properties='device.description=\"KAV Velmora Belk Headset\"'"});
+  ASSERT_TRUE(waitUntil([&] { return sinkExists("kw_hs"); })) << "the headset's sink did not come back";
+  ASSERT_TRUE(pluginSaid("playing on kw_hs again")) << "the host did not resume";
+  const Match m = heardAsRendered(want, 1e-6f);
+  stopHost();
+  ASSERT_GT(m.blocks, 90u);
+  EXPECT_GE(m.matched * 100, m.blocks * kMinMatchedPercent)
+      << m.matched << " of " << m.blocks << " blocks reached the headset as rendered after it came back";
+}
+
 // The same path with the real service on the device simulator in place of
 // the host's stand-in: the plug-in in the live host is one more client of it.
 class LivePathAgainstService : public LivePath {
@@ -303,18 +355,6 @@ class LivePathAgainstService : public LivePath {
     host_ = -1;
     service_.stop();
     LivePath::TearDown();
-  }
-  // Waits until the host's plug-in has written `line` to its debugger
-  // output (the host's standard error, in the daemon's log) `times` times.
-  bool pluginSaid(const std::string& line, size_t times = 1) const {
-    return waitUntil([&] { return said(line) >= times; });
-  }
-  size_t said(const std::string& line) const {
-    std::ifstream log(dir_ + "/daemon.log");
-    const std::string text(std::istreambuf_iterator<char>(log), {});
-    size_t n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
   }
 
   static float peakOf(const Wav& w) {
