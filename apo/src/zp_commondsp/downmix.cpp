@@ -1,5 +1,7 @@
 #include "downmix.h"
 
+#include <algorithm>
+
 namespace zpdownmix {
 
 namespace {
@@ -59,10 +61,24 @@ void interleaved(const float* in, uint32_t n, float* out, uint32_t outChannels, 
 
 void planar(const float* const* channels, uint32_t n, float* left, float* right, uint32_t frames) {
   const Masks m = masksFor(n > kMaxChannels ? 0 : n);
-  float x[kMaxChannels];
-  for (uint32_t k = 0; k < frames; ++k) {
-    for (uint32_t c = 0; c < n && c < kMaxChannels; ++c) x[c] = channels[c][k];
-    frame(x, n > kMaxChannels ? 0 : n, m, left[k], right[k]);
+  // Channel by channel over the block, which the compiler vectorises; the
+  // same sums in the same order as the interleaved form. Channels 0 and 1
+  // are read before left and right, which may be them, are written.
+  for (float* ear : {left, right}) {
+    const uint32_t mask = ear == left ? m.left : m.right;
+    int first = -1;
+    for (uint32_t c = 0; c < n && first < 0; ++c)
+      if (mask >> c & 1u) first = static_cast<int>(c);
+    if (first < 0) {
+      std::fill(ear, ear + frames, 0.0f);
+      continue;
+    }
+    if (ear != channels[first]) std::copy(channels[first], channels[first] + frames, ear);
+    for (uint32_t c = static_cast<uint32_t>(first) + 1; c < n; ++c) {
+      if (!(mask >> c & 1u)) continue;
+      const float* x = channels[c];
+      for (uint32_t k = 0; k < frames; ++k) ear[k] += x[k];
+    }
   }
 }
 
