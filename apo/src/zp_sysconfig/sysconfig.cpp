@@ -377,10 +377,12 @@ bool ZPSysConfig::loadEqConfig(const std::string& requested) {
 uint64_t ZPSysConfig::eqLoadCount() { return eqLoads().load(); }
 
 std::string missingDataLine(const std::string& folder) {
-  if (folder.empty())
-    return std::string("3D sound unavailable: the registry value SettingsDir (HKEY_LOCAL_MACHINE\\") +
-           kZp3dRegistryKey + ") names no data folder, so " + kSystemDataFileName +
-           " cannot be found; playing the stereo downmix";
+  if (folder.empty()) {
+    std::string key = kZp3dRegistryKey;
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    return "3D sound unavailable: the registry value SettingsDir (HKEY_LOCAL_MACHINE\\" + key +
+           ") names no data folder, so " + kSystemDataFileName + " cannot be found; playing the stereo downmix";
+  }
   if (fileExists(joinPath(folder, kSystemDataFileName))) return {};
   return std::string("3D sound unavailable: no ") + kSystemDataFileName + " in the data folder " + folder +
          " (registry value SettingsDir); playing the stereo downmix";
