@@ -293,7 +293,10 @@ TEST_F(Processing, FallbacksPlayTheDownmixOfEveryChannel) {
       APO_CONNECTION_PROPERTY prop{};
       process(apo, in.data(), out.data(), frames, BUFFER_VALID, &prop);
       EXPECT_EQ(prop.u32BufferFlags, BUFFER_VALID);
-      EXPECT_TRUE(engineLog_.take().empty()) << "the engine played";
+      // (An engine being prepared meanwhile logs its init on its own thread.)
+      const auto calls = engineLog_.take();
+      EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("process", 0) == 0; }))
+          << "the engine played";
       for (uint32_t i = 0; i < frames; ++i) {
         const float* f = &x[i * channels];
         auto g = [&](uint32_t c) { return f[c] * gain; };
