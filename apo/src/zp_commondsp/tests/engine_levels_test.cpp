@@ -77,7 +77,7 @@ TEST_F(RealDataTest, GainStagingOfBothPathsAtThreeLevels) {
       loudness[bypass] = integratedLoudness(out);
       const PeakLimiter& limiter = bypass ? engine.bypassLimiter() : engine.limiter();
       const double limited = double(limiter.limitedSamples()) / double(limiter.samples());
-      std::printf("%s %s: %.2f LUFS, peak %.3f, limiter below unity on %.2f %% of samples\n", level.what,
+      std::printf("%s %s: %.2f LUFS, peak %.3f, limiter cutting (more than 0.01 dB) on %.2f %% of samples\n", level.what,
                   bypass ? "bypass" : "3D", loudness[bypass], peakOf(out), 100 * limited);
       if (!bypass) {
         EXPECT_LT(limited, 0.05) << "the limiter is no safety net but a second gain stage";
