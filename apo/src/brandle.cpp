@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "apo/src/brandle_diagnostics.h"
+#include "apo/src/zp_commondsp/downmix.h"
 #include "common/log.h"
 #include "platform/text.h"
 #include "protocol/data_dispatcher.h"
@@ -440,9 +441,9 @@ HRESULT Brandle::lockUnguarded(uint32_t numIn, APO_CONNECTION_DESCRIPTOR** in, u
       (void)BaseAudioProcessingObject::UnlockForProcess();
       return fail("LockForProcess(): invalid channel configuration", E_FAIL);
   }
-  // Mono is spread to stereo in place in the output buffer: it must hold two
-  // channels.
-  if (inputChannels_ == 1 && outputChannels_ < 2) {
+  // Every path writes a left and a right ear, and mono is spread to stereo in
+  // place in the output buffer: it must hold two channels.
+  if (outputChannels_ < 2) {
     (void)BaseAudioProcessingObject::UnlockForProcess();
     return fail("LockForProcess(): invalid channel configuration", E_FAIL);
   }
@@ -450,12 +451,28 @@ HRESULT Brandle::lockUnguarded(uint32_t numIn, APO_CONNECTION_DESCRIPTOR** in, u
   KW::LogW() << "OutputConnections: " << numOut;
   logFormat("inputFormat: ", inputFormat_);
   logFormat("outputFormat: ", outputFormat_);
+  {
+    const size_t frames = maxFrames_ <= kSampleRate ? maxFrames_ : 0;
+    sourceCopy_.assign(frames * std::max<uint32_t>(inputChannels_, 2), 0.0f);
+    previousRoute_.assign(frames * outputChannels_, 0.0f);
+    fallbackLimiter_.prepare(kSampleRate);
+    lastRoute_ = Route::None;
+  }
   if (engine_ && !faulted_.load()) {
     // Prepared up front for the connection's own period, the length the host
     // delivers; another length is prepared by preparer_, off the audio thread.
     if (maxFrames_ > 0 && maxFrames_ <= kSampleRate) framesPerBuffer_ = maxFrames_;
     gBuffersPerSecond.store(static_cast<int32_t>(kSampleRate / framesPerBuffer_));
     engine_->init(kSampleRate, framesPerBuffer_, outputChannels_, layout_);
+    if (const auto* magic = dynamic_cast<const ZP3DMagic*>(engine_.get()); magic != nullptr && !magic->hasData()) {
+      // Without its data the engine plays the downmix whatever the user
+      // chose: say so once, plainly, where a user looks.
+      ZPSysConfig* config = ZPSysConfig::acquire();
+      const std::string line = missingDataLine(config->settingsDir());
+      ZPSysConfig::release();
+      KW::LogE() << (line.empty() ? "3D sound unavailable: the HRIR data file was refused; playing the stereo downmix"
+                                  : line.c_str());
+    }
     engine_->setHeadphoneType(headphoneType_);
     const float* q = parameters_.orientation;
     engine_->setHeadOrientation(q[0], q[1], q[2], q[3]);
@@ -541,26 +558,63 @@ void Brandle::APOProcess(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uint32_t 
   }
 }
 
-void Brandle::passThrough(APO_CONNECTION_PROPERTY* in, APO_CONNECTION_PROPERTY* out) const {
+void Brandle::silenceOverlong(APO_CONNECTION_PROPERTY* out) {
+  if (out->pBuffer != 0 && maxFrames_ <= kSampleRate)
+    std::fill_n(reinterpret_cast<float*>(out->pBuffer), size_t{maxFrames_} * outputChannels_, 0.0f);
+  out->u32BufferFlags = BUFFER_SILENT;
+}
+
+void Brandle::passThrough(APO_CONNECTION_PROPERTY* in, APO_CONNECTION_PROPERTY* out) {
   out->u32ValidFrameCount = in->u32ValidFrameCount;
   const uint32_t frames = in->u32ValidFrameCount;
-  if (frames == 0 || frames > maxFrames_ || in->pBuffer == 0 || out->pBuffer == 0) {
+  if (frames > maxFrames_) return silenceOverlong(out);
+  if (frames == 0 || in->pBuffer == 0 || out->pBuffer == 0 || outputChannels_ < 2) {
     out->u32BufferFlags = BUFFER_SILENT;
     return;
   }
-  auto* x = reinterpret_cast<const float*>(in->pBuffer);
-  auto* y = reinterpret_cast<float*>(out->pBuffer);
-  // The first two channels (mono doubled), without the engine.
-  for (uint32_t i = 0; i < frames; ++i) {
-    const float l = x[size_t{i} * inputChannels_];
-    const float r = inputChannels_ > 1 ? x[size_t{i} * inputChannels_ + 1] : l;
-    y[size_t{i} * outputChannels_] = l;
-    if (outputChannels_ > 1) y[size_t{i} * outputChannels_ + 1] = r;
+  if (in->u32BufferFlags == BUFFER_VALID) {
+    // Scaled and spread as the engine would get it, then every channel into
+    // the two ears: a 5.1 or 7.1 stream keeps its centre, LFE and surrounds.
+    auto* x = reinterpret_cast<float*>(in->pBuffer);
+    const float gain = inputChannels_ == 1 ? inputGain_ * 0.707f : inputGain_;
+    for (size_t i = 0; i < size_t{frames} * inputChannels_; ++i) x[i] *= gain;
+    playDownmix(x, inputChannels_, reinterpret_cast<float*>(out->pBuffer), frames);
   }
   out->u32BufferFlags = in->u32BufferFlags;
 }
 
-void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uint32_t numOut,
+void Brandle::playDownmix(const float* source, uint32_t width, float* target, uint32_t frames) {
+  zpdownmix::interleaved(source, width, target, outputChannels_, frames);
+  fallbackLimiter_.process(target, target + 1, frames, outputChannels_);
+}
+
+void Brandle::renderRoute(Route route, const float* source, uint32_t width, float* target, uint32_t frames,
+                          const APO_CONNECTION_PROPERTY& in, bool threeD) {
+  switch (route) {
+    case Route::Proxy: {
+      // The vendor APO reads `source` (for mono the stereo spread) as an
+      // input connection that carries this buffer's count and flags.
+      APO_CONNECTION_PROPERTY input{reinterpret_cast<uintptr_t>(source), frames, in.u32BufferFlags, in.u32Signature};
+      APO_CONNECTION_PROPERTY output{reinterpret_cast<uintptr_t>(target), frames, in.u32BufferFlags, in.u32Signature};
+      APO_CONNECTION_PROPERTY* ins[1] = {&input};
+      APO_CONNECTION_PROPERTY* outs[1] = {&output};
+      proxy_.realtime()->APOProcess(1, ins, 1, outs);
+      break;
+    }
+    case Route::Engine:
+      // Bypass also for a routing value this plug-in does not know: an output
+      // left untouched would play whatever the buffer held before.
+      engine_->setBypass(!threeD);
+      engine_->process(source, target);
+      break;
+    case Route::Fallback:
+    case Route::None:
+      playDownmix(source, width, target, frames);
+      break;
+  }
+}
+
+void Brandle::processUnguarded(uint32_t /*numIn*/, APO_CONNECTION_PROPERTY** in, uint32_t /*numOut*/,
                                APO_CONNECTION_PROPERTY** out) {
   const auto start = std::chrono::steady_clock::now();
   APO_CONNECTION_PROPERTY* const pin = in[0];
@@ -573,7 +627,8 @@ void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uin
   // A new length never re-initialises the engine here: that allocates and
   // plans. Until an engine of the new length is ready, its buffers play
   // around the engine.
-  const bool fits = usable && engineFits(frames);
+  bool swapped = false;
+  const bool fits = usable && engineFits(frames, swapped);
   if (usable && pin->u32BufferFlags == BUFFER_VALID) {
     auto* x = reinterpret_cast<float*>(pin->pBuffer);
     auto* y = reinterpret_cast<float*>(pout->pBuffer);
@@ -589,6 +644,7 @@ void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uin
     }
     for (size_t i = 0; i < samples; ++i) x[i] *= inputGain_;
     const float* source = x;
+    uint32_t width = inputChannels_;
     if (inputChannels_ == 1) {
       // Backwards, so that an output buffer that is the input buffer (the APO
       // works in place) never overwrites a sample not yet read.
@@ -598,46 +654,54 @@ void Brandle::processUnguarded(uint32_t numIn, APO_CONNECTION_PROPERTY** in, uin
         y[2 * size_t{i} + 1] = v;
       }
       source = y;
+      width = 2;
     }
     applyParameters();
     const uint8_t type = parameters_.apoType;
-    if (type == 1 && parameters_.bypass3d == 0 && proxy_.ready()) {
-      // Mono: the vendor APO reads the stereo spread in the output buffer, as
-      // an input connection that carries this buffer's count and flags.
-      APO_CONNECTION_PROPERTY spread{pout->pBuffer, frames, pin->u32BufferFlags, pin->u32Signature};
-      APO_CONNECTION_PROPERTY* spreadList[1] = {&spread};
-      proxy_.realtime()->APOProcess(numIn, inputChannels_ == 1 ? spreadList : in, numOut, out);
-    } else if (!fits) {
-      // The first two channels, as the bypass would place them; forwards when
-      // the output frame is no wider than the input's, else backwards, so an
-      // in-place buffer never loses a sample before it is read.
-      const uint32_t from = inputChannels_ == 1 ? 2 : inputChannels_;
-      auto frame = [&](uint32_t i) {
-        const float l = source[size_t{i} * from], r = source[size_t{i} * from + 1];
-        float* o = y + size_t{i} * outputChannels_;
-        o[0] = l;
-        o[1] = r;
-        for (uint32_t c = 2; c < outputChannels_; ++c) o[c] = 0.0f;
-      };
-      if (outputChannels_ <= from) {
-        for (uint32_t i = 0; i < frames; ++i) frame(i);
-      } else {
-        for (uint32_t i = frames; i-- > 0;) frame(i);
-      }
+    const bool threeD = type == 2 && parameters_.bypass3d == 0;
+    // A block length no engine is prepared for yet plays the plain downmix
+    // (no engine, no allocation) until the preparer has one.
+    const Route route = type == 1 && parameters_.bypass3d == 0 && proxy_.ready() ? Route::Proxy
+                        : fits                                                   ? Route::Engine
+                                                                                 : Route::Fallback;
+    // A fresh engine has no history: it fades in from the downmix that played
+    // while it was prepared, not from an engine of another length.
+    const Route from = swapped && lastRoute_ == Route::Engine ? Route::Fallback : lastRoute_;
+    const bool fromPlays = from == Route::Fallback || (from == Route::Engine && fits) ||
+                           (from == Route::Proxy && proxy_.ready());
+    if (from == Route::None || from == route || !fromPlays || sourceCopy_.size() < size_t{frames} * width ||
+        previousRoute_.size() < size_t{frames} * outputChannels_) {
+      renderRoute(route, source, width, y, frames, *pin, threeD);
     } else {
-      // Bypass also for a routing value this plug-in does not know: an output
-      // left untouched would play whatever the buffer held before.
-      engine_->setBypass(!(type == 2 && parameters_.bypass3d == 0));
-      engine_->process(source, y);
+      // A change of route: one block from the old route into the new one
+      // under a raised-cosine pair that sums to one, so no step at either
+      // border. Both read a copy: the output may be the input buffer.
+      std::copy(source, source + size_t{frames} * width, sourceCopy_.begin());
+      renderRoute(from, sourceCopy_.data(), width, previousRoute_.data(), frames, *pin, threeD);
+      renderRoute(route, sourceCopy_.data(), width, y, frames, *pin, threeD);
+      const double step = M_PI / frames;
+      for (uint32_t i = 0; i < frames; ++i) {
+        const auto out = static_cast<float>(0.5 * (1.0 + std::cos(step * (i + 0.5))));
+        for (uint32_t c = 0; c < outputChannels_; ++c) {
+          const size_t k = size_t{i} * outputChannels_ + c;
+          y[k] = previousRoute_[k] * out + y[k] * (1.0f - out);
+        }
+      }
     }
+    lastRoute_ = route;
   }
-  pout->u32ValidFrameCount = pin->u32ValidFrameCount;
-  pout->u32BufferFlags = pin->u32BufferFlags;
+  if (frames > maxFrames_) {
+    pout->u32ValidFrameCount = pin->u32ValidFrameCount;
+    silenceOverlong(pout);
+  } else {
+    pout->u32ValidFrameCount = pin->u32ValidFrameCount;
+    pout->u32BufferFlags = pin->u32BufferFlags;
+  }
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   brandle::timing::record(this, elapsed, gBuffersPerSecond.load(std::memory_order_relaxed));
 }
 
-bool Brandle::engineFits(uint32_t frames) {
+bool Brandle::engineFits(uint32_t frames, bool& swapped) {
   (void)preparer_.retire(replaced_);
   if (frames == framesPerBuffer_) return true;
   // The engine taken out of use last time is still here: no room for another.
@@ -652,6 +716,7 @@ bool Brandle::engineFits(uint32_t frames) {
   framesPerBuffer_ = frames;
   gBuffersPerSecond.store(static_cast<int32_t>(kSampleRate / framesPerBuffer_));
   applyAllParameters();
+  swapped = true;
   return true;
 }
 

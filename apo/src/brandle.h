@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "apo/src/apo_proxy.h"
 #include "apo/src/engine_preparer.h"
@@ -137,10 +138,22 @@ class Brandle final : public kwcom::BaseAudioProcessingObject,
   HRESULT unlockUnguarded();
   void processUnguarded(uint32_t numIn, kwcom::APO_CONNECTION_PROPERTY** in, uint32_t numOut,
                         kwcom::APO_CONNECTION_PROPERTY** out);
-  void passThrough(kwcom::APO_CONNECTION_PROPERTY* in, kwcom::APO_CONNECTION_PROPERTY* out) const;
+  // Where a block's sound comes from.
+  enum class Route : uint8_t { None, Engine, Proxy, Fallback };
+  // After a fault: the plain downmix, without the engine.
+  void passThrough(kwcom::APO_CONNECTION_PROPERTY* in, kwcom::APO_CONNECTION_PROPERTY* out);
+  // One block of `source` (interleaved, `width` channels: the input's, or
+  // two for spread mono) into `target` (interleaved output) by `route`.
+  void renderRoute(Route route, const float* source, uint32_t width, float* target, uint32_t frames,
+                   const kwcom::APO_CONNECTION_PROPERTY& in, bool threeD);
+  // The plain downmix of the engine's bypass, limited as the bypass is.
+  void playDownmix(const float* source, uint32_t width, float* target, uint32_t frames);
+  // Marks a buffer longer than the lock: nothing of it can be processed, and
+  // the output buffer holds only what the lock sized it for.
+  void silenceOverlong(kwcom::APO_CONNECTION_PROPERTY* out);
   // Whether the engine is prepared for `frames`: takes over an engine the
   // preparer has ready, else asks it for one (audio thread).
-  bool engineFits(uint32_t frames);
+  bool engineFits(uint32_t frames, bool& swapped);
   void applyParameters();
   // Every service value the engine follows, whatever changed (audio thread).
   void applyAllParameters();
@@ -181,6 +194,13 @@ class Brandle final : public kwcom::BaseAudioProcessingObject,
   // Set when a fault interrupted a method: the engine may be left half-way
   // (a lock held, a buffer half built), so audio then passes it by.
   std::atomic<bool> faulted_{false};
+  // The route of the last valid block: a change fades from the old route into
+  // the new one over one block (sourceCopy_ keeps the input for both, since
+  // the buffers may be one; previousRoute_ takes the old route's output).
+  // Sized by LockForProcess.
+  Route lastRoute_ = Route::None;
+  std::vector<float> sourceCopy_, previousRoute_;
+  PeakLimiter fallbackLimiter_;
 
   // The controlling unknown when none is given: forwards to the non-delegating one.
   class OwnUnknown final : public kwcom::IUnknown {

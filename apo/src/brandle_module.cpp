@@ -1,9 +1,15 @@
 #include "apo/src/brandle_module.h"
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 
 #include "apo/src/brandle.h"
+#include "apo/src/zp_sysconfig/sysconfig.h"
+#include "apo/src/zp_sysconfig/system_data.h"
 #include "platform/apo/apo.h"
+#include "platform/registry/registry.h"
+#include "platform/text.h"
 
 using namespace kwcom;
 
@@ -52,6 +58,47 @@ class ClassFactory final : public IClassFactory {
 
 }  // namespace
 
+static std::string dataFolderBeside(const std::u16string& modulePath) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path library(kwplat::toUtf8(modulePath));
+  // Installed as <prefix>/bin/libBrandle.so with <prefix>/data, or with the
+  // data in a folder of the library's own.
+  for (const fs::path& folder : {library.parent_path().parent_path() / "data", library.parent_path() / "data"}) {
+    if (fs::is_regular_file(folder / kSystemDataFileName, ec)) {
+      const fs::path canonical = fs::canonical(folder, ec);
+      return ec ? folder.string() : canonical.string();
+    }
+  }
+  return {};
+}
+
+static std::string settleDataFolder(const std::u16string& modulePath) {
+  namespace reg = kwplat::reg;
+  std::u16string keyPath = kwplat::toUtf16(kZp3dRegistryKey);
+  while (!keyPath.empty() && keyPath.back() == u'\\') keyPath.pop_back();
+  reg::UniqueKey key;
+  std::string folder;
+  const uint32_t access = reg::KeyQueryValue | reg::KeySetValue | reg::KeyCreateSubKey | reg::KeyWow64_64Key;
+  if (reg::createKey(reg::LocalMachine, keyPath, access, key.put()) == 0) {
+    uint32_t type = 0, size = 0;
+    if (reg::queryValue(key.get(), u"SettingsDir", &type, nullptr, &size) == 0 && size > 0) {
+      // An administrator's choice stays.
+      folder = readRegistryString(
+          [&](const std::string&, const std::string&, uint32_t& t, std::vector<uint8_t>& data) {
+            data.resize(size);
+            return reg::queryValue(key.get(), u"SettingsDir", &t, data.data(), &size) == 0;
+          },
+          kZp3dRegistryKey, "SettingsDir");
+    } else if (const std::string beside = dataFolderBeside(modulePath); !beside.empty()) {
+      const std::vector<uint8_t> bytes = reg::stringBytes(kwplat::toUtf16(beside));
+      if (reg::setValue(key.get(), u"SettingsDir", reg::RegSz, bytes.data(), uint32_t(bytes.size())) == 0)
+        folder = beside;
+    }
+  }
+  return missingDataLine(folder);
+}
+
 HRESULT getClassObject(const CLSID& clsid, const IID& riid, void** ppv) {
   Velmora::DebugLog(u"Brandle") << "->DllGetClassObject()";
   if (!(clsid == CLSID_Brandle)) return CLASS_E_CLASSNOTAVAILABLE;
@@ -82,6 +129,11 @@ HRESULT registerServer(const std::u16string& modulePath) {
     Velmora::DebugLog(u"Brandle") << "Registration Failed";
     return hresultFromWin32(rc);
   }
+  // The engine finds its data through SettingsDir: unset, it is pointed at the
+  // data installed beside the library. The class works without them (it
+  // plays the downmix), so a missing folder is told, not a failure.
+  if (const std::string line = settleDataFolder(modulePath); !line.empty())
+    Velmora::DebugLog(u"Brandle") << line.c_str();
   return S_OK;
 }
 

@@ -5,11 +5,17 @@
 // place) against ZP3DMagic::process of an engine set up the same way (what the
 // offline renderer runs), with a still head and with a head turning every
 // block; p50 and p99 of each and the frame's share. Heap allocations made on
-// the audio thread inside APOProcess are counted (a replaced operator new);
-// the real-time path takes no blocking lock by construction (its one lock is
-// only tried), so the try-lock misses are what is shown for locks. Last, the
+// the audio thread inside APOProcess are counted (a replaced operator new), and
+// so are the lock calls it makes (the pthread mutex and reader/writer lock
+// entry points, interposed here): blocking acquisitions, which must stay at
+// zero, and tries that found the lock held, while a thread of its own stands
+// in for the service's read thread and hands over head-tracking samples at
+// 1 kHz under the callbacks' lock, as the service does. Last, the
 // host changes the buffer length now and then: the worst APOProcess and its
 // allocations then, beside one engine re-initialisation on the audio thread.
+#include <dlfcn.h>
+#include <errno.h>
+#include <pthread.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -38,6 +44,40 @@ void* operator new(size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+// Every lock call of the process passes here; those on the audio thread
+// inside APOProcess are counted.
+namespace {
+std::atomic<uint64_t> gBlockingLocks{0}, gTriesMissed{0};
+template <typename Fn>
+Fn real(const char* name) {
+  return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+using MutexFn = int (*)(pthread_mutex_t*);
+using RwFn = int (*)(pthread_rwlock_t*);
+const MutexFn gMutexLock = real<MutexFn>("pthread_mutex_lock");
+const MutexFn gMutexTry = real<MutexFn>("pthread_mutex_trylock");
+const RwFn gRdLock = real<RwFn>("pthread_rwlock_rdlock");
+const RwFn gWrLock = real<RwFn>("pthread_rwlock_wrlock");
+const RwFn gRdTry = real<RwFn>("pthread_rwlock_tryrdlock");
+const RwFn gWrTry = real<RwFn>("pthread_rwlock_trywrlock");
+int counted(bool blocking, int result) {
+  if (tCounting) {
+    if (blocking) ++gBlockingLocks;
+    else if (result == EBUSY) ++gTriesMissed;
+  }
+  return result;
+}
+}  // namespace
+
+extern "C" {
+int pthread_mutex_lock(pthread_mutex_t* m) { return counted(true, gMutexLock(m)); }
+int pthread_mutex_trylock(pthread_mutex_t* m) { return counted(false, gMutexTry(m)); }
+int pthread_rwlock_rdlock(pthread_rwlock_t* l) { return counted(true, gRdLock(l)); }
+int pthread_rwlock_wrlock(pthread_rwlock_t* l) { return counted(true, gWrLock(l)); }
+int pthread_rwlock_tryrdlock(pthread_rwlock_t* l) { return counted(false, gRdTry(l)); }
+int pthread_rwlock_trywrlock(pthread_rwlock_t* l) { return counted(false, gWrTry(l)); }
+}
 
 using namespace kwcom;
 
@@ -113,19 +153,28 @@ int main() {
 
     std::vector<float> in(size_t{B} * 8), out(size_t{B} * 2);
     std::vector<double> apoTimes, engineTimes;
-    uint64_t allocations = 0, misses = 0;
+    uint64_t allocations = 0;
+    // The service's read thread: head-tracking samples at 1 kHz, each handed
+    // over under the callbacks' lock, against which APOProcess only tries.
+    std::atomic<uint32_t> block{0};
+    std::atomic<bool> stop{false};
+    std::thread service([&] {
+      while (!stop.load()) {
+        float q[4];
+        turn(moving ? block.load() : 0, q);
+        KW::HeadTrackingSample s;
+        s.w = q[0], s.x = q[1], s.y = -q[3], s.z = q[2];  // stored as (w, x, z, -y)
+        Brandle::callbacks()->onHeadTrackingDataReceived(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    gBlockingLocks.store(0);
+    gTriesMissed.store(0);
     for (uint32_t k = 0; k < kBlocks + 50; ++k) {
+      block.store(k);
       const float* src = input.data() + size_t(k % 64) * B * 8;
       float q[4];
       turn(moving ? k : 0, q);
-      KW::HeadTrackingSample s;
-      s.w = q[0], s.x = q[1], s.y = -q[3], s.z = q[2];  // stored as (w, x, z, -y)
-      Brandle::callbacks()->onHeadTrackingDataReceived(s);
-      {
-        ApoParameters probe;
-        std::lock_guard held(Brandle::callbacks()->lockForTests());
-        if (!Brandle::pullParameters(probe)) ++misses;  // held here: must not wait
-      }
       std::copy(src, src + size_t{B} * 8, in.begin());
       APO_CONNECTION_PROPERTY pin{reinterpret_cast<uintptr_t>(in.data()), B, BUFFER_VALID, 0};
       APO_CONNECTION_PROPERTY pout{reinterpret_cast<uintptr_t>(out.data()), 0, BUFFER_INVALID, 0};
@@ -150,15 +199,20 @@ int main() {
         engineTimes.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
       }
     }
+    stop.store(true);
+    service.join();
     const Figures a = figures(apoTimes), e = figures(engineTimes);
     std::printf("%s head: APOProcess p50 %.1f us p99 %.1f us | engine alone p50 %.1f us p99 %.1f us | frame adds %+.1f%% "
-                "(p50) | allocations in APOProcess: %llu | try-lock misses (lock held by the service side): %llu of %u\n",
+                "(p50) | allocations in APOProcess: %llu | blocking lock acquisitions in APOProcess: %llu | tries that "
+                "found a lock held: %llu, in %u blocks\n",
                 moving ? "turning" : "still  ", a.p50, a.p99, e.p50, e.p99, 100.0 * (a.p50 - e.p50) / e.p50,
-                static_cast<unsigned long long>(allocations), static_cast<unsigned long long>(misses), kBlocks + 50);
+                static_cast<unsigned long long>(allocations), static_cast<unsigned long long>(gBlockingLocks.load()),
+                static_cast<unsigned long long>(gTriesMissed.load()), kBlocks + 50);
     if (moving) {
       // The host changes the buffer length every 100 blocks (480, 441, 240,
       // 441, ...). What the audio thread pays for it, against what one
       // re-initialisation of the engine on that thread costs.
+      const uint64_t blockingBefore = gBlockingLocks.load();
       const uint32_t lengths[] = {441, 240, 441, 480};
       std::vector<double> changeTimes;
       uint64_t changeAllocations = 0, aroundBlocks = 0;
@@ -181,7 +235,8 @@ int main() {
         // The host's period: the preparing thread runs meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      const uint64_t before = gAllocations.load();
+      const uint64_t changeLocks = gBlockingLocks.load() - blockingBefore;
+      const uint64_t before = gAllocations.load(), locksBefore = gBlockingLocks.load();
       tCounting = true;
       auto t0 = std::chrono::steady_clock::now();
       engine.uninit();
@@ -190,12 +245,14 @@ int main() {
       tCounting = false;
       const double worst = *std::max_element(changeTimes.begin(), changeTimes.end());
       std::printf("length changes: 16 changes in 1600 blocks | APOProcess worst %.1f us | allocations in APOProcess: %llu "
+                  "| blocking lock acquisitions in APOProcess: %llu "
                   "| blocks played around the engine while it was prepared: %llu | one engine re-init on the audio "
-                  "thread (as before): %.1f us, %llu allocations\n",
+                  "thread (as before): %.1f us, %llu allocations, %llu blocking lock acquisitions\n",
                   worst, static_cast<unsigned long long>(changeAllocations),
-                  static_cast<unsigned long long>(aroundBlocks),
+                  static_cast<unsigned long long>(changeLocks), static_cast<unsigned long long>(aroundBlocks),
                   std::chrono::duration<double, std::micro>(t1 - t0).count(),
-                  static_cast<unsigned long long>(gAllocations.load() - before));
+                  static_cast<unsigned long long>(gAllocations.load() - before),
+                  static_cast<unsigned long long>(gBlockingLocks.load() - locksBefore));
     }
     (void)apo->UnlockForProcess();
     tin->Release();

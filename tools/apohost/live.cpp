@@ -128,6 +128,9 @@ constexpr size_t kMaxWaitingBlocks = 8, kLargestMaxWaitingBlocks = 32;
 // block from the start), narrowed again after ten seconds without one; the
 // queue judged over a quarter second.
 constexpr uint64_t kBlockUs = 1000000ull * kBlockFrames / kSampleRate;
+constexpr uint64_t kBlocksPerMinute = 60ull * kSampleRate / kBlockFrames;
+// While the headset's sink is gone: blocks between two looks for it.
+constexpr uint64_t kRetryBlocks = kSampleRate / kBlockFrames / 2;
 PlaybackPacer::Config pacing(double marginMs) {
   const auto margin = static_cast<uint64_t>(marginMs * 1000);
   return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs, 1000};
@@ -172,39 +175,46 @@ class Streams {
       pa_threaded_mainloop_wait(loop_);
     }
 
-    pa_sample_spec in{PA_SAMPLE_FLOAT32LE, kSampleRate, 8}, out{PA_SAMPLE_FLOAT32LE, kSampleRate, 2};
-    pa_channel_map inMap, outMap;
+    pa_sample_spec in{PA_SAMPLE_FLOAT32LE, kSampleRate, 8};
+    pa_channel_map inMap;
     // The plug-in's channel order, which is not the server's default order for
     // eight channels: with the default the server would reorder them.
     pa_channel_map_parse(&inMap, kChannelOrder);
-    pa_channel_map_init_stereo(&outMap);
     const auto none = static_cast<uint32_t>(-1);
-    const uint32_t inBlock = kBlockFrames * 8 * sizeof(float), outBlock = kBlockFrames * 2 * sizeof(float);
+    const uint32_t inBlock = kBlockFrames * 8 * sizeof(float);
     // Fragments of a quarter block: the last frames of a block reach the
     // host soon after the virtual sink rendered them.
     pa_buffer_attr recordAttr{none, 0, 0, 0, inBlock / 4};
-    // The server asks for more every quarter block. With the latency
-    // adjusted to the queue the sink itself takes (tlength - 2 minreq) / 2 of
-    // it ahead of time, in one piece, and a block's margin has to cover that
-    // as well as the jitter: a target of one block makes it a quarter block
-    // (two blocks made it three quarters, and the margin widened to cover
-    // it). Play starts once a block is queued (the margin and the first block).
-    pa_buffer_attr playAttr{none, outBlock, outBlock, outBlock / 4, none};
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
     record_ = pa_stream_new(context_, "3D input", &in, &inMap);
-    play_ = pa_stream_new(context_, "Binaural 3D", &out, &outMap);
-    if (!record_ || !play_) return error = "cannot create the host's streams", false;
-    for (pa_stream* s : {record_, play_}) pa_stream_set_state_callback(s, &Streams::streamWake, loop_);
+    if (!record_) return error = "cannot create the host's streams", false;
+    pa_stream_set_state_callback(record_, &Streams::streamWake, loop_);
     pa_stream_set_read_callback(record_, &Streams::readWake, loop_);
-    pa_stream_set_underflow_callback(
-        play_, [](pa_stream*, void* u) { static_cast<Streams*>(u)->underruns_++; }, this);
     if (pa_stream_connect_record(record_, monitor.c_str(), &recordAttr, flags) < 0 || !waitReady(record_))
       return error = "cannot record " + monitor + ": " + pa_strerror(pa_context_errno(context_)), false;
-    if (pa_stream_connect_playback(play_, headset.c_str(), &playAttr, flags, nullptr, nullptr) < 0 ||
-        !waitReady(play_))
+    if (!connectPlayback(headset))
       return error = "cannot play on " + headset + ": " + pa_strerror(pa_context_errno(context_)), false;
     return true;
+  }
+
+  // Whether the headset's sink still takes the blocks: the server ends the
+  // stream when the sink goes away (a headset unplugged).
+  bool playing() const { return play_ != nullptr && pa_stream_get_state(play_) == PA_STREAM_READY; }
+  // A new playback stream on `headset`, in place of one the server ended.
+  // Under the lock. False while that sink is not there.
+  bool reopenPlayback(const std::string& headset) {
+    if (play_) {
+      pa_stream_set_state_callback(play_, nullptr, nullptr);
+      pa_stream_set_underflow_callback(play_, nullptr, nullptr);
+      pa_stream_disconnect(play_);
+      pa_stream_unref(play_);
+      play_ = nullptr;
+    }
+    pastUnderruns_ += underruns_;
+    underruns_ = 0;
+    timingPending_ = false;
+    return connectPlayback(headset);
   }
 
   // Moves everything recorded so far into `queue`, waiting for the server
@@ -233,7 +243,7 @@ class Streams {
   std::optional<uint64_t> queuedUs() const {
     pa_usec_t usec = 0;
     int negative = 0;
-    if (pa_stream_get_latency(play_, &usec, &negative) < 0) return std::nullopt;
+    if (!playing() || pa_stream_get_latency(play_, &usec, &negative) < 0) return std::nullopt;
     if (negative) return 0;
     const pa_timing_info* report = pa_stream_get_timing_info(play_);
     if (report != nullptr && report->playing) {
@@ -242,7 +252,10 @@ class Streams {
     }
     return usec;
   }
+  // Of the current playback stream (the pacer's count).
   uint64_t underruns() const { return underruns_; }
+  // Of every playback stream of the run.
+  uint64_t allUnderruns() const { return pastUnderruns_ + underruns_; }
   bool realtime() const { return realtime_; }
   // The server's own period as the recording shows it: the shortest of its
   // last pieces (a rush after a stall comes in longer ones); 0 until enough
@@ -257,7 +270,7 @@ class Streams {
   // or so, and the older the answer, the more of the queue figure rests on
   // the assumption that the sink kept playing since.
   void refreshTiming() {
-    if (timingPending_) return;
+    if (timingPending_ || !playing()) return;
     pa_operation* op = pa_stream_update_timing_info(
         play_, [](pa_stream*, int, void* self) { static_cast<Streams*>(self)->timingPending_ = false; }, this);
     if (!op) return;
@@ -265,12 +278,12 @@ class Streams {
     pa_operation_unref(op);
   }
   bool write(const void* data, size_t bytes) {
-    return pa_stream_write(play_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+    return playing() && pa_stream_write(play_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
   }
   // Lets the headset's sink play what is queued (bounded: a server that stops
   // answering does not hold the host).
   void drain() {
-    pa_operation* op = pa_stream_drain(play_, nullptr, nullptr);
+    pa_operation* op = playing() ? pa_stream_drain(play_, nullptr, nullptr) : nullptr;
     if (!op) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && std::chrono::steady_clock::now() < until) {
@@ -306,6 +319,29 @@ class Streams {
   static void readWake(pa_stream*, size_t, void* loop) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
   }
+  bool connectPlayback(const std::string& headset) {
+    pa_sample_spec out{PA_SAMPLE_FLOAT32LE, kSampleRate, 2};
+    pa_channel_map outMap;
+    pa_channel_map_init_stereo(&outMap);
+    const auto none = static_cast<uint32_t>(-1);
+    const uint32_t outBlock = kBlockFrames * 2 * sizeof(float);
+    // The server asks for more every quarter block. With the latency
+    // adjusted to the queue the sink itself takes (tlength - 2 minreq) / 2 of
+    // it ahead of time, in one piece, and a block's margin has to cover that
+    // as well as the jitter: a target of one block makes it a quarter block
+    // (two blocks made it three quarters, and the margin widened to cover
+    // it). Play starts once a block is queued (the margin and the first block).
+    pa_buffer_attr playAttr{none, outBlock, outBlock, outBlock / 4, none};
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    play_ = pa_stream_new(context_, "Binaural 3D", &out, &outMap);
+    if (!play_) return false;
+    pa_stream_set_state_callback(play_, &Streams::streamWake, loop_);
+    pa_stream_set_underflow_callback(
+        play_, [](pa_stream*, void* u) { static_cast<Streams*>(u)->underruns_++; }, this);
+    return pa_stream_connect_playback(play_, headset.c_str(), &playAttr, flags, nullptr, nullptr) == 0 &&
+           waitReady(play_);
+  }
   bool waitReady(pa_stream* s) {
     for (pa_stream_state_t st; (st = pa_stream_get_state(s)) != PA_STREAM_READY;) {
       if (!PA_STREAM_IS_GOOD(st)) return false;
@@ -319,6 +355,7 @@ class Streams {
   pa_stream* record_ = nullptr;
   pa_stream* play_ = nullptr;
   uint64_t underruns_ = 0;  // on the mainloop's thread, read under its lock
+  uint64_t pastUnderruns_ = 0;  // of playback streams the server ended
   std::array<size_t, 16> fragments_{};  // the lengths of the last pieces recorded
   size_t fragmentCount_ = 0;
   bool locked_ = false;     // by the host's thread
@@ -405,7 +442,12 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
   if (!streams.open(sinkName + ".monitor", headset, error)) return false;
   BlockQueue queue(kBlockFrames * 8 * sizeof(float), kMaxWaitingBlocks, kLargestMaxWaitingBlocks);
   const PlaybackPacer::Config config = pacing(o.marginMs);
-  PlaybackPacer pacer(config);
+  std::optional<PlaybackPacer> pacer(std::in_place, config);
+  // The pacer's figures of playback streams the server ended.
+  uint64_t pastStalls = 0, pastDropped = 0;
+  // Blocks since the headset's sink went away (0: it plays).
+  uint64_t lostFor = 0;
+  uint64_t minuteUnderruns = 0;
   std::vector<float> block(size_t{kBlockFrames} * 8), result(size_t{kBlockFrames} * 2);
   // The widest margin at once.
   const std::vector<float> silence(config.maxMarginUs * kSampleRate / 1000000 * 2 + 2, 0.0f);
@@ -434,7 +476,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     // Blocks still waiting behind one whose predecessor came too late for the
     // sink are late themselves (unless the server hands several over at once
     // anyway).
-    if (streams.underruns() > pacer.underruns() && pacer.judging()) queue.skipToNewest();
+    if (streams.underruns() > pacer->underruns() && pacer->judging()) queue.skipToNewest();
     std::memcpy(block.data(), queue.front(), queue.blockBytes());
     queue.pop();
     // Only blocks that carry sound are measured: the latency of silence is
@@ -453,17 +495,49 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
       processing.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     streams.lock();
     const uint64_t periodUs = streams.periodUs();
-    pacer.serverPeriod(periodUs);
-    if (!pacer.judging())
+    pacer->serverPeriod(periodUs);
+    if (!pacer->judging())
       queue.setMaxWaiting(std::max<size_t>(kMaxWaitingBlocks, 3 * ((periodUs + kBlockUs - 1) / kBlockUs) + 1));
     const std::optional<uint64_t> queued = streams.queuedUs();
     const auto nowUs = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-    const PlaybackPacer::Step step = pacer.next(queued, streams.underruns(), nowUs);
+    if (n % kBlocksPerMinute == kBlocksPerMinute - 1) {
+      // How the path holds up, once a minute, for whoever watches the host.
+      const uint64_t all = streams.allUnderruns();
+      std::fprintf(stderr, "apohost: %llu underrun(s) of the headset's sink in the last minute\n",
+                   static_cast<unsigned long long>(all - minuteUnderruns));
+      minuteUnderruns = all;
+    }
+    if (!streams.playing()) {
+      // The headset's sink went away (unplugged): the virtual sink stays, its
+      // blocks are let go, and every half second the host looks for the
+      // headset's sink again (for the default sink, when it was started on
+      // it) and resumes on it with a fresh margin.
+      if (lostFor++ == 0) std::fprintf(stderr, "apohost: the sink %s went away; waiting for it\n", headset.c_str());
+      if (lostFor % kRetryBlocks == 0) {
+        std::string next = o.headsetSink, nextDescription;
+        streams.unlock();
+        const bool there = control.describeSink(next, nextDescription) && next != sinkName;
+        streams.lock();
+        if (there && streams.reopenPlayback(next)) {
+          std::fprintf(stderr, "apohost: playing on %s again\n", next.c_str());
+          headset = next;
+          lostFor = 0;
+          pastStalls += pacer->stalls();
+          pastDropped += pacer->dropped();
+          pacer.emplace(config);
+        }
+      }
+      continue;
+    }
+    const PlaybackPacer::Step step = pacer->next(queued, streams.underruns(), nowUs);
     if (queued && step.write && sound) sinkQueue.add(static_cast<double>(*queued + step.marginUs) / 1000.0);
     const size_t marginFrames = std::min<size_t>(step.marginUs * kSampleRate / 1000000, silence.size() / 2);
     if ((marginFrames > 0 && !streams.write(silence.data(), marginFrames * 2 * sizeof(float))) ||
         (step.write && !streams.write(result.data(), result.size() * sizeof(float)))) {
+      // Ended by the server between the check and the write: the next block
+      // finds it gone.
+      if (!streams.playing()) continue;
       error = "playback stopped";
       ok = false;
       break;
@@ -471,15 +545,20 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     streams.refreshTiming();
   }
   if (ok) streams.drain();
-  const uint64_t underruns = streams.underruns();
+  const uint64_t underruns = streams.allUnderruns();
   streams.unlock();
   (void)pthread_setschedparam(pthread_self(), policy, &normal);
+  const double minutes =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60.0;
   // The figures a user (and the latency benchmark) judges the path by.
   std::fprintf(stderr,
-               "apohost: %llu underrun(s) of the headset's sink (%llu after stalls longer than the widest margin), "
-               "%llu block(s) dropped after stalls to keep the latency, a margin of %.1f ms at the end (%s)\n",
-               static_cast<unsigned long long>(underruns), static_cast<unsigned long long>(pacer.stalls()),
-               static_cast<unsigned long long>(queue.dropped() + pacer.dropped()), pacer.marginUs() / 1000.0,
+               "apohost: %llu underrun(s) of the headset's sink, %.1f per minute (%llu after stalls longer than the "
+               "widest margin), %llu block(s) dropped after stalls to keep the latency, a margin of %.1f ms at the "
+               "end (%s)\n",
+               static_cast<unsigned long long>(underruns), minutes > 0 ? static_cast<double>(underruns) / minutes : 0.0,
+               static_cast<unsigned long long>(pastStalls + pacer->stalls()),
+               static_cast<unsigned long long>(queue.dropped() + pastDropped + pacer->dropped()),
+               pacer->marginUs() / 1000.0,
                realtime ? "at real-time priority" : "at normal priority: no right to real-time scheduling");
   std::fprintf(stderr,
                "apohost: per block of sound beyond its own %.1f ms, median (95th percentile): capture wait %.1f (%.1f) "

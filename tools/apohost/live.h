@@ -11,6 +11,12 @@
 // dropped rather than played late (see block_queue.h and playback_pacer.h).
 // The host's own share of the latency is the block it collects and that
 // margin.
+//
+// When the headset's sink goes away (the headset unplugged) the host keeps
+// its virtual sink, lets the blocks go and looks for the sink again every
+// half second (for the server's default sink, when it was started on that),
+// then plays on it with a fresh margin. It reports its underruns once a
+// minute and, at the end, per minute over the run.
 #pragma once
 
 #include <atomic>

@@ -12,6 +12,14 @@
 // A REQUEST is a request name, with an argument after ':' where it takes one:
 // requestBatteryLevel, setSidetoneLevel:5, setCurrentUserProfileId:ID,
 // subscribe:107 ... "list" prints the names.
+//
+// 3D sound from a shell: setApoInstalledState:2 (0 none, 1 the other
+// vendor's effects, 2 the suite's own engine) switches 3D on as the desktop
+// program does, setBypass3dSound:on|off bypasses it, setAdv3dData:MODE,GROUP,
+// HEAD_MM,BODY_CM sets the head data (MODE 1: HEAD_MM counts, else the size
+// GROUP 0 small, 1 medium, 2 large), setSpatialSoundType:N, setHeadTrackingOn:
+// on|off; requestApoInstalledState, requestBypass3dSound, requestAdv3dData and
+// subscribe:113 (head-tracking samples) read them back.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -62,10 +70,56 @@ std::map<std::string, Call> requests() {
   m["setNoiseReductionState"] = [flag](D& d, const std::string& a) { d.setNoiseReductionState(flag(a)); };
   m["setVolumeLevelerState"] = [flag](D& d, const std::string& a) { d.setVolumeLevelerState(flag(a)); };
   m["setSpeechAudioCueState"] = [flag](D& d, const std::string& a) { d.setSpeechAudioCueState(flag(a)); };
+  m["setApoInstalledState"] = [](D& d, const std::string& a) {
+    d.setApoInstalledState(static_cast<KW::ApoTypeInfo>(std::atoi(a.c_str())));
+  };
+  m["setSpatialSoundType"] = [](D& d, const std::string& a) {
+    d.setSpatialSoundType(static_cast<KW::ApoTypeInfo>(std::atoi(a.c_str())));
+  };
+  m["setBypass3dSound"] = [flag](D& d, const std::string& a) { d.setBypass3dSound(flag(a)); };
+  m["setHeadTrackingOn"] = [flag](D& d, const std::string& a) { d.setHeadTrackingOn(flag(a)); };
+  m["setAdv3dData"] = [](D& d, const std::string& a) {
+    KW::Adv3dData adv;
+    int mode = 0, group = 0;
+    float head = 0, body = 0;
+    (void)std::sscanf(a.c_str(), "%d,%d,%f,%f", &mode, &group, &head, &body);
+    adv.AdvBodyMode = static_cast<uint8_t>(mode);
+    adv.HeadSizeGroup = static_cast<int16_t>(group);
+    adv.HeadSize = head;
+    adv.BodyHeight = body;
+    d.setAdv3dData(adv);
+  };
   m["subscribe"] = [](D& d, const std::string& a) {
     d.subscribe(static_cast<KW::DataType>(std::atoi(a.c_str())), true);
   };
   return m;
+}
+
+// Why the argument of a request cannot be sent; empty when it can. The
+// requests that take a number or a switch are checked before anything is
+// sent, so that a typing error never reaches the service as some other value.
+std::string badArgument(const std::string& name, const std::string& arg) {
+  auto whole = [&](long lo, long hi) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(arg.c_str(), &end, 10);
+    return !arg.empty() && *end == 0 && errno == 0 && v >= lo && v <= hi;
+  };
+  auto onOff = [&] { return arg == "1" || arg == "0" || arg == "on" || arg == "off" || arg == "true" || arg == "false"; };
+  if (name == "setApoInstalledState" || name == "setSpatialSoundType")
+    return whole(0, 2) ? "" : "needs 0 (none), 1 (the other vendor's effects) or 2 (the suite's own engine)";
+  if (name == "setBypass3dSound" || name == "setHeadTrackingOn") return onOff() ? "" : "needs on or off";
+  if (name == "setAdv3dData") {
+    int mode = 0, group = 0, used = 0;
+    float head = 0, body = 0;
+    const bool read = std::sscanf(arg.c_str(), "%d,%d,%f,%f%n", &mode, &group, &head, &body, &used) == 4 &&
+                      static_cast<size_t>(used) == arg.size();
+    const bool sane = read && (mode == 0 || mode == 1) && group >= 0 && group <= 2 && head > 50 && head < 300 &&
+                      body > 50 && body < 300;
+    return sane ? "" : "needs MODE,GROUP,HEAD_MM,BODY_CM: MODE 0 or 1, GROUP 0, 1 or 2, a head of 50 to 300 mm, a "
+                       "body of 50 to 300 cm (0,1,152,170)";
+  }
+  return "";
 }
 
 int usage() {
@@ -136,11 +190,18 @@ int main(int argc, char** argv) {
     for (const auto& [name, call] : table) std::printf("%s\n", name.c_str());
     return 0;
   }
-  for (const auto& r : script)
-    if (!table.count(r.substr(0, r.find(':')))) {
+  for (const auto& r : script) {
+    const size_t colon = r.find(':');
+    const std::string name = r.substr(0, colon);
+    if (!table.count(name)) {
       std::fprintf(stderr, "unknown request: %s\n", r.c_str());
       return 2;
     }
+    if (const std::string why = badArgument(name, colon == std::string::npos ? "" : r.substr(colon + 1)); !why.empty()) {
+      std::fprintf(stderr, "bad argument: %s %s\n", r.c_str(), why.c_str());
+      return 2;
+    }
+  }
 
   KW::DataDispatcherOptions options;
   options.serverId = id;

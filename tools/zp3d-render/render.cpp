@@ -159,36 +159,56 @@ bool renderFile(const RenderOptions& o, RenderStats& stats, std::string& error) 
 
   const auto channels = static_cast<uint32_t>(inInfo.channels);
   stats.channels = channels;
-  std::vector<float> inBlock(size_t{B} * channels), outBlock(size_t{B} * 2);
+  // The file is read and written a run of blocks at a time: one call per
+  // block (a system call each way) took as long as a fifth of the engine's
+  // work on a 60-second file.
+  constexpr uint32_t kBlocksPerRun = 64;
+  const size_t runFrames = size_t{B} * kBlocksPerRun;
+  std::vector<float> inRun(runFrames * channels), outRun(runFrames * 2);
+  std::vector<float> inBlock(size_t{B} * channels);
   const auto totalFrames = static_cast<uint64_t>(std::max<sf_count_t>(inInfo.frames, 0));
   stats.blockMicros.reserve(totalFrames / B + 2);
   size_t next = 0;  // next orientation row
   uint64_t done = 0;
   for (;;) {
-    const sf_count_t got = sf_readf_float(in.get(), inBlock.data(), B);
-    if (got <= 0) break;
-    std::fill(inBlock.begin() + got * channels, inBlock.end(), 0.0f);
-    // The latest row that has begun by the start of this block. The engine
-    // turns the loudspeakers, so it gets the head's rotation undone.
-    const double t = static_cast<double>(done) / kSampleRate;
-    bool turn = false;
-    while (next < track.size() && track[next].time <= t) {
-      ++next;
-      turn = true;
+    const sf_count_t gotRun = sf_readf_float(in.get(), inRun.data(), static_cast<sf_count_t>(runFrames));
+    if (gotRun <= 0) break;
+    for (sf_count_t at = 0; at < gotRun; at += B) {
+      const sf_count_t got = std::min<sf_count_t>(B, gotRun - at);
+      const float* block = &inRun[size_t(at) * channels];
+      if (got < static_cast<sf_count_t>(B)) {
+        // The file's last, partial block: the rest is silence.
+        std::copy(block, block + size_t(got) * channels, inBlock.begin());
+        std::fill(inBlock.begin() + got * channels, inBlock.end(), 0.0f);
+        block = inBlock.data();
+      }
+      // The latest row that has begun by the start of this block. The engine
+      // turns the loudspeakers, so it gets the head's rotation undone.
+      const double t = static_cast<double>(done) / kSampleRate;
+      bool turn = false;
+      while (next < track.size() && track[next].time <= t) {
+        ++next;
+        turn = true;
+      }
+      if (turn) {
+        const OrientationSample& s = track[next - 1];
+        engine->setHeadOrientation(float(s.w), float(-s.x), float(-s.y), float(-s.z));
+      }
+      // A partial block still renders a whole one; only its frames are kept.
+      float* outBlock = &outRun[size_t(at) * 2];
+      float whole[2 * 16384];
+      float* target = got < static_cast<sf_count_t>(B) ? whole : outBlock;
+      const auto t0 = std::chrono::steady_clock::now();
+      engine->process(block, target);
+      const auto t1 = std::chrono::steady_clock::now();
+      stats.blockMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      if (target != outBlock) std::copy(target, target + size_t(got) * 2, outBlock);
+      done += static_cast<uint64_t>(got);
     }
-    if (turn) {
-      const OrientationSample& s = track[next - 1];
-      engine->setHeadOrientation(float(s.w), float(-s.x), float(-s.y), float(-s.z));
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    engine->process(inBlock.data(), outBlock.data());
-    const auto t1 = std::chrono::steady_clock::now();
-    stats.blockMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    if (sf_writef_float(out.get(), outBlock.data(), got) != got) {
+    if (sf_writef_float(out.get(), outRun.data(), gotRun) != gotRun) {
       error = "cannot write " + o.output + ": " + sf_strerror(out.get());
       return false;
     }
-    done += static_cast<uint64_t>(got);
   }
   if (sf_error(in.get()) != SF_ERR_NO_ERROR) {
     error = "cannot read " + o.input + ": " + sf_strerror(in.get());

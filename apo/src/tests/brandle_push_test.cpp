@@ -35,7 +35,9 @@ constexpr uint32_t kFrames = 480;
 
 // What a block of front-left noise sounds like: the plain path (the
 // downmix, or the first two channels around the engine) leaves the right
-// ear silent, the 3D path does not.
+// ear silent, the 3D path does not. A switch fades over the block that takes
+// it over, so a block is heard as what it ends in: its last tenth, where
+// what fades out is below a fortieth of its level.
 enum class Heard : uint8_t { Plain, ThreeD };
 
 std::string name(Heard h) { return h == Heard::Plain ? "plain" : "3D"; }
@@ -109,12 +111,14 @@ class AudioThread {
       std::copy(noise_.begin(), noise_.end(), input_.begin());
       started_.store(i + 1);
       process_(apo_, input_.data(), output_.data(), frames, BUFFER_VALID, nullptr);
-      double right = 0;
-      for (uint32_t f = 0; f < frames; ++f)
+      double left = 0, right = 0;
+      for (uint32_t f = frames - frames / 10; f < frames; ++f) {
+        left += double(output_[2 * size_t{f}]) * output_[2 * size_t{f}];
         right += double(output_[2 * size_t{f} + 1]) * output_[2 * size_t{f} + 1];
+      }
       {
         std::lock_guard l(lock_);
-        blocks_[i] = {right > 0.0 ? Heard::ThreeD : Heard::Plain, apo_->framesPerBuffer()};
+        blocks_[i] = {right > 0.01 * left ? Heard::ThreeD : Heard::Plain, apo_->framesPerBuffer()};
         finished_ = i + 1;
       }
       changed_.notify_all();

@@ -3,7 +3,9 @@
 // wrapped vendor APO through the stand-in library.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "apo/src/tests/brandle_support.h"
@@ -166,6 +168,78 @@ TEST_F(Vendor, FailuresMakeItNotReadyForGood) {
     EXPECT_EQ(calls_(3), r.readyAfterLock ? 1u : 0u) << r.what;
     EXPECT_EQ(apo->UnlockForProcess(), S_OK);
     EXPECT_EQ(calls_(2), r.unlockCalls) << r.what;
+    release(apo);
+  }
+}
+
+// Every change of route fades over the block that takes it: from the vendor
+// APO (half the input here) to the engine (the recording engine doubles its
+// first channel) and back, and from the downmix played while an engine for a
+// new block length is prepared to that engine. A constant input makes each
+// route a constant: the block of the change runs from the old value to the
+// new without a step, and the next block is the new route's own.
+TEST_F(Vendor, RouteChangesFadeOverOneBlock) {
+  registerStandIn(CLSID_VendorApoWindows10);
+  enum class Change { ProxyToEngine, EngineToProxy, NewLengthToEngine };
+  struct Row {
+    const char* what;
+    Change change;
+    float before, after;  // for an input of 0.4 on both channels
+  } rows[] = {
+      {"vendor APO to engine", Change::ProxyToEngine, 0.2f, 0.8f},
+      {"engine to vendor APO", Change::EngineToProxy, 0.8f, 0.2f},
+      {"downmix to the engine of a new length", Change::NewLengthToEngine, 0.4f, 0.8f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Brandle* apo = newApo();
+    ASSERT_EQ(initialize(apo), S_OK);
+    ASSERT_EQ(lock(apo, 2), S_OK);
+    ASSERT_TRUE(apo->proxy().ready());
+    std::vector<float> in(480 * 2), out(480 * 2);
+    uint32_t frames = 480;
+    auto block = [&] {
+      std::fill(in.begin(), in.end(), 0.4f);
+      process(apo, in.data(), out.data(), frames);
+      return std::vector<float>(out.begin(), out.begin() + 2 * frames);
+    };
+    Brandle::callbacks()->onApoInstalledStateReceived(KW::ApoTypeInfo{r.change == Change::ProxyToEngine ? uint8_t(1) : uint8_t(2)});
+    block();  // the fade-in of the first buffer
+    std::vector<float> last = block();
+    std::vector<float> change;
+    if (r.change == Change::NewLengthToEngine) {
+      // The engine of 480 frames cannot render 441: its last block is not
+      // faded from, the downmix starts at once.
+      frames = 441;
+      last = block();  // around the engine while one is prepared
+      EXPECT_FLOAT_EQ(last.front(), r.before);
+      EXPECT_FLOAT_EQ(last.back(), r.before);
+      bool taken = false;
+      for (int i = 0; i < 3000 && !taken; ++i) {
+        engineLog_.take();
+        change = block();
+        const auto calls = engineLog_.take();
+        taken = std::find(calls.begin(), calls.end(), "process 3d") != calls.end();
+        if (!taken) {
+          last = change;
+          std::this_thread::sleep_for(10ms);
+        }
+      }
+      ASSERT_TRUE(taken) << "no engine of 441 frames took over";
+    } else {
+      EXPECT_FLOAT_EQ(last.back(), r.before);
+      Brandle::callbacks()->onApoInstalledStateReceived(
+          KW::ApoTypeInfo{r.change == Change::ProxyToEngine ? uint8_t(2) : uint8_t(1)});
+      change = block();
+    }
+    float largestStep = std::fabs(change[0] - last.back());
+    for (size_t k = 2; k < change.size(); ++k) largestStep = std::max(largestStep, std::fabs(change[k] - change[k - 2]));
+    EXPECT_LT(largestStep, 0.01f) << "a step in the block of the change";
+    EXPECT_NEAR(change[0], r.before, 0.001f);
+    EXPECT_NEAR(change.back(), r.after, 0.001f);
+    const std::vector<float> next = block();
+    EXPECT_FLOAT_EQ(next.front(), r.after);
+    EXPECT_FLOAT_EQ(next.back(), r.after);
     release(apo);
   }
 }

@@ -17,6 +17,7 @@
 #include "apo/src/brandle_module.h"
 #include "modules/crashhandler/crash_handler.h"
 #include "platform/text.h"
+#include "platform/debug_output.h"
 #include "platform/ids.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/faults.h"
@@ -213,18 +214,27 @@ TEST_F(Processing, FrameCountChangesAndUnusableBuffers) {
     ASSERT_FALSE(engineLog_.initThreads.empty());
     for (const auto& t : engineLog_.initThreads) EXPECT_NE(t, std::this_thread::get_id()) << "prepared on the audio thread";
   }
+  // Its first block fades in from the downmix that played meanwhile; the
+  // next is the engine's own output.
+  std::copy(in441.begin(), in441.end(), in.begin());
+  process(apo, in.data(), out.data(), 441, BUFFER_VALID, &prop);
   EXPECT_EQ(out[0], 2.0f * in441[0]) << "the engine's own output";
+  engineLog_.take();
   EXPECT_EQ(Brandle::buffersPerSecond(), 108);
   EXPECT_EQ(apo->framesPerBuffer(), 441u);
 
+  // A buffer longer than the lock cannot be processed, and the output holds
+  // only the lock's frames: those are silenced and the buffer marked silent,
+  // never left with stale samples marked valid.
   struct Row {
     const char* what;
-    uint32_t frames, flags;
+    uint32_t frames, flags, outFlags;
+    float outSample;
   } rows[] = {
-      {"silent flags", 441, BUFFER_SILENT},
-      {"invalid flags", 441, BUFFER_INVALID},
-      {"no frames", 0, BUFFER_VALID},
-      {"more than locked for", 481, BUFFER_VALID},
+      {"silent flags", 441, BUFFER_SILENT, BUFFER_SILENT, 7.0f},
+      {"invalid flags", 441, BUFFER_INVALID, BUFFER_INVALID, 7.0f},
+      {"no frames", 0, BUFFER_VALID, BUFFER_VALID, 7.0f},
+      {"more than locked for", 481, BUFFER_VALID, BUFFER_SILENT, 0.0f},
   };
   for (const Row& r : rows) {
     std::fill(out.begin(), out.end(), 7.0f);
@@ -233,12 +243,78 @@ TEST_F(Processing, FrameCountChangesAndUnusableBuffers) {
     process(apo, in.data(), out.data(), r.frames, r.flags, &prop);
     EXPECT_TRUE(engineLog_.take().empty()) << r.what;
     EXPECT_EQ(prop.u32ValidFrameCount, r.frames) << r.what;
-    EXPECT_EQ(prop.u32BufferFlags, r.flags) << r.what;
-    EXPECT_EQ(out[0], 7.0f) << r.what;
+    EXPECT_EQ(prop.u32BufferFlags, r.outFlags) << r.what;
+    EXPECT_EQ(out[0], r.outSample) << r.what;
+    if (r.outFlags == BUFFER_SILENT && r.flags == BUFFER_VALID) {
+      EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 480 * 2, [](float v) { return v == 0.0f; })) << r.what;
+    }
     EXPECT_EQ(in[0], 0.25f) << r.what << ": not even scaled";
   }
   EXPECT_EQ(apo->framesPerBuffer(), 441u) << "never re-initialised to 0 or past the lock";
   release(apo);
+}
+
+// Without an engine to play through (after a caught fault, or while an engine
+// for a new block length is prepared) every channel still reaches the ears:
+// the plain downmix of the bypass, not the front pair alone.
+TEST_F(Processing, FallbacksPlayTheDownmixOfEveryChannel) {
+  enum class Cause { Fault, NewLength };
+  for (const Cause cause : {Cause::Fault, Cause::NewLength}) {
+    for (const uint32_t channels : {2u, 6u, 8u}) {
+      SCOPED_TRACE(std::string(cause == Cause::Fault ? "fault, " : "new length, ") + std::to_string(channels));
+      Brandle* apo = newApo();
+      ASSERT_EQ(initialize(apo), S_OK);
+      ASSERT_EQ(lock(apo, channels), S_OK);
+      const float gain = apo->inputGain();
+      std::vector<float> in(480 * channels), out(480 * 2, 7.0f);
+      // Distinct per channel and frame, small enough for the limiter.
+      auto fill = [&](uint32_t frames) {
+        for (uint32_t i = 0; i < frames; ++i)
+          for (uint32_t c = 0; c < channels; ++c) in[i * channels + c] = 0.01f * float(c + 1) * (i % 2 ? -1.0f : 1.0f);
+      };
+      fill(480);
+      process(apo, in.data(), out.data(), 480);  // takes the fade-in
+      uint32_t frames = 480;
+      if (cause == Cause::Fault) {
+        Brandle::setFaultHook([](const char* m) {
+          if (std::string(m) == "APOProcess") throw std::runtime_error("injected");
+        });
+        fill(480);
+        process(apo, in.data(), out.data(), 480);
+        Brandle::setFaultHook(nullptr);
+        ASSERT_TRUE(apo->faulted());
+      } else {
+        frames = 441;
+      }
+      engineLog_.take();
+      fill(frames);
+      const std::vector<float> x = in;
+      std::fill(out.begin(), out.end(), 7.0f);
+      APO_CONNECTION_PROPERTY prop{};
+      process(apo, in.data(), out.data(), frames, BUFFER_VALID, &prop);
+      EXPECT_EQ(prop.u32BufferFlags, BUFFER_VALID);
+      // (An engine being prepared meanwhile logs its init on its own thread.)
+      const auto calls = engineLog_.take();
+      EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("process", 0) == 0; }))
+          << "the engine played";
+      for (uint32_t i = 0; i < frames; ++i) {
+        const float* f = &x[i * channels];
+        auto g = [&](uint32_t c) { return f[c] * gain; };
+        float l = g(0), r = g(1);
+        if (channels >= 6) {
+          l = g(0) + g(2) + g(3) + g(4);
+          r = g(1) + g(2) + g(3) + g(5);
+        }
+        if (channels == 8) {
+          l = l + g(6);
+          r = r + g(7);
+        }
+        ASSERT_EQ(out[2 * i], l) << "frame " << i;
+        ASSERT_EQ(out[2 * i + 1], r) << "frame " << i;
+      }
+      release(apo);
+    }
+  }
 }
 
 TEST_F(Processing, RoutingByServiceValues) {
@@ -651,3 +727,64 @@ TEST_F(Apo, FailedRegistryWriteIsReportedAndUndone) {
 }
 
 }  // namespace
+
+// Registration points the engine at its data: SettingsDir, when unset, is set
+// to the data folder installed beside the library; a value already there
+// stays; without any data folder the registration says so in one line.
+TEST_F(Apo, RegistrationSetsTheDataFolderWhenUnset) {
+  namespace reg = kwplat::reg;
+  auto settingsDir = []() -> std::string {
+    reg::UniqueKey k;
+    if (reg::openKey(reg::LocalMachine, u"SOFTWARE\\KAV\\ZP3D", reg::KeyRead, k.put()) != 0) return "<no key>";
+    char16_t text[1024] = {};
+    uint32_t size = sizeof text - 2, type = 0;
+    if (reg::queryValue(k.get(), u"SettingsDir", &type, reinterpret_cast<uint8_t*>(text), &size) != 0) return "<unset>";
+    return kwplat::toUtf8(text);
+  };
+  auto install = [&](const std::string& prefix, const std::string& dataFolder) {
+    fs::create_directories(prefix + "/bin");
+    if (!dataFolder.empty()) {
+      fs::create_directories(dataFolder);
+      std::ofstream(dataFolder + "/ZP3DSystem.bin") << "x";
+    }
+    return kwplat::toUtf16(prefix + "/bin/libBrandle.so");
+  };
+  struct Row {
+    const char* what;
+    std::string dataFolder;  // relative to the prefix; empty: none
+    std::string preset;      // SettingsDir before; empty: unset
+    std::string expected;    // relative to the prefix unless absolute
+    bool line;
+  } rows[] = {
+      {"data beside the bin folder", "data", "", "data", false},
+      {"data in the library's folder", "bin/data", "", "bin/data", false},
+      {"an administrator's folder stays", "data", "/opt/elsewhere", "/opt/elsewhere", true},
+      {"no data folder", "", "", "<unset>", true},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string prefix = root_ + "/install" + std::to_string(n++);
+    const std::u16string library = install(prefix, r.dataFolder.empty() ? "" : prefix + "/" + r.dataFolder);
+    {
+      reg::UniqueKey k;
+      ASSERT_EQ(reg::createKey(reg::LocalMachine, u"SOFTWARE\\KAV\\ZP3D", reg::KeyAllAccess, k.put()), 0u);
+      (void)reg::deleteValue(k.get(), u"SettingsDir");
+      if (!r.preset.empty()) {
+        const auto bytes = reg::stringBytes(kwplat::toUtf16(r.preset));
+        ASSERT_EQ(reg::setValue(k.get(), u"SettingsDir", reg::RegSz, bytes.data(), uint32_t(bytes.size())), 0u);
+      }
+    }
+    std::vector<std::string> lines;
+    kwplat::setDebugOutputHook([&](std::u16string_view l) { lines.push_back(kwplat::toUtf8(l)); });
+    EXPECT_EQ(brandle::registerServer(library), S_OK);
+    kwplat::setDebugOutputHook({});
+    const std::string expected = r.expected[0] == '/' || r.expected[0] == '<' ? r.expected : prefix + "/" + r.expected;
+    EXPECT_EQ(settingsDir(), expected);
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("3D sound unavailable") != std::string::npos && l.find("ZP3DSystem.bin") != std::string::npos;
+    });
+    EXPECT_EQ(said, r.line ? 1 : 0);
+    EXPECT_EQ(brandle::unregisterServer(), S_OK);
+  }
+}

@@ -4,7 +4,36 @@
 #include <cmath>
 #include <cstring>
 
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "apo/src/zp_sysconfig/dsp_log.h"
+#include "apo/src/zp_sysconfig/sysconfig.h"
+
+namespace {
+
+// Whether a refused record has not been reported since the last equaliser
+// file was taken in. Every engine (the plug-in's, the one prepared for another
+// block length) and every loudspeaker builds its own sections from the same
+// lists: one bad record in a file would otherwise fill the log once per
+// section. Runs where chains are built, never on the audio thread.
+bool firstReportOfThisLoad(const FilterConfig& c, const char* why) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  static uint64_t load = ~uint64_t{0};
+  std::lock_guard l(lock);
+  const uint64_t now = ZPSysConfig::eqLoadCount();
+  if (now != load) {
+    reported.clear();
+    load = now;
+  }
+  std::string key(reinterpret_cast<const char*>(&c), sizeof c);
+  key += why;
+  return reported.insert(std::move(key)).second;
+}
+
+}  // namespace
 
 ZPDSPBiquad::ZPDSPBiquad(uint32_t rate, uint64_t block) : DSPObject(rate, block) {}
 
@@ -70,7 +99,7 @@ void IIRFilterSecondOrder::setParameters(const FilterConfig& c) {
                      (!usesQFactor() || std::isfinite(QFactor)) &&
                      (!usesSlope() || std::isfinite(Slope));
   const auto refuse = [&](const char* why) {
-    if (!passThrough) {
+    if (!passThrough && firstReportOfThisLoad(c, why)) {
       DspLog::log(DspLog::Wrn, "zp_filters", __LINE__,
                   "filter section refused (%s): F0 %g, QFactor %g, Slope %g, dBGain %g, dBBoost "
                   "%g; passing through",

@@ -7,6 +7,7 @@
 
 #include "apo/src/zp_sysconfig/dsp_log.h"
 #include "denormals.h"
+#include "downmix.h"
 
 namespace {
 
@@ -50,14 +51,15 @@ void ChannelInterleaver::run(const std::vector<float>* buffers, uint32_t buffers
 void PeakLimiter::prepare(uint32_t sampleRate) {
   release_ = std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)));
   reduction_ = 0.0f;
+  samples_ = limited_ = 0;
 }
 
-void PeakLimiter::process(float* left, float* right, uint32_t frames) {
+void PeakLimiter::process(float* left, float* right, uint32_t frames, uint32_t stride) {
   // The reduction (one less the gain) decays, not the gain: 1 - (1 - g) * r
   // rounded to a float stops moving once the product rounds back to 1 - g,
   // about 1.4e-4 below unity with this release, and the gain never got back.
   float d = reduction_;
-  for (uint32_t k = 0; k < frames; ++k) {
+  for (size_t k = 0; k < size_t{frames} * stride; k += stride) {
     const float peak = std::max(std::fabs(left[k]), std::fabs(right[k]));
     // The recovering gain, unless this sample needs less.
     d *= release_;
@@ -69,8 +71,10 @@ void PeakLimiter::process(float* left, float* right, uint32_t frames) {
     if (g < 1.0f) {
       left[k] *= g;
       right[k] *= g;
+      if (g < kActingGain) ++limited_;
     }
   }
+  samples_ += frames;
   // Back at unity within a float's resolution: stop multiplying.
   reduction_ = 1.0f - d >= 1.0f ? 0.0f : d;
 }
@@ -143,6 +147,9 @@ void ZP3DMagic::createSources(uint32_t layout) {
 
 void ZP3DMagic::rebuildChannelBuffers() {
   for (auto& b : channelBuffers_) b.assign(framesPerBuffer_, 0.0f);
+  bypassLeft_.assign(framesPerBuffer_, 0.0f);
+  bypassRight_.assign(framesPerBuffer_, 0.0f);
+  routeKnown_ = false;
   leftBus_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
   rightBus_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
   leftChange_ = std::make_unique<SpectrumBus>(framesPerBuffer_);
@@ -213,6 +220,7 @@ bool ZP3DMagic::init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t out
   inputChannels_ = std::min(channelsOf(layout, inputChannels_), kChannelBuffers);
   rebuildChannelBuffers();
   limiter_.prepare(sampleRate_);
+  bypassLimiter_.prepare(sampleRate_);
 
   bool ok = true;
   if (layout <= kLayout71) {
@@ -253,6 +261,8 @@ bool ZP3DMagic::uninit() {
   deinterleaver_ = {};
   interleaver_ = {};
   for (auto& b : channelBuffers_) std::vector<float>().swap(b);
+  std::vector<float>().swap(bypassLeft_);
+  std::vector<float>().swap(bypassRight_);
   leftBus_.reset();
   rightBus_.reset();
   leftChange_.reset();
@@ -277,17 +287,49 @@ bool ZP3DMagic::process(const float* input, float* output) {
   const ScopedFlushDenormals flush;
   applyPendingOrientation();
   deinterleaver_.run(input, channelBuffers_);
+  // Both paths run on every block, heard or not: the loudspeakers' delay
+  // lines, filters and limiter stay fed through a bypass, so that switching 3D
+  // on plays what an engine that never left 3D would, and switching it off
+  // fades into a downmix whose equalisers are settled. The downmix first: the
+  // 3D path writes the ears over channel buffers 0 and 1.
+  processBypass();
+  bool rendered = false;
   {
     // Only tried: a loader holding the data exclusively costs this block its
     // HRIR refreshes, never its deadline.
     std::shared_lock data(config_->dataLock(), std::try_to_lock);
     if (data.owns_lock()) haveData_.store(config_->hasSystemData());
-    if (bypass_.load() || !haveData_.load()) {
-      processBypass();
-    } else {
+    if (haveData_.load()) {
       process3d(data.owns_lock());
+      rendered = true;
     }
   }
+  const bool want3d = rendered && !bypass_.load();
+  float* L = channelBuffers_[0].data();
+  float* R = channelBuffers_[1].data();
+  const float* bl = bypassLeft_.data();
+  const float* br = bypassRight_.data();
+  const uint32_t n = framesPerBuffer_;
+  // Without a 3D render this block (no data) there is nothing to fade from.
+  if (!routeKnown_ || want3d == showing3d_ || !rendered) {
+    // No change of route: the chosen path as it is.
+    if (!want3d) {
+      std::copy(bl, bl + n, L);
+      std::copy(br, br + n, R);
+    }
+  } else {
+    // A change of route: one block from the old path into the new one under
+    // the raised-cosine pair, which sums to one and has no step at either border.
+    const float* w = fadeOutWeights_.data();
+    for (uint32_t k = 0; k < n; ++k) {
+      const float out = w[k], in = 1.0f - w[k];
+      const float l3 = L[k], r3 = R[k];
+      L[k] = want3d ? bl[k] * out + l3 * in : l3 * out + bl[k] * in;
+      R[k] = want3d ? br[k] * out + r3 * in : r3 * out + br[k] * in;
+    }
+  }
+  routeKnown_ = true;
+  showing3d_ = want3d;
   // Only the binaural pair goes out: further output channels are silent.
   interleaver_.run(channelBuffers_, 2, output);
   return true;
@@ -353,41 +395,25 @@ void ZP3DMagic::process3d(bool dataHeld) {
       calibrationRight_->process(R, R);
     }
   }
+  for (uint32_t k = 0; k < n; ++k) {
+    L[k] *= k3dTrim;
+    R[k] *= k3dTrim;
+  }
   limiter_.process(L, R, n);
 }
 
 void ZP3DMagic::processBypass() {
   const uint32_t n = framesPerBuffer_;
-  float* L = channelBuffers_[0].data();
-  float* R = channelBuffers_[1].data();
-  const auto c = [this](int i) { return channelBuffers_[i].data(); };
-  switch (inputChannels_) {
-    case 1:
-      std::copy(L, L + n, R);
-      break;
-    case 2:
-      break;
-    case 6:
-      for (uint32_t k = 0; k < n; ++k) {
-        L[k] = c(0)[k] + c(2)[k] + c(3)[k] + c(4)[k];
-        R[k] = c(1)[k] + c(2)[k] + c(3)[k] + c(5)[k];
-      }
-      break;
-    case 8:
-      for (uint32_t k = 0; k < n; ++k) {
-        L[k] = c(0)[k] + c(2)[k] + c(3)[k] + c(4)[k] + c(6)[k];
-        R[k] = c(1)[k] + c(2)[k] + c(3)[k] + c(5)[k] + c(7)[k];
-      }
-      break;
-    default:
-      // No known channel layout was ever given: silence rather than whatever
-      // the buffers held.
-      std::fill(L, L + n, 0.0f);
-      std::fill(R, R + n, 0.0f);
-      break;
-  }
+  float* L = bypassLeft_.data();
+  float* R = bypassRight_.data();
+  const float* channels[kChannelBuffers];
+  for (uint32_t c = 0; c < kChannelBuffers; ++c) channels[c] = channelBuffers_[c].data();
+  // A layout never given leaves no known channel count: silence rather than
+  // whatever the buffers held.
+  zpdownmix::planar(channels, inputChannels_, L, R, n);
   leftBypassEq_->process(L, L);
   rightBypassEq_->process(R, R);
+  bypassLimiter_.process(L, R, n);
 }
 
 // The plug-in frame calls both on the audio thread: the head size is stored and

@@ -78,10 +78,19 @@ class PeakLimiter {
 
   void prepare(uint32_t sampleRate);
   void reset() { reduction_ = 0.0f; }
-  void process(float* left, float* right, uint32_t frames);
+  // `stride` apart: 1 for channel buffers, the frame width for an
+  // interleaved buffer (left and right then point at its first two samples).
+  void process(float* left, float* right, uint32_t frames, uint32_t stride = 1);
   float gain() const { return 1.0f - reduction_; }
+  // Samples seen, and those it cut by more than kActingGain leaves, since
+  // prepare: how often the safety net catches something. The tail of a
+  // release, a gain a few millionths below one, is not counted as acting.
+  static constexpr float kActingGain = 0.99885f;  // -0.01 dB
+  uint64_t samples() const { return samples_; }
+  uint64_t limitedSamples() const { return limited_; }
 
  private:
+  uint64_t samples_ = 0, limited_ = 0;
   float reduction_ = 0.0f;  // one less the gain
   float release_ = 0.0f;    // per-sample factor of the reduction
 };
@@ -97,15 +106,15 @@ class ZP3DMagic : public IVelmora3D {
   // degrees a second then costs about half again a still head's time, and each
   // of seven loudspeakers still follows it every 3 to 4 blocks (30 to 40 ms).
   static constexpr uint32_t kMovementRefreshesPerBlock = 2;
-  // Gain staging of the 3D path: unity, then the output limiter. The HRIR set
-  // is diffuse-field equalised to 0 dB and the low band passes at 0 dB, so each
-  // loudspeaker reaches the ears at about the level the downmix gives its
-  // channel: seven loudspeakers and the LFE at half level come out within about
-  // 2 dB of the bypass downmix's five channels per ear, and switching 3D on or
-  // off keeps the loudness. A fixed headroom would make every ordinary stream
-  // quieter to spare the rare loud one; instead the limiter, which changes no
-  // sample below its ceiling, holds what a loud 7.1 mix summed into two ears
-  // still has above full scale.
+  // Gain staging of the 3D path: a fixed trim, then the output limiter. The
+  // HRIR set is diffuse-field equalised to 0 dB and the low band passes at
+  // 0 dB, so each loudspeaker reaches the ears at about the level the downmix
+  // gives its channel; but the ears' sum of seven loudspeakers, decorrelated
+  // by the responses, peaks well above the downmix's on an ordinary loud mix,
+  // and a limiter acting on most samples pumps. The trim keeps the limiter a
+  // safety net for the rare peak while 3D stays within a few LU of the bypass
+  // downmix, so switching 3D on or off keeps the loudness.
+  static constexpr float k3dTrim = 0.615f;  // -4.2 dB
 
   ZP3DMagic();
   ~ZP3DMagic() override;
@@ -137,10 +146,12 @@ class ZP3DMagic : public IVelmora3D {
   uint32_t layout() const { return layout_; }
   uint32_t inputChannels() const { return inputChannels_; }
   bool rendering3d() const { return haveData_.load() && !bypass_.load(); }
+  bool hasData() const { return haveData_.load(); }
   const std::vector<std::pair<ZP3DVirtSource*, SourcePosition*>>& sources() const { return sources_; }
   bool calibrationOn() const { return calibrationOn_.load(); }
   ZPDriverEq* postEqualiser(int ear) const { return ear == 0 ? leftPostEq_ : rightPostEq_; }
   const PeakLimiter& limiter() const { return limiter_; }
+  const PeakLimiter& bypassLimiter() const { return bypassLimiter_; }
   PartitionedConvolver* calibrationConvolver(int ear) const {
     return ear == 0 ? calibrationLeft_.get() : calibrationRight_.get();
   }
@@ -152,6 +163,7 @@ class ZP3DMagic : public IVelmora3D {
   void buildEqualisers();
   void loadEqualiserLists();
   void loadCalibrationResponses();
+  // The downmix into bypassLeft_/bypassRight_, equalised and limited.
   void processBypass();
   void process3d(bool dataHeld);
   void applyPendingOrientation();
@@ -183,6 +195,15 @@ class ZP3DMagic : public IVelmora3D {
   std::vector<float> fadeOutWeights_;
   std::unique_ptr<PartitionedConvolver> calibrationLeft_, calibrationRight_;
   PeakLimiter limiter_;
+  // The bypass path's own: a plain downmix of a loud 5.1 or 7.1 mix sums
+  // above full scale as well. Below its ceiling it changes no sample, so a
+  // downmix that fits stays exact.
+  PeakLimiter bypassLimiter_;
+  std::vector<float> bypassLeft_, bypassRight_;
+  // The route the last block played (3D or the downmix) once a block ran: a
+  // change crossfades over the next block.
+  bool routeKnown_ = false;
+  bool showing3d_ = false;
   std::atomic<bool> calibrationOn_{false};
   // Guards the equalisers and the calibration convolvers against rebuilds. The
   // audio thread only tries it; a rebuild never makes a block wait.

@@ -25,6 +25,11 @@ std::mutex& configMutex() {
 ZPSysConfig* g_config = nullptr;
 int32_t g_references = 0;
 
+std::atomic<uint64_t>& eqLoads() {
+  static std::atomic<uint64_t> loads{0};
+  return loads;
+}
+
 std::mutex& settingsMutex() {
   static std::mutex m;
   return m;
@@ -364,8 +369,23 @@ bool ZPSysConfig::loadEqConfig(const std::string& requested) {
   // Any good load makes the configuration ready: without this a process that
   // started without "EqConfig.xml" would never tell its engines about a model file.
   ready_.store(true);
+  eqLoads().fetch_add(1);
   raise(ConfigEvent::EqConfigLoaded);
   return true;
+}
+
+uint64_t ZPSysConfig::eqLoadCount() { return eqLoads().load(); }
+
+std::string missingDataLine(const std::string& folder) {
+  if (folder.empty()) {
+    std::string key = kZp3dRegistryKey;
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    return "3D sound unavailable: the registry value SettingsDir (HKEY_LOCAL_MACHINE\\" + key +
+           ") names no data folder, so " + kSystemDataFileName + " cannot be found; playing the stereo downmix";
+  }
+  if (fileExists(joinPath(folder, kSystemDataFileName))) return {};
+  return std::string("3D sound unavailable: no ") + kSystemDataFileName + " in the data folder " + folder +
+         " (registry value SettingsDir); playing the stereo downmix";
 }
 
 bool ZPSysConfig::loadCalibrationFile(const std::u16string& wideName) {

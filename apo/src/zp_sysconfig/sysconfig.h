@@ -40,6 +40,11 @@ using RegistryReader = std::function<bool(const std::string& key, const std::str
 std::string readRegistryString(const RegistryReader& reader, const std::string& key,
                                const std::string& valueName);
 
+// The one line that says why 3D sound plays as the plain stereo downmix: no
+// HRIR data file in `folder` (the registry's SettingsDir; empty when unset).
+// Empty when the folder holds the file.
+std::string missingDataLine(const std::string& folder);
+
 // Model numbers of the equaliser files: 0 Yarrin .. 5 Evrin; any other number
 // selects the model-independent file.
 std::string eqConfigFileName(int32_t model);
@@ -104,6 +109,10 @@ class ZPSysConfig {
   float headSize() const { return headSize_.load(); }
 
   bool ready() const { return ready_.load(); }
+  // How many equaliser files the process has taken in: a unit that reports a
+  // bad record of a file reports it once for each load, not once per engine
+  // and loudspeaker that builds a chain from it.
+  static uint64_t eqLoadCount();
 
   // The process-wide reader/writer lock of the data below.
   std::shared_mutex& dataLock() { return dataLock_; }

@@ -1,10 +1,30 @@
 #include "system_data.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <map>
 #include <utility>
 
 namespace {
+
+// Sizes `v` for `count` values, asking for its pages to be huge ones. The
+// pairs are tens of megabytes of fresh memory, and the first write to each
+// page of it costs a fault (in a virtual machine, one of the host's as well):
+// at 4 KiB pages loading the set took a fifth of a whole 60-second render,
+// at 2 MiB pages a third of that. Where the kernel gives no huge pages, the
+// pages come as before.
+void resizeOnHugePages(std::vector<float>& v, uint64_t count) {
+  v.reserve(count);
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(v.data());
+  const uintptr_t end = begin + count * sizeof(float);
+  // Whole pages inside the block only: the advice covers nothing of anyone else's.
+  const uintptr_t first = (begin + page - 1) & ~(page - 1), last = end & ~(page - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  v.resize(count);
+}
 
 class Reader {
  public:
@@ -84,8 +104,8 @@ bool parseSystemData(const uint8_t* bytes, size_t size, SystemData& out, std::st
     error = "file ends inside the HRIR pairs";
     return false;
   }
-  d.left.resize(uint64_t(N) * kHrirLength);
-  d.right.resize(uint64_t(N) * kHrirLength);
+  resizeOnHugePages(d.left, uint64_t(N) * kHrirLength);
+  resizeOnHugePages(d.right, uint64_t(N) * kHrirLength);
   for (int32_t i = 0; i < N; ++i) {
     r.read(&d.left[uint64_t(i) * kHrirLength], kHrirLength * sizeof(float));
     r.read(&d.right[uint64_t(i) * kHrirLength], kHrirLength * sizeof(float));

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/tests/private_pulse.h"
+#include "platform/registry/registry.h"
+#include "platform/text.h"
 #include "tools/apohost/host.h"
 #include "tools/apohost/live.h"
 #include "tools/apohost/tests/service_on_devsim.h"
@@ -121,12 +123,13 @@ class LivePath : public kwtest::PrivatePulseDaemon {
   // Starts the live host (with `extra` arguments) and waits until both its
   // streams run: its recording of the virtual sink and its playback on the
   // headset's.
-  void startHost(const std::vector<std::string>& extra) {
+  // `registered`: the plug-in the registry names, as a user runs the host.
+  void startHost(const std::vector<std::string>& extra, bool registered = false) {
     // The host's own margin, as a user runs it: the blocks an underrun splits
     // before the margin has widened to the machine are few (see
     // heardAsRendered).
-    std::vector<std::string> argv = {APOHOST_PROGRAM, "live", "--plugin", BRANDLE_PATH, "--sink", "kw_hs",
-                                     "--seconds", "120"};
+    std::vector<std::string> argv = {APOHOST_PROGRAM, "live", "--sink", "kw_hs", "--seconds", "120"};
+    if (!registered) argv.insert(argv.begin() + 2, {"--plugin", BRANDLE_PATH});
     argv.insert(argv.end(), extra.begin(), extra.end());
     runHere(argv, &host_);
     ASSERT_TRUE(waitUntil([&] { return sinkExists(virtualSink_); })) << "no virtual sink " << virtualSink_;
@@ -237,6 +240,19 @@ class LivePath : public kwtest::PrivatePulseDaemon {
     return best;
   }
 
+  // Waits until the host or its plug-in has written `line` to standard
+  // error or the debugger output (the host's standard error, in the daemon's log) `times` times.
+  bool pluginSaid(const std::string& line, size_t times = 1) const {
+    return waitUntil([&] { return said(line) >= times; });
+  }
+  size_t said(const std::string& line) const {
+    std::ifstream log(dir_ + "/daemon.log");
+    const std::string text(std::istreambuf_iterator<char>(log), {});
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  }
+
   pid_t host_ = -1;
   const std::string virtualSink_ = apohost::virtualSinkName("kw_hs");
 };
@@ -286,6 +302,45 @@ TEST_F(LivePath, ThreeDIsHeardOnTheHeadsetAsTheOfflineRendererRendersIt) {
   EXPECT_LE(wrong.matched * 10, wrong.blocks) << wrong.matched << " blocks matched the unturned head too";
 }
 
+// The headset unplugged while the host runs: its sink goes away and comes
+// back. The host keeps its virtual sink, waits, and plays on the headset's
+// sink again as soon as it is back.
+TEST_F(LivePath, HostWaitsForTheHeadsetsSinkAndPlaysOnItAgain) {
+  writeInput();
+  const Wav want = render({"--bypass"}, "want.wav");
+  ASSERT_GT(want.frames(), 0u);
+  startHost({});
+  auto headsetModule = [&]() -> std::string {
+    const std::string list = runHere({"pactl", "list", "short", "modules"});
+    for (size_t at = 0, end; at < list.size(); at = end + 1) {
+      end = list.find('\n', at);
+      if (end == std::string::npos) end = list.size();
+      const std::string line = list.substr(at, end - at);
+      if (line.find("sink_name=kw_hs ") != std::string::npos) return line.substr(0, line.find('\t'));
+    }
+    return "";
+  };
+  const std::string module = headsetModule();
+  ASSERT_FALSE(module.empty()) << runHere({"pactl", "list", "short", "modules"});
+  runHere({"pactl", "unload-module", module});
+  ASSERT_TRUE(waitUntil([&] { return !sinkExists("kw_hs"); })) << "the headset's sink stayed";
+  ASSERT_TRUE(pluginSaid("the sink kw_hs went away")) << "the host did not notice";
+  // A moment without the headset: the host goes on, with its virtual sink.
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(::waitpid(host_, nullptr, WNOHANG), 0) << "the host ended";
+  EXPECT_TRUE(sinkExists(virtualSink_));
+
+  runHere({"pactl", "load-module", "module-null-sink", "sink_name=kw_hs", "rate=48000", "format=float32le",
+           "channels=2", "sink_properties='device.description=\"KAV Velmora Belk Headset\"'"});
+  ASSERT_TRUE(waitUntil([&] { return sinkExists("kw_hs"); })) << "the headset's sink did not come back";
+  ASSERT_TRUE(pluginSaid("playing on kw_hs again")) << "the host did not resume";
+  const Match m = heardAsRendered(want, 1e-6f);
+  stopHost();
+  ASSERT_GT(m.blocks, 90u);
+  EXPECT_GE(m.matched * 100, m.blocks * kMinMatchedPercent)
+      << m.matched << " of " << m.blocks << " blocks reached the headset as rendered after it came back";
+}
+
 // The same path with the real service on the device simulator in place of
 // the host's stand-in: the plug-in in the live host is one more client of it.
 class LivePathAgainstService : public LivePath {
@@ -300,15 +355,6 @@ class LivePathAgainstService : public LivePath {
     host_ = -1;
     service_.stop();
     LivePath::TearDown();
-  }
-  // Waits until the host's plug-in has written `line` to its debugger
-  // output (the host's standard error, in the daemon's log).
-  bool pluginSaid(const std::string& line) const {
-    return waitUntil([&] {
-      std::ifstream log(dir_ + "/daemon.log");
-      const std::string text(std::istreambuf_iterator<char>(log), {});
-      return text.find(line) != std::string::npos;
-    });
   }
 
   static float peakOf(const Wav& w) {
@@ -386,6 +432,58 @@ TEST_F(LivePathAgainstService, ThreeDChosenInAClientAndTheTrackersTurnAreHeardAs
   const Match turnedAsStill = matchBlocks(heardTurned, still, 1e-4f);
   EXPECT_LE(stillAsTurned.matched * 10, stillAsTurned.blocks) << stillAsTurned.matched << " blocks";
   EXPECT_LE(turnedAsStill.matched * 10, turnedAsStill.blocks) << turnedAsStill.matched << " blocks";
+}
+
+// As a user sets it up: the plug-in registered on a fresh registry root (no
+// folder handed to it any other way), the live host started with the plug-in
+// the registry names, and 3D switched on by a client of the real service
+// while it plays: the noise is heard as the 3D render, not as the downmix,
+// and the plug-in never reports missing data.
+TEST_F(LivePathAgainstService, RegisteredPluginFindsItsDataAndPlays3dWhenSwitchedOn) {
+  ::unsetenv("KW_ZP3D_SettingsDir");
+  struct Restore {
+    ~Restore() { ::setenv("KW_ZP3D_SettingsDir", KW_DATA_DIR, 1); }
+  } restore;
+  const std::string registration = runHere({APOHOST_PROGRAM, "register", BRANDLE_PATH});
+  EXPECT_EQ(registration.find("3D sound unavailable"), std::string::npos) << registration;
+  {
+    namespace reg = kwplat::reg;
+    reg::UniqueKey k;
+    ASSERT_EQ(reg::openKey(reg::LocalMachine, u"SOFTWARE\\KAV\\ZP3D", reg::KeyRead, k.put()), 0u);
+    char16_t text[1024] = {};
+    uint32_t size = sizeof text - 2, type = 0;
+    ASSERT_EQ(reg::queryValue(k.get(), u"SettingsDir", &type, reinterpret_cast<uint8_t*>(text), &size), 0u);
+    EXPECT_EQ(kwplat::toUtf8(text), fs::canonical(KW_DATA_DIR).string()) << "SettingsDir: the data beside the library";
+  }
+  writeInput(0.1f);
+  std::string stats;
+  const Wav threeD = render({"--head-preset", "1", "--stats"}, "3d.wav", &stats);
+  const Wav downmix = render({"--bypass"}, "downmix.wav");
+  ASSERT_GT(threeD.frames(), 0u);
+  skipUnlessFastEnough(stats);
+  if (IsSkipped() || HasFatalFailure()) return;
+
+  startHost({}, true);
+  ASSERT_TRUE(pluginSaid("->onApoInstalledStateReceived()")) << "the plug-in never heard from the service";
+  KW::DataDispatcher& actor = service_.actor();
+  KW::Adv3dData adv;
+  adv.AdvBodyMode = 0;
+  adv.HeadSizeGroup = 1;
+  actor.setAdv3dData(adv);
+  actor.setApoInstalledState(KW::ApoTypeInfo::ApoVelmora);
+  service_.fence();
+  ASSERT_TRUE(pluginSaid("->onApoInstalledStateReceived()", 2)) << "the switch never reached the plug-in";
+
+  Wav heard;
+  const Match m = heardAsRendered(threeD, 1e-4f, &heard);
+  stopHost();
+  ASSERT_GT(m.blocks, 90u);
+  EXPECT_GE(m.matched * 100, m.blocks * kMinMatchedPercent)
+      << m.matched << " of " << m.blocks << " blocks reached the headset as the 3D render";
+  const Match asDownmix = matchBlocks(heard, downmix, 1e-4f);
+  EXPECT_LE(asDownmix.matched * 10, asDownmix.blocks) << asDownmix.matched << " blocks were the downmix";
+  EXPECT_EQ(said("not found"), 0u) << "the plug-in missed its data";
+  EXPECT_EQ(said("3D sound unavailable"), 0u);
 }
 
 }  // namespace

@@ -291,3 +291,36 @@ TEST_F(ProbeProcess, RefusesABadReconnectPeriod) {
 }
 
 }  // namespace
+
+// 3D sound from a shell: the switch, the bypass and the head data go to the
+// service and read back as set; a value the service could misread is refused
+// before anything is sent.
+TEST_F(ProbeProcess, ThreeDRequestsSetAndReadBack) {
+  startService();
+  auto p = probe({"--wait-ms", "1500", "setApoInstalledState:2", "requestApoInstalledState", "setBypass3dSound:on",
+                  "requestBypass3dSound", "setAdv3dData:1,2,160,180", "requestAdv3dData"});
+  ASSERT_EQ(p->wait(60s), 0) << p->text();
+  const auto lines = p->lines();
+  auto answerTo = [&](const std::string& request) -> std::string {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == "> " + request)
+        for (size_t j = i + 1; j < lines.size() && lines[j].rfind("> ", 0) != 0; ++j)
+          if (lines[j].find("Received(") != std::string::npos) return lines[j];
+    return "";
+  };
+  EXPECT_EQ(answerTo("requestApoInstalledState"), "onApoInstalledStateReceived(2)") << p->text();
+  EXPECT_EQ(answerTo("requestBypass3dSound"), "onBypass3dSoundReceived(true)") << p->text();
+  EXPECT_EQ(answerTo("requestAdv3dData").rfind("onAdv3dDataReceived(1, 2, 160.0, 180.0)", 0), 0u) << p->text();
+
+  for (const char* bad : {"setApoInstalledState:3", "setApoInstalledState:two", "setBypass3dSound:maybe",
+                          "setAdv3dData:1,2,160", "setAdv3dData:1,7,160,180", "setAdv3dData:1,2,5000,180"}) {
+    SCOPED_TRACE(bad);
+    auto refused = probe({"--wait-ms", "200", bad});
+    EXPECT_EQ(refused->wait(30s), 2) << refused->text();
+  }
+  // Nothing of them reached the service.
+  auto after = probe({"--wait-ms", "1500", "requestApoInstalledState"});
+  ASSERT_EQ(after->wait(60s), 0) << after->text();
+  EXPECT_NE(after->text().find("> requestApoInstalledState\nonApoInstalledStateReceived(2)"), std::string::npos)
+      << after->text();
+}

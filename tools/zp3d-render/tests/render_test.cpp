@@ -10,6 +10,7 @@
 #include <random>
 
 #include "apo/src/zp_commondsp/hrtf.h"
+#include "apo/src/zp_commondsp/zp3d_magic.h"
 #include "tools/zp3d-render/render.h"
 #include "apo/src/zp_commondsp/filters.h"
 #include "diffuse_field.h"
@@ -124,7 +125,8 @@ TEST_F(RendererTest, BypassWritesTheExactDownmix) {
          "<LeftDriverPre/><LeftDriverPost/><RightDriverPre/><RightDriverPost/><LFChannel/>"
          "<LeftBypass/><RightBypass/></EqConfig>";
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> d(-0.2f, 0.2f);
+  // Five channels per ear that stay below the bypass limiter's ceiling.
+  std::uniform_real_distribution<float> d(-0.19f, 0.19f);
   Wav in;
   in.channels = 8;
   in.samples.resize(8 * 2000 + 8 * 77);  // not a whole number of blocks
@@ -360,10 +362,12 @@ TEST_F(RendererTest, CentreChannelKeepsItsTimbreIn3d) {
   for (int ear = 0; ear < 2; ++ear) {
     const auto got = bandsOf(three.channel(ear), 4800);
     ASSERT_EQ(got.size(), ref.size());
-    std::printf("ear %d, 3D minus bypass (dB):", ear);
+    // Timbre, not level: the 3D path's fixed trim is taken out.
+    const double trimDb = 20.0 * std::log10(double(ZP3DMagic::k3dTrim));
+    std::printf("ear %d, 3D minus bypass, trim taken out (dB):", ear);
     double worst = 0;
     for (size_t i = 0; i < got.size(); ++i) {
-      const double d = got[i].levelDb - ref[i].levelDb;
+      const double d = got[i].levelDb - ref[i].levelDb - trimDb;
       std::printf("%s%.0f Hz %+.1f", i % 6 == 0 ? "\n  " : ", ", got[i].centreHz, d);
       if (got[i].centreHz <= kTimbreToHz * 1.01) worst = std::max(worst, std::fabs(d));
     }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <random>
 #include <vector>
 
 #include "apo/src/zp_commondsp/zp3d_magic.h"
 #include "engine_fixture.h"
+#include "platform/debug_output.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -77,7 +81,9 @@ TEST_F(EngineTest, BypassIsTheExactDownmix) {
     ZP3DMagic engine;
     ASSERT_TRUE(engine.init(48000, kFrames, 2, c.layout));
     engine.setBypass(true);
-    const auto in = noise(size_t{c.channels} * kFrames * 3, c.channels);
+    // Five channels per ear that cannot reach the limiter's ceiling together.
+    auto in = noise(size_t{c.channels} * kFrames * 3, c.channels);
+    for (float& x : in) x *= 0.38f;
     const auto out = render(engine, in, c.channels, 2, kFrames);
     for (size_t k = 0; k < out.size() / 2; ++k) {
       const float* x = &in[k * c.channels];
@@ -102,7 +108,8 @@ TEST_F(EngineTest, WithoutHrirDataTheEngineFallsBackToTheDownmix) {
   ZP3DMagic engine;
   ASSERT_TRUE(engine.init(48000, kFrames, 2, kLayout51));
   EXPECT_FALSE(engine.rendering3d());
-  const auto in = noise(6 * kFrames * 2, 7);
+  auto in = noise(6 * kFrames * 2, 7);
+  for (float& x : in) x *= 0.48f;  // below the limiter's ceiling
   const auto out = render(engine, in, 6, 2, kFrames);
   for (size_t k = 0; k < out.size() / 2; ++k) {
     const float* x = &in[k * 6];
@@ -111,6 +118,7 @@ TEST_F(EngineTest, WithoutHrirDataTheEngineFallsBackToTheDownmix) {
   }
 }
 
+// Then both ears take the 3D path's fixed trim.
 TEST_F(EngineTest, LfeReachesBothEarsAtHalfLevelAndExtraOutputsAreSilent) {
   writeData(impulseSet());
   ZP3DMagic engine;
@@ -125,8 +133,8 @@ TEST_F(EngineTest, LfeReachesBothEarsAtHalfLevelAndExtraOutputsAreSilent) {
   }
   const auto out = render(engine, in, 6, 4, kFrames);
   for (size_t k = 0; k < lfe.size(); ++k) {
-    ASSERT_EQ(out[4 * k], 0.5f * lfe[k]);
-    ASSERT_EQ(out[4 * k + 1], 0.5f * lfe[k]);
+    ASSERT_EQ(out[4 * k], 0.5f * lfe[k] * ZP3DMagic::k3dTrim);
+    ASSERT_EQ(out[4 * k + 1], 0.5f * lfe[k] * ZP3DMagic::k3dTrim);
     ASSERT_EQ(out[4 * k + 2], 0.0f);
     ASSERT_EQ(out[4 * k + 3], 0.0f);
   }
@@ -315,20 +323,53 @@ TEST_F(EngineTest, ANewEqualiserFileReachesTheRunningEngine) {
   for (size_t k = 0; k < kFrames; ++k) in[6 * k + 3] = 1.0f;  // LFE only
   std::vector<float> out(2 * kFrames);
   engine.process(in.data(), out.data());
-  EXPECT_EQ(out[100], 0.5f);
+  EXPECT_EQ(out[100], 0.5f * ZP3DMagic::k3dTrim);
 
   const std::string halfGain =
       "<Filter type=\"Delay\"><DelaySecs>0</DelaySecs><dBGain>-6.0206</dBGain></Filter>";
   writeEq("EqConfig-Arvo.xml", eqFile(halfGain, 300.0f));
   ASSERT_TRUE(engine.setHeadphoneType(kModelArvo));
   engine.process(in.data(), out.data());
-  EXPECT_NEAR(out[100], 0.25f, 1e-4);
-  EXPECT_NEAR(out[101], 0.25f, 1e-4);
+  EXPECT_NEAR(out[100], 0.25f * ZP3DMagic::k3dTrim, 1e-4);
+  EXPECT_NEAR(out[101], 0.25f * ZP3DMagic::k3dTrim, 1e-4);
   for (const auto& [source, position] : engine.sources()) {
     if (source != nullptr) {
       EXPECT_FLOAT_EQ(source->virtualizer->crossover->crossover, 300.0f);
     }
   }
+}
+
+// A shelf steeper than its boost allows: refused for its coefficients.
+TEST_F(EngineTest, ARefusedEqualiserRecordIsLoggedOncePerFileLoad) {
+  writeData(impulseSet());
+  const std::string bad =
+      "<Filter type=\"LowShelf\"><F0>300</F0><QFactor>1</QFactor><dBGain>0</dBGain><dBBoost>12</dBBoost>"
+      "<Slope>10</Slope></Filter>";
+  writeEq("EqConfig.xml", eqFile(bad));
+  writeEq("EqConfig-Dask.xml", eqFile(bad));
+  std::vector<std::string> lines;
+  std::mutex linesLock;
+  kwplat::setDebugOutputHook([&](std::u16string_view l) {
+    std::lock_guard g(linesLock);
+    lines.push_back(kwplat::toUtf8(l));
+  });
+  auto refusals = [&] {
+    std::lock_guard g(linesLock);
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("refused (coefficients)") != std::string::npos; });
+  };
+  {
+    // Two engines (the plug-in's and one prepared for another block length),
+    // each with a left and a right post equaliser built from the file.
+    ZP3DMagic first, second;
+    ASSERT_TRUE(first.init(48000, kFrames, 2, kLayout71));
+    ASSERT_TRUE(second.init(48000, 256, 2, kLayout71));
+    EXPECT_EQ(refusals(), 1) << "once for the file, not once per section";
+    // The file taken in again (another model's copy): reported again.
+    ASSERT_TRUE(first.setHeadphoneType(kModelDask));
+    EXPECT_EQ(refusals(), 2);
+  }
+  kwplat::setDebugOutputHook({});
 }
 
 TEST_F(EngineTest, CalibrationSurvivesANewBlockSize) {
