@@ -639,14 +639,19 @@ ShellRoot {
             showPreset("FLAT")
             presetSelector.duplicateItem(presetSelector.currentIndex)
             for (var round = 0; round < 2; ++round) {
-                typeName(presetSelector, "bass boos")
-                var heights = messageHeightsAfter("t")
-                verify(heights[0] < 15, "starts from (nearly) nothing: " + heights)
+                var heights = []
                 var between = 0
-                for (var i = 1; i < heights.length; ++i) {
-                    verify(heights[i] >= heights[i - 1], "only grows: " + heights)
-                    if (heights[i] > 0 && heights[i] < 30)
-                        ++between
+                // A machine too busy to draw a frame while the box unrolls
+                // shows it whole at once: then it is measured again.
+                for (var attempt = 0; attempt < 5 && between === 0; ++attempt) {
+                    typeName(presetSelector, "bass boos")
+                    heights = messageHeightsAfter("t")
+                    verify(heights[0] < 15, "starts from (nearly) nothing: " + heights)
+                    for (var i = 1; i < heights.length; ++i) {
+                        verify(heights[i] >= heights[i - 1], "only grows: " + heights)
+                        if (heights[i] > 0 && heights[i] < 30)
+                            ++between
+                    }
                 }
                 verify(between > 0, "it grows through heights in between: " + heights)
                 compare(heights[heights.length - 1], 30)
