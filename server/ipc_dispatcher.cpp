@@ -62,13 +62,17 @@ bool isClientSettable(uint8_t t) {
   }
 }
 
-// Sets that change the console user's settings or what the user hears.
-bool changesUserSettings(uint8_t t) {
+// Sets that change the console user's settings or what the user hears, or act
+// on the one headset everybody shares (its use, its tracker, its reported state).
+bool actsForTheUser(uint8_t t) {
   switch (static_cast<DataType>(t)) {
     case DataType::EqualizerData:
     case DataType::ApoInstalledState:
     case DataType::Adv3dData:
     case DataType::Bypass3dSound:
+    case DataType::SpeechAudioCueState:
+    case DataType::StopUseDevices:
+    case DataType::HeadTrackerRecenter:
       return true;
     default:
       return false;
@@ -417,7 +421,7 @@ void IpcDispatcher::handleMessage(uint32_t clientId, uint8_t dataType, uint8_t o
                    << ". Data type: " << int(dataType);
     return refuse(clientId, dataType, operation);
   }
-  if (changesUserSettings(dataType) && !actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
+  if (actsForTheUser(dataType) && !actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
   bool relay = true;
   const uint32_t rc = handleSet(clientId, dataType, data, size, relay);
   // Only what parsed goes on: the other subscribers trust what they receive.
