@@ -215,17 +215,20 @@ uint32_t Maroven::onStop() {
 uint32_t Maroven::onSessionChange(uint32_t eventType, void* eventData) {
   if (!eventData) return err::Success;
   const auto* note = static_cast<const kwplat::SessionNotification*>(eventData);
-  if (eventType == service::SessionLogon) {
+  if (eventType == service::SessionLogon || eventType == service::SessionConsoleConnect) {
     // The identity follows the session in front on its seat, the one the
     // desktop program is started in: a remote or seatless logon (ssh) changes
-    // neither.
+    // neither. A session that logged on behind another and comes to the front
+    // later (a seat switch) is followed then, as if it logged on at that moment.
     kwplat::UserSession front;
     if (!sessions_ || kwplat::activeConsoleSession(*sessions_, front) != err::Success ||
         front.id != note->session.id) {
-      KW::LogI("Service") << "[onSessionChange] A logon outside the console was ignored. Session: "
+      KW::LogI("Service") << "[onSessionChange] A session outside the console was ignored. Session: "
                           << note->session.id;
       return err::Success;
     }
+    if (eventType == service::SessionConsoleConnect)
+      KW::LogI("Service") << "[onSessionChange] Session came to the console. Session: " << note->session.id;
     impersonateInteractiveUser(note->session.id);
     if (const uint32_t rc = store_.createSystemProfiles())
       KW::LogE("Service") << "[onSessionChange] Failed to create system profiles.Error: " << rc;
