@@ -4,6 +4,7 @@
 
 #include "common/crash_handler_loader.h"
 #include "common/log.h"
+#include "platform/devices/device_backend.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -186,6 +187,16 @@ uint32_t Maroven::onStart(int, char**) {
   for (const auto& w : wanted)
     if (const uint32_t rc = privileges.enablePrivilege(w.name)) KW::LogE("Service") << w.line << rc;
   impersonateInteractiveUser({});
+  // A simulator asked for by name that cannot serve is a mistake of whoever
+  // started the service: it ends the start here, in the log, rather than running
+  // on without devices.
+  if (const auto devices = kwplat::deviceBackend(); devices->unavailable) {
+    KW::LogE("Service") << "Failed to use the device simulator: " << devices->description
+                        << ". Error: " << devices->unavailable << ". " << systemErrorText(devices->unavailable)
+                        << " Its folder must belong to root or to the service's account, be closed to everyone"
+                           " else (mode 0700), and a simulator must serve there.";
+    return devices->unavailable;
+  }
   (void)deviceManager_->start();
   (void)dispatcher_.start();
   // Once, after the dispatcher: a Set of the 3D mode that arrives before this
