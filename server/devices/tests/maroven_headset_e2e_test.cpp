@@ -178,13 +178,16 @@ TEST_F(MarovenHeadsets, UnpromptedInputReachesSubscribers) {
   EXPECT_EQ(uint8_t(m.data[0]), 0x06);
 }
 
-// The simulator restarted under the running service: a device plugged
-// afterwards is still seen.
+// The simulator restarted under the running service: a device plugged at once,
+// before the service's notifications are renewed, is still seen.
 TEST_F(MarovenHeadsets, SimulatorRestartedUnderTheServiceIsFollowed) {
   startService();
   sim_.stop();
   ASSERT_TRUE(sim_.start());
   plugHeadset("headset-1f47", "hs");
+  const std::string console = service_.consoleTail(1 << 20);
+  EXPECT_NE(console.find("Device notifications were interrupted and renewed; rescanning devices"), std::string::npos)
+      << console;
 }
 
 // With nothing to do the simulator sleeps.
