@@ -119,7 +119,8 @@ uint32_t prepareServiceFolder(const std::string& folder) {
   } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
     // Left open by an older installation or an administrator: close it, and
     // drop what others put there (a listener of theirs on our name above all).
-    if (st.st_uid != me || ::fchmod(fd, st.st_mode & 0755) != 0)
+    // Others keep the way to the pipes but may not list who is connected.
+    if (st.st_uid != me || ::fchmod(fd, 0711) != 0)
       r = err::AccessDenied;
     else
       removeForeignNames(fd);

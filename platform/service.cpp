@@ -108,8 +108,10 @@ uint32_t ServiceDispatcher::run(std::function<void()> serviceMain, ControlHandle
       SessionNotification n;
       n.session = s;
       std::lock_guard lock(impl_->lock);
-      impl_->sessionEvents.emplace_back(e == SessionEvent::Logon ? service::SessionLogon : service::SessionLogoff,
-                                        std::move(n));
+      const uint32_t eventType = e == SessionEvent::Logon     ? service::SessionLogon
+                                 : e == SessionEvent::Logoff  ? service::SessionLogoff
+                                                              : service::SessionConsoleConnect;
+      impl_->sessionEvents.emplace_back(eventType, std::move(n));
       impl_->wake();
     });
     if (rc != err::Success) {

@@ -23,6 +23,8 @@ namespace service {
 inline constexpr uint32_t ControlStop = 1;
 inline constexpr uint32_t ControlParamChange = 6;
 inline constexpr uint32_t ControlSessionChange = 14;
+// A session came to the console (the Windows console-connect event).
+inline constexpr uint32_t SessionConsoleConnect = 1;
 inline constexpr uint32_t SessionLogon = 5;
 inline constexpr uint32_t SessionLogoff = 6;
 inline constexpr uint32_t StateStopped = 1;

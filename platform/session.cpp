@@ -148,8 +148,13 @@ void SessionWatcher::run() {
     };
     for (const auto& old : known_)
       if (byId(now, old.id) == now.end()) callback_(SessionEvent::Logoff, old);
-    for (const auto& s : now)
-      if (byId(known_, s.id) == known_.end()) callback_(SessionEvent::Logon, s);
+    for (const auto& s : now) {
+      const auto old = byId(known_, s.id);
+      if (old == known_.end())
+        callback_(SessionEvent::Logon, s);
+      else if (s.active && !old->active)
+        callback_(SessionEvent::Activated, s);
+    }
     known_ = now;
   }
 }

@@ -61,10 +61,11 @@ class FakeSessionSource : public SessionSource {
   std::vector<UserSession> sessions_;
 };
 
-enum class SessionEvent { Logon, Logoff };
+enum class SessionEvent { Logon, Logoff, Activated };
 
 // Watches a source on a thread of its own and reports each session that appears
-// (Logon) or goes (Logoff). The callback runs on the watcher's thread; it must
+// (Logon) or goes (Logoff), and each known session that comes to the front of its
+// seat (Activated: a seat switch, or a logon that logind made active later). The callback runs on the watcher's thread; it must
 // not call stop().
 class SessionWatcher {
  public:

@@ -58,13 +58,15 @@ void initCurlOnce() {
 
 }  // namespace
 
-std::string chatModelName(std::u16string_view audioName) {
+std::string chatModelName(std::u16string_view audioName, std::u16string_view productName) {
   const uint64_t open = findText(0, audioName, u"(KAV ");
-  if (open == kTextNotFound) return "Unknown";
-  const size_t start = static_cast<size_t>(open) + 5;
-  const size_t close = audioName.find(u')', start);
-  if (close == std::u16string_view::npos) return "Unknown";
-  return toNarrowString(audioName.substr(start, close - start));
+  if (open != kTextNotFound) {
+    const size_t start = static_cast<size_t>(open) + 5;
+    const size_t close = audioName.find(u')', start);
+    if (close != std::u16string_view::npos) return toNarrowString(audioName.substr(start, close - start));
+  }
+  if (productName.starts_with(u"KAV ")) productName.remove_prefix(4);
+  return productName.empty() ? "Unknown" : toNarrowString(productName);
 }
 
 std::string buildCertifiedDevicesBody(const std::vector<ChatAudioEntry>& entries, const std::string& makerUrl) {
@@ -82,7 +84,7 @@ std::string buildCertifiedDevicesBody(const std::vector<ChatAudioEntry>& entries
     body += ",\"related\":[],\"vendor\":{\"name\":\"KAV\",\"url\":";
     appendJsonString(body, makerUrl);
     body += "},\"model\":{\"name\":";
-    appendJsonString(body, chatModelName(e.name));
+    appendJsonString(body, chatModelName(e.name, e.productName));
     body += ",\"url\":";
     appendJsonString(body, makerUrl);
     body += "}}";
@@ -169,13 +171,15 @@ std::vector<ChatAudioEntry> chatAudioEntries(const KW::DeviceInfo& d) {
     const char16_t* name;
   } fields[] = {{d.audioPath1, d.audioName1}, {d.audioPath2, d.audioName2}, {d.audioPath3, d.audioName3}};
   const size_t count = d.productId == kChatArvoProductId ? 2 : 3;
+  std::u16string_view product(d.name, KW::kDeviceWideTextCapacity);
+  product = product.substr(0, product.find(u'\0'));
   std::vector<ChatAudioEntry> entries;
   for (size_t i = 0; i < count; ++i) {
     // Both fields are fixed arrays that a device may fill to the end.
     const std::string_view path(fields[i].path, ::strnlen(fields[i].path, KW::kDeviceNarrowTextCapacity));
     std::u16string_view name(fields[i].name, KW::kDeviceWideTextCapacity);
     name = name.substr(0, name.find(u'\0'));
-    entries.push_back({kwplat::toUtf16(path), std::u16string(name)});
+    entries.push_back({kwplat::toUtf16(path), std::u16string(name), std::u16string(product)});
   }
   return entries;
 }

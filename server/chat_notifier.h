@@ -21,17 +21,20 @@ struct ChatClientSettings {
   uint32_t timeoutMs = 1000;
 };
 
-// One audio endpoint of the headset: its endpoint id and its friendly name.
+// One audio endpoint of the headset: its endpoint id and its friendly name, and
+// the headset's own product name for a friendly name that does not carry the
+// model (PulseAudio names endpoints "<product> Analog Stereo").
 struct ChatAudioEntry {
   std::u16string path;
   std::u16string name;
+  std::u16string productName = {};
 };
 
 inline constexpr std::string_view kChatNonce = "3F0C5E2A-9B1D-4C7E-8A65-D1B20E4F7C39";
 
-// The model between "(KAV " and the next ")" of a friendly name; "Unknown" when
-// either is missing.
-std::string chatModelName(std::u16string_view audioName);
+// The model between "(KAV " and the next ")" of a friendly name; when either is
+// missing, the product name (without a leading "KAV "), and "Unknown" without one.
+std::string chatModelName(std::u16string_view audioName, std::u16string_view productName = {});
 
 // The SET_CERTIFIED_DEVICES request body. Texts from the device and the system
 // are escaped as JSON strings.

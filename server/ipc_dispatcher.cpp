@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "common/log.h"
@@ -62,13 +63,17 @@ bool isClientSettable(uint8_t t) {
   }
 }
 
-// Sets that change the console user's settings or what the user hears.
-bool changesUserSettings(uint8_t t) {
+// Sets that change the console user's settings or what the user hears, or act
+// on the one headset everybody shares (its use, its tracker, its reported state).
+bool actsForTheUser(uint8_t t) {
   switch (static_cast<DataType>(t)) {
     case DataType::EqualizerData:
     case DataType::ApoInstalledState:
     case DataType::Adv3dData:
     case DataType::Bypass3dSound:
+    case DataType::SpeechAudioCueState:
+    case DataType::StopUseDevices:
+    case DataType::HeadTrackerRecenter:
       return true;
     default:
       return false;
@@ -77,6 +82,9 @@ bool changesUserSettings(uint8_t t) {
 
 // The refusal's detail: the same as the settings store's own refusal.
 constexpr uint32_t kDetailRefused = 203;
+
+// The command the headset-command thread is running, for `send` on that thread.
+thread_local const void* tlsRunningCommand = nullptr;
 
 }  // namespace
 
@@ -111,14 +119,22 @@ uint32_t IpcDispatcher::start() {
   };
   try {
     for (size_t i = 0; i < kSendThreads; ++i) sendThreads_.push_back(kwplat::startThread([this] { sendDataThread(); }));
+    {
+      std::lock_guard lock(commandLock_);
+      commandsStopping_ = false;
+    }
+    commandThread_ = kwplat::startThread([this] { headsetCommandThread(); });
+    commandWatchThread_ = kwplat::startThread([this] { headsetCommandWatchThread(); });
   } catch (const std::system_error&) {
     KW::LogE(kTag) << "Failed to create thread!";
     endSenders();
+    stopHeadsetCommands();
     return err::CreateFailed;
   }
   if (const uint32_t rc = server_->start(kServiceServerId, this)) {
     KW::LogE(kTag) << "Failed to start IPC server! Error: " << rc;
     endSenders();
+    stopHeadsetCommands();
     return rc;
   }
   return err::Success;
@@ -137,10 +153,29 @@ void IpcDispatcher::stopSending() {
   }
   queueSignal_.notify_all();
   subscriptions_.clear();
+  {
+    // The command the headset holds ends with the device manager's stop.
+    std::lock_guard lock(commandLock_);
+    commandsStopping_ = true;
+    commands_.clear();
+  }
+  commandSignal_.notify_all();
+}
+
+void IpcDispatcher::stopHeadsetCommands() {
+  {
+    std::lock_guard lock(commandLock_);
+    commandsStopping_ = true;
+    commands_.clear();
+  }
+  commandSignal_.notify_all();
+  if (commandThread_.joinable()) commandThread_.join();
+  if (commandWatchThread_.joinable()) commandWatchThread_.join();
 }
 
 void IpcDispatcher::stop() {
   stopSending();
+  stopHeadsetCommands();
   if (!sendThreads_.empty()) {
     for (auto& t : sendThreads_) t.join();
     sendThreads_.clear();
@@ -214,7 +249,99 @@ void IpcDispatcher::enqueue(uint32_t clientId, uint8_t dataType, uint8_t operati
 }
 void IpcDispatcher::send(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size) {
   if (stopping_ || !serverReady() || clientId == 0) return;
+  if (tlsRunningCommand && lateAnswer(clientId)) return;
   enqueue(clientId, dataType, operation, data, size);
+}
+
+// ---- headset commands -------------------------------------------------------------
+
+void IpcDispatcher::queueHeadsetCommand(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data,
+                                        uint64_t size) {
+  auto c = std::make_shared<HeadsetCommand>();
+  c->clientId = clientId;
+  c->dataType = dataType;
+  c->operation = operation;
+  if (data && size) c->data.assign(data, size);
+  c->deadline = std::chrono::steady_clock::now() + commandTimeout_;
+  {
+    std::lock_guard lock(commandLock_);
+    if (commandsStopping_) return;
+    commands_.push_back(std::move(c));
+  }
+  commandSignal_.notify_all();
+}
+
+bool IpcDispatcher::lateAnswer(uint32_t clientId) {
+  std::lock_guard lock(commandLock_);
+  if (!runningCommand_ || runningCommand_.get() != tlsRunningCommand || runningCommand_->clientId != clientId)
+    return false;
+  if (runningCommand_->answered) return true;
+  // The first message to the sender is its answer: no time-out after it.
+  runningCommand_->answered = true;
+  return false;
+}
+
+void IpcDispatcher::headsetCommandThread() {
+  std::unique_lock lock(commandLock_);
+  for (;;) {
+    commandSignal_.wait(lock, [this] { return commandsStopping_ || !commands_.empty(); });
+    if (commandsStopping_) return;
+    const CommandPtr c = std::move(commands_.front());
+    commands_.pop_front();
+    runningCommand_ = c;
+    lock.unlock();
+    commandSignal_.notify_all();
+    tlsRunningCommand = c.get();
+    if (deviceManager_ && !stopping_)
+      deviceManager_->handleHidCommand(c->clientId, c->dataType, c->operation, c->data.data(), c->data.size());
+    tlsRunningCommand = nullptr;
+    lock.lock();
+    if (c->timedOut)
+      KW::LogW(kTag) << "The headset command ended after its time-out. Client ID: " << c->clientId
+                     << ". Data type: " << int(c->dataType) << ". Operation type: " << int(c->operation);
+    c->answered = true;
+    runningCommand_.reset();
+  }
+}
+
+void IpcDispatcher::headsetCommandWatchThread() {
+  std::unique_lock lock(commandLock_);
+  while (!commandsStopping_) {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<CommandPtr> expired;
+    std::optional<std::chrono::steady_clock::time_point> next;
+    const auto due = [&](const CommandPtr& c) {
+      if (c->answered) return false;
+      if (c->deadline <= now) {
+        c->answered = true;
+        c->timedOut = true;
+        expired.push_back(c);
+        return true;
+      }
+      if (!next || c->deadline < *next) next = c->deadline;
+      return false;
+    };
+    if (runningCommand_) (void)due(runningCommand_);
+    // One that waited in line past its time-out is not sent at all.
+    std::erase_if(commands_, due);
+    if (!expired.empty()) {
+      lock.unlock();
+      for (const auto& c : expired) {
+        KW::LogE(kTag) << "The headset did not answer in time. Client ID: " << c->clientId
+                       << ". Data type: " << int(c->dataType) << ". Operation type: " << int(c->operation);
+        char bytes[12];
+        const KW::RequestError status{err::Timeout, 0, c->dataType, c->operation, {0, 0}};
+        KW::writeRequestError(status, bytes);
+        send(c->clientId, byteOf(DataType::RequestError), kSet, bytes, sizeof bytes);
+      }
+      lock.lock();
+      continue;
+    }
+    if (next)
+      commandSignal_.wait_until(lock, *next);
+    else
+      commandSignal_.wait(lock);
+  }
 }
 
 void IpcDispatcher::notify(uint32_t senderId, uint8_t dataType, uint8_t operation, const char* data,
@@ -407,7 +534,7 @@ void IpcDispatcher::handleMessage(uint32_t clientId, uint8_t dataType, uint8_t o
       operation <= KW::toByte(OperationType::WriteOutputReport)) {
     // Headset commands include the factory reset and the restart of the headset.
     if (!actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
-    if (deviceManager_) deviceManager_->handleHidCommand(clientId, dataType, operation, data, size);
+    if (deviceManager_) queueHeadsetCommand(clientId, dataType, operation, data, size);
     return;
   }
   if (operation != kSet) return;
@@ -417,7 +544,7 @@ void IpcDispatcher::handleMessage(uint32_t clientId, uint8_t dataType, uint8_t o
                    << ". Data type: " << int(dataType);
     return refuse(clientId, dataType, operation);
   }
-  if (changesUserSettings(dataType) && !actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
+  if (actsForTheUser(dataType) && !actsForConsoleUser(clientId)) return refuse(clientId, dataType, operation);
   bool relay = true;
   const uint32_t rc = handleSet(clientId, dataType, data, size, relay);
   // Only what parsed goes on: the other subscribers trust what they receive.

@@ -5,6 +5,9 @@
 //
 // Requests, client events and the external command run on the pipe server's read
 // thread; send/notify may be called from any thread and never block on a pipe.
+// Headset commands (operations 200 to 203) run one at a time, in order of
+// arrival, on a thread of their own, so a headset that does not answer holds up
+// no other client's requests; each gets a status when it takes too long.
 //
 // Outgoing messages wait in one bounded queue per client, served by a few send
 // threads that each take one client at a time, so a client that stops reading
@@ -17,6 +20,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -52,6 +56,9 @@ inline constexpr size_t kMaxQueuedMessages = 1024;
 inline constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
 // Threads writing to the pipes: a stalled client ties up one at most.
 inline constexpr size_t kSendThreads = 4;
+// How long a headset command may take, its wait in line included, before its
+// sender is told 1460; the headset may still answer later, which is dropped.
+inline constexpr std::chrono::milliseconds kHeadsetCommandTimeout{5000};
 
 class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
  public:
@@ -86,6 +93,8 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
     userProgramStarter_ = std::move(starter);
   }
   void setServiceMode(bool on) { serviceMode_ = on; }
+  // Tests shorten the headset commands' time-out; before start.
+  void setHeadsetCommandTimeout(std::chrono::milliseconds t) { commandTimeout_ = t; }
   bool serviceMode() const { return serviceMode_; }
 
   uint32_t start();
@@ -141,6 +150,24 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   };
   using QueuePtr = std::shared_ptr<ClientQueue>;
 
+  struct HeadsetCommand {
+    uint32_t clientId;
+    uint8_t dataType;
+    uint8_t operation;
+    std::string data;
+    std::chrono::steady_clock::time_point deadline;
+    bool answered = false;  // under commandLock_: the sender has heard back
+    bool timedOut = false;  // under commandLock_: and what it heard was the time-out
+  };
+  using CommandPtr = std::shared_ptr<HeadsetCommand>;
+  void queueHeadsetCommand(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size);
+  void headsetCommandThread();
+  void headsetCommandWatchThread();
+  void stopHeadsetCommands();
+  // On the headset-command thread: whether a message to `clientId` is the
+  // answer of a command already told its time-out (then it is dropped).
+  bool lateAnswer(uint32_t clientId);
+
   void enqueue(uint32_t clientId, uint8_t dataType, uint8_t operation, const char* data, uint64_t size);
   void sendDataThread();
   // Under queueLock_: the queue leaves the map and its messages are dropped.
@@ -181,6 +208,16 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   // Clients with messages waiting and no send thread on them, in turn.
   std::deque<QueuePtr> ready_;
   std::vector<std::thread> sendThreads_;
+
+  // Headset commands waiting, the one the headset has, and their two threads.
+  std::chrono::milliseconds commandTimeout_ = kHeadsetCommandTimeout;
+  std::mutex commandLock_;
+  std::condition_variable commandSignal_;
+  std::deque<CommandPtr> commands_;
+  CommandPtr runningCommand_;
+  bool commandsStopping_ = false;
+  std::thread commandThread_;
+  std::thread commandWatchThread_;
 };
 
 }  // namespace srv

@@ -4,6 +4,7 @@
 
 #include "common/crash_handler_loader.h"
 #include "common/log.h"
+#include "platform/devices/device_backend.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -186,6 +187,16 @@ uint32_t Maroven::onStart(int, char**) {
   for (const auto& w : wanted)
     if (const uint32_t rc = privileges.enablePrivilege(w.name)) KW::LogE("Service") << w.line << rc;
   impersonateInteractiveUser({});
+  // A simulator asked for by name that cannot serve is a mistake of whoever
+  // started the service: it ends the start here, in the log, rather than running
+  // on without devices.
+  if (const auto devices = kwplat::deviceBackend(); devices->unavailable) {
+    KW::LogE("Service") << "Failed to use the device simulator: " << devices->description
+                        << ". Error: " << devices->unavailable << ". " << systemErrorText(devices->unavailable)
+                        << " Its folder must belong to root or to the service's account, be closed to everyone"
+                           " else (mode 0700), and a simulator must serve there.";
+    return devices->unavailable;
+  }
   (void)deviceManager_->start();
   (void)dispatcher_.start();
   // Once, after the dispatcher: a Set of the 3D mode that arrives before this
@@ -215,17 +226,20 @@ uint32_t Maroven::onStop() {
 uint32_t Maroven::onSessionChange(uint32_t eventType, void* eventData) {
   if (!eventData) return err::Success;
   const auto* note = static_cast<const kwplat::SessionNotification*>(eventData);
-  if (eventType == service::SessionLogon) {
+  if (eventType == service::SessionLogon || eventType == service::SessionConsoleConnect) {
     // The identity follows the session in front on its seat, the one the
     // desktop program is started in: a remote or seatless logon (ssh) changes
-    // neither.
+    // neither. A session that logged on behind another and comes to the front
+    // later (a seat switch) is followed then, as if it logged on at that moment.
     kwplat::UserSession front;
     if (!sessions_ || kwplat::activeConsoleSession(*sessions_, front) != err::Success ||
         front.id != note->session.id) {
-      KW::LogI("Service") << "[onSessionChange] A logon outside the console was ignored. Session: "
+      KW::LogI("Service") << "[onSessionChange] A session outside the console was ignored. Session: "
                           << note->session.id;
       return err::Success;
     }
+    if (eventType == service::SessionConsoleConnect)
+      KW::LogI("Service") << "[onSessionChange] Session came to the console. Session: " << note->session.id;
     impersonateInteractiveUser(note->session.id);
     if (const uint32_t rc = store_.createSystemProfiles())
       KW::LogE("Service") << "[onSessionChange] Failed to create system profiles.Error: " << rc;

@@ -43,7 +43,8 @@ uint32_t SystemServiceBase::runDispatcher(int argc, char** argv, kwplat::Session
   const uint32_t rc = dispatcher.run(
       [&] {
         reportStatus(kwplat::service::StateRunning);
-        onStart(argc, argv);
+        // A start that failed has logged why; the service does not run on half started.
+        if (onStart(argc, argv) != 0) onStop();
       },
       [this](uint32_t control, uint32_t eventType, void* data) { return handleControl(control, eventType, data); },
       sessions);

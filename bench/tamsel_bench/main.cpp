@@ -7,7 +7,10 @@
 // Two simulators are measured: the device models in this process (the cost of
 // the provider's own code) and a simulator process in a private folder, where
 // every topology read and every report crosses a socket as it would cross the
-// kernel on a real machine. The figures are printed; nothing is judged.
+// kernel on a real machine. A third run walks a fake sysfs tree of the same
+// devices through the Linux backend, the path a real machine takes (scans only:
+// a fake tree has no hidraw nodes to read reports from). The figures are
+// printed; nothing is judged.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -31,6 +34,7 @@
 #include "platform/devices/sim_protocol.h"
 #include "platform/hid/hid_access.h"
 #include "platform/process.h"
+#include "platform/usb/sysfs_tree.h"
 #include "platform/usb/wire.h"
 #include "tools/devsim/inprocess_backend.h"
 #include "tools/devsim/sim_bus.h"
@@ -146,6 +150,41 @@ class ProcessSimulator final : public Simulator {
   std::string base_, folder_;
   pid_t pid_ = -1;
   int admin_ = -1;
+  std::shared_ptr<kwplat::DeviceBackend> backend_;
+};
+
+// The devices written out as a sysfs tree in a private folder, read by the
+// Linux backend as it reads /sys; the tree is written again after every command.
+class SysfsSimulator final : public Simulator {
+ public:
+  SysfsSimulator() {
+    char base[] = "/tmp/tamsel-bench-sysfs-XXXXXX";
+    if (!::mkdtemp(base)) return;
+    base_ = base;
+    // The backend names serial ports in the registry: a private one.
+    fs::create_directories(base_ + "/registry");
+    ::setenv("KW_REGISTRY_ROOT", (base_ + "/registry").c_str(), 1);
+    if (write()) backend_ = kwplat::makeLinuxDeviceBackend(base_ + "/sys", base_ + "/sys");
+  }
+  ~SysfsSimulator() override {
+    std::error_code ec;
+    if (!base_.empty()) fs::remove_all(base_, ec);
+  }
+  std::shared_ptr<kwplat::DeviceBackend> backend() override { return backend_; }
+  bool command(const std::string& line) override {
+    std::string reply;
+    return bus_.command(line, reply) == 0 && write();
+  }
+  bool push(const std::string&, const std::vector<uint8_t>&) override { return false; }
+
+ private:
+  bool write() {
+    std::error_code ec;
+    fs::remove_all(base_ + "/sys", ec);
+    return kwplat::usb::writeSysfsTree(base_ + "/sys", bus_.snapshot()) == 0;
+  }
+  std::string base_;
+  kwsim::SimBus bus_;
   std::shared_ptr<kwplat::DeviceBackend> backend_;
 };
 
@@ -361,6 +400,13 @@ int main(int argc, char** argv) {
     return p;
   };
   runScans("device models in this process", inProcess, o);
+  runScans("fake sysfs tree through the Linux backend",
+           []() -> std::unique_ptr<Simulator> {
+             auto s = std::make_unique<SysfsSimulator>();
+             if (!s->backend()) return nullptr;
+             return s;
+           },
+           o);
   runLatency("device models in this process", inProcess, o.reports);
   if (useProcess) {
     runScans("simulator process", process, o);

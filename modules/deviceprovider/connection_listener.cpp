@@ -13,7 +13,8 @@ DeviceConnectionListener::DeviceConnectionListener(std::shared_ptr<kwplat::usb::
 
 DeviceConnectionListener::~DeviceConnectionListener() { stop(); }
 
-uint32_t DeviceConnectionListener::start(const std::vector<kwplat::Guid>& interfaceClasses, Callback cb) {
+uint32_t DeviceConnectionListener::start(const std::vector<kwplat::Guid>& interfaceClasses, Callback cb,
+                                         std::function<void()> missed) {
   if (!notifier_) return err::BadEnvironment;
   if (interfaceClasses.empty()) return err::InvalidParameter;
   {
@@ -27,6 +28,7 @@ uint32_t DeviceConnectionListener::start(const std::vector<kwplat::Guid>& interf
   {
     std::lock_guard c(callbackLock_);
     callback = std::move(cb);
+    missed_ = std::move(missed);
   }
   try {
     std::lock_guard l(lock_);
@@ -58,11 +60,17 @@ void DeviceConnectionListener::stop() {
   if (t.joinable()) t.join();
   std::lock_guard c(callbackLock_);
   callback = nullptr;
+  missed_ = nullptr;
 }
 
 void DeviceConnectionListener::deliver(kwplat::usb::DeviceChange kind, const kwplat::Guid& cls,
                                        const std::string& path) {
   if (stopping) return;
+  if (kind == kwplat::usb::DeviceChange::Missed) {
+    std::lock_guard c(callbackLock_);
+    if (!stopping && missed_) missed_();
+    return;
+  }
   KW::ConnectType type = kind == kwplat::usb::DeviceChange::Arrival   ? KW::ConnectTypeArrival
                          : kind == kwplat::usb::DeviceChange::Removal ? KW::ConnectTypeRemoval
                                                                       : KW::ConnectTypeNone;

@@ -34,7 +34,10 @@ class DeviceConnectionListener {
   // 0; 87 for an empty class list; 183 while an earlier start's thread runs;
   // 1223 when stopped while starting; 1631 when the thread cannot be started; or
   // the notifier's error for a class.
-  uint32_t start(const std::vector<kwplat::Guid>& interfaceClasses, Callback callback);
+  // `missed` is told, on the notifier's thread, when notifications may have been
+  // lost (the notifier had to subscribe again).
+  uint32_t start(const std::vector<kwplat::Guid>& interfaceClasses, Callback callback,
+                 std::function<void()> missed = {});
   // Leaves no thread, subscription or callback; may be called repeatedly. Must
   // not be called from inside the callback.
   void stop();
@@ -51,6 +54,7 @@ class DeviceConnectionListener {
   bool stopEvent = false;
   bool startedEvent = false;
   Callback callback;
+  std::function<void()> missed_;
   std::mutex callbackLock_;  // held while the callback runs, so stop can drop it safely
   std::thread thread;
 };

@@ -55,9 +55,12 @@ uint32_t UsbConnectionManager::start(const std::vector<kwplat::Guid>& guids, ISy
     devices.clear();
   }
   listener = std::make_unique<DeviceConnectionListener>(backend_->notifier);
-  if (uint32_t rc = listener->start(guids, [this](KW::ConnectType type, const kwplat::Guid& cls, const char16_t* p) {
-        onConnectionEvent(type, cls, p);
-      }))
+  if (uint32_t rc = listener->start(
+          guids, [this](KW::ConnectType type, const kwplat::Guid& cls, const char16_t* p) { onConnectionEvent(type, cls, p); },
+          [this] {
+            KW::LogE(u"Device Provider") << u"Device notifications were interrupted and renewed; rescanning devices";
+            requestRescan();
+          }))
     return rc;
   try {
     {

@@ -63,6 +63,7 @@ std::shared_ptr<DeviceBackend> fromEnvironment() {
     b->hid = f;
     b->notifier = f;
     b->description = std::string("simulator unavailable ") + folder;
+    b->unavailable = rc;
     return b;
   }
   const char* root = std::getenv("KW_SYSFS_ROOT");

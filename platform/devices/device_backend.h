@@ -21,6 +21,9 @@ struct DeviceBackend {
   std::shared_ptr<hid::IHidBackend> hid;
   std::shared_ptr<usb::IDeviceNotifier> notifier;
   std::string description;  // "linux sysfs=/sys" or "simulator <folder>"
+  // Why the simulator the environment names cannot serve (every call then fails
+  // with it); 0 for a usable backend.
+  uint32_t unavailable = 0;
 };
 
 // sysfs and hidraw below the given roots; the notifier listens to udev.

@@ -509,6 +509,9 @@ class SimSubscription : public usb::ISubscription {
         ::close(fd_);
         fd_ = -1;
         if (!reconnect()) return;
+        // A device plugged while nobody listened (a restarted simulator serves
+        // at once) sent its notification to nobody.
+        callback_(usb::DeviceChange::Missed, filter_.value_or(Guid{}), {});
         continue;
       }
       wire::Reader r(m);

@@ -64,10 +64,17 @@ TEST(Sessions, WatcherReportsLogonsAndLogoffs) {
   source.setSessions({session("1", 1000, "seat0", false), session("2", 1001, "seat0", true)});
   rec.waitFor(1);
   source.setSessions({session("2", 1001, "seat0", true)});
-  const auto events = rec.waitFor(2);
+  rec.waitFor(2);
+  // A logon behind the one in front, which comes to the front later.
+  source.setSessions({session("2", 1001, "seat0", true), session("3", 1002, "seat0", false)});
+  rec.waitFor(3);
+  source.setSessions({session("2", 1001, "seat0", false), session("3", 1002, "seat0", true)});
+  const auto events = rec.waitFor(4);
   watcher.stop();
   const std::vector<std::pair<SessionEvent, std::string>> want = {{SessionEvent::Logon, "2"},
-                                                                   {SessionEvent::Logoff, "1"}};
+                                                                   {SessionEvent::Logoff, "1"},
+                                                                   {SessionEvent::Logon, "3"},
+                                                                   {SessionEvent::Activated, "3"}};
   EXPECT_EQ(events, want);
 }
 

@@ -11,7 +11,10 @@
 
 namespace kwplat::usb {
 
-enum class DeviceChange : uint32_t { Other = 0, Arrival = 1, Removal = 2 };
+// Missed: the notifier lost its source and has subscribed again; changes in
+// between went unseen, so the consumer should look at the devices afresh (the
+// class and the path are empty).
+enum class DeviceChange : uint32_t { Other = 0, Arrival = 1, Removal = 2, Missed = 3 };
 
 // Called on the notifier's own thread, one call at a time per subscription.
 using DeviceChangeCallback =

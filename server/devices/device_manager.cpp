@@ -790,7 +790,7 @@ void DeviceManager::onInputReport(const uint8_t* data, size_t length) {
     else lastHeadTrackingTrace_.store(t);
   }
   if (trace)
-    KW::LogT(kDeviceTag) << "Input report. Data type: " << type << ". Data size: " << length
+    KW::LogT(kDeviceTag) << "Input report. Data type: " << int{type} << ". Data size: " << length
                          << ".\r\n    Data (HEX): " << hexText(data, length);
   if (type == kTypeRecenter) setRecenterPending(true);
   if (type == kTypeHeadTrackingData && length >= kHeadTrackingMessageSize && data[0] == 0x05 && correctsOrientation()) {

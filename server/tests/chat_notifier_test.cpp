@@ -41,6 +41,11 @@ TEST(ChatNotifier, ModelNameFromTheFriendlyName) {
   EXPECT_EQ(chatModelName(u"Speakers (Generic)"), "Unknown");
   EXPECT_EQ(chatModelName(u"Speakers (KAV Belk"), "Unknown");
   EXPECT_EQ(chatModelName(u""), "Unknown");
+  // Endpoint names without the model fall back to the headset's product name.
+  EXPECT_EQ(chatModelName(u"Velmora Belk Analog Stereo", u"Velmora Belk"), "Velmora Belk");
+  EXPECT_EQ(chatModelName(u"Speakers (KAV Belk", u"KAV Velmora Dask"), "Velmora Dask");
+  EXPECT_EQ(chatModelName(u"Speakers (KAV Velmora Arvo)", u"Velmora Belk"), "Velmora Arvo");
+  EXPECT_EQ(chatModelName(u"Velmora Belk Analog Stereo", u""), "Unknown");
 }
 
 TEST(ChatNotifier, BodyListsEveryEntryAndEscapesTexts) {
@@ -114,6 +119,15 @@ TEST(ChatNotifier, RecordsGiveTheirEntriesInTheBody) {
   KW::DeviceInfo noThird = belk;  // an empty path still makes an entry
   noThird.setAudioPath3("");
   noThird.setAudioName3(u"");
+  // The same headset as PulseAudio names its endpoints.
+  KW::DeviceInfo pulse = belk;
+  pulse.setName(u"Velmora Belk");
+  pulse.setAudioPath1("{0.0.0.00000000}.{alsa_output.usb-KAV_Velmora_Belk-00.analog-stereo}");
+  pulse.setAudioName1(u"Velmora Belk Analog Stereo");
+  pulse.setAudioPath2("{0.0.1.00000000}.{alsa_input.usb-KAV_Velmora_Belk-00.mono-fallback}");
+  pulse.setAudioName2(u"Velmora Belk Mono");
+  pulse.setAudioPath3("");
+  pulse.setAudioName3(u"");
   const std::string head = "{\"nonce\":\"3F0C5E2A-9B1D-4C7E-8A65-D1B20E4F7C39\",\"cmd\":\"SET_CERTIFIED_DEVICES\",\"args\":{\"devices\":[";
   const std::string r = entry("audiooutput", "{0.0.0.00000000}.{R}", "Velmora Belk");
   const std::string c1 = entry("audioinput", "{0.0.1.00000000}.{C1}", "Velmora Belk");
@@ -125,6 +139,10 @@ TEST(ChatNotifier, RecordsGiveTheirEntriesInTheBody) {
       {"three entries", belk, head + r + "," + c1 + "," + entry("audioinput", "{0.0.1.00000000}.{C2}", "Unknown") + "]}}"},
       {"the Arvo's two", arvo, head + r + "," + c1 + "]}}"},
       {"an empty path", noThird, head + r + "," + c1 + "," + entry("audiooutput", "", "Unknown") + "]}}"},
+      {"PulseAudio's endpoint names", pulse,
+       head + entry("audiooutput", "{0.0.0.00000000}.{alsa_output.usb-KAV_Velmora_Belk-00.analog-stereo}", "Velmora Belk") +
+           "," + entry("audioinput", "{0.0.1.00000000}.{alsa_input.usb-KAV_Velmora_Belk-00.mono-fallback}", "Velmora Belk") +
+           "," + entry("audiooutput", "", "Velmora Belk") + "]}}"},
   };
   for (const auto& row : table)
     EXPECT_EQ(buildCertifiedDevicesBody(chatAudioEntries(row.record), "https://m.example"), row.body) << row.what;

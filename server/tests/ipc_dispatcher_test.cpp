@@ -428,9 +428,17 @@ TEST_F(DispatcherTest, RequestsReachTheirOwners) {
   a.send(50, 101);  // unsubscribe of a never subscribed type: only the 113 rule acts
   a.drain();
   const std::string id = std::to_string(a.id());
-  EXPECT_EQ(devices.taken(), (std::vector<std::string>{"virtual 25", "hid 104 200 3", "hid 104 203 5",
-                                                       "recenter " + id + " 1", "use " + id + " 1 66",
-                                                       "addHT " + id, "removeHT " + id}));
+  // Headset commands run on a thread of their own, in their own order.
+  for (int i = 0; i < 2000 && devices.count() < 7; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::vector<std::string> calls = devices.taken(), hid;
+  std::erase_if(calls, [&](const std::string& c) {
+    if (c.rfind("hid ", 0) != 0) return false;
+    hid.push_back(c);
+    return true;
+  });
+  EXPECT_EQ(hid, (std::vector<std::string>{"hid 104 200 3", "hid 104 203 5"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"virtual 25", "recenter " + id + " 1", "use " + id + " 1 66",
+                                             "addHT " + id, "removeHT " + id}));
   EXPECT_EQ(store.takenRequests(), (std::vector<std::string>{"11/1", "41/2"}));
 }
 

@@ -245,7 +245,7 @@ TEST_F(HardenedService, TheServiceTakesItsPipeFolderBackFromAStranger) {
   start({"KW_IPC_EXTRA_UIDS=" + std::to_string(kStranger)});
   struct stat st {};
   ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0711u) << std::oct << (st.st_mode & 07777);
   // The stranger's own client reaches the service (it accepts only root there).
   const PeerRun run = peer(kStranger, {});
   EXPECT_EQ(run.code, 0) << ::testing::PrintToString(run);
@@ -274,7 +274,7 @@ TEST_F(HardenedService, ClientOfAnotherAccountMayNotChangeSettingsForgePushesOrC
   start({"KW_IPC_EXTRA_UIDS=" + std::to_string(kStranger)});
   Client listener;
   ASSERT_TRUE(listener.connect());
-  for (uint8_t type : {5, 8, 9, 29, 34, 118}) listener.send(type, 100);
+  for (uint8_t type : {5, 8, 9, 29, 31, 34, 40, 112, 118}) listener.send(type, 100);
   Msg m;
   ASSERT_TRUE(listener.next(5, m));  // the subscription's own answer
   listener.send(29, 1);
@@ -290,6 +290,10 @@ TEST_F(HardenedService, ClientOfAnotherAccountMayNotChangeSettingsForgePushesOrC
   std::memcpy(adv.data() + 8, &body, 4);
   std::string connected(2841, '\0');
   connected[0] = 1;
+  std::string stopUse(9, '\0');
+  stopUse[0] = 1;
+  const uint64_t strangerPid = 4242;
+  std::memcpy(stopUse.data() + 1, &strangerPid, 8);
   const struct {
     uint8_t type, op;
     std::string payload;
@@ -301,6 +305,9 @@ TEST_F(HardenedService, ClientOfAnotherAccountMayNotChangeSettingsForgePushesOrC
       {5, 2, connected},                 // a forged "headset connected"
       {25, 2, std::string("\x60\x01", 2)},     // a virtual input report
       {122, 201, std::string("\x60\x01", 2)},  // the headset's factory reset
+      {40, 2, stopUse},                  // detach the console user's headset
+      {112, 2, std::string(1, '\1')},    // recenter the head tracker
+      {31, 2, std::string(1, '\1')},     // a forged speech-cue state of the headset
   };
   std::vector<std::string> sent;
   for (const auto& a : asks) sent.push_back(message(a.type, a.op, a.payload));
@@ -321,6 +328,8 @@ TEST_F(HardenedService, ClientOfAnotherAccountMayNotChangeSettingsForgePushesOrC
   EXPECT_EQ(own.countPrefix("msg 7 "), 0u) << ::testing::PrintToString(own);
   ASSERT_TRUE(listener.next(29, m));
   EXPECT_EQ(m.data, adv);
+  const std::string log = stop();
+  EXPECT_EQ(log.find("Deactivate device use"), std::string::npos) << log;
 }
 
 TEST_F(HardenedService, ExternalCommandRunsOnlyListedCommandsForTheConsoleUsersDesktopProgram) {

@@ -149,6 +149,54 @@ TEST_F(MarovenTest, ARemoteLogonLeavesTheConsoleUsersIdentity) {
   EXPECT_EQ(service->identity().sid, srv::sidOfUser(me));
 }
 
+// The identity is that of the session in front at the console, followed through
+// logons and seat switches. A is the running user, B the account "nobody".
+TEST_F(MarovenTest, IdentityFollowsTheSessionInFront) {
+  const uid_t a = ::geteuid(), b = 65534;
+  struct Step {
+    uint32_t event;
+    const char* session;
+    bool aActive, bActive;  // who is in front on the seat after the step
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    uid_t identity;
+    size_t desktopStarts;
+  } table[] = {
+      {"B logs on inactive", {{svc::SessionLogon, "b", true, false}}, a, 0},
+      {"B logs on inactive, then becomes active",
+       {{svc::SessionLogon, "b", true, false}, {svc::SessionConsoleConnect, "b", false, true}}, b, 1},
+      {"B logs on active", {{svc::SessionLogon, "b", false, true}}, b, 1},
+      {"B comes to the front, then A again",
+       {{svc::SessionLogon, "b", true, false},
+        {svc::SessionConsoleConnect, "b", false, true},
+        {svc::SessionConsoleConnect, "a", true, false}},
+       a, 2},
+      {"a console-connect of a session not in front", {{svc::SessionConsoleConnect, "b", true, false}}, a, 0},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    devices->headset = true;
+    auto first = session("a", a);
+    sessions.setSessions({first.session});
+    ASSERT_EQ(service->onSessionChange(svc::SessionLogon, &first), 0u);
+    ASSERT_EQ(service->identity().sid, srv::sidOfUser(a));
+    devices->started.clear();
+    for (const auto& step : row.steps) {
+      auto sa = session("a", a), sb = session("b", b);
+      sa.session.active = step.aActive;
+      sb.session.active = step.bActive;
+      sessions.setSessions({sa.session, sb.session});
+      auto note = std::string(step.session) == "a" ? sa : sb;
+      EXPECT_EQ(service->onSessionChange(step.event, &note), 0u);
+    }
+    EXPECT_EQ(service->identity().sid, srv::sidOfUser(row.identity));
+    EXPECT_EQ(service->interactiveUser().uid, row.identity);
+    EXPECT_EQ(devices->started.size(), row.desktopStarts) << "the desktop program in the session come to the front";
+  }
+}
+
 TEST_F(MarovenTest, ConsoleModeWorksForTheUserRunningIt) {
   service->setServiceMode(false);
   service->impersonateInteractiveUser({});

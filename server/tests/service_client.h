@@ -49,10 +49,22 @@ class ServiceClient : public KW::IMsgIpcCallback {
 
   ~ServiceClient() override { client.disconnect(); }
 
+  // A handshake that fails (a service busy beyond the transport's tries on a
+  // loaded machine) is tried again, as the suite's own clients do.
   bool connect(uint32_t serverId = 1) {
-    client.connect(serverId, this);
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, kPatience, [&] { return connected_; });
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+      {
+        std::lock_guard lock(m_);
+        connectFailed_ = false;
+      }
+      client.connect(serverId, this);
+      std::unique_lock lock(m_);
+      if (!cv_.wait_until(lock, deadline, [&] { return connected_ || connectFailed_; })) return false;
+      if (connected_) return true;
+      lock.unlock();
+      client.disconnect();
+    }
   }
   void onMessageReceived(uint32_t, uint8_t type, uint8_t op, const char* data, size_t size) override {
     std::lock_guard lock(m_);
@@ -65,7 +77,12 @@ class ServiceClient : public KW::IMsgIpcCallback {
     cv_.notify_all();
   }
   void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
-  void onIpcError(uint32_t, uint32_t, uint32_t) override {}
+  void onIpcError(uint32_t, uint32_t, uint32_t extendedError) override {
+    if (extendedError != 101) return;
+    std::lock_guard lock(m_);
+    connectFailed_ = true;
+    cv_.notify_all();
+  }
 
   void send(uint8_t type, uint8_t op, const std::string& data = {}) { client.send(type, op, data.data(), data.size()); }
 
@@ -104,6 +121,7 @@ class ServiceClient : public KW::IMsgIpcCallback {
   std::condition_variable cv_;
   std::deque<Msg> got_;
   bool connected_ = false;
+  bool connectFailed_ = false;
 };
 
 }  // namespace svctest

@@ -191,7 +191,11 @@ int main(int argc, char** argv) {
                  "commands: plug MODEL [PORT] [NAME], unplug NAME, hub PORT [PORTS], fault NAME OP CODE [ARG],\n"
                  "          clear NAME, release NAME, push NAME HEX [IFACE], feature NAME HEX, emit NAME ID,\n"
                  "          orient NAME W X Y Z, motion NAME turn x|y|z DEGREES TICKS,\n"
-                 "          motion NAME W,X,Y,Z..., list, writes NAME, models\n";
+                 "          motion NAME W,X,Y,Z..., every NAME ID MS, press NAME BUTTON, pacing NAME,\n"
+                 "          list, writes NAME, models\n"
+                 "fault operations:";
+    for (const auto& op : kwsim::faultOperations()) std::cout << " " << op;
+    std::cout << "\n";
     return args.empty() ? 2 : 0;
   }
   if (args[0] == "serve") return serve(folder, {args.begin() + 1, args.end()});

@@ -675,12 +675,16 @@ std::vector<uint64_t> SimBus::handlesOfLocked(const std::string& key, std::optio
   return out;
 }
 
-uint32_t SimBus::setFault(const std::string& key, const std::string& op, uint32_t code, uint32_t arg) {
+const std::set<std::string>& faultOperations() {
   static const std::set<std::string> ops = {"open", "caps", "attributes", "strings", "read", "readBlock", "write",
                                             "shortWrite", "writeHang", "featureHang", "getFeature", "setFeature", "getInput",
                                             "portConnection", "portDriverKey", "descriptor", "descriptorTruncate",
                                             "property", "hubPortCount"};
-  if (!ops.count(op)) return err::InvalidParameter;
+  return ops;
+}
+
+uint32_t SimBus::setFault(const std::string& key, const std::string& op, uint32_t code, uint32_t arg) {
+  if (!faultOperations().count(op)) return err::InvalidParameter;
   std::lock_guard lock(mutex_);
   Device* d = findLocked(key);
   if (!d) return err::FileNotFound;

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,8 @@ struct DeviceSpec {
 // codec chips ("codec-2085x"), and a headset with its codec chip's interface
 // ("headset-1f45+codec-2085x").
 std::vector<std::string> modelNames();
+// The operations a fault may be set on ("fault NAME OP CODE [ARG]"), in name order.
+const std::set<std::string>& faultOperations();
 std::optional<DeviceSpec> modelSpec(const std::string& model);
 // The device and configuration descriptors of a model, as the device sends them.
 std::vector<uint8_t> buildDescriptors(const DeviceSpec& spec);

@@ -136,8 +136,10 @@ class TamselLibrary : public ::testing::Test {
   void startWithDevices() {
     ASSERT_EQ(x().startEngine(&rec, &rec, &rec), 0u);
     for (int i = 0; i < 2000; ++i) {
-      if (listed().size() == 3 && std::all_of(listed().begin(), listed().end(),
-                                               [](const KW::DeviceInfo& d) { return d.devicePath1[0] != 0; }))
+      // One list: the two ends of a range must come from the same vector.
+      const auto now = listed();
+      if (now.size() == 3 &&
+          std::all_of(now.begin(), now.end(), [](const KW::DeviceInfo& d) { return d.devicePath1[0] != 0; }))
         return;
       std::this_thread::sleep_for(5ms);
     }

@@ -109,6 +109,8 @@ TEST(MarovenOnDevsim, HeadsetPluggedAndUnpluggedReachesSubscriber) {
   text << log.rdbuf();
   EXPECT_NE(text.str().find("Audio interfaces were recognized"), std::string::npos);
   EXPECT_NE(text.str().find("Device was attached via HID"), std::string::npos);
+  // The noise-cancelling report's data type, as a number.
+  EXPECT_NE(text.str().find("Input report. Data type: 105. Data size: "), std::string::npos) << text.str();
 }
 
 // Every thread of the process has stopped (SIGSTOP took effect).
@@ -192,6 +194,28 @@ TEST(MarovenOnDevsim, RecoveryCheckOfAHeadsetMetBeforeItsHidInterface) {
   EXPECT_NE(console.find("The firmware version was received."), std::string::npos) << console;
   EXPECT_NE(console.find("May need recovery: 0"), std::string::npos);
   EXPECT_EQ(service.quit(), 0);
+  devsim.stop();
+}
+
+// A simulator folder that others may enter is refused, and the service says so
+// in its log and ends instead of running on without devices.
+TEST(MarovenOnDevsim, ASimulatorFolderOpenToOthersEndsTheStartWithAClearLine) {
+  kwsvc::testing::MarovenProcess service("kwdm");
+  ASSERT_FALSE(service.root().empty());
+  kwsim::testing::DevsimProcess devsim(KW_DEVSIM_PATH, service.root());
+  ASSERT_TRUE(devsim.start()) << "the simulator did not come up";
+  ASSERT_EQ(::chmod(devsim.folder().c_str(), 0755), 0);
+  EXPECT_EQ(service.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim.folder()}),
+            "the service ended before it opened its pipe");
+  std::ifstream in(service.stateDir() + "/_KAVVelmorine_/Logs/VelmoraServer.log", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string log;  // the log's UTF-16LE, kept to its ASCII
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    log.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
+  EXPECT_NE(log.find("Failed to use the device simulator: simulator unavailable " + devsim.folder() + ". Error: 5."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("mode 0700"), std::string::npos) << log;
   devsim.stop();
 }
 

@@ -178,13 +178,65 @@ TEST_F(MarovenHeadsets, UnpromptedInputReachesSubscribers) {
   EXPECT_EQ(uint8_t(m.data[0]), 0x06);
 }
 
-// The simulator restarted under the running service: a device plugged
-// afterwards is still seen.
+// A feature read that the headset never answers holds up nobody else: another
+// client's request is answered meanwhile, and the hung request gets a time-out
+// status. Once the headset lets go, commands are answered again.
+TEST_F(MarovenHeadsets, AHungHeadsetRequestHoldsUpNoOtherClient) {
+  startService();
+  plugHeadset("headset-1f47", "hs");
+  svctest::ServiceClient other;
+  ASSERT_TRUE(other.connect());
+  cli("fault hs featureHang 0");
+  const KW::HeadsetCommand battery = KW::HeadsetCommands::requestBatteryLevel();
+  const uint8_t batteryType = KW::toByte(battery.dataType);
+  const auto sent = std::chrono::steady_clock::now();
+  sendCommand(battery);
+  // The read is on its way to the headset before the other client asks.
+  for (int i = 0; i < 2000 && service_.consoleTail().find("Trying to 'get feature report'") == std::string::npos; ++i)
+    std::this_thread::sleep_for(5ms);
+  const auto asked = std::chrono::steady_clock::now();
+  other.send(KW::toByte(KW::DataType::ConnectionState), 1);
+  Msg m;
+  ASSERT_TRUE(other.next(KW::toByte(KW::DataType::ConnectionState), m)) << "no answer while the headset hangs";
+  const auto answered = std::chrono::steady_clock::now();
+  EXPECT_EQ(m.data, std::string(1, '\1'));
+  ASSERT_TRUE(client_->next(
+      [&](const Msg& s) { return s.type == 7 && s.data.size() == 12 && uint8_t(s.data[8]) == batteryType; }, m,
+      std::chrono::seconds(60)))
+      << "no status for the hung read";
+  const auto status = std::chrono::steady_clock::now();
+  uint32_t error = 0;
+  std::memcpy(&error, m.data.data(), 4);
+  EXPECT_EQ(error, 1460u);
+  EXPECT_EQ(uint8_t(m.data[9]), KW::toByte(battery.wireOperation()));
+  EXPECT_LT(answered, status) << "the other client waited for the hung read";
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::printf("Get 3 answered in %lld ms while the headset held a read; its status came after %lld ms\n",
+              static_cast<long long>(ms(answered - asked)), static_cast<long long>(ms(status - sent)));
+
+  // The headset lets go: its late answer is dropped, and the next request is answered.
+  cli("release hs");
+  sendCommand(battery);
+  ASSERT_TRUE(client_->next(
+      [&](const Msg& x) { return x.type == batteryType || (x.type == 7 && uint8_t(x.data[8]) == batteryType); }, m))
+      << "no answer after the headset let go";
+  EXPECT_EQ(m.type, batteryType);
+  EXPECT_EQ(uint8_t(m.data[0]), battery.commandByte());
+  svctest::Inbox rest;
+  ASSERT_TRUE(client_->drain(rest));
+  for (const auto& x : rest) EXPECT_NE(x.type, batteryType) << "a second answer to one request";
+}
+
+// The simulator restarted under the running service: a device plugged at once,
+// before the service's notifications are renewed, is still seen.
 TEST_F(MarovenHeadsets, SimulatorRestartedUnderTheServiceIsFollowed) {
   startService();
   sim_.stop();
   ASSERT_TRUE(sim_.start());
   plugHeadset("headset-1f47", "hs");
+  const std::string console = service_.consoleTail(1 << 20);
+  EXPECT_NE(console.find("Device notifications were interrupted and renewed; rescanning devices"), std::string::npos)
+      << console;
 }
 
 // With nothing to do the simulator sleeps.

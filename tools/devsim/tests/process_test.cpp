@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/devices/device_backend.h"
 #include "platform/devices/sim_protocol.h"
 #include "platform/win32_error.h"
+#include "tools/devsim/sim_bus.h"
 #include "tools/devsim/testing/devsim_process.h"
 
 using namespace kwplat;
@@ -179,6 +181,21 @@ TEST_F(SimulatorProcess, CliReportsErrors) {
   EXPECT_NE(cli({"unplug", "nothing"}), 0);
   EXPECT_NE(cli({"fault", "usb1", "nonsense", "5"}), 0);
   EXPECT_EQ(cli({"models"}), 0);
+}
+
+TEST(SimulatorUsage, ListsEveryCommandAndFaultOperation) {
+  FILE* p = ::popen((std::string(KW_DEVSIM_PATH) + " --help").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string text;
+  char buf[512];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0);
+  for (const char* command : {"plug MODEL", "unplug NAME", "fault NAME OP CODE", "every NAME ID MS", "press NAME BUTTON",
+                              "pacing NAME", "orient NAME", "writes NAME"})
+    EXPECT_NE(text.find(command), std::string::npos) << command << "\n" << text;
+  for (const std::string& op : kwsim::faultOperations())
+    EXPECT_NE(text.find(" " + op), std::string::npos) << op << "\n" << text;
+  EXPECT_NE(text.find(" featureHang"), std::string::npos) << text;
 }
 
 TEST(SimulatorFolder, OpenFoldersAreRefused) {
