@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     (void)crashHandler.load(params.dumpFolder, params.filePrefix, params.fileSuffix, sorella::kCrashHandlerFlags,
                             sorella::kMinidumpType);
 
-  (void)sorella::selectSimulatorAudio();
+  sorella::selectProgramAudio();
 
   int exitCode = 0;
   {
