@@ -198,8 +198,10 @@ VelmoraAudioClient::VelmoraAudioClient() = default;
 VelmoraAudioClient::~VelmoraAudioClient() { stopWorker(); }
 
 void VelmoraAudioClient::stopWorker() {
-  running = false;
+  // The stop first: a microphone thread that sees the recording ended must
+  // also see that the session ends, or it would deliver what it has.
   stopEvent.set();
+  running = false;
   if (worker.joinable()) worker.join();
   stopEvent.reset();
 }

@@ -459,7 +459,14 @@ uint32_t AudioDevProvider::enumerateEndpoints() {
         spectrumCallbacks->onDeviceConnected();
         std::lock_guard clients(m_clientsMutex);
         m_headsetClient->setCallbacks(spectrumCallbacks);
-        (void)m_headsetClient->startSession(device, SessionMode::Capture);
+        // Without its capture the spectrum stays dead: like a microphone that
+        // cannot start, the discovery is incomplete and tried again.
+        if (failed(m_headsetClient->startSession(device, SessionMode::Capture))) {
+          m_headsetClient->stopSession();
+          std::lock_guard lock(m_mutex);
+          m_controllers.erase(type);
+          (void)c->detach();
+        }
       }
     } else {
       if (KW::isDebugLogEnabled()) KW::LogD() << "controllerType > ControllerType::ChatOut";
@@ -592,6 +599,9 @@ void AudioDevProvider::measure() {
       } else {
         const auto start = std::chrono::steady_clock::now();
         kwplat::Event* cancel[] = {&quitEvent, &calibrationStopEvent};
+        // The receiver has this measurement's recording only: one cut short
+        // is dropped below, and a late delivery of it must find no one.
+        mic->setCallbacks(calibrationCallbacks);
         // The recording starts first, so the sweep's low start is in it: the
         // sweep waits until the microphone's thread records, which a busy
         // machine can wake late.
@@ -611,20 +621,32 @@ void AudioDevProvider::measure() {
                                                                                : "the stream failed");
           error = result == VelmoraAudioClient::WaitResult::Failed ? au::E_DeviceInvalidated : au::E_Fail;
           // A broken measurement is not handed on as a recording: the
-          // microphone's loop ends on its own thread, so its delivery (to no
-          // one) is waited for before the receiver is set again.
+          // microphone's loop ends on its own thread and delivers to no one,
+          // however late (the next measurement sets the receiver again).
           mic->setCallbacks(nullptr);
           mic->stopCaptureSineSweep();
           (void)mic->waitDelivered(cancel, 2000);
         } else {
           KW::LogI() << "Mic stopping session";
-          (void)quitEvent.wait(options_.micTailMs);
+          // A stop or a quit during the tail cuts the recording short.
+          if (quitEvent.wait(options_.micTailMs) || isSet(calibrationStopEvent)) {
+            mic->setCallbacks(nullptr);
+            error = au::E_Fail;
+          }
           mic->stopCaptureSineSweep();
-          if (!mic->waitDelivered(cancel, 2000)) error = au::E_Fail;
+          if (!mic->waitDelivered(cancel, 2000)) {
+            mic->setCallbacks(nullptr);
+            error = au::E_Fail;
+          }
         }
-        mic->setCallbacks(calibrationCallbacks);
       }
-      if (!isSet(quitEvent)) (void)headset->startSession(device, SessionMode::Capture);
+      // A sound server that hung meanwhile refuses the spectrum's capture:
+      // the endpoints are looked for again until it takes it.
+      if (!isSet(quitEvent) && failed(headset->startSession(device, SessionMode::Capture))) {
+        KW::LogE() << "The spectrum's capture did not restart after the measurement";
+        headset->stopSession();
+        rescanEvent.set();
+      }
     }
     m_calibrating = false;
   }

@@ -53,6 +53,8 @@ class AudioDevProvider : public CallbackStore, public kwplat::audio::IMMNotifica
   void quit();
 
   State state() const { return m_state.load(); }
+  // A calibration measurement runs (the calibration worker's).
+  bool calibrating() const { return m_calibrating.load(); }
   uint32_t expectedDevicesCount() const { return m_expectedDevicesCount.load(); }
   // The headset endpoints found by the last complete discovery (empty otherwise).
   size_t controllerCount();

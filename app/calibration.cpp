@@ -22,8 +22,12 @@ CalibrationProperty::CalibrationProperty(QObject* parent) : QObject(parent) {
 }
 
 void CalibrationProperty::slotSetAudioLibrary(CallbackStore* library) {
-  if (library == nullptr) return;
+  // Null: the library is on its way out, and nothing may call it any more.
   store_ = library;
+  if (library == nullptr) {
+    dropPendingRecording();  // the program ends: no measurement finishes
+    return;
+  }
   library->calibrationCallbacks = this;
 }
 
@@ -35,8 +39,13 @@ QString CalibrationProperty::recordFileName() const {
 void CalibrationProperty::setCalibratitionState(CalibratitionState state) {
   state_ = state;
   // Back at the start (a reject, a close, a disconnected headset) no
-  // measurement is pending any more: a late end must not move the wizard.
-  if (state == STATE_START_CALIBRATION) measurementPhase_ = 0;
+  // measurement is pending any more: a late end must not move the wizard,
+  // nor a late recording overwrite an ear's file.
+  if (state == STATE_START_CALIBRATION) {
+    measurementPhase_ = 0;
+    dropPendingRecording();
+  }
+  updateLevelTimer();
   emit calibratitionStateChanged();
 }
 
@@ -53,6 +62,7 @@ void CalibrationProperty::requestMeasurement(const char* fileName) {
     std::lock_guard lock(fileMutex_);
     const std::string folder = recordingFolder();
     recordFileName_ = folder.empty() ? std::string() : folder + "/" + fileName;
+    recordingPending_ = true;
   }
   if (store_) store_->ProcessCalibration();
 }
@@ -61,7 +71,6 @@ void CalibrationProperty::setNextCalibratitionState() {
   switch (state_) {
     case STATE_START_CALIBRATION:
       if (store_) store_->startCalibration();
-      levelTimer_.start();
       state_ = STATE_CHECK_LEFT_EAR;
       break;
     case STATE_CHECK_LEFT_EAR:
@@ -75,7 +84,6 @@ void CalibrationProperty::setNextCalibratitionState() {
       }
       break;
     case STATE_CHECK_RIGHT_EAR:
-      levelTimer_.stop();
       if (measurementPhase_ == 0) requestMeasurement(kRightFileName);
       state_ = STATE_ANALYZE_RIGHT;
       break;
@@ -92,9 +100,19 @@ void CalibrationProperty::setNextCalibratitionState() {
     case STATE_FINISH_CALIBRATION:
       if (store_) store_->stopCalibration();
       break;
-    case STATE_NUM_STATES: levelTimer_.stop(); break;
+    case STATE_NUM_STATES: break;
   }
+  updateLevelTimer();
   emit calibratitionStateChanged();
+}
+
+// The meter is read only in the two check steps: elsewhere nothing shows it.
+void CalibrationProperty::updateLevelTimer() {
+  if (state_ == STATE_CHECK_LEFT_EAR || state_ == STATE_CHECK_RIGHT_EAR) {
+    if (!levelTimer_.isActive()) levelTimer_.start();
+  } else {
+    levelTimer_.stop();
+  }
 }
 
 void CalibrationProperty::onTimer() {
@@ -112,13 +130,19 @@ void CalibrationProperty::onCalibrationFailed(uint32_t error) {
   emit measurementEnded(false);
 }
 
+void CalibrationProperty::dropPendingRecording() {
+  std::lock_guard lock(fileMutex_);
+  recordingPending_ = false;
+}
+
 // Only a measurement this wizard is waiting for moves it on.
 void CalibrationProperty::onMeasurementEnded(bool ok) {
+  if (!ok) dropPendingRecording();
   if ((state_ != STATE_ANALYZE_LEFT && state_ != STATE_ANALYZE_RIGHT) || measurementPhase_ != 1) return;
   if (!ok) {
     measurementPhase_ = 0;
     state_ = state_ == STATE_ANALYZE_LEFT ? STATE_CHECK_LEFT_EAR : STATE_CHECK_RIGHT_EAR;
-    levelTimer_.start();
+    updateLevelTimer();
     setFailed(true);
     emit calibratitionStateChanged();
     return;
@@ -156,6 +180,11 @@ void CalibrationProperty::onCalibrationDataCaptured(const std::vector<float>& sa
   std::string path;
   {
     std::lock_guard lock(fileMutex_);
+    // One recording per requested measurement; one that arrives with none
+    // pending, or an empty one (a measurement cut short), would replace a
+    // good ear file with nothing.
+    if (!recordingPending_ || samples.empty()) return;
+    recordingPending_ = false;
     path = recordFileName_;
   }
   if (path.empty()) return;

@@ -47,6 +47,7 @@ class CalibrationProperty : public QObject, public IVAudioDeviceVolumeCallbacks 
   explicit CalibrationProperty(QObject* parent = nullptr);
 
   CalibratitionState calibratitionState() const { return state_; }
+  CallbackStore* audioLibrary() const { return store_; }
   int micLevel() const { return static_cast<int>(micLevelValue_ * 100.0f); }
   // The last measurement ended without a recording; the wizard is back in the
   // ear's check step so it can be tried again.
@@ -94,6 +95,8 @@ class CalibrationProperty : public QObject, public IVAudioDeviceVolumeCallbacks 
   void onMeasurementEnded(bool ok);
   void requestMeasurement(const char* fileName);
   void setFailed(bool failed);
+  void dropPendingRecording();
+  void updateLevelTimer();
 
   CalibratitionState state_ = STATE_START_CALIBRATION;
   QTimer levelTimer_;
@@ -103,4 +106,5 @@ class CalibrationProperty : public QObject, public IVAudioDeviceVolumeCallbacks 
   CallbackStore* store_ = nullptr;
   mutable std::mutex fileMutex_;
   std::string recordFileName_;
+  bool recordingPending_ = false;  // guarded by fileMutex_
 };

@@ -13,6 +13,7 @@ bool isLocalSendFailure(uint32_t detail) {
 }
 
 constexpr uint16_t kProductCindra = 8006;
+constexpr uint16_t kProductArvo = 0x1F52;
 constexpr uint16_t kProductDask = 8007;
 constexpr uint16_t kProductEvrin = 8008;
 
@@ -52,6 +53,9 @@ void VelmoraCallbacksImpl::onDeviceConnected(const KW::DeviceInfo& device) {
   s.requestCurrentDeviceInfo();
   s.requestHeadTrackingState();
   s.requestFirmwareVersion();
+  // Once per connection, not from the level meter: the Arvo's microphone is
+  // its endpoint's, every other headset tells its own.
+  if (device.productId != kProductArvo) s.requestMicState();
   if (device.productId == kProductCindra || device.productId == kProductDask) s.requestWirelessConnectionState();
   if (device.productId == kProductDask) s.requestBluetoothPairedDevName();
   if (device.productId == kProductEvrin) s.requestSpeechAudioCueState();
@@ -97,6 +101,8 @@ void VelmoraCallbacksImpl::onServiceConnected() {
   s.subscribeSpeechAudioCueState(true);
   emit signalServiceConnected();
 }
+
+void VelmoraCallbacksImpl::onServiceDisconnected() { emit signalServiceDisconnected(); }
 
 void VelmoraCallbacksImpl::onErrorReceived(uint8_t dataType, uint8_t op, uint32_t, uint32_t detail) {
   if ((dataType == 19 && op != 1) || (dataType == 21 && op == 2)) {

@@ -38,6 +38,7 @@ class VelmoraCallbacksImpl : public QObject, public KW::IVelmoraCallbacks {
   void onDeviceDisconnected(const KW::DeviceInfo& device) override;
   void onDevInfoReceived(const KW::DeviceInfo& device) override;
   void onServiceConnected() override;
+  void onServiceDisconnected() override;
   void onErrorReceived(uint8_t dataType, uint8_t op, uint32_t code, uint32_t detail) override;
   void onNoiseCancellationStateReceived(const KW::AncState& state) override;
   void onBatteryLevelReceived(int level) override;
@@ -92,6 +93,7 @@ class VelmoraCallbacksImpl : public QObject, public KW::IVelmoraCallbacks {
  signals:
   void signalDevInfoReceived(KW::DeviceInfo info);
   void signalServiceConnected();
+  void signalServiceDisconnected();
   void signalHeadTrackingDataReceived(QQuaternion quaternion);
   void signalHeadTrackingStateReceived(bool state);
   void signalDeviceConnected(KW::DeviceInfo info);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,12 @@ void DeviceModelProperty::devDisconnected() {
 
 void DeviceModelProperty::onWirelessConnectedChanged(bool connected) { setWirelessDisconnected(!connected); }
 
+void DeviceModelProperty::setServiceRunning(bool running) {
+  if (running == serviceRunning_) return;
+  serviceRunning_ = running;
+  emit serviceRunningChanged();
+}
+
 // ---- BluetoothStateProperty ---------------------------------------------------
 
 void BluetoothStateProperty::setBluetoothState(BluetoothStates state) {
@@ -102,6 +109,7 @@ void AncStateProperty::updateAncState(KW::AncState state) {
 // ---- BatteryProperty ----------------------------------------------------------
 
 void BatteryProperty::setBatLevel(int batLevel) {
+  batLevel = std::clamp(batLevel, 0, 100);
   if (batLevel == level_) return;
   level_ = batLevel;
   emit batLevelChanged();

@@ -19,6 +19,9 @@ class DeviceModelProperty : public QObject {
   Q_PROPERTY(DeviceModel devModel READ devModel WRITE setDevModel NOTIFY devModelChanged)
   Q_PROPERTY(bool wirelessDisconnected READ wirelessDisconnected WRITE setWirelessDisconnected NOTIFY
                  wirelessDisconnectedChanged)
+  // Whether the service answers: without it no headset is shown, and the
+  // disconnected view says why.
+  Q_PROPERTY(bool serviceRunning READ serviceRunning WRITE setServiceRunning NOTIFY serviceRunningChanged)
 
  public:
   enum DeviceModel : uint8_t {
@@ -38,21 +41,25 @@ class DeviceModelProperty : public QObject {
   void setDevModel(DeviceModel model);
   bool wirelessDisconnected() const { return wirelessDisconnected_; }
   void setWirelessDisconnected(bool value);
+  bool serviceRunning() const { return serviceRunning_; }
   uint16_t productId() const { return productId_; }
   void setProductId(uint16_t id) { productId_ = id; }
 
  signals:
   void devModelChanged(DeviceModelProperty::DeviceModel model);
   void wirelessDisconnectedChanged();
+  void serviceRunningChanged();
 
  public slots:
   void updateDevModel(KW::DeviceInfo info);
   void devDisconnected();
   void onWirelessConnectedChanged(bool connected);
+  void setServiceRunning(bool running);
 
  private:
   DeviceModel devModel_ = ModelVelmoraDisconnected;
   bool wirelessDisconnected_ = false;
+  bool serviceRunning_ = true;
   uint16_t productId_ = 0;
 };
 

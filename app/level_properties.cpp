@@ -11,8 +11,9 @@
 // ---- SoundVolumeProperty ------------------------------------------------------
 
 void SoundVolumeProperty::slotSetAudioLibrary(CallbackStore* library) {
-  if (!library) return;
+  // Null: the library is on its way out, and nothing may call it any more.
   library_ = library;
+  if (!library) return;
   library->volumeCallbacks = this;
 }
 
@@ -63,8 +64,9 @@ MicVolumeProperty::MicVolumeProperty(IVelmoraApplicationContext* context, QObjec
 MicVolumeProperty::~MicVolumeProperty() { timer_.stop(); }
 
 void MicVolumeProperty::slotSetAudioLibrary(CallbackStore* library) {
-  if (!library) return;
+  // Null: the library is on its way out, and nothing may call it any more.
   library_ = library;
+  if (!library) return;
   library->micCallbacks = this;
 }
 
@@ -80,40 +82,42 @@ void MicVolumeProperty::onDeviceDisconnected() {
 }
 
 void MicVolumeProperty::applyDeviceConnected() {
+  endpointPresent_ = true;
   emit startTimer();
   emit micVolLevelChanged();
   emit micSensLevelChanged();
 }
 
 void MicVolumeProperty::applyDeviceDisconnected() {
+  endpointPresent_ = false;
   emit stopTimer();
   std::lock_guard l(lock_);
   sensitivityRead_ = false;
 }
 
-// A connected headset starts the meter only while a window shows it: in the
-// tray alone nothing reads the level, and the tick would only cost wake-ups.
-void MicVolumeProperty::onStartTimer() {
-  if (shown_) timer_.start();
-}
-void MicVolumeProperty::onStopTimer() { timer_.stop(); }
-
-void MicVolumeProperty::setMeterShown(bool shown) {
-  shown_ = shown;
-  if (shown)
+// The meter ticks only while a window shows it and the audio library has
+// reported the capture endpoint: in the tray alone nothing reads the level,
+// and without the endpoint there is nothing to read.
+void MicVolumeProperty::updateMeter() {
+  if (shown_ && endpointPresent_)
     timer_.start();
   else
     timer_.stop();
 }
+void MicVolumeProperty::onStartTimer() { updateMeter(); }
+void MicVolumeProperty::onStopTimer() { timer_.stop(); }
+
+void MicVolumeProperty::setMeterShown(bool shown) {
+  shown_ = shown;
+  updateMeter();
+}
 
 void MicVolumeProperty::slotTimerAlarm() {
-  bool askMicState = false;
   {
     std::lock_guard l(lock_);
     if (context_ && context_->isDeviceConnected() && !sensitivityRead_) {
       sensitivityRead_ = true;
       const bool arvo = context_->isArvoModel();
-      askMicState = !arvo;
       // Seeded with the current state, so a read that reports success without
       // writing can never set the mute from an undefined value.
       bool muted = micVolMuted_;
@@ -130,8 +134,6 @@ void MicVolumeProperty::slotTimerAlarm() {
       }
     }
   }
-  // Sent outside the lock: a pipe write must not hold up the audio threads.
-  if (askMicState) sorella::service().requestMicState();
 
   std::lock_guard l(lock_);
   if (sensitivityRead_ && !meterBusy_.exchange(true)) {

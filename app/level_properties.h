@@ -28,6 +28,7 @@ class SoundVolumeProperty : public QObject, public IVAudioDeviceVolumeCallbacks 
   explicit SoundVolumeProperty(QObject* parent = nullptr) : QObject(parent) {}
 
   Q_INVOKABLE float volLevel() const { return volLevel_; }
+  CallbackStore* audioLibrary() const { return library_; }
   Q_INVOKABLE bool volMuted() const { return volMuted_; }
 
   // IVAudioDeviceVolumeCallbacks, from the audio library's threads.
@@ -67,6 +68,7 @@ class MicVolumeProperty : public QObject, public IVAudioDeviceVolumeCallbacks {
   ~MicVolumeProperty() override;
 
   Q_INVOKABLE float micVolLevel() const { return micVolLevel_; }
+  CallbackStore* audioLibrary() const { return library_; }
   Q_INVOKABLE float micSensLevel() const { return micSensLevel_; }
   Q_INVOKABLE int sideToneLevel() const { return sideToneLevel_; }
   float sideToneLevelF() const { return static_cast<float>(sideToneLevel_); }
@@ -118,6 +120,8 @@ class MicVolumeProperty : public QObject, public IVAudioDeviceVolumeCallbacks {
   void onSideToneLevelReceived(int level);
 
  private:
+  void updateMeter();
+
   float micVolLevel_ = 0.0f;
   float micSensLevel_ = 0.0f;
   int sideToneLevel_ = 0;
@@ -126,6 +130,7 @@ class MicVolumeProperty : public QObject, public IVAudioDeviceVolumeCallbacks {
   bool volumeLevel_ = false;
   QTimer timer_;
   bool shown_ = false;
+  bool endpointPresent_ = false;
   std::atomic<bool> meterBusy_{false};
   bool sensitivityRead_ = false;
   static constexpr int kSideToneMin = 0;

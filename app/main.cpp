@@ -6,8 +6,14 @@
 #include <QDebug>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QColor>
+#include <QEventLoop>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickView>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -32,6 +38,33 @@ struct LoggingScope {
   }
   ~LoggingScope() { KW::stopLogging(); }
 };
+
+// The splash picture before anything else is made: the application object
+// and the scene take most of a start, and a foreground start shows the
+// picture meanwhile (the scene's own splash takes over from it). Returns
+// once it has drawn, or after 5 s on a display that does not draw.
+std::unique_ptr<QQuickView> showEarlySplash() {
+  auto view = std::make_unique<QQuickView>();
+  view->setFlags(Qt::Window | Qt::FramelessWindowHint);
+  view->setTitle(QString::fromLatin1(sorella::kApplicationName));
+  view->setColor(QColor(0x13, 0x13, 0x1B));
+  QQmlComponent picture(view->engine());
+  picture.setData("import QtQuick 2.12\nImage { width: 700; height: 350; source: \"qrc:/res/splash.png\" }", QUrl());
+  view->setContent(QUrl(), &picture, picture.create());
+  view->resize(700, 350);
+  // Where the scene's splash goes: the middle of the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect g = screen->geometry();
+    view->setPosition(g.x() + (g.width() - 700) / 2, g.y() + (g.height() - 350) / 2);
+  }
+  QEventLoop drawn;
+  QObject::connect(view.get(), &QQuickWindow::frameSwapped, &drawn, &QEventLoop::quit);
+  QTimer::singleShot(5000, &drawn, &QEventLoop::quit);
+  view->show();
+  drawn.exec();
+  if (KW::isDebugLogEnabled()) KW::LogD() << "First frame shown";
+  return view;
+}
 
 }  // namespace
 
@@ -62,11 +95,16 @@ int main(int argc, char** argv) {
     (void)crashHandler.load(params.dumpFolder, params.filePrefix, params.fileSuffix, sorella::kCrashHandlerFlags,
                             sorella::kMinidumpType);
 
-  (void)sorella::selectSimulatorAudio();
+  sorella::selectProgramAudio();
 
   int exitCode = 0;
   {
     QApplication app(argc, argv);
+    std::unique_ptr<QQuickView> earlySplash;
+    if (!sorella::hasTrayArgument(argc, argv)) {
+      (void)sorella::setProgramLogFile();  // the splash's line goes to the file too
+      earlySplash = showEarlySplash();
+    }
     {
       Sorella application;
       application.adoptInstanceLock(std::move(lock));
@@ -91,16 +129,33 @@ int main(int argc, char** argv) {
       } else {
         if (KW::isDebugLogEnabled()) KW::LogD() << "QML engine loaded successfully";
         application.localizationModel()->setEngine(engine.get());
-        // One line when the first of the shell's windows has shown its first picture.
         QObject* root = engine->rootObjects().front();
-        auto windows = root->findChildren<QQuickWindow*>();
-        if (auto* window = qobject_cast<QQuickWindow*>(root)) windows.prepend(window);
-        auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
-        for (QQuickWindow* window : windows)
-          connections->push_back(QObject::connect(window, &QQuickWindow::frameSwapped, [connections] {
-            for (const auto& c : *connections) QObject::disconnect(c);
-            if (KW::isDebugLogEnabled()) KW::LogD() << "First frame shown";
-          }));
+        if (earlySplash) {
+          // The scene's splash takes over once it has drawn (or when it goes).
+          auto* sceneSplash = root->findChild<QQuickWindow*>(QStringLiteral("splashWindow"));
+          QQuickView* early = earlySplash.get();
+          // Released from the event loop: its engine is of no further use.
+          const auto takeOver = [early, &earlySplash] {
+            early->hide();
+            QTimer::singleShot(0, [&earlySplash] { earlySplash.reset(); });
+          };
+          if (sceneSplash && sceneSplash->isVisible()) {
+            QObject::connect(sceneSplash, &QQuickWindow::frameSwapped, early, takeOver);
+            QObject::connect(sceneSplash, &QWindow::visibleChanged, early, takeOver);
+          } else {
+            takeOver();
+          }
+        } else {
+          // One line when the first of the shell's windows has shown its first picture.
+          auto windows = root->findChildren<QQuickWindow*>();
+          if (auto* window = qobject_cast<QQuickWindow*>(root)) windows.prepend(window);
+          auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+          for (QQuickWindow* window : windows)
+            connections->push_back(QObject::connect(window, &QQuickWindow::frameSwapped, [connections] {
+              for (const auto& c : *connections) QObject::disconnect(c);
+              if (KW::isDebugLogEnabled()) KW::LogD() << "First frame shown";
+            }));
+        }
         QObject::connect(engine.get(), &QQmlEngine::quit, &QCoreApplication::quit);
         // A stop signal (the session ending, `kill`, Ctrl+C) quits as the tray
         // menu's quit does. Input the display already holds for us (the click

@@ -25,8 +25,10 @@ Sorella::~Sorella() {
   emit signalSetAudioLibrary(nullptr);
   stopBackgroundWork();
   if (audioLibrary_) audioLibrary_->quit();
-  instanceLock_.reset();
+  // The socket goes while the lock is still held: a next instance that takes
+  // the lock makes its own socket under the same name, which must stay.
   activationEvent_.close();
+  instanceLock_.reset();
   audioLibrary_.reset();
   Sorella* self = this;
   g_instance.compare_exchange_strong(self, nullptr);
@@ -74,6 +76,9 @@ void Sorella::init() {
   auto localization = localizationModel().get();
 
   connect(cb, &VelmoraCallbacksImpl::signalServiceConnected, this, &Sorella::setServiceConnected, Q);
+  // The service client reports the headset gone before the service itself.
+  connect(cb, &VelmoraCallbacksImpl::signalServiceDisconnected, deviceModel,
+          [deviceModel] { deviceModel->setServiceRunning(false); }, Q);
   connect(cb, &VelmoraCallbacksImpl::signalHeadTrackingDataReceived, this, &Sorella::setHeadTrackingDataReceived, Q);
   connect(cb, &VelmoraCallbacksImpl::signalUserProfileHeadTrackingStateReceived, headTracking,
           &HeadTrackingDataProperty::onUserProfileHeadTrackingStateReceived, Q);
@@ -259,6 +264,7 @@ void Sorella::activateAudioUI(bool activate) {
 }
 
 void Sorella::setServiceConnected() {
+  deviceModelProperty()->setServiceRunning(true);
   if (callbacks_.headTrackingWanted()) sorella::service().subscribeHeadTrackingData(true);
   sorella::service().requestAppLanguage();
 }

@@ -1,5 +1,7 @@
 #include "app/spatial_properties.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,10 @@ Adv3dDataProperty::Adv3dDataProperty(QObject* parent) : QObject(parent) {
 }
 
 void Adv3dDataProperty::setAdv3dData(KW::Adv3dData adv3dData) {
+  if (!std::isfinite(adv3dData.HeadSize) || !std::isfinite(adv3dData.BodyHeight)) {
+    qWarning() << "Adv3dDataProperty: a record with a non-finite size was refused";
+    return;
+  }
   data_.AdvBodyMode = adv3dData.AdvBodyMode;
   data_.HeadSize = adv3dData.HeadSize;
   data_.HeadSizeGroup = adv3dData.HeadSizeGroup;

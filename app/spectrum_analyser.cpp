@@ -36,8 +36,9 @@ SpectrumAnalizerDataSource::~SpectrumAnalizerDataSource() {
 }
 
 void SpectrumAnalizerDataSource::slotSetAudioLibrary(CallbackStore* library) {
-  if (library == nullptr) return;
+  // Null: the library is on its way out, and nothing may call it any more.
   store_ = library;
+  if (library == nullptr) return;
   library->spectrumCallbacks = this;
 }
 

@@ -38,6 +38,7 @@ class SpectrumAnalizerDataSource : public QObject, public IVAudioDeviceVolumeCal
   void onDeviceDisconnected() override;
   void onSpectrumData(const std::vector<std::complex<double>>& spectrum) override;
 
+  CallbackStore* audioLibrary() const { return store_; }
   void addView(SpectrumAnalizerCtrl* view);
   void removeView(SpectrumAnalizerCtrl* view);
   // Painting reads the history while the GUI thread is blocked.

@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/pulse_audio.h"
 #include "platform/paths.h"
 #include "platform/win32_error.h"
 
@@ -74,6 +75,10 @@ bool selectSimulatorAudio() {
   if (!simulated) return false;
   kwplat::audio::setAudioSystem(std::move(simulated));
   return true;
+}
+
+void selectProgramAudio() {
+  if (!selectSimulatorAudio()) kwplat::audio::setAudioSystem(kwplat::audio::makePulseAudioSystem({}, kApplicationName));
 }
 
 bool setProgramLogFile() {

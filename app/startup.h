@@ -74,6 +74,9 @@ const QString& mainQmlUrl();
 // that audio system becomes the process's. False, and nothing changed, when
 // there is no simulator. Called before the application object is made.
 bool selectSimulatorAudio();
+// The program's audio system: the simulator's (selectSimulatorAudio), else
+// the sound server's under the program's name.
+void selectProgramAudio();
 
 // The text of the log line of a Qt message and its level; 0 drops the line.
 uint32_t qtMessageLevel(QtMsgType type);

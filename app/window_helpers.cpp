@@ -267,6 +267,19 @@ void WindowLayout::updateWindowLayout(KW::WindowLayout layout) {
   emit windowLayoutChanged();
 }
 
+QPoint WindowLayout::screenPosition(QObject* object) const {
+  auto* window = qobject_cast<QWindow*>(object);
+  if (!window) return object ? QPoint(object->property("x").toInt(), object->property("y").toInt()) : QPoint();
+  if (window->isVisible() && window->handle()) return window->mapToGlobal(QPoint(0, 0));
+  return window->position();
+}
+
+QRect WindowLayout::availableArea(QObject* object) const {
+  auto* window = qobject_cast<QWindow*>(object);
+  QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
 void WindowLayout::setWindowLayout(uchar windowType, QPoint position) {
   KW::WindowLayout layout;
   layout.windowX = position.x();

@@ -173,6 +173,14 @@ class WindowLayout : public QObject {
   QPoint windowPosition() const { return position_; }
   uchar windowType() const { return type_; }
   Q_INVOKABLE void setWindowLayout(uchar windowType, QPoint position);
+  // Where `window` is on the screen now: for a shown window the display's own
+  // answer (a window manager may have moved it, and Qt's copy of a window
+  // that was hidden can be stale), else its last known place (the "x" and
+  // "y" of anything that is no window).
+  Q_INVOKABLE QPoint screenPosition(QObject* window) const;
+  // The part of the window's screen that windows may use (without panels);
+  // the primary screen's for anything that is no window.
+  Q_INVOKABLE QRect availableArea(QObject* window) const;
 
  signals:
   void windowPositionChanged();

@@ -175,6 +175,18 @@ void DataDispatcher::stopConnection() {
   if (client_) client_->disconnect();
 }
 
+namespace {
+
+bool devicePresent(const DeviceInfo& d) { return d.vendorId != 0 && d.productId != 0; }
+
+std::u16string_view boundedText(const char16_t (&field)[kDeviceWideTextCapacity]) {
+  size_t n = 0;
+  while (n < kDeviceWideTextCapacity && field[n] != 0) ++n;
+  return {field, n};
+}
+
+}  // namespace
+
 void DataDispatcher::onClientConnected(uint32_t) {
   connected_ = true;
   client_->send(toByte(DataType::DeviceConnectionState), toByte(OperationType::Subscribe), nullptr, 0);
@@ -197,6 +209,16 @@ void DataDispatcher::onClientDisconnected(uint32_t, uint32_t error, uint32_t ext
   if (error != 0)
     notifyCallbacks(&IVelmoraCallbacks::onErrorReceived, toByte(DataType::ConnectionState), uint8_t{0}, error,
                     extendedError);
+  // Without the service nothing reaches the headset: it is gone for the
+  // application, and the service's next report of it counts as new, so that
+  // its state is asked for again.
+  DeviceInfo lost;
+  {
+    std::unique_lock lock(deviceLock_);
+    lost = currentDevice_;
+    currentDevice_.clear();
+  }
+  if (devicePresent(lost)) notifyCallbacks(&IVelmoraCallbacks::onDeviceDisconnected, lost);
   notifyCallbacks(&IVelmoraCallbacks::onServiceDisconnected);
 }
 
@@ -309,17 +331,6 @@ uint32_t DataDispatcher::sendHidCommand(uint8_t dataType, uint8_t op, PayloadWri
 
 // ---- caches ---------------------------------------------------------------------
 
-namespace {
-
-bool devicePresent(const DeviceInfo& d) { return d.vendorId != 0 && d.productId != 0; }
-
-std::u16string_view boundedText(const char16_t (&field)[kDeviceWideTextCapacity]) {
-  size_t n = 0;
-  while (n < kDeviceWideTextCapacity && field[n] != 0) ++n;
-  return {field, n};
-}
-
-}  // namespace
 
 void DataDispatcher::storeCurrentDevice(uint8_t connected, const DeviceInfo& info) {
   if (connected) {

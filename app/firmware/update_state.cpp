@@ -4,9 +4,11 @@
 
 #include <memory>
 
+#include "app/constants.h"
+
 namespace {
 
-const QString kGroup = QStringLiteral("FirmwareUpdateState");
+const QString kGroup = QLatin1String(sorella::kFwUpdateStateGroup);
 
 std::function<QDateTime()>& stateClock() {
   static std::function<QDateTime()> now;
@@ -28,10 +30,10 @@ void saveUpdateState(const QString& deviceName, const QString& serialNumber, uin
   auto ps = settings();
   QSettings& s = *ps;
   s.beginGroup(kGroup);
-  s.setValue(QStringLiteral("ProductID"), int(productId));
-  s.setValue(QStringLiteral("DeviceName"), deviceName);
-  s.setValue(QStringLiteral("SerialNumber"), serialNumber);
-  s.setValue(QStringLiteral("StartTime"), now().toString(Qt::TextDate));
+  s.setValue(QLatin1String(sorella::kFwUpdateProductIdKey), int(productId));
+  s.setValue(QLatin1String(sorella::kFwUpdateDeviceNameKey), deviceName);
+  s.setValue(QLatin1String(sorella::kFwUpdateSerialNumberKey), serialNumber);
+  s.setValue(QLatin1String(sorella::kFwUpdateStartTimeKey), now().toString(Qt::TextDate));
   s.endGroup();
   s.sync();
 }
@@ -40,9 +42,9 @@ void saveChipState(int chipId, int errorCode, int engineErrorCode) {
   auto ps = settings();
   QSettings& s = *ps;
   s.beginGroup(kGroup);
-  s.setValue(QStringLiteral("ChipID"), chipId);
-  s.setValue(QStringLiteral("ErrorCode"), errorCode);
-  s.setValue(QStringLiteral("EngineErrorCode"), engineErrorCode);
+  s.setValue(QLatin1String(sorella::kFwUpdateChipIdKey), chipId);
+  s.setValue(QLatin1String(sorella::kFwUpdateErrorCodeKey), errorCode);
+  s.setValue(QLatin1String(sorella::kFwUpdateEngineErrorCodeKey), engineErrorCode);
   s.endGroup();
   s.sync();
 }
@@ -53,13 +55,13 @@ bool loadUpdateState(SavedUpdateState& out) {
   QSettings& s = *ps;
   if (!s.childGroups().contains(kGroup, Qt::CaseSensitive)) return false;
   s.beginGroup(kGroup);
-  out.productId = s.value(QStringLiteral("ProductID")).toInt();
-  out.deviceName = s.value(QStringLiteral("DeviceName")).toString();
-  out.serialNumber = s.value(QStringLiteral("SerialNumber")).toString();
-  out.chipId = s.value(QStringLiteral("ChipID")).toInt();
-  out.errorCode = s.value(QStringLiteral("ErrorCode")).toInt();
-  out.engineErrorCode = s.value(QStringLiteral("EngineErrorCode")).toInt();
-  const QDateTime start = QDateTime::fromString(s.value(QStringLiteral("StartTime")).toString(), Qt::TextDate);
+  out.productId = s.value(QLatin1String(sorella::kFwUpdateProductIdKey)).toInt();
+  out.deviceName = s.value(QLatin1String(sorella::kFwUpdateDeviceNameKey)).toString();
+  out.serialNumber = s.value(QLatin1String(sorella::kFwUpdateSerialNumberKey)).toString();
+  out.chipId = s.value(QLatin1String(sorella::kFwUpdateChipIdKey)).toInt();
+  out.errorCode = s.value(QLatin1String(sorella::kFwUpdateErrorCodeKey)).toInt();
+  out.engineErrorCode = s.value(QLatin1String(sorella::kFwUpdateEngineErrorCodeKey)).toInt();
+  const QDateTime start = QDateTime::fromString(s.value(QLatin1String(sorella::kFwUpdateStartTimeKey)).toString(), Qt::TextDate);
   s.endGroup();
   if (!start.isValid() || start.addSecs(86400) < now()) {
     removeUpdateState();

@@ -83,23 +83,41 @@ Item {
             return
         closed = true
         needStopPlaying = true
-        testSound.stop()
+        stopSounds()
         calibrationProperty.stopCalibrationRoutine()
         calibrationProperty.calibratitionState = CalibrationProperty.STATE_START_CALIBRATION
         finished(accepted)
     }
 
-    // The test sounds, one after the other. A sound that cannot play (no
-    // sound device) counts as played, so the wizard never waits for it.
+    // The test sounds, one after the other, each when the last has ended. A
+    // sound that cannot play (no sound device) counts as played, so the
+    // wizard never waits for it. Each sound has an effect of its own, loaded
+    // with the view: an effect whose source changes as it ends plays nothing
+    // more.
+    property var testSounds: []
+    Component {
+        id: soundComponent
+        SoundEffect {
+            property int index: 0
+            onPlayingChanged: if (!playing) root.soundEnded(index)
+            onStatusChanged: if (status === SoundEffect.Error) Qt.callLater(root.soundEnded, index)
+        }
+    }
+    function stopSounds() {
+        for (var i = 0; i < testSounds.length; ++i)
+            testSounds[i].stop()
+    }
     function playSound(index) {
+        if (needStopPlaying || closed)
+            return
         soundCur = index
         waitingForSound = true
-        testSound.source = soundFiles[index]
         soundWatch.restart()
-        if (testSound.status === SoundEffect.Error)
+        var sound = testSounds[index]
+        if (sound.status === SoundEffect.Error)
             Qt.callLater(soundEnded, index)
         else
-            testSound.play()
+            sound.play()
     }
     property bool waitingForSound: false
     function startSounds() {
@@ -115,18 +133,15 @@ Item {
         if (needStopPlaying || closed)
             return
         if (soundCur + 1 < soundNum) {
-            playSound(soundCur + 1)
+            // From the event loop: the effect that just ended is still
+            // telling its listeners so.
+            Qt.callLater(playSound, soundCur + 1)
             return
         }
         soundCur = 0
         isPlaying = false
         nextButton.enabled = true
         calibrationProperty.setNextCalibratitionState()
-    }
-    SoundEffect {
-        id: testSound
-        onPlayingChanged: if (!playing) root.soundEnded(root.soundCur)
-        onStatusChanged: if (status === SoundEffect.Error) Qt.callLater(root.soundEnded, root.soundCur)
     }
     // Without a sound server an effect may stay loading, or report playing,
     // for ever: one that has not ended in time counts as played too. Each
@@ -137,7 +152,7 @@ Item {
         interval: 5000
         onTriggered: {
             var index = root.soundCur
-            testSound.stop()
+            root.testSounds[index].stop()
             root.soundEnded(index)
         }
     }
@@ -185,6 +200,10 @@ Item {
         restartAnimation()
     }
     Component.onCompleted: {
+        var sounds = []
+        for (var i = 0; i < soundFiles.length; ++i)
+            sounds.push(soundComponent.createObject(root, { index: i, source: soundFiles[i] }))
+        testSounds = sounds
         restartFade()
         restartAnimation()
         nextButton.enabled = !analysing
@@ -380,7 +399,7 @@ Item {
                     root.restartAnimation()
                     root.needStopPlaying = true
                     root.isPlaying = false
-                    testSound.stop()
+                    root.stopSounds()
                     calibrationProperty.rejectPressed()
                 }
             }

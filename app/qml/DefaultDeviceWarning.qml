@@ -8,7 +8,7 @@ NoticeBox {
     property bool shownOnce: false
     property bool done: false
     header: qsTr("YOUR VELMORA DEVICE IS NOT CONFIGURED CORRECTLY.")
-    description: qsTr("PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND\n THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.")
+    description: qsTr("PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND\n THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN THE SYSTEM SOUND SETTINGS.")
     firstButton: qsTr("OK")
     visible: condition && !done
     onVisibleChanged: {

@@ -7,6 +7,8 @@ Item {
     id: view
     objectName: "disconnectedView"
     property bool showWirelessDisconnected: false
+    // No service, no headset: the view says so rather than "not found".
+    readonly property bool showServiceStopped: !deviceModelProperty.serviceRunning
     property int rectangleRightMargin: 232
     property int rectangleBottomMargin: 191
     property bool compact: false
@@ -61,8 +63,9 @@ Item {
             anchors.centerIn: parent
             bold: true
             lineHeight: 14
-            text: view.showWirelessDisconnected ? qsTr("NO CONNECTION BETWEEN HEADPHONES AND DONGLE")
-                                                : qsTr("HEADPHONES NOT FOUND!")
+            text: view.showServiceStopped ? qsTr("SERVICE NOT RUNNING!")
+                  : view.showWirelessDisconnected ? qsTr("NO CONNECTION BETWEEN HEADPHONES AND DONGLE")
+                  : qsTr("HEADPHONES NOT FOUND!")
         }
     }
     BasicText {
@@ -71,7 +74,10 @@ Item {
         width: 160 * 2 + 24
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        text: view.showWirelessDisconnected
+        objectName: "disconnectedDescription"
+        text: view.showServiceStopped
+              ? qsTr("THE KAV VELMORINE SERVICE IS NOT RUNNING.\nYOUR HEADPHONES SHOW AGAIN AS SOON AS IT IS BACK.")
+              : view.showWirelessDisconnected
               ? qsTr("THE DONGLE IS CONNECTED TO THE COMPUTER BUT\nTHE HEADPHONES ARE TURNED OFF OR NOT PAIRED")
               : qsTr("PLEASE MAKE SURE YOUR DEVICE IS CONNECTED\nTO THE PC VIA USB CABLE OR DONGLE.")
     }

@@ -39,7 +39,7 @@ Item {
         x: grid.column3_left
         y: 40
         lineHeight: 16
-        text: view.arvo ? qsTr("YOUR MICROPHONE IS MUTED\n\n\nUNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS")
+        text: view.arvo ? qsTr("YOUR MICROPHONE IS MUTED\n\n\nUNMUTE YOUR MICROPHONE IN THE SYSTEM SOUND SETTINGS")
                         : view.model === DevModel.ModelVelmoraEvrin
                           ? qsTr("THE MICROPHONE IS OFF\n\n\nINSERT THE BOOM MIC\nOR\nPRESS THE MUTE BUTTON\nON THE HEADPHONES")
                           : qsTr("THE MICROPHONE IS OFF\n\n\nLOWER THE BOOM MIC\nOR\nPRESS THE MUTE BUTTON\nON THE HEADPHONES")

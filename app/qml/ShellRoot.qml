@@ -145,16 +145,19 @@ Item {
         return window === compactWindow ? 1 : 0
     }
 
-    function storeLayout() {
-        if (currentWindow)
-            windowLayoutProperty.setWindowLayout(layoutType(currentWindow), Qt.point(currentWindow.x, currentWindow.y))
+    // Stored after a move or a switch (and a profile change), with where the
+    // window really is, or `position` when the window is only on its way there.
+    function storeLayout(position) {
+        if (!currentWindow)
+            return
+        var p = position !== undefined ? position : windowLayoutProperty.screenPosition(currentWindow)
+        windowLayoutProperty.setWindowLayout(layoutType(currentWindow), Qt.point(p.x, p.y))
     }
 
     function closeWindow() {
         if (disableFastQuit)
             return
         var window = currentWindow
-        storeLayout()
         var wasFull = window === fullWindow
         if (deviceModelProperty.devModel === DevModel.ModelVelmoraDisconnected) {
             window.hide()
@@ -167,6 +170,15 @@ Item {
             fullWindow.stopChannelsIdPreview()
     }
 
+    // The close button and the system's close request (Alt+F4, the window
+    // manager's button): no window shows levels any more, then the close.
+    function closeByUser() {
+        if (disableFastQuit)
+            return
+        currentApp.activateAudioUI(false)
+        closeWindow()
+    }
+
     function minimizeWindow() {
         if (!disableFastQuit && currentWindow)
             currentWindow.showMinimized()
@@ -175,20 +187,27 @@ Item {
     function switchWindow() {
         if (disableFastQuit)
             return
-        if (currentWindow === compactWindow) {
-            var f = Shell.fullFromCompact(compactWindow.x, compactWindow.y)
-            fullWindow.x = f.x
-            fullWindow.y = f.y
+        // From where the window really is, and kept on its screen: the shared
+        // corner alone puts a full window left of a compact one near the
+        // screen's left edge off the screen.
+        var from = currentWindow === compactWindow ? compactWindow : fullWindow
+        var at = windowLayoutProperty.screenPosition(from)
+        var area = windowLayoutProperty.availableArea(from)
+        var p
+        if (from === compactWindow) {
+            p = Shell.clampToArea(Shell.fullFromCompact(at.x, at.y), Shell.fullSize, area)
+            fullWindow.x = p.x
+            fullWindow.y = p.y
             fullWindow.showWindow()
         } else {
-            var c = Shell.compactFromFull(fullWindow.x, fullWindow.y)
-            compactWindow.x = c.x
-            compactWindow.y = c.y
+            p = Shell.clampToArea(Shell.compactFromFull(at.x, at.y), Shell.compactSize, area)
+            compactWindow.x = p.x
+            compactWindow.y = p.y
             if (fullWindow.stopChannelsIdPreview)
                 fullWindow.stopChannelsIdPreview()
             compactWindow.showWindow()
         }
-        storeLayout()
+        storeLayout(p)
     }
 
     function showFullWindowWithHelp() {
@@ -256,8 +275,7 @@ Item {
         if (!fullWindow)
             return
         currentWindow = windowLayoutProperty.windowType === 0 ? fullWindow : compactWindow
-        var p = Shell.restorePosition(windowLayoutProperty.windowPosition,
-                                      { x: currentWindow.x, y: currentWindow.y }, screensProvider())
+        var p = Shell.restorePosition(windowLayoutProperty.windowPosition, screensProvider())
         currentWindow.x = p.x
         currentWindow.y = p.y
     }
@@ -392,6 +410,7 @@ Item {
 
     Connections {
         target: fullWindowProperty
+        function onCloseWindow() { entryPoint.closeByUser() }
         function onWindowPositionChanged() { entryPoint.storeLayout() }
         function onRedrawWindow() {
             if (entryPoint.currentWindow && entryPoint.currentWindow.visible
@@ -401,6 +420,7 @@ Item {
     }
     Connections {
         target: compactWindowProperty
+        function onCloseWindow() { entryPoint.closeByUser() }
         function onWindowPositionChanged() { entryPoint.storeLayout() }
         function onRedrawWindow() {
             if (entryPoint.currentWindow && entryPoint.currentWindow.visible

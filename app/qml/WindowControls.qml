@@ -11,12 +11,7 @@ Item {
         objectName: "closeButton"
         x: controls.width - 19
         source: "qrc:/res/win-close.png"
-        action: function () {
-            if (entryPoint.disableFastQuit)
-                return
-            currentApp.activateAudioUI(false)
-            entryPoint.closeWindow()
-        }
+        action: function () { entryPoint.closeByUser() }
     }
     WindowControlButton {
         objectName: "switchButton"

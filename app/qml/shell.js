@@ -29,12 +29,20 @@ function centred(screen, clampToZero) {
     return { x: Math.round(x), y: Math.round(y) }
 }
 
+// A window of `size` at `p`, moved into `area` (the part of its screen that
+// windows may use) as far as it fits there.
+function clampToArea(p, size, area) {
+    return { x: Math.max(area.x, Math.min(p.x, area.x + area.width - size.width)),
+             y: Math.max(area.y, Math.min(p.y, area.y + area.height - size.height)) }
+}
+
 // Where a stored window layout is shown. `screens` are {x, y, width, height}
-// in the desktop's coordinates, the primary first. A point that lies on no
-// screen is replaced by the centre of the primary one.
-function restorePosition(stored, current, screens) {
+// in the desktop's coordinates, the primary first. Nothing stored yet (the
+// service's -1, -1 of a first launch) is the primary screen's centre, and so
+// is a point that lies on no screen.
+function restorePosition(stored, screens) {
     var primary = screens[0]
-    if (current.x < 0 && current.y < 0)
+    if (stored.x < 0 && stored.y < 0)
         return centred(primary, true)
     for (var i = 0; i < screens.length; ++i) {
         var s = screens[i]

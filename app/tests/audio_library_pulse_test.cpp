@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,47 @@ TEST_F(PulseLibrary, TheMicrophonePeakFollowsWhatItHears) {
   endPlayer(player);
   EXPECT_TRUE(eventually([&] { return provider->getPeakLevel(ControllerType::ChatIn, level) && level < 0.01f; }))
       << "silence reads " << level;
+}
+
+// The header shows what the endpoints have now: every read asks the server,
+// however the volume and mute changed since the headset was found.
+TEST_F(PulseLibrary, VolumeAndMuteReadAreTheEndpointsCurrentOnes) {
+  struct Row {
+    const char* what;
+    ControllerType endpoint;
+    std::vector<std::vector<std::string>> pactl;
+    float volume;
+    bool muted;
+  };
+  const Row rows[] = {
+      {"output at 50 %", ControllerType::GameOut, {{"set-sink-volume", "kw_game", "50%"}}, 0.5f, false},
+      {"output muted", ControllerType::GameOut, {{"set-sink-mute", "kw_game", "1"}}, 0.5f, true},
+      {"output unmuted after a change",
+       ControllerType::GameOut,
+       {{"set-sink-volume", "kw_game", "30%"}, {"set-sink-mute", "kw_game", "0"}},
+       0.3f,
+       false},
+      {"microphone at 50 %", ControllerType::ChatIn, {{"set-source-volume", "kw_mic", "50%"}}, 0.5f, false},
+      {"microphone muted", ControllerType::ChatIn, {{"set-source-mute", "kw_mic", "1"}}, 0.5f, true},
+      {"microphone unmuted after a change",
+       ControllerType::ChatIn,
+       {{"set-source-volume", "kw_mic", "80%"}, {"set-source-mute", "kw_mic", "0"}},
+       0.8f,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const auto& args : row.pactl) {
+      std::vector<std::string> command{"pactl"};
+      command.insert(command.end(), args.begin(), args.end());
+      daemon.run(command);
+    }
+    float level = -1.0f;
+    bool muted = !row.muted;
+    ASSERT_TRUE(provider->getVolume(row.endpoint, level, muted));
+    EXPECT_NEAR(level, row.volume, 0.001f);
+    EXPECT_EQ(muted, row.muted);
+  }
 }
 
 TEST_F(PulseLibrary, ARestartedServerIsSeenStoppedAndTheEndpointsAreFoundAgain) {

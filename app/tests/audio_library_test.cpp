@@ -26,23 +26,8 @@ using namespace std::chrono_literals;
 
 using Receiver = sorellatest::AudioReceiver;
 
-au::SimEndpointSpec endpoint(const char* name, au::DataFlow flow, const char16_t* instance) {
-  au::SimEndpointSpec s;
-  s.deviceName = name;
-  s.flow = flow;
-  s.instanceId = instance;
-  if (flow == au::DataFlow::Capture) s.format = au::makeWaveFormat(1, 48000, 16, false, false);
-  return s;
-}
-
-KW::DeviceInfo headsetRecord(const char16_t* name) {
-  KW::DeviceInfo info;
-  info.id = 1;
-  info.vendorId = 0x0ECB;
-  info.productId = 0x1F46;
-  std::char_traits<char16_t>::copy(info.name, name, std::char_traits<char16_t>::length(name));
-  return info;
-}
+using sorellatest::endpoint;
+using sorellatest::headsetRecord;
 
 using sorellatest::threadCount;
 using sorellatest::threadCountSettlingAt;
@@ -380,6 +365,13 @@ TEST_F(Library, FailedMeasurementsAreReportedAndTheSpectrumResumes) {
     EXPECT_EQ(calibration.finished, 0) << c.what;
     EXPECT_EQ(calibration.recordings, 0) << c.what << ": no recording of a broken measurement";
     sys->clearFaults();
+    // A capture the output refused after the measurement is looked for again:
+    // the spectrum's stream comes back once the output takes it.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while ((sys->streamCount(game) != 1 || provider->state() != AudioDevProvider::Running) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(2ms);
+    EXPECT_EQ(sys->streamCount(game), 1u) << c.what << ": the spectrum's capture runs again";
   }
   // The worker is still there: the next measurement succeeds.
   provider->ProcessCalibration();
@@ -428,6 +420,38 @@ TEST_F(Library, ASweepThatNeverEndsTimesOutAndTheNextMeasurementWorks) {
   std::lock_guard l(calibration.m);
   EXPECT_EQ(calibration.finished, 1) << "the worker survived the time-out";
   EXPECT_EQ(calibration.recordings, 1) << "a recording of the finished measurement only";
+}
+
+// The sound server hangs during a measurement and then refuses the
+// spectrum's capture: the endpoints are looked for again until it takes it,
+// so spectra come back once it answers, with no window hidden and shown.
+TEST_F(Library, SpectraComeBackOnceACaptureRefusedAfterAMeasurementIsTakenAgain) {
+  sweepTimeoutMs = 300;
+  start();
+  ASSERT_TRUE(waitState(AudioDevProvider::Running));
+  provider->startCalibration();
+  sys->setStalled(game, true);
+  provider->ProcessCalibration();
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!provider->calibrating() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(provider->calibrating());
+  sys->setFault(game, au::SimOp::StreamStart, au::E_Fail);
+  ASSERT_TRUE(calibration.waitUntil([&] { return calibration.failures >= 1; }));
+
+  sys->setStalled(game, false);
+  sys->clearFaults();
+  std::vector<float> tone(2 * 4800);
+  for (size_t i = 0; i < 4800; ++i)
+    tone[2 * i] = tone[2 * i + 1] = 0.1f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
+  const int before = spectrum.spectra;
+  bool resumed = false;
+  const auto cleared = std::chrono::steady_clock::now();
+  while (!resumed && std::chrono::steady_clock::now() - cleared < 2s) {
+    ASSERT_EQ(sys->play(game, tone, 2), 0u);
+    resumed = spectrum.waitUntil([&] { return spectrum.spectra >= before + 3; }, 50ms);
+  }
+  EXPECT_TRUE(resumed) << "no spectra within 2 s of the server answering again";
+  provider->stopCalibration();
 }
 
 TEST_F(Library, QuitEndsEveryWorkerFromEveryState) {

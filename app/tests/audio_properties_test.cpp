@@ -4,19 +4,25 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
+#include "app/audio_dev_provider.h"
 #include "app/calibration.h"
 #include "app/spectrum_analyser.h"
+#include "app/tests/audio_receiver.h"
 #include "platform/audio/wave_format.h"
 
 namespace {
@@ -199,9 +205,9 @@ TEST(Calibration, TheWizardStepsThroughBothEars) {
   const struct {
     C::CalibratitionState from, to;
     int measurements, starts;
-    bool finishFirst;  // the measurement ends before the step
+    bool meter;  // the level meter is read after the step (the check steps only)
   } steps[] = {
-      {C::STATE_START_CALIBRATION, C::STATE_CHECK_LEFT_EAR, 0, 1, false},
+      {C::STATE_START_CALIBRATION, C::STATE_CHECK_LEFT_EAR, 0, 1, true},
       {C::STATE_CHECK_LEFT_EAR, C::STATE_ANALYZE_LEFT, 1, 1, false},
       {C::STATE_ANALYZE_LEFT, C::STATE_ANALYZE_LEFT, 1, 1, false},  // not ended yet: stays
       {C::STATE_CHECK_RIGHT_EAR, C::STATE_ANALYZE_RIGHT, 2, 1, false},
@@ -214,6 +220,7 @@ TEST(Calibration, TheWizardStepsThroughBothEars) {
     if (cal.calibratitionState() == C::STATE_ANALYZE_LEFT && s.from == C::STATE_CHECK_RIGHT_EAR) {
       cal.onCalibrationFinished();  // on the worker; carried to this thread
       QCoreApplication::processEvents();
+      EXPECT_TRUE(cal.levelTimerActive()) << "the right ear's check reads the meter";
     }
     if (cal.calibratitionState() == C::STATE_ANALYZE_RIGHT && s.from == C::STATE_UNPLUG_MIC) {
       cal.onCalibrationFinished();
@@ -226,6 +233,7 @@ TEST(Calibration, TheWizardStepsThroughBothEars) {
     EXPECT_EQ(changed.count(), before + 1) << "announced in every case";
     EXPECT_EQ(store.measurements, s.measurements) << int(s.from);
     EXPECT_EQ(store.starts, s.starts);
+    EXPECT_EQ(cal.levelTimerActive(), s.meter) << int(s.from);
   }
   EXPECT_TRUE(cal.recordFileName().endsWith("/_KAVVelmorine_/hRmp_RightRuvel_Kemar_48kHz.wav")) << cal.recordFileName().toStdString();
   cal.setCalibratitionState(C::STATE_FINISH_CALIBRATION);
@@ -244,6 +252,7 @@ TEST(Calibration, LateAndFailedEndsOfAMeasurement) {
   // The headset goes away: back to the start; the measurement's late end must
   // not move the closed wizard.
   cal.setCalibratitionState(C::STATE_START_CALIBRATION);
+  EXPECT_FALSE(cal.levelTimerActive()) << "the wizard left its check steps";
   cal.onCalibrationFinished();
   QCoreApplication::processEvents();
   EXPECT_EQ(cal.calibratitionState(), C::STATE_START_CALIBRATION);
@@ -378,6 +387,105 @@ TEST(CalibrationWav, TheRecordingOfAMeasurementGoesToTheRequestedFile) {
   EXPECT_EQ(std::filesystem::file_size(path), 80u + 480 * 4);
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_all,
             std::filesystem::perms::none);
+  std::filesystem::remove(path);
+}
+
+
+// Polls `done` while the GUI thread's queued calls run, at most `ms`.
+bool waitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+// A measurement cut short (the program quits, the wizard is closed, the sweep
+// never ends, the output goes) leaves the ear's file as it was: the
+// microphone's recording, delivered late by a slow microphone thread, reaches
+// no file.
+TEST(CalibrationOnTheLibrary, AMeasurementCutShortLeavesAGoodEarFileAsItWas) {
+  struct Row {
+    const char* what;
+    bool stall;          // the sweep never ends by itself
+    bool loseOutput;     // the output fails mid-sweep
+    uint32_t timeoutMs;  // the sweep's time-out
+    std::function<void(AudioDevProvider&, CalibrationProperty&)> cut;  // while it runs
+  };
+  const auto none = [](AudioDevProvider&, CalibrationProperty&) {};
+  const Row rows[] = {
+      {"quit", true, false, 5000, [](AudioDevProvider& p, CalibrationProperty&) { p.quit(); }},
+      {"the wizard closed", true, false, 5000,
+       [](AudioDevProvider& p, CalibrationProperty& cal) {
+         cal.setCalibratitionState(CalibrationProperty::STATE_START_CALIBRATION);
+         p.stopCalibration();
+       }},
+      {"sweep time-out", true, false, 300, none},
+      {"output lost", false, true, 5000, none},
+  };
+  const std::string folder = CalibrationProperty::recordingFolder();
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/" + CalibrationProperty::kLeftFileName;
+  const std::vector<uint8_t> good =
+      CalibrationProperty::wavBytes(std::vector<float>(48000, 0.125f), au::makeWaveFormat(1, 48000, 32, true, true, 0x4));
+  const auto fileBytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+    }
+    auto sys = au::SimAudioSystem::create(false);
+    const std::u16string game =
+        sys->addEndpoint(sorellatest::endpoint("game", au::DataFlow::Render, u"USB\\VID_0ECB&PID_1F46&MI_00\\1-1:1.0"));
+    sys->addEndpoint(sorellatest::endpoint("chat", au::DataFlow::Render, u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2"));
+    const std::u16string mic =
+        sys->addEndpoint(sorellatest::endpoint("mic", au::DataFlow::Capture, u"USB\\VID_0ECB&PID_1F46&MI_02\\1-1:1.2"));
+    ASSERT_EQ(sys->setHears(mic, game), 0u);
+    sys->drainNotifications();
+    AudioDevProvider::Options o;
+    o.system = sys;
+    o.retryMs = 20;
+    o.serviceCheckMs = 20;
+    o.sweepTimeoutMs = row.timeoutMs;
+    auto provider = std::make_unique<AudioDevProvider>(o);
+    sorellatest::AudioReceiver sound, micLevel, spectrum;
+    provider->volumeCallbacks = &sound;
+    provider->micCallbacks = &micLevel;
+    provider->spectrumCallbacks = &spectrum;
+    CalibrationProperty cal;
+    cal.slotSetAudioLibrary(provider.get());
+    ASSERT_TRUE(provider->startWorkers());
+    const KW::DeviceInfo headset = sorellatest::headsetRecord(u"Velmora Cindra");
+    provider->setDevice(&headset);
+    provider->activateAudioUI(true);
+    ASSERT_TRUE(waitFor([&] { return provider->state() == AudioDevProvider::Running; }, 10000));
+
+    cal.setNextCalibratitionState();  // the left ear's check
+    // The microphone's thread runs late from now on: its recording of the
+    // measurement arrives after the measurement has been cut short.
+    sys->setReadDelay(mic, std::chrono::milliseconds(150));
+    if (row.stall) sys->setStalled(game, true);
+    if (row.loseOutput) sys->setFault(game, au::SimOp::StreamWrite, au::E_DeviceInvalidated);
+    cal.setNextCalibratitionState();  // the measurement
+    ASSERT_EQ(cal.calibratitionState(), CalibrationProperty::STATE_ANALYZE_LEFT);
+    if (row.cut) {
+      ASSERT_TRUE(waitFor([&] { return provider->calibrating() || cal.measurementFailed(); }, 10000));
+      row.cut(*provider, cal);
+    }
+    EXPECT_TRUE(waitFor([&] { return cal.measurementFailed() || bool(row.cut); }, 10000)) << "the wizard was not told";
+    // The late recording has had its time (several of the microphone's late reads).
+    EXPECT_FALSE(waitFor([&] { return fileBytes() != good; }, 2000)) << "the ear's file was replaced";
+    provider->quit();
+    provider.reset();
+    EXPECT_EQ(fileBytes(), good);
+  }
   std::filesystem::remove(path);
 }
 

@@ -9,12 +9,37 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/audio_clients.h"
+#include "common/device_info.h"
+#include "platform/audio/sim_audio.h"
+#include "platform/audio/wave_format.h"
 #include "platform/testing/thread_count.h"
 
 namespace sorellatest {
+
+// An endpoint of a simulated headset (its capture endpoints 16-bit mono).
+inline kwplat::audio::SimEndpointSpec endpoint(const char* name, kwplat::audio::DataFlow flow,
+                                              const char16_t* instance) {
+  kwplat::audio::SimEndpointSpec s;
+  s.deviceName = name;
+  s.flow = flow;
+  s.instanceId = instance;
+  if (flow == kwplat::audio::DataFlow::Capture) s.format = kwplat::audio::makeWaveFormat(1, 48000, 16, false, false);
+  return s;
+}
+
+// The service's record of the headset `name` (a Cindra's ids).
+inline KW::DeviceInfo headsetRecord(const char16_t* name) {
+  KW::DeviceInfo info;
+  info.id = 1;
+  info.vendorId = 0x0ECB;
+  info.productId = 0x1F46;
+  std::char_traits<char16_t>::copy(info.name, name, std::char_traits<char16_t>::length(name));
+  return info;
+}
 
 using kwtest::threadCount;
 using kwtest::threadCountSettlingAt;

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -12,6 +14,8 @@
 
 #include "app/audio_dev_provider.h"
 #include "app/calibration.h"
+#include "app/level_properties.h"
+#include "app/startup.h"
 #include "app/tests/audio_receiver.h"
 #include "app/tests/pulse_headset.h"
 #include "platform/audio/pulse_audio.h"
@@ -93,6 +97,58 @@ TEST(CalibrationOnPulse, AnUnpluggedGameOutputMidMeasurementReturnsTheWizardToTh
   provider->quit();
   provider.reset();
   EXPECT_LE(sorellatest::threadCountSettlingAt(baseThreads), baseThreads) << "every thread of the library ended";
+}
+
+
+// The program's audio on the sound server: its connection carries the
+// program's name, and the output level the header shows is the endpoint's as
+// pactl leaves it, after a mute and an unmute too.
+TEST(ProgramAudioOnPulse, ItsNameAndTheHeadersLevelAfterPactlChanges) {
+  kwtest::PulseDaemon daemon;
+  std::string why;
+  if (!daemon.start({sorellatest::kPulseGame, sorellatest::kPulseChat, sorellatest::kPulseMic}, why))
+    GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
+  // The environment's server, as the program finds it.
+  ::setenv("PULSE_SERVER", daemon.server().c_str(), 1);
+  sorella::selectProgramAudio();
+  auto sys = au::audioSystem();
+  std::shared_ptr<au::IDeviceEnumerator> e;
+  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  EXPECT_NE(daemon.run({"pactl", "list", "clients"}).find("application.name = \"KAV Velmorine\""), std::string::npos)
+      << daemon.run({"pactl", "list", "clients"});
+
+  AudioDevProvider::Options o;
+  o.system = sys;
+  o.retryMs = 50;
+  o.serviceCheckMs = 50;
+  sorellatest::AudioReceiver micLevel, spectrum, calibration;
+  SoundVolumeProperty sound;
+  auto provider = std::make_unique<AudioDevProvider>(o);
+  sound.slotSetAudioLibrary(provider.get());
+  provider->micCallbacks = &micLevel;
+  provider->spectrumCallbacks = &spectrum;
+  provider->calibrationCallbacks = &calibration;
+  ASSERT_TRUE(provider->startWorkers());
+  const KW::DeviceInfo headset = sorellatest::headsetRecord(u"Velmora Cindra");
+  provider->setDevice(&headset);
+  provider->activateAudioUI(true);
+  ASSERT_TRUE(processEventsUntil([&] { return provider->state() == AudioDevProvider::Running; }));
+
+  daemon.run({"pactl", "set-sink-volume", "kw_game", "50%"});
+  EXPECT_TRUE(processEventsUntil([&] { return std::fabs(sound.volLevel() - 0.5f) < 0.001f; }, 10s)) << sound.volLevel();
+  daemon.run({"pactl", "set-sink-mute", "kw_game", "1"});
+  EXPECT_TRUE(processEventsUntil([&] { return sound.volMuted(); }, 10s));
+  daemon.run({"pactl", "set-sink-mute", "kw_game", "0"});
+  EXPECT_TRUE(processEventsUntil([&] { return !sound.volMuted(); }, 10s));
+  // The unmute reads the endpoint again: what it has now, not what it had
+  // when it was found.
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(sound.volLevel(), 0.5f, 0.001f) << "the header would read VOLUME " << std::lround(sound.volLevel() * 100)
+                                              << "%";
+  provider->quit();
+  provider.reset();
+  au::setAudioSystem(nullptr);
+  ::unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "app/tests/sweep_correlation.h"
 #include "common/fixed_text.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/pulse_audio.h"
 #include "platform/audio/sim_audio.h"
 #include "platform/process.h"
 #include "protocol/report_codecs.h"
@@ -161,6 +163,53 @@ TEST_F(RealService, PropertiesShowTheSimulatedHeadsetAndFollowIt) {
 // Profiles and an equalizer preset changed through the models, the program
 // and the service stopped and started again: everything reads back from the
 // service's store as it was left.
+// The service stops (an update, a crash): the program shows no headset and
+// that the service is not running, within the service client's reconnect
+// period, instead of the last headset as if nothing had happened; the
+// headset and its state come back with the service.
+TEST_F(RealService, ServiceLossShowsNoHeadsetUntilTheServiceIsBack) {
+  app_->init();
+  auto model = app_->deviceModelProperty();
+  auto battery = app_->batteryProperty();
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDask; }, 60000))
+      << "the service never reported the headset";
+  EXPECT_TRUE(model->serviceRunning());
+  ASSERT_TRUE(waitUntil([&] { return battery->level() > 0; }, 20000));
+
+  stopMaroven();
+  // The product's reconnect period (8 s) bounds what a user waits for.
+  EXPECT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDisconnected; }, 8000))
+      << "the headset is still shown without the service";
+  EXPECT_FALSE(model->serviceRunning());
+
+  battery->setBatLevel(0);
+  ASSERT_NO_FATAL_FAILURE(startMaroven());
+  EXPECT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDask; }, 60000))
+      << "the headset did not come back with the service";
+  EXPECT_TRUE(model->serviceRunning());
+  EXPECT_TRUE(waitUntil([&] { return battery->level() > 0; }, 20000)) << "the headset was not asked again";
+}
+
+// With a window open and no sound server (so no microphone endpoint to
+// read), the program asks the headset for its microphone state once per
+// connection, not with every tick of the level meter.
+TEST_F(RealService, WithoutASoundServerTheMicrophoneStateIsAskedOncePerConnection) {
+  kwplat::audio::setAudioSystem(kwplat::audio::makePulseAudioSystem("unix:" + service_.root() + "/no-pulse/native"));
+  std::atomic<int> answers{0};
+  QObject::connect(&app_->callbacks(), &VelmoraCallbacksImpl::signalMicStateReceived, [&] { ++answers; });
+  app_->init();
+  auto model = app_->deviceModelProperty();
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDask; }, 60000));
+  app_->systemTrayIconProperty()->setMenuActive(false);  // a window opens
+  EXPECT_TRUE(waitUntil([&] { return answers.load() >= 1; }, 20000)) << "the microphone state was never asked";
+  // The meter ticked ten times a second before: five seconds show a flood.
+  waitUntil([] { return false; }, 5000);
+  EXPECT_EQ(answers.load(), 1);
+  EXPECT_FALSE(app_->micVolumeProperty()->meterRunning()) << "the meter runs without an endpoint";
+  app_.reset();
+  kwplat::audio::setAudioSystem(nullptr);
+}
+
 TEST_F(RealService, ProfilesAndPresetsReadBackAfterARestart) {
   app_->init();
   auto profiles = app_->userProfilesModel();

@@ -802,3 +802,146 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
                 folders_.root());
   EXPECT_TRUE(quitByItself());
 }
+
+// Under a window manager, the system's close of the full window (Alt+F4, as
+// a person closes a window) sends it to the tray: the window goes, the
+// program keeps running with its icon, and a double click on the icon brings
+// the same window back.
+TEST_F(ProgramOnDisplay, TrayKeepsTheProgramWhenTheSystemClosesTheWindow) {
+  sorellatest::WindowManager manager;
+  ASSERT_TRUE(manager.waitReady()) << "the window manager did not come up";
+  sorellatest::TrayHost tray;
+  ASSERT_TRUE(tray.waitReady()) << "the tray host did not come up";
+  startProgram();
+  std::optional<ScreenRect> icon;
+  ASSERT_TRUE(waitFor([&] { return (icon = tray.iconOf("Sorella")).has_value(); }, 120s))
+      << "no tray icon of the program";
+  (void)xdotool({"windowactivate", window_}, folders_.root());
+  ASSERT_TRUE(waitFor([&] { return sorellatest::focusedWindow() == sorellatest::windowGeometry(window_); }))
+      << "the full window has not got the focus";
+
+  (void)xdotool({"key", "alt+F4"}, folders_.root());
+  EXPECT_TRUE(waitFor([&] { return !shownWindowSized(kFullWidth, kFullHeight); }))
+      << "Alt+F4 left the window on the screen; shown:" << shownList();
+  // Still there a while later: in the tray, not on its way out.
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(sorellatest::hasEnded(sorella_)) << "the program quit with a headset attached";
+  EXPECT_TRUE(tray.iconOf("Sorella")) << "the tray icon went with the window";
+
+  const std::string cx = std::to_string(icon->x + icon->width / 2), cy = std::to_string(icon->y + icon->height / 2);
+  (void)xdotool({"mousemove", cx, cy, "click", "--repeat", "2", "--delay", "80", "1"}, folders_.root());
+  EXPECT_TRUE(waitFor([&] { return shownWindowSized(kFullWidth, kFullHeight).has_value(); }))
+      << "a double click on the icon did not bring the window back; shown:" << shownList();
+}
+
+namespace {
+
+// The window controls of a main window `width` wide (its own coordinates).
+constexpr int kControlsY = 39;
+int closeButtonX(int width) { return width - 48 - 10; }
+int switchButtonX(int width) { return closeButtonX(width) - 45; }
+constexpr int kCompactWidth = 440, kCompactHeight = 701;
+
+}  // namespace
+
+// Under a window manager a person drags the full window by its header; the
+// place is stored, and every later start shows the window there: a start in
+// the foreground, a start at logon in the tray (opened from its icon), and
+// after the tray pop-up has been used, a switch to the compact window and
+// back keeps the shared corner on the screen.
+TEST_F(ProgramOnDisplay, TrayAndRestartsShowTheWindowWhereItWasDragged) {
+  sorellatest::WindowManager manager;
+  ASSERT_TRUE(manager.waitReady()) << "the window manager did not come up";
+  sorellatest::TrayHost tray;
+  ASSERT_TRUE(tray.waitReady()) << "the tray host did not come up";
+  const auto storedLayout = [] {
+    sorellatest::StoreReader reader;
+    return reader.readWindowLayout();
+  };
+  const auto storedAt = [&](int x, int y, int type) {
+    return waitFor([&] {
+      const auto l = storedLayout();
+      return l && l->windowX == x && l->windowY == y && l->windowType == type;
+    });
+  };
+
+  startProgram();
+  const ScreenRect start = sorellatest::windowGeometry(window_);
+  // Dragged by the header, 200 px left and 150 px down, in steps as a hand moves.
+  const int grabX = start.x + 300, grabY = start.y + 20;
+  const ScreenRect dragged{start.x - 200, start.y + 150, kFullWidth, kFullHeight};
+  (void)xdotool({"mousemove", std::to_string(grabX), std::to_string(grabY)}, folders_.root());
+  std::this_thread::sleep_for(150ms);
+  (void)xdotool({"mousedown", "1"}, folders_.root());
+  for (int step = 1; step <= 10; ++step) {
+    (void)xdotool({"mousemove", std::to_string(grabX - 20 * step), std::to_string(grabY + 15 * step)},
+                  folders_.root());
+    std::this_thread::sleep_for(50ms);
+  }
+  (void)xdotool({"mouseup", "1"}, folders_.root());
+  ASSERT_TRUE(waitFor([&] { return sorellatest::windowGeometry(window_) == dragged; }))
+      << "dragged to " << str(sorellatest::windowGeometry(window_)) << ", not " << str(dragged);
+  EXPECT_TRUE(storedAt(dragged.x, dragged.y, 0)) << "the drag's end is not in the service";
+
+  // Quit, and a start in the foreground: the window where it was dragged.
+  enableShortcuts();
+  (void)xdotool({"key", "ctrl+q"}, folders_.root());
+  ASSERT_TRUE(quitByItself());
+  startProgram();
+  EXPECT_EQ(sorellatest::windowGeometry(window_), dragged)
+      << "the start did not restore the place: " << str(sorellatest::windowGeometry(window_));
+  EXPECT_TRUE(storedAt(dragged.x, dragged.y, 0)) << "the start changed the stored place";
+
+  // Quit, and a start at logon in the tray: opened from its icon, the same.
+  enableShortcuts();
+  (void)xdotool({"key", "ctrl+q"}, folders_.root());
+  ASSERT_TRUE(quitByItself());
+  launch({"-TRAY"});
+  ASSERT_GT(sorella_, 0);
+  std::optional<ScreenRect> icon;
+  ASSERT_TRUE(waitFor([&] { return (icon = tray.iconOf("Sorella")).has_value(); }, 120s)) << "no tray icon";
+  // The panel lays its icons out after taking one: the place read twice alike.
+  std::optional<ScreenRect> last;
+  ASSERT_TRUE(waitFor([&] {
+    last = std::exchange(icon, tray.iconOf("Sorella"));
+    return icon && last && *icon == *last;
+  }));
+  const std::string cx = std::to_string(icon->x + icon->width / 2), cy = std::to_string(icon->y + icon->height / 2);
+  const auto doubleClickIcon = [&] {
+    (void)xdotool({"mousemove", cx, cy, "click", "--repeat", "2", "--delay", "80", "1"}, folders_.root());
+  };
+  doubleClickIcon();
+  std::optional<ScreenRect> full;
+  ASSERT_TRUE(waitFor([&] { return (full = shownWindowSized(kFullWidth, kFullHeight)).has_value(); }))
+      << "the icon opened no window; shown:" << shownList();
+  EXPECT_EQ(*full, dragged) << "a tray start did not restore the place: " << str(*full);
+  EXPECT_TRUE(storedAt(dragged.x, dragged.y, 0)) << "the tray start changed the stored place";
+
+  // To the compact window (the shared bottom-right corner), closed to the
+  // tray, the pop-up used, the compact window opened again and switched back.
+  const ScreenRect compact{dragged.x + kFullWidth - kCompactWidth, dragged.y + kFullHeight - kCompactHeight,
+                           kCompactWidth, kCompactHeight};
+  (void)xdotool({"mousemove", std::to_string(full->x + switchButtonX(kFullWidth)),
+                 std::to_string(full->y + kControlsY), "click", "1"},
+                folders_.root());
+  ASSERT_TRUE(waitFor([&] { return shownWindowSized(kCompactWidth, kCompactHeight) == compact; }))
+      << "the compact window is not at " << str(compact) << "; shown:" << shownList();
+  EXPECT_TRUE(storedAt(compact.x, compact.y, 1));
+  (void)xdotool({"mousemove", std::to_string(compact.x + closeButtonX(kCompactWidth)),
+                 std::to_string(compact.y + kControlsY), "click", "1"},
+                folders_.root());
+  ASSERT_TRUE(waitFor([&] { return !shownWindowSized(kCompactWidth, kCompactHeight); })) << "the window did not close";
+  (void)xdotool({"mousemove", cx, cy, "click", "1"}, folders_.root());
+  ASSERT_TRUE(waitFor([&] { return shownWindowSized(kTrayWidth, kEvrinTrayHeight).has_value(); }))
+      << "a click on the icon opened no pop-up; shown:" << shownList();
+  std::this_thread::sleep_for(1s);  // the next press must not pair with this click
+  doubleClickIcon();
+  ASSERT_TRUE(waitFor([&] { return shownWindowSized(kCompactWidth, kCompactHeight) == compact; }))
+      << "the compact window did not come back at " << str(compact) << "; shown:" << shownList();
+  (void)xdotool({"mousemove", std::to_string(compact.x + switchButtonX(kCompactWidth)),
+                 std::to_string(compact.y + kControlsY), "click", "1"},
+                folders_.root());
+  EXPECT_TRUE(waitFor([&] { return shownWindowSized(kFullWidth, kFullHeight) == dragged; }))
+      << "switched back, the full window is not at " << str(dragged) << "; shown:" << shownList();
+  EXPECT_TRUE(storedAt(dragged.x, dragged.y, 0));
+}

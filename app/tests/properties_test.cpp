@@ -1,14 +1,19 @@
 // The property objects' tables, the bridge's request sequences and the bytes
 // of the records they send, with the requests checked at the fake service.
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QThread>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <thread>
 
 #include "app/constants.h"
 #include "app/startup.h"
@@ -184,6 +189,36 @@ TEST(DeviceStates, BluetoothAncAndBatteryMappings) {
   battery.setBatLevel(50);
   EXPECT_EQ(batterySpy.count(), 1);
   EXPECT_FLOAT_EQ(battery.batLevel(), 50.0f);
+  // A percentage, whatever the headset's report says.
+  for (const auto& [in, shown] : {std::pair{120, 100}, {-5, 0}, {100, 100}, {0, 0}, {255, 100}}) {
+    battery.setBatLevel(in);
+    EXPECT_EQ(battery.level(), shown) << in;
+  }
+}
+
+// A record with a size that is no number would reach the header's 3D scene
+// and the service's store: it is refused whole and the views keep theirs.
+TEST(Adv3d, ARecordWithANonFiniteSizeIsRefused) {
+  Adv3dDataProperty adv;
+  KW::Adv3dData good{};
+  good.AdvBodyMode = 1;
+  good.HeadSize = 160.0f;
+  good.HeadSizeGroup = 1;
+  good.BodyHeight = 1800.0f;
+  adv.setAdv3dData(good);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const auto& [head, body] : {std::pair{nan, 1700.0f}, {150.0f, nan}, {inf, 1700.0f}, {150.0f, -inf}}) {
+    KW::Adv3dData bad = good;
+    bad.AdvBodyMode = 0;
+    bad.HeadSize = head;
+    bad.BodyHeight = body;
+    QSignalSpy changed(&adv, &Adv3dDataProperty::headSizeChanged);
+    adv.setAdv3dData(bad);
+    EXPECT_EQ(changed.count(), 0) << head << " " << body;
+    EXPECT_FLOAT_EQ(adv.headSize(), 16.0f);
+    EXPECT_FLOAT_EQ(adv.bodyHeight(), 180.0f);
+    EXPECT_TRUE(adv.advMode());
+  }
 }
 
 TEST(DeviceStatus, InstanceIdsOfTheChatEndpoint) {
@@ -353,6 +388,44 @@ class FakeLibrary : public CallbackStore {
   void stopCalibration() override {}
 };
 
+// The application object hands the four audio receivers a null library as it
+// drops the library: none may keep calling the one that goes.
+TEST(Levels, ANullAudioLibraryLeavesNoReceiverHoldingTheOldOne) {
+  FakeContext context;
+  FakeLibrary library;
+  SoundVolumeProperty sound;
+  MicVolumeProperty mic(&context);
+  CalibrationProperty calibration;
+  SpectrumAnalizerDataSource spectrum;
+  struct Row {
+    const char* receiver;
+    std::function<void(CallbackStore*)> hand;
+    std::function<CallbackStore*()> held;
+    IVAudioDeviceVolumeCallbacks* CallbackStore::*slot;
+  };
+  const Row rows[] = {
+      {"output volume", [&](CallbackStore* l) { sound.slotSetAudioLibrary(l); }, [&] { return sound.audioLibrary(); },
+       &CallbackStore::volumeCallbacks},
+      {"microphone", [&](CallbackStore* l) { mic.slotSetAudioLibrary(l); }, [&] { return mic.audioLibrary(); },
+       &CallbackStore::micCallbacks},
+      {"calibration", [&](CallbackStore* l) { calibration.slotSetAudioLibrary(l); },
+       [&] { return calibration.audioLibrary(); }, &CallbackStore::calibrationCallbacks},
+      {"spectrum", [&](CallbackStore* l) { spectrum.slotSetAudioLibrary(l); }, [&] { return spectrum.audioLibrary(); },
+       &CallbackStore::spectrumCallbacks},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.receiver);
+    row.hand(&library);
+    EXPECT_EQ(row.held(), &library);
+    EXPECT_NE(library.*row.slot, nullptr);
+    row.hand(nullptr);
+    EXPECT_EQ(row.held(), nullptr);
+  }
+  // What the views still do reaches no library.
+  mic.setMicSensLevel(0.5f);
+  EXPECT_TRUE(library.setVolumes.empty());
+}
+
 TEST(Levels, BalanceAndSideToneAndMicSources) {
   GameChatBalanceProperty balance;
   QSignalSpy gc(&balance, &GameChatBalanceProperty::gcLevelChanged);
@@ -421,6 +494,12 @@ TEST(Levels, MeterRunsOnlyWhileShownWithAHeadset) {
     bool running;
   };
   const Step steps[] = {
+      {"a window opens, no capture endpoint reported", [&] { mic.setMeterShown(true); }, false},
+      {"the endpoint reported", [&] { mic.applyDeviceConnected(); }, true},
+      {"back to the tray", [&] { mic.setMeterShown(false); }, false},
+      {"the endpoint goes in the tray", [&] { mic.applyDeviceDisconnected(); }, false},
+      {"a window opens, the endpoint not back", [&] { mic.setMeterShown(true); }, false},
+      {"back to the tray again", [&] { mic.setMeterShown(false); }, false},
       {"headset arrives, tray only", [&] { mic.applyDeviceConnected(); }, false},
       {"a window opens", [&] { mic.setMeterShown(true); }, true},
       {"headset leaves", [&] { mic.applyDeviceDisconnected(); }, false},
@@ -488,8 +567,10 @@ TEST_F(BridgeRequests, DeviceConnectionQueriesPerProduct) {
   auto& cb = app_->callbacks();
   const std::vector<uint8_t> tray = {104, 104, 107, 105, 106, 108, 118, 6, 111, 115};
   const std::vector<uint8_t> window = {113, 104, 104, 107, 105, 106, 108, 118, 6, 111, 115};
+  // The microphone state (121) once per connection, for every headset but
+  // the Arvo, whose microphone is the endpoint's.
   const std::pair<uint16_t, std::vector<uint8_t>> table[] = {
-      {8005, {}}, {8006, {123}}, {8007, {123, 117}}, {8008, {31}}};
+      {8005, {121}}, {8006, {121, 123}}, {8007, {121, 123, 117}}, {8008, {121, 31}}, {8018, {}}};
   // Head-tracking samples (113) lead the queries only while a window shows them.
   for (const bool windowOpen : {true, false}) {
     cb.setHeadTrackingWanted(windowOpen);
@@ -511,6 +592,7 @@ TEST_F(BridgeRequests, DeviceConnectionQueriesPerProduct) {
       ASSERT_TRUE(waitUntil([&] { return queries().size() >= expected.size(); })) << pid;
       settle();
       auto got = queries();
+      EXPECT_EQ(std::count(got.begin(), got.end(), uint8_t{121}), extra.empty() ? 0 : 1) << pid;
       got.resize(expected.size());
       EXPECT_EQ(got, expected) << pid << (windowOpen ? " with a window" : " in the tray");
     }
@@ -548,6 +630,62 @@ TEST_F(BridgeRequests, OnlyServiceErrorsOfTheTwoQueriesBecomeSignals) {
 }
 
 // ---- 3D, head tracking, window layout: requests and their bytes ------------------
+
+// The next instance may start while this one ends: it takes the instance
+// lock the moment this one lets go and makes its activation socket, which this
+// one's end must not remove (later starts could no longer bring its window
+// forward). The socket goes first, then the lock.
+class InstanceEnd : public AppFixture {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    oldRuntime_ = old ? old : "";
+    std::string templ = QDir::tempPath().toStdString() + "/sorella-run-XXXXXX";
+    runtime_ = ::mkdtemp(templ.data());
+    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    AppFixture::SetUp();
+  }
+  void TearDown() override {
+    AppFixture::TearDown();
+    if (oldRuntime_.empty())
+      ::unsetenv("XDG_RUNTIME_DIR");
+    else
+      ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+    std::filesystem::remove_all(runtime_);
+  }
+  std::string oldRuntime_, runtime_;
+};
+
+TEST_F(InstanceEnd, TheActivationSocketGoesBeforeTheInstanceLock) {
+  std::string folder;
+  ASSERT_EQ(sorella::instanceFolder(folder), 0u);
+  ASSERT_EQ(folder, runtime_);
+  auto lock = std::make_unique<kwplat::NamedMutex>();
+  ASSERT_EQ(lock->create(folder, sorella::kSingleInstanceMutexName), 0u);
+  app_->adoptInstanceLock(std::move(lock));
+  startApp();
+  const std::string socket = folder + "/" + sorella::kActivationEventName + ".sock";
+  ASSERT_TRUE(std::filesystem::exists(socket));
+
+  // The next instance, as quick as it gets: what it finds the moment it holds
+  // the lock.
+  std::atomic<bool> stop{false}, staleSocket{false}, took{false};
+  std::thread next([&] {
+    kwplat::NamedMutex m;
+    while (!stop.load()) {
+      if (m.create(folder, sorella::kSingleInstanceMutexName) == 0) {
+        staleSocket = std::filesystem::exists(socket);
+        took = true;
+        return;
+      }
+    }
+  });
+  app_.reset();
+  EXPECT_TRUE(waitUntil([&] { return took.load(); }, 10000)) << "the lock was never released";
+  stop = true;
+  next.join();
+  EXPECT_FALSE(staleSocket.load()) << "the lock was free while the socket was still there";
+}
 
 class SpatialRequests : public AppFixture {
  protected:
@@ -824,6 +962,8 @@ TEST(TrayView, AnotherWindowTakingTheFocusHidesThePopUp) {
 
 TEST_F(SpatialRequests, TrayMenuSwitchesHeadTrackingDataAndTheMeter) {
   startApp();
+  // The audio library has reported the microphone: the meter follows the window.
+  app_->micVolumeProperty()->applyDeviceConnected();
   auto tray = app_->systemTrayIconProperty();
   size_t from = received().size();
   tray->setMenuActive(true);

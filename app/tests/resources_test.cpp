@@ -181,6 +181,9 @@ TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
   ASSERT_NE(trayPicture, nullptr);
   ASSERT_TRUE(sorellatest::waitUntil([&] { return full->isVisible(); }, 15000));
   const auto mic = app_->micVolumeProperty();
+  // No sound server here: the microphone is reported as the audio library
+  // would, so that the meter can follow the windows.
+  mic->applyDeviceConnected();
   const auto spectrum = app_->spectrumAnalizerProperty();
   static constexpr uint8_t kHeadTrackingData = 113, kSubscribe = 100, kUnsubscribe = 101;
 

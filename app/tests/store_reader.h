@@ -120,6 +120,25 @@ class StoreReader : public KW::IVelmoraCallbacks {
     return snapshot_;
   }
 
+  // The window layout stored for the current profile.
+  std::optional<KW::WindowLayout> readWindowLayout(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock g(lock_);
+    if (!changed_.wait_until(g, until, [&] { return connected_; })) return std::nullopt;
+    const int layouts = layoutAnswers_;
+    g.unlock();
+    service_.requestWindowLayout();
+    g.lock();
+    if (!changed_.wait_until(g, until, [&] { return layoutAnswers_ > layouts; })) return std::nullopt;
+    return layout_;
+  }
+
+  void onWindowLayoutReceived(const KW::WindowLayout& layout) override {
+    std::lock_guard g(lock_);
+    layout_ = layout;
+    ++layoutAnswers_;
+    changed_.notify_all();
+  }
   void onServiceConnected() override {
     std::lock_guard g(lock_);
     connected_ = true;
@@ -167,7 +186,8 @@ class StoreReader : public KW::IVelmoraCallbacks {
   std::condition_variable changed_;
   bool connected_ = false;
   int profileAnswers_ = 0, currentAnswers_ = 0, presetAnswers_ = 0;
-  int lightingAnswers_ = 0, currentLightingAnswers_ = 0;
+  int lightingAnswers_ = 0, currentLightingAnswers_ = 0, layoutAnswers_ = 0;
+  KW::WindowLayout layout_;
   std::u16string presetsProfile_, lightingProfile_, currentLightingProfile_;
   StoreSnapshot snapshot_;
 };

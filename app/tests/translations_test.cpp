@@ -144,6 +144,12 @@ TEST(Translations, EveryLanguageTranslatesEveryTextAndKeepsItsShape) {
       const QString shown = translator.translate(context.toUtf8().constData(), source.toUtf8().constData(),
                                                  comment.isEmpty() ? nullptr : comment.toUtf8().constData());
       EXPECT_EQ(shown, m.translation) << "in the resources: " << where;
+      // The program runs on Linux: a text sends nobody to a facility of
+      // another system ("Windows sound settings").
+      static const QRegularExpression otherSystem(QStringLiteral("\\bwindows\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+      EXPECT_FALSE(otherSystem.match(m.translation).hasMatch() || otherSystem.match(source).hasMatch())
+          << "names Windows: " << where << " -> \"" << m.translation.toStdString() << '"';
     }
     EXPECT_EQ(ts.messages.size(), english.messages.size()) << "texts the program no longer has";
   }

@@ -221,8 +221,8 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
- THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation>Windows のサウンド設定で、GAME デバイスを既定のデバイスに、
+ THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN THE SYSTEM SOUND SETTINGS.</source>
+        <translation>システムのサウンド設定で、GAME デバイスを既定のデバイスに、
  CHAT デバイスを既定の通信デバイスに設定してください。</translation>
     </message>
     <message>
@@ -263,6 +263,16 @@ PC に接続されていることを確認してください。</translation>
     <message>
         <source>IF THE HEADPHONES STOPPED WORKING AFTER AN UPDATE, CONNECT THEM WITH THE USB CABLE INSTEAD OF THE DONGLE: THIS STARTS THE RECOVERY PROCEDURE.</source>
         <translation>アップデート後にヘッドホンが動作しなくなった場合は、ドングルではなく USB ケーブルで接続してください。復旧手順が開始されます。</translation>
+    </message>
+    <message>
+        <source>SERVICE NOT RUNNING!</source>
+        <translation>サービスが実行されていません！</translation>
+    </message>
+    <message>
+        <source>THE KAV VELMORINE SERVICE IS NOT RUNNING.
+YOUR HEADPHONES SHOW AGAIN AS SOON AS IT IS BACK.</source>
+        <translation>KAV VELMORINE サービスが実行されていません。
+サービスが戻るとすぐにヘッドホンが再び表示されます。</translation>
     </message>
 </context>
 <context>
@@ -796,11 +806,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
         <source>YOUR MICROPHONE IS MUTED
 
 
-UNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS</source>
+UNMUTE YOUR MICROPHONE IN THE SYSTEM SOUND SETTINGS</source>
         <translation>マイクがミュートされています
 
 
-Windows のサウンド設定でマイクのミュートを解除してください</translation>
+システムのサウンド設定でマイクのミュートを解除してください</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF

@@ -221,8 +221,8 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
- THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation>Windows 오디오 설정에서 GAME 장치를 기본 장치로,
+ THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN THE SYSTEM SOUND SETTINGS.</source>
+        <translation>시스템 오디오 설정에서 GAME 장치를 기본 장치로,
  CHAT 장치를 기본 통신 장치로 지정하세요.</translation>
     </message>
     <message>
@@ -263,6 +263,16 @@ PC에 연결되어 있는지 확인하세요.</translation>
     <message>
         <source>IF THE HEADPHONES STOPPED WORKING AFTER AN UPDATE, CONNECT THEM WITH THE USB CABLE INSTEAD OF THE DONGLE: THIS STARTS THE RECOVERY PROCEDURE.</source>
         <translation>업데이트 후 헤드폰이 작동하지 않으면 동글 대신 USB 케이블로 연결하세요. 복구 절차가 시작됩니다.</translation>
+    </message>
+    <message>
+        <source>SERVICE NOT RUNNING!</source>
+        <translation>서비스가 실행되고 있지 않습니다!</translation>
+    </message>
+    <message>
+        <source>THE KAV VELMORINE SERVICE IS NOT RUNNING.
+YOUR HEADPHONES SHOW AGAIN AS SOON AS IT IS BACK.</source>
+        <translation>KAV VELMORINE 서비스가 실행되고 있지 않습니다.
+서비스가 돌아오면 헤드폰이 바로 다시 표시됩니다.</translation>
     </message>
 </context>
 <context>
@@ -796,11 +806,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
         <source>YOUR MICROPHONE IS MUTED
 
 
-UNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS</source>
+UNMUTE YOUR MICROPHONE IN THE SYSTEM SOUND SETTINGS</source>
         <translation>마이크가 음소거되어 있습니다
 
 
-Windows 사운드 설정에서 마이크 음소거를 해제하세요</translation>
+시스템 사운드 설정에서 마이크 음소거를 해제하세요</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF

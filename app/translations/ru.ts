@@ -221,8 +221,8 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
- THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation>В ПАРАМЕТРАХ ЗВУКА WINDOWS НАЗНАЧЬТЕ УСТРОЙСТВО GAME УСТРОЙСТВОМ ПО УМОЛЧАНИЮ, А
+ THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN THE SYSTEM SOUND SETTINGS.</source>
+        <translation>В ПАРАМЕТРАХ ЗВУКА СИСТЕМЫ НАЗНАЧЬТЕ УСТРОЙСТВО GAME УСТРОЙСТВОМ ПО УМОЛЧАНИЮ, А
  УСТРОЙСТВО CHAT — УСТРОЙСТВОМ СВЯЗИ ПО УМОЛЧАНИЮ.</translation>
     </message>
     <message>
@@ -263,6 +263,16 @@ TO THE PC VIA USB CABLE OR DONGLE.</source>
     <message>
         <source>IF THE HEADPHONES STOPPED WORKING AFTER AN UPDATE, CONNECT THEM WITH THE USB CABLE INSTEAD OF THE DONGLE: THIS STARTS THE RECOVERY PROCEDURE.</source>
         <translation>ЕСЛИ НАУШНИКИ ПЕРЕСТАЛИ РАБОТАТЬ ПОСЛЕ ОБНОВЛЕНИЯ, ПОДКЛЮЧИТЕ ИХ USB-КАБЕЛЕМ ВМЕСТО ПРИЁМНИКА: ЭТО ЗАПУСТИТ ВОССТАНОВЛЕНИЕ.</translation>
+    </message>
+    <message>
+        <source>SERVICE NOT RUNNING!</source>
+        <translation>СЛУЖБА НЕ ЗАПУЩЕНА!</translation>
+    </message>
+    <message>
+        <source>THE KAV VELMORINE SERVICE IS NOT RUNNING.
+YOUR HEADPHONES SHOW AGAIN AS SOON AS IT IS BACK.</source>
+        <translation>СЛУЖБА KAV VELMORINE НЕ ЗАПУЩЕНА.
+НАУШНИКИ ПОЯВЯТСЯ СНОВА, КАК ТОЛЬКО ОНА ВЕРНЁТСЯ.</translation>
     </message>
 </context>
 <context>
@@ -796,11 +806,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
         <source>YOUR MICROPHONE IS MUTED
 
 
-UNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS</source>
+UNMUTE YOUR MICROPHONE IN THE SYSTEM SOUND SETTINGS</source>
         <translation>МИКРОФОН ОТКЛЮЧЁН
 
 
-ВКЛЮЧИТЕ МИКРОФОН В ПАРАМЕТРАХ ЗВУКА WINDOWS</translation>
+ВКЛЮЧИТЕ МИКРОФОН В ПАРАМЕТРАХ ЗВУКА СИСТЕМЫ</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF

@@ -221,8 +221,8 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
- THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation>请在 Windows 音频设置中将 GAME 设备设为默认设备，
+ THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN THE SYSTEM SOUND SETTINGS.</source>
+        <translation>请在 系统音频设置中将 GAME 设备设为默认设备，
  并将 CHAT 设备设为默认通信设备。</translation>
     </message>
     <message>
@@ -263,6 +263,16 @@ TO THE PC VIA USB CABLE OR DONGLE.</source>
     <message>
         <source>IF THE HEADPHONES STOPPED WORKING AFTER AN UPDATE, CONNECT THEM WITH THE USB CABLE INSTEAD OF THE DONGLE: THIS STARTS THE RECOVERY PROCEDURE.</source>
         <translation>如果耳机在更新后停止工作，请使用 USB 线而不是接收器连接耳机：这将启动恢复程序。</translation>
+    </message>
+    <message>
+        <source>SERVICE NOT RUNNING!</source>
+        <translation>服务未运行！</translation>
+    </message>
+    <message>
+        <source>THE KAV VELMORINE SERVICE IS NOT RUNNING.
+YOUR HEADPHONES SHOW AGAIN AS SOON AS IT IS BACK.</source>
+        <translation>KAV VELMORINE 服务未运行。
+服务恢复后，您的耳机将立即重新显示。</translation>
     </message>
 </context>
 <context>
@@ -796,11 +806,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
         <source>YOUR MICROPHONE IS MUTED
 
 
-UNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS</source>
+UNMUTE YOUR MICROPHONE IN THE SYSTEM SOUND SETTINGS</source>
         <translation>您的麦克风已静音
 
 
-请在 Windows 声音设置中取消麦克风静音</translation>
+请在 系统声音设置中取消麦克风静音</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF

@@ -221,8 +221,8 @@ ON THE HEADPHONES</source>
     </message>
     <message>
         <source>PLEASE MAKE SURE TO ASSIGN THE GAME DEVICE AS THE DEFAULT DEVICE, AND
- THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN WINDOWS AUDIO SETTINGS.</source>
-        <translation>請在 Windows 音訊設定中將 GAME 裝置設為預設裝置，
+ THE CHAT DEVICE AS THE DEFAULT COMMUNICATION DEVICE IN THE SYSTEM SOUND SETTINGS.</source>
+        <translation>請在 系統音訊設定中將 GAME 裝置設為預設裝置，
  並將 CHAT 裝置設為預設通訊裝置。</translation>
     </message>
     <message>
@@ -263,6 +263,16 @@ TO THE PC VIA USB CABLE OR DONGLE.</source>
     <message>
         <source>IF THE HEADPHONES STOPPED WORKING AFTER AN UPDATE, CONNECT THEM WITH THE USB CABLE INSTEAD OF THE DONGLE: THIS STARTS THE RECOVERY PROCEDURE.</source>
         <translation>如果耳機在更新後停止運作，請改用 USB 線而非接收器連接耳機：這會啟動復原程序。</translation>
+    </message>
+    <message>
+        <source>SERVICE NOT RUNNING!</source>
+        <translation>服務未執行！</translation>
+    </message>
+    <message>
+        <source>THE KAV VELMORINE SERVICE IS NOT RUNNING.
+YOUR HEADPHONES SHOW AGAIN AS SOON AS IT IS BACK.</source>
+        <translation>KAV VELMORINE 服務未執行。
+服務恢復後，您的耳機將立即重新顯示。</translation>
     </message>
 </context>
 <context>
@@ -796,11 +806,11 @@ The microphone mutes when it is raised (a red light shows that it is muted) and 
         <source>YOUR MICROPHONE IS MUTED
 
 
-UNMUTE YOUR MICROPHONE IN WINDOWS SOUND SETTINGS</source>
+UNMUTE YOUR MICROPHONE IN THE SYSTEM SOUND SETTINGS</source>
         <translation>您的麥克風已靜音
 
 
-請在 Windows 音效設定中取消麥克風靜音</translation>
+請在 系統音效設定中取消麥克風靜音</translation>
     </message>
     <message>
         <source>THE MICROPHONE IS OFF

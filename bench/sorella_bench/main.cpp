@@ -18,6 +18,9 @@
 //   per frame of the 3D scene alone, copied into a texture, with the edge pass
 //   (the calm header) and with the glitch's pass kept (also on its own with
 //   --header-parts, no service needed)
+// and, with --startup [ROUNDS], the time to the splash's first frame beside a
+// minimal Qt Quick window's, taken in turns in one run, and their ratio
+// (aim: 1.3 or less).
 // The render loop of every figure is named: QSG_RENDER_LOOP chooses it.
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -493,10 +497,93 @@ int idle(int argc, char** argv) {
 
 }  // namespace
 
+// --minimal-window FILE: the anchor of the start-up figure, a Qt Quick window
+// of the splash's size with one rectangle; writes FILE at its first frame and
+// ends.
+int minimalWindow(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string file = argv[2];
+  QGuiApplication app(argc, argv);
+  QQmlApplicationEngine engine;
+  engine.loadData("import QtQuick 2.12\nimport QtQuick.Window 2.12\n"
+                  "Window { width: 700; height: 350; visible: true; color: \"#13131B\"\n"
+                  "  Rectangle { anchors.fill: parent; anchors.margins: 40; color: \"#F2285B\" } }");
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  if (!window) return 1;
+  QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+    std::ofstream(file) << "framed\n";
+    QCoreApplication::exit(0);
+  });
+  return QGuiApplication::exec();
+}
+
+// --startup [ROUNDS]: the time from start to the first frame of Sorella (its
+// splash, a foreground start) and of a minimal Qt Quick window, taken in
+// turns in the same run so that both see the same load; the medians and their
+// ratio (aim: within 1.3 times the minimal window). No service: the first
+// frame comes before the program hears from one.
+int startupFigures(int argc, char** argv) {
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  char templ[] = "/tmp/sorella-startup-XXXXXX";
+  const std::string root = ::mkdtemp(templ);
+  for (const char* d : {"/ipc", "/state", "/run", "/user"}) fs::create_directory(root + d);
+  fs::permissions(root + "/ipc", fs::perms(0711));
+  fs::permissions(root + "/run", fs::perms(0700));
+  std::vector<std::string> env = {"KW_IPC_DIR=" + root + "/ipc", "KW_SERVICE_DIR=" + root + "/state",
+                                  "KW_TEMP_DIR=" + root + "/state", "PATH=/usr/bin:/bin",
+                                  "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/user"};
+  for (const char* pass : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP",
+                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS", "ASAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string marker = root + "/minimal.txt";
+  const std::string log = root + "/state/_KAVVelmorine_/Logs/Sorella.log";
+  std::vector<double> minimal, sorella;
+  const auto timeFirstFrame = [&](const std::string& program, const std::vector<std::string>& args,
+                                  const std::function<bool()>& framed) {
+    const auto start = Clock::now();
+    const pid_t pid = spawn(program, args, env);
+    const bool ok = pid > 0 && waitFor(framed, std::chrono::seconds(60));
+    const double took = ms(Clock::now() - start);
+    int code = -1;
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      (void)kwplat::waitProcess(pid, code);
+    }
+    return ok ? took : -1.0;
+  };
+  for (int i = 0; i < rounds; ++i) {
+    fs::remove(marker);
+    minimal.push_back(timeFirstFrame(self, {"--minimal-window", marker}, [&] { return fs::exists(marker); }));
+    fs::remove(log);
+    sorella.push_back(timeFirstFrame(SORELLA_PROGRAM, {"-FOREGROUND"}, [&] {
+      return readUtf16File(log).find("First frame shown") != std::string::npos;
+    }));
+  }
+  fs::remove_all(root);
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const auto row = [&](const char* what, const std::vector<double>& v) {
+    std::printf("%-28s median %.1f ms, min %.1f, max %.1f (%d rounds)\n", what, median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), rounds);
+  };
+  std::printf("== first frame from start, in turns in one run\n");
+  row("minimal Qt Quick window:", minimal);
+  row("Sorella (splash):", sorella);
+  if (std::count(sorella.begin(), sorella.end(), -1.0) > 0 || std::count(minimal.begin(), minimal.end(), -1.0) > 0)
+    std::printf("some starts showed no frame within 60 s (no display?)\n");
+  std::printf("ratio Sorella / minimal:     %.2f (aim 1.3 or less)\n", median(sorella) / median(minimal));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   // Each figure written as it is made: a child's output is a file, and a
   // sanitizer's report at exit ends the process without flushing it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc > 1 && std::string(argv[1]) == "--minimal-window") return minimalWindow(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--startup") return startupFigures(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--frames") return frames(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--idle") return idle(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--header-parts") return headerParts(argc, argv);

@@ -11,7 +11,8 @@
 
 namespace kwplat::audio {
 
-std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server);  // pulse_audio.cpp
+std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server,
+                                                   const std::string& applicationName);  // pulse_audio.cpp
 
 namespace {
 std::mutex gSystemMutex;
@@ -29,7 +30,7 @@ bool samePropertyKey(std::u16string_view a, std::u16string_view b) {
 
 std::shared_ptr<IAudioSystem> audioSystem() {
   std::lock_guard lock(gSystemMutex);
-  if (!gSystem) gSystem = makePulseAudioSystem({});
+  if (!gSystem) gSystem = makePulseAudioSystem({}, "velmorine-service");
   return gSystem;
 }
 

@@ -86,6 +86,11 @@ uint32_t formFactorOf(const std::string& name) {
 const char* monitorOf(const pa_sink_info* i) { return i->monitor_source_name; }
 const char* monitorOf(const pa_source_info*) { return nullptr; }
 
+// The average of the channels, as one master volume scalar.
+float volumeOf(const pa_cvolume& v) {
+  return static_cast<float>(pa_cvolume_avg(&v)) / static_cast<float>(PA_VOLUME_NORM);
+}
+
 template <typename T>
 Info infoOf(const T* i, bool capture) {
   Info info;
@@ -99,7 +104,7 @@ Info infoOf(const T* i, bool capture) {
   info.instance = pulseInstanceId(prop(i->proplist, "device.bus"), prop(i->proplist, "device.vendor.id"),
                                   prop(i->proplist, "device.product.id"), prop(i->proplist, "device.bus_path"),
                                   prop(i->proplist, "sysfs.path"));
-  info.volume = static_cast<float>(pa_cvolume_avg(&i->volume)) / static_cast<float>(PA_VOLUME_NORM);
+  info.volume = volumeOf(i->volume);
   info.muted = i->mute != 0;
   info.format = formatOf(i->sample_spec);
   info.formFactor = formFactorOf(prop(i->proplist, "device.form_factor"));
@@ -153,7 +158,10 @@ class PulseStore : public IPropertyStore {
 
 class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<PulseSystem> {
  public:
-  explicit PulseSystem(std::string server) : server_(std::move(server)), socketPath_(pulseServerSocketPath(server_)) {}
+  PulseSystem(std::string server, std::string applicationName)
+      : server_(std::move(server)),
+        applicationName_(std::move(applicationName)),
+        socketPath_(pulseServerSocketPath(server_)) {}
   ~PulseSystem() override {
     {
       std::lock_guard lock(eventMutex_);
@@ -184,7 +192,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
     }
     const bool again = ctx_ != nullptr;
     dropContext();
-    ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "velmorine-service");
+    ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), applicationName_.c_str());
     contextWasReady_ = false;
     pa_context_set_state_callback(ctx_, &PulseSystem::onState, this);
     bool ok = pa_context_connect(ctx_, server_.empty() ? nullptr : server_.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
@@ -433,6 +441,55 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
 
   pa_threaded_mainloop* mainloop() const { return ml_; }
   pa_context* context() const { return ctx_; }
+
+  // The endpoint's volume and mute as the server has them now: the values of
+  // the enumeration are a snapshot that every change since leaves behind.
+  uint32_t currentVolume(const Info& info, float& volume, bool& muted) {
+    struct Ctx {
+      PulseSystem* self;
+      std::mutex lock;
+      float volume = 0;
+      bool muted = false;
+      bool found = false;
+      void set(float v, bool m) {
+        std::lock_guard hold(lock);
+        volume = v;
+        muted = m;
+        found = true;
+      }
+    } c{this, {}, 0, false, false};
+    pa_threaded_mainloop_lock(ml_);
+    if (ctx_ == nullptr || pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+      pa_threaded_mainloop_unlock(ml_);
+      return E_ServiceNotRunning;
+    }
+    pa_operation* op =
+        info.capture
+            ? pa_context_get_source_info_by_index(
+                  ctx_, info.index,
+                  [](pa_context*, const pa_source_info* i, int eol, void* ud) {
+                    auto* c = static_cast<Ctx*>(ud);
+                    if (eol == 0 && i != nullptr) c->set(volumeOf(i->volume), i->mute != 0);
+                    pa_threaded_mainloop_signal(c->self->ml_, 0);
+                  },
+                  &c)
+            : pa_context_get_sink_info_by_index(
+                  ctx_, info.index,
+                  [](pa_context*, const pa_sink_info* i, int eol, void* ud) {
+                    auto* c = static_cast<Ctx*>(ud);
+                    if (eol == 0 && i != nullptr) c->set(volumeOf(i->volume), i->mute != 0);
+                    pa_threaded_mainloop_signal(c->self->ml_, 0);
+                  },
+                  &c);
+    const bool answered = waitFor(op);
+    pa_threaded_mainloop_unlock(ml_);
+    std::lock_guard hold(c.lock);
+    if (!answered) return E_ServiceNotRunning;
+    if (!c.found) return E_NotFound;  // unplugged since it was found
+    volume = c.volume;
+    muted = c.muted;
+    return S_Ok;
+  }
 
   uint32_t setVolume(const Info& info, float scalar) {
     if (!(scalar >= 0.0f && scalar <= 1.0f)) return E_InvalidArg;
@@ -815,6 +872,7 @@ class PulseSystem : public IAudioSystem, public std::enable_shared_from_this<Pul
   }
 
   std::string server_;
+  const std::string applicationName_;
   const std::string socketPath_;  // empty: a server that cannot be watched
   std::string defaultSink_, defaultSource_;
   std::mutex connectMutex_;
@@ -1232,12 +1290,12 @@ class PulseDevice : public IDevice {
     return S_Ok;
   }
   uint32_t getMasterVolumeScalar(float& out) override {
-    out = info_.volume;
-    return S_Ok;
+    bool muted = false;
+    return sys_->currentVolume(info_, out, muted);
   }
   uint32_t getMute(bool& out) override {
-    out = info_.muted;
-    return S_Ok;
+    float volume = 0;
+    return sys_->currentVolume(info_, volume, out);
   }
   uint32_t getPeakValue(float& out) override { return sys_->peak(info_, out); }
   uint32_t setMasterVolumeScalar(float scalar) override { return sys_->setVolume(info_, scalar); }
@@ -1380,8 +1438,8 @@ std::u16string pulseInstanceId(const std::string& bus, const std::string& vendor
   return toUtf16(usb::usbFunctionInstanceId(vid, pid, static_cast<uint8_t>(mi), busPath.substr(usbAt + 4)));
 }
 
-std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server) {
-  return std::make_shared<PulseSystem>(server);
+std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server, const std::string& applicationName) {
+  return std::make_shared<PulseSystem>(server, applicationName);
 }
 
 }  // namespace kwplat::audio

@@ -24,7 +24,10 @@ namespace kwplat::audio {
 // an answer and a stream's start 1 s, a render stream's play-out at stop 0.5 s.
 // Its coming (the socket appearing) and going (the connection failing) are
 // told to service watchers, for a server on a file system socket.
-std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server);
+// `applicationName` is the name the server shows for the process's streams
+// and connection (its volume control lists it so).
+std::shared_ptr<IAudioSystem> makePulseAudioSystem(const std::string& server,
+                                                   const std::string& applicationName = "velmorine-service");
 
 // The file system socket a server string leads to ("unix:/path" or "/path",
 // either after a "{machine id}", the first of a list); for an empty string the

@@ -321,6 +321,19 @@ void SimAudioSystem::setStalled(std::u16string_view renderId, bool stalled) {
   if (!stalled && it != stalled_.end()) stalled_.erase(it);
 }
 
+void SimAudioSystem::setReadDelay(std::u16string_view captureId, std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(readDelays_, [&](const auto& d) { return sameId(d.first, captureId); });
+  if (delay.count() > 0) readDelays_.emplace_back(captureId, delay);
+}
+
+std::chrono::milliseconds SimAudioSystem::readDelay(std::u16string_view id) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [endpoint, delay] : readDelays_)
+    if (sameId(endpoint, id)) return delay;
+  return std::chrono::milliseconds(0);
+}
+
 bool SimAudioSystem::stalled(std::u16string_view id) const {
   std::lock_guard lock(mutex_);
   return std::any_of(stalled_.begin(), stalled_.end(), [&](const auto& s) { return sameId(s, id); });

@@ -11,6 +11,7 @@
 // endpoint and per operation.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -141,6 +142,11 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   // unset (the stream's first, free buffer is still offered).
   void setStalled(std::u16string_view renderId, bool stalled);
   bool stalled(std::u16string_view id) const;
+  // A capture endpoint whose packets reach their reader `delay` late (each
+  // read waits that long first), as a microphone thread on a busy machine;
+  // zero: at once again.
+  void setReadDelay(std::u16string_view captureId, std::chrono::milliseconds delay);
+  std::chrono::milliseconds readDelay(std::u16string_view id) const;
 
   // Ids of the present endpoints, in enumeration order.
   std::vector<std::u16string> endpointIds() const;
@@ -202,6 +208,7 @@ class SimAudioSystem : public IAudioSystem, public std::enable_shared_from_this<
   std::vector<std::shared_ptr<Endpoint>> endpoints_;  // enumeration order
   std::map<std::pair<std::u16string, int>, uint32_t> faults_;
   std::vector<std::u16string> stalled_;
+  std::vector<std::pair<std::u16string, std::chrono::milliseconds>> readDelays_;
   std::vector<Event*> serviceWatchers_;  // under mutex_
   std::map<std::pair<int, int>, std::u16string> chosenDefaults_;  // (flow, role)
   std::map<std::pair<int, int>, std::u16string> lastDefaults_;    // as last announced

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 #include "platform/audio/sim_audio.h"
 #include "platform/audio/sim_internal.h"
@@ -204,6 +205,7 @@ class SimClient : public IAudioClient {
     return S_Ok;
   }
   uint32_t readPacket(std::vector<uint8_t>& data, uint32_t& frames, uint32_t& flags) override {
+    if (const auto delay = sys_->readDelay(s_->endpointId); delay.count() > 0) std::this_thread::sleep_for(delay);
     if (uint32_t f = live()) return f;
     if (uint32_t f = sys_->fault(s_->endpointId, SimOp::StreamRead)) return f;
     std::lock_guard lock(s_->m);

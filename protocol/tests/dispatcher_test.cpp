@@ -246,6 +246,21 @@ TEST(DispatcherConnection, LossAndErrorReports) {
   h.recorder.clear();
   h.dispatcher->onIpcError(5, 2, 101);
   EXPECT_EQ(h.recorder.lines(), std::vector<std::string>{"onErrorReceived(7, 0, 2, 101)"});
+  // A loss with a headset stored reports the headset gone first; the
+  // service's next report of the same headset is news again.
+  KW::DeviceInfo d;
+  d.vendorId = 0x0ECB;
+  d.productId = 0x1F48;
+  d.setSerialNumber(u"abc123");
+  h.dispatcher->storeCurrentDevice(1, d);
+  h.recorder.clear();
+  h.dispatcher->onClientDisconnected(5, 0, 0);
+  EXPECT_EQ(h.recorder.lines(), (std::vector<std::string>{"onDeviceDisconnected(0ECB:1F48 \"\" serial \"abc123\")",
+                                                           "onServiceDisconnected()"}));
+  EXPECT_EQ(h.dispatcher->currentDevice().vendorId, 0);
+  h.recorder.clear();
+  h.dispatcher->storeCurrentDevice(1, d);
+  EXPECT_EQ(h.recorder.lines(), std::vector<std::string>{"onDeviceConnected(0ECB:1F48 \"\" serial \"abc123\")"});
   // After a stop, even messages already on their way call nothing.
   h.recorder.clear();
   h.dispatcher->stopConnection();

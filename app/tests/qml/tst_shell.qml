@@ -64,6 +64,23 @@ Item {
             compare(shell.currentWindow, shell.fullWindow)
         }
 
+        // Near the screen's left edge the shared corner would put the full
+        // window off the screen: it is kept on it, and stored where it is.
+        function test_switch_keeps_the_full_window_on_the_screen() {
+            shell.switchWindow()
+            compare(shell.currentWindow, shell.compactWindow)
+            shell.compactWindow.x = 100
+            shell.compactWindow.y = 250
+            tryVerify(function () { return windowLayoutProperty.screenPosition(shell.compactWindow).x === 100 }, 3000)
+            shell.switchWindow()
+            compare(shell.currentWindow, shell.fullWindow)
+            compare([shell.fullWindow.x, shell.fullWindow.y], [0, 251])
+            tryVerify(function () {
+                var r = serviceProbe.received(28, 2)
+                return r.length > 0 && r[r.length - 1] === top.le32(0) + top.le32(251) + top.le32(0)
+            }, 3000, "Set 28 with the place on the screen")
+        }
+
         function test_close_quits_only_without_a_headset() {
             shell.disableFastQuit = true
             shell.closeWindow()
@@ -79,6 +96,47 @@ Item {
             verify(shell.showDisconnectView())
             shell.closeWindow()
             compare(top.quits, q + 1)
+        }
+
+        // The system's close (Alt+F4, the window manager's button) reaches
+        // the window as a close event: the shell decides as for its own
+        // close button, and the window is never destroyed.
+        function test_system_close_data() {
+            return [{ tag: "full window, headset", compact: false, headset: true },
+                    { tag: "full window, no headset", compact: false, headset: false },
+                    { tag: "compact window, headset", compact: true, headset: true },
+                    { tag: "compact window, no headset", compact: true, headset: false }]
+        }
+        function test_system_close(data) {
+            if (data.compact)
+                shell.switchWindow()
+            var window = data.compact ? shell.compactWindow : shell.fullWindow
+            compare(shell.currentWindow, window)
+            verify(window.visible)
+            if (!data.headset)
+                deviceModelProperty.devModel = DevModel.ModelVelmoraDisconnected
+            var q = top.quits
+            window.close()
+            verify(!window.visible, "the window hides")
+            compare(top.quits, q + (data.headset ? 0 : 1), data.headset ? "the program stays in the tray"
+                                                                       : "without a headset the program quits")
+            compare(desktopProbe.trayMenuActive(), data.headset, "the tray menu is back with the headset")
+            verify(!desktopProbe.audioUiActive(), "no window shows levels")
+
+            // Shown again, it is the same window, whole.
+            deviceModelProperty.devModel = DevModel.ModelVelmoraDask
+            window.showWindow()
+            verify(window.visible)
+            compare([window.width, window.height], data.compact ? [440, 701] : [1176, 700])
+            if (data.compact)
+                shell.switchWindow()
+        }
+
+        function test_system_close_during_the_firmware_wizard_does_nothing() {
+            shell.disableFastQuit = true
+            shell.fullWindow.close()
+            verify(shell.fullWindow.visible)
+            shell.disableFastQuit = false
         }
 
         function test_headset_gone_without_a_window_quits() {

@@ -347,7 +347,7 @@ Item {
                     { tag: "Evrin, side tone 1", model: DevModel.ModelVelmoraEvrin, sideTone: 1, note: true,
                       muted: "INSERT THE BOOM MIC", compact: "INSERT THE BOOM MIC" },
                     { tag: "Arvo", model: DevModel.ModelVelmoraArvo, sideTone: 0, note: false,
-                      muted: "UNMUTE YOUR MICROPHONE IN WINDOWS", compact: "LOWER THE BOOM MIC" }]
+                      muted: "UNMUTE YOUR MICROPHONE IN THE SYSTEM SOUND SETTINGS", compact: "LOWER THE BOOM MIC" }]
         }
         function test_microphone_texts_per_model(data) {
             showFull()

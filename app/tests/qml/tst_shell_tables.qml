@@ -36,22 +36,52 @@ TestCase {
         var left = [{ x: 0, y: 0, width: 1920, height: 1080 }, { x: -1280, y: 0, width: 1280, height: 1024 }]
         var stacked = [{ x: 0, y: 0, width: 1920, height: 1080 }, { x: 0, y: 1080, width: 1920, height: 1080 }]
         return [
-            { tag: "first launch", screens: two, stored: Qt.point(500, 500), current: Qt.point(-1, -1), x: 372, y: 190 },
+            // Nothing stored yet: the service answers -1, -1.
+            { tag: "first launch", screens: two, stored: Qt.point(-1, -1), x: 372, y: 190 },
             { tag: "first launch on a small screen", screens: [{ x: 0, y: 0, width: 1024, height: 600 }],
-              stored: Qt.point(0, 0), current: Qt.point(-1, -1), x: 0, y: 0 },
-            { tag: "on the primary screen", screens: two, stored: Qt.point(300, 200), current: Qt.point(5, 5), x: 300, y: 200 },
-            { tag: "on the second screen", screens: two, stored: Qt.point(2000, 100), current: Qt.point(5, 5), x: 2000, y: 100 },
-            { tag: "below the second screen", screens: two, stored: Qt.point(2000, 1050), current: Qt.point(5, 5), x: 372, y: 190 },
-            { tag: "on no screen", screens: two, stored: Qt.point(5000, 100), current: Qt.point(5, 5), x: 372, y: 190 },
-            { tag: "a screen left of the primary", screens: left, stored: Qt.point(-1000, 100), current: Qt.point(5, 5), x: -1000, y: 100 },
-            { tag: "a screen below the primary", screens: stacked, stored: Qt.point(100, 1500), current: Qt.point(5, 5), x: 100, y: 1500 },
+              stored: Qt.point(-1, -1), x: 0, y: 0 },
+            // A start, its windows not shown yet: the place stored last time.
+            { tag: "on the primary screen", screens: two, stored: Qt.point(300, 200), x: 300, y: 200 },
+            { tag: "at the primary screen's origin", screens: two, stored: Qt.point(0, 0), x: 0, y: 0 },
+            { tag: "on the second screen", screens: two, stored: Qt.point(2000, 100), x: 2000, y: 100 },
+            { tag: "below the second screen", screens: two, stored: Qt.point(2000, 1050), x: 372, y: 190 },
+            { tag: "on no screen", screens: two, stored: Qt.point(5000, 100), x: 372, y: 190 },
+            { tag: "a screen left of the primary", screens: left, stored: Qt.point(-1000, 100), x: -1000, y: 100 },
+            { tag: "a screen below the primary", screens: stacked, stored: Qt.point(100, 1500), x: 100, y: 1500 },
             { tag: "centred on a small screen, not raised to 0", screens: [{ x: 0, y: 0, width: 1024, height: 600 }],
-              stored: Qt.point(5000, 0), current: Qt.point(5, 5), x: -76, y: -50 }
+              stored: Qt.point(5000, 0), x: -76, y: -50 }
         ]
     }
     function test_layout_restore(data) {
-        var p = Shell.restorePosition(data.stored, data.current, data.screens)
+        var p = Shell.restorePosition(data.stored, data.screens)
         compare([p.x, p.y], [data.x, data.y])
+    }
+
+    // The shared corner puts the full window 736 px left of the compact one:
+    // from anywhere a compact window can be, the switched window stays on
+    // its screen's usable part.
+    function test_switched_window_stays_on_its_screen_data() {
+        return [{ tag: "primary screen", area: Qt.rect(0, 0, 1920, 1080) },
+                { tag: "a screen right of the primary", area: Qt.rect(1920, 0, 1280, 1024) },
+                { tag: "a panel at the top", area: Qt.rect(0, 28, 1920, 1052) }]
+    }
+    function test_switched_window_stays_on_its_screen(data) {
+        var a = data.area
+        var inside = function (p, size) {
+            return p.x >= a.x && p.y >= a.y && p.x + size.width <= a.x + a.width && p.y + size.height <= a.y + a.height
+        }
+        for (var dx = 0; dx < 736; ++dx) {
+            for (var y = a.y; y <= a.y + a.height - Shell.compactSize.height; y += 97) {
+                var f = Shell.clampToArea(Shell.fullFromCompact(a.x + dx, y), Shell.fullSize, a)
+                verify(inside(f, Shell.fullSize), "compact at " + (a.x + dx) + ", " + y + " -> full at " + f.x + ", " + f.y)
+            }
+        }
+        // Where the corner rule already fits, it holds unchanged.
+        var far = Shell.clampToArea(Shell.fullFromCompact(a.x + 800, a.y + 200), Shell.fullSize, a)
+        compare([far.x, far.y], [a.x + 800 - 736, a.y + 201])
+        // And back: a full window at the right edge gives a compact one inside too.
+        var c = Shell.clampToArea(Shell.compactFromFull(a.x + a.width - 1176, a.y + 10), Shell.compactSize, a)
+        verify(inside(c, Shell.compactSize))
     }
 
     function test_tray_content_per_model_data() {
