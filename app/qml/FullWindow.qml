@@ -34,6 +34,7 @@ Window {
     property bool softwarePreparing: false
     property alias chanIdPreview: preview
     property alias sectionLoader: section
+    property alias headerScene: headerScene
     property alias menu: menu
     readonly property var status: Shell.fullStatus(entryPoint.velmoraDeviceModel)
     readonly property bool modalShown: defaultWarning.visible || statusDialog.visible || comingSoon.visible

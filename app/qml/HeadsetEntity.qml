@@ -110,8 +110,11 @@ Entity {
         }
     }
     Component.onCompleted: {
-        // Paused at creation: it runs once the window shows.
+        // The scene is made only while its window shows, after the window's
+        // own start and the headset's arrival have been announced: nothing
+        // would resume a swing paused here. Only the lack of a headset holds it.
         swing.start()
-        swing.pause()
+        if (deviceModelProperty.devModel === DevModel.ModelVelmoraDisconnected)
+            swing.pause()
     }
 }
