@@ -15,24 +15,39 @@ Image {
 
     source: area.containsMouse ? "qrc:/res/speaker_active.png" : "qrc:/res/speaker_not_active.png"
 
-    // The sound is made on first use: a sound effect opens the sound server.
+    // The sound is made for each play and released once it has played: an
+    // effect holds a stream of the sound server open for as long as it
+    // lives. It has no parent item (it is no item), so it is destroyed here.
     property var sound: null
     function ensureSound() {
         if (!sound)
-            sound = soundComponent.createObject(speaker)
+            sound = soundComponent.createObject(null)
         return sound
     }
+    function releaseSound() {
+        soundGuard.stop()
+        waiting = false
+        if (!sound)
+            return
+        var s = sound
+        sound = null
+        s.destroy()
+    }
+    Component.onDestruction: releaseSound()
 
     function playSoundEffect(play) {
         if (!play) {
-            if (sound)
+            if (sound && sound.playing)
                 sound.stop()
+            else
+                releaseSound()
             return
         }
         var s = ensureSound()
         // Without a sound device the effect reports an error and never plays:
         // the chain then moves on as if the sound had ended.
         if (s.status === SoundEffect.Error) {
+            releaseSound()
             speaker.report(true)
             speaker.report(false)
             return
@@ -49,13 +64,26 @@ Image {
     Component {
         id: soundComponent
         SoundEffect {
+            id: effect
             source: "qrc:/res/channels_id/" + speaker.channel + ".wav"
             onPlayingChanged: {
-                if (playing)
+                if (playing) {
                     speaker.waiting = false
-                speaker.report(playing)
+                    speaker.report(true)
+                    return
+                }
+                // Released before the report: the next speaker may be this one.
+                if (speaker.sound === effect)
+                    speaker.releaseSound()
+                speaker.report(false)
             }
-            onStatusChanged: if (status === SoundEffect.Error && speaker.waiting) { speaker.waiting = false; speaker.report(true); speaker.report(false) }
+            onStatusChanged: {
+                if (status === SoundEffect.Error && speaker.waiting && speaker.sound === effect) {
+                    speaker.releaseSound()
+                    speaker.report(true)
+                    speaker.report(false)
+                }
+            }
         }
     }
     property bool waiting: false

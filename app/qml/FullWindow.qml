@@ -229,7 +229,21 @@ Window {
             id: headerScene
             objectName: "headerScene"
             readonly property bool wanted: !fullWindow.chanIdPreviewVisible && content.visible && fullWindow.onScreen
-            active: wanted || (item !== null && !headerSync.settled)
+            // Decided on each change rather than bound: a binding on its own
+            // item would read what the change of `active` makes.
+            active: false
+            function follow() {
+                if (wanted)
+                    active = true
+                else if (headerSync.settled)
+                    active = false
+            }
+            onWantedChanged: follow()
+            Component.onCompleted: follow()
+            Connections {
+                target: headerSync
+                function onSettledChanged() { headerScene.follow() }
+            }
             width: 500
             height: 500
             x: parent.width - width

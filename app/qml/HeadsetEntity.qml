@@ -95,7 +95,7 @@ Entity {
         target: deviceModelProperty
         function onDevModelChanged() {
             if (deviceModelProperty.devModel === DevModel.ModelVelmoraDisconnected)
-                swing.pause()
+                root.pauseSwing()
             else if (swing.paused)
                 swing.resume()
         }
@@ -104,10 +104,16 @@ Entity {
         target: currentApp
         function onActivateBackTasks(activate) {
             if (!activate)
-                swing.pause()
+                root.pauseSwing()
             else if (swing.paused)
                 swing.resume()
         }
+    }
+    // A swing that the tracker has stopped has nothing to pause: the idle
+    // timer starts it afresh when the samples end.
+    function pauseSwing() {
+        if (swing.running)
+            swing.pause()
     }
     Component.onCompleted: {
         // The scene is made only while its window shows, after the window's
