@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtMultimedia 5.12
+import QtQuick.Window 2.12
 
 // One speaker of the channel identification: a test sound and its animation.
 Image {
@@ -98,19 +99,29 @@ Image {
         onTriggered: if (speaker.sound && speaker.sound.playing) speaker.sound.stop()
     }
 
+    // A tip meant for the right of its speaker goes to the left when the
+    // window's edge would cut it.
+    property bool tipOnRight: tipRight
+    function placeTip() {
+        var w = speaker.Window.width
+        tipOnRight = tipRight && (w <= 0 || speaker.mapToItem(null, speaker.width + tipItem.width, 0).x <= w)
+    }
+
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
+        onContainsMouseChanged: if (containsMouse) speaker.placeTip()
         onClicked: speaker.clicked()
     }
     HorizontalToolTip {
+        id: tipItem
         objectName: "speakerTip"
         visible: area.containsMouse
         txt: speaker.tip
-        isRight: speaker.tipRight
+        isRight: speaker.tipOnRight
         isBig: speaker.tipBig
-        x: speaker.tipRight ? speaker.width : -width
+        x: speaker.tipOnRight ? speaker.width : -width
         anchors.verticalCenter: parent.verticalCenter
     }
 }

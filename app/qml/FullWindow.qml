@@ -214,7 +214,9 @@ Window {
         id: content
         objectName: "fullContent"
         anchors.fill: parent
-        visible: fullWindow.normalViewVisible
+        // While the still of a reconnect stands for it, the live content
+        // would show through the still's dimming.
+        visible: fullWindow.normalViewVisible && !still.visible
         enabled: !fullWindow.modalShown && !entryPoint.isReconnecting
         opacity: entryPoint.reconnectionOpacity
 
@@ -248,6 +250,11 @@ Window {
             height: 500
             x: parent.width - width
             y: parent.height - height
+            // Drawn at 80 % from the bottom-right corner, the headset stays
+            // right of the fourth column, clear of the sections' controls and
+            // texts there.
+            scale: 0.8
+            transformOrigin: Item.BottomRight
             source: "HeaderScene.qml"
         }
 
@@ -442,6 +449,16 @@ Window {
         visible: false
         propagateComposedEvents: true
         onPressed: mouse.accepted = false
+    }
+
+    // The window's frame, over everything it shows.
+    Rectangle {
+        objectName: "windowBorder"
+        anchors.fill: parent
+        color: "transparent"
+        border.color: "#25252d"
+        border.width: 1
+        z: 10
     }
 
     DebugShortcuts { kind: "full" }

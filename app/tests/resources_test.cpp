@@ -121,6 +121,37 @@ TEST(Resources, CalibrationStepAnimationsShowTheirEarAndNoLettering) {
   }
 }
 
+// Each speaker's animation of the channel identification shows which speaker
+// plays: its first frame is drawn around that speaker (the preview's 40 px
+// speaker buttons, at their places in the 780 x 439 preview).
+TEST(Resources, EachChannelAnimationIsDrawnAroundItsSpeaker) {
+  struct Speaker {
+    const char* channel;
+    int x, y;  // the button's top-left corner
+  };
+  static const Speaker speakers[] = {{"ID_Center", 380, 29},     {"ID_Right", 480, 60},    {"ID_AuxRight", 561, 208},
+                                     {"ID_Back_Right", 466, 362}, {"ID_Back_Left", 292, 362}, {"ID_AuxLeft", 206, 199},
+                                     {"ID_Left", 278, 60}};
+  for (const Speaker& s : speakers) {
+    QImageReader reader(QStringLiteral(":/res/channels_id/%1.gif").arg(QLatin1String(s.channel)));
+    const QImage frame = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(frame.size(), QSize(780, 439)) << s.channel;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x)
+        if (qAlpha(frame.pixel(x, y)) > 128) {
+          sx += x;
+          sy += y;
+          ++n;
+        }
+    ASSERT_GT(n, 0) << s.channel << " draws nothing";
+    EXPECT_NEAR(sx / n, s.x + 20, 6) << s.channel;
+    EXPECT_NEAR(sy / n, s.y + 20, 6) << s.channel;
+    EXPECT_GE(reader.imageCount(), 2) << s.channel << " is an animation";
+  }
+}
+
 namespace {
 std::mutex gWarningsMutex;
 QStringList gWarnings;
