@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtMultimedia 5.12
+import QtQuick.Window 2.12
 
 // One speaker of the channel identification: a test sound and its animation.
 Image {
@@ -15,24 +16,39 @@ Image {
 
     source: area.containsMouse ? "qrc:/res/speaker_active.png" : "qrc:/res/speaker_not_active.png"
 
-    // The sound is made on first use: a sound effect opens the sound server.
+    // The sound is made for each play and released once it has played: an
+    // effect holds a stream of the sound server open for as long as it
+    // lives. It has no parent item (it is no item), so it is destroyed here.
     property var sound: null
     function ensureSound() {
         if (!sound)
-            sound = soundComponent.createObject(speaker)
+            sound = soundComponent.createObject(null)
         return sound
     }
+    function releaseSound() {
+        soundGuard.stop()
+        waiting = false
+        if (!sound)
+            return
+        var s = sound
+        sound = null
+        s.destroy()
+    }
+    Component.onDestruction: releaseSound()
 
     function playSoundEffect(play) {
         if (!play) {
-            if (sound)
+            if (sound && sound.playing)
                 sound.stop()
+            else
+                releaseSound()
             return
         }
         var s = ensureSound()
         // Without a sound device the effect reports an error and never plays:
         // the chain then moves on as if the sound had ended.
         if (s.status === SoundEffect.Error) {
+            releaseSound()
             speaker.report(true)
             speaker.report(false)
             return
@@ -49,13 +65,26 @@ Image {
     Component {
         id: soundComponent
         SoundEffect {
+            id: effect
             source: "qrc:/res/channels_id/" + speaker.channel + ".wav"
             onPlayingChanged: {
-                if (playing)
+                if (playing) {
                     speaker.waiting = false
-                speaker.report(playing)
+                    speaker.report(true)
+                    return
+                }
+                // Released before the report: the next speaker may be this one.
+                if (speaker.sound === effect)
+                    speaker.releaseSound()
+                speaker.report(false)
             }
-            onStatusChanged: if (status === SoundEffect.Error && speaker.waiting) { speaker.waiting = false; speaker.report(true); speaker.report(false) }
+            onStatusChanged: {
+                if (status === SoundEffect.Error && speaker.waiting && speaker.sound === effect) {
+                    speaker.releaseSound()
+                    speaker.report(true)
+                    speaker.report(false)
+                }
+            }
         }
     }
     property bool waiting: false
@@ -70,19 +99,29 @@ Image {
         onTriggered: if (speaker.sound && speaker.sound.playing) speaker.sound.stop()
     }
 
+    // A tip meant for the right of its speaker goes to the left when the
+    // window's edge would cut it.
+    property bool tipOnRight: tipRight
+    function placeTip() {
+        var w = speaker.Window.width
+        tipOnRight = tipRight && (w <= 0 || speaker.mapToItem(null, speaker.width + tipItem.width, 0).x <= w)
+    }
+
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
+        onContainsMouseChanged: if (containsMouse) speaker.placeTip()
         onClicked: speaker.clicked()
     }
     HorizontalToolTip {
+        id: tipItem
         objectName: "speakerTip"
         visible: area.containsMouse
         txt: speaker.tip
-        isRight: speaker.tipRight
+        isRight: speaker.tipOnRight
         isBig: speaker.tipBig
-        x: speaker.tipRight ? speaker.width : -width
+        x: speaker.tipOnRight ? speaker.width : -width
         anchors.verticalCenter: parent.verticalCenter
     }
 }

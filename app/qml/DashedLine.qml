@@ -62,6 +62,11 @@ Item {
     Canvas {
         id: canvas
         anchors.fill: parent
+        // A canvas asked to paint while hidden or still without a size draws
+        // nothing, and nothing asks again when it shows.
+        onVisibleChanged: if (visible) requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()

@@ -34,6 +34,7 @@ Window {
     property bool softwarePreparing: false
     property alias chanIdPreview: preview
     property alias sectionLoader: section
+    property alias headerScene: headerScene
     property alias menu: menu
     readonly property var status: Shell.fullStatus(entryPoint.velmoraDeviceModel)
     readonly property bool modalShown: defaultWarning.visible || statusDialog.visible || comingSoon.visible
@@ -213,7 +214,9 @@ Window {
         id: content
         objectName: "fullContent"
         anchors.fill: parent
-        visible: fullWindow.normalViewVisible
+        // While the still of a reconnect stands for it, the live content
+        // would show through the still's dimming.
+        visible: fullWindow.normalViewVisible && !still.visible
         enabled: !fullWindow.modalShown && !entryPoint.isReconnecting
         opacity: entryPoint.reconnectionOpacity
 
@@ -228,11 +231,30 @@ Window {
             id: headerScene
             objectName: "headerScene"
             readonly property bool wanted: !fullWindow.chanIdPreviewVisible && content.visible && fullWindow.onScreen
-            active: wanted || (item !== null && !headerSync.settled)
+            // Decided on each change rather than bound: a binding on its own
+            // item would read what the change of `active` makes.
+            active: false
+            function follow() {
+                if (wanted)
+                    active = true
+                else if (headerSync.settled)
+                    active = false
+            }
+            onWantedChanged: follow()
+            Component.onCompleted: follow()
+            Connections {
+                target: headerSync
+                function onSettledChanged() { headerScene.follow() }
+            }
             width: 500
             height: 500
             x: parent.width - width
             y: parent.height - height
+            // Drawn at 80 % from the bottom-right corner, the headset stays
+            // right of the fourth column, clear of the sections' controls and
+            // texts there.
+            scale: 0.8
+            transformOrigin: Item.BottomRight
             source: "HeaderScene.qml"
         }
 
@@ -427,6 +449,16 @@ Window {
         visible: false
         propagateComposedEvents: true
         onPressed: mouse.accepted = false
+    }
+
+    // The window's frame, over everything it shows.
+    Rectangle {
+        objectName: "windowBorder"
+        anchors.fill: parent
+        color: "transparent"
+        border.color: "#25252d"
+        border.width: 1
+        z: 10
     }
 
     DebugShortcuts { kind: "full" }

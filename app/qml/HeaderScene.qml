@@ -1,5 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Scene3D 2.0
+import QtQuick.Window 2.12
+import Sorella 1.0
 
 // The header's 3D headset, drawn as glowing edges with an occasional glitch.
 Item {
@@ -18,17 +20,91 @@ Item {
     property alias flickerTimer: flickerTimer
     property alias headset: headset
 
-    Scene3D {
-        id: scene
+    HeadsetMotion { id: headset }
+
+    // The 3D scene asks the window for a frame on every frame it is part of,
+    // moving or not, so a window that holds one never stops drawing. While
+    // the headset rests, its last picture is kept and the scene is dropped;
+    // the glitch and the flicker redraw only the passes over that picture.
+    // When the headset moves, the scene is made again, and the kept picture
+    // shows until the new scene has drawn a few frames of its own.
+    readonly property bool still: !headset.moving && framesSinceMove >= 3
+    property int framesSinceMove: 0
+    property bool resting: false
+    property int liveFrames: 0
+    readonly property bool showKept: resting || (kept.status === Image.Ready && liveFrames < 10)
+    property alias sceneLoader: live
+    Connections {
+        target: headset
+        function onMovingChanged() { root.framesSinceMove = 0 }
+    }
+    Connections {
+        target: root.Window.window
+        function onFrameSwapped() {
+            if (!headset.moving && !root.still)
+                root.framesSinceMove += 1
+            if (!root.resting && live.item && root.liveFrames < 10)
+                root.liveFrames += 1
+        }
+    }
+    onStillChanged: {
+        if (!still) {
+            resting = false
+            follow()
+            return
+        }
+        if (!live.item)
+            return
+        live.item.grabToImage(function (result) {
+            if (!root.still)
+                return
+            kept.source = result.url
+            root.resting = true
+            root.follow()
+        })
+    }
+    // A scene just made has posted set-up of its own to this thread; it is
+    // dropped only once that has run.
+    SceneSyncWatch {
+        id: sync
+        window: root.Window.window
+        onSettledChanged: root.follow()
+    }
+    function follow() {
+        if (!resting) {
+            if (!live.active) {
+                liveFrames = 0
+                live.active = true
+            }
+        } else if (sync.settled) {
+            live.active = false
+        }
+    }
+
+    Loader {
+        id: live
         width: 500
         height: 500
-        aspects: ["input", "logic"]
-        multisample: false
-        HeadsetEntity { id: headset }
+        active: true
+        sourceComponent: Scene3D {
+            width: 500
+            height: 500
+            aspects: ["input", "logic"]
+            multisample: false
+            HeadsetEntity { motion: headset }
+        }
+    }
+    Image {
+        id: kept
+        visible: false
+        width: 500
+        height: 500
+        // Texel for texel, as the live picture is read.
+        smooth: false
     }
     ShaderEffectSource {
         id: rendered
-        sourceItem: scene
+        sourceItem: live.item
         hideSource: true
         visible: false
         // The texture is as large as the item and the edge pass reads whole
@@ -40,7 +116,7 @@ Item {
         id: edges
         width: 500
         height: 500
-        property variant source: rendered
+        property variant source: root.showKept ? kept : rendered
         // The rows the flicker blanks, here when no glitch pass follows.
         property real flickerVal: root.glitchPass ? 0 : root.flickerVal
         fragmentShader: root.shaderSource("qrc:shaders/sobel.frag")

@@ -5,15 +5,13 @@ import Qt3D.Extras 2.12
 import Qt3D.Input 2.12
 import Sorella 1.0
 
-// The headset in 3D: it swings slowly while idle and follows the head tracker.
+// The headset in 3D, turned as its motion says.
 Entity {
     id: root
     property bool visible: true
-    property bool headTrackingEnabled: true
-    property real swingAngle: 80
-    property bool tracking: false
-    readonly property alias idleRunning: swing.running
-    readonly property alias idlePaused: swing.paused
+    // Turns the headset (a HeadsetMotion).
+    property Item motion: null
+    readonly property bool headTrackingEnabled: motion ? motion.headTrackingEnabled : false
 
     components: visible ? [renderSettings, input, transform, mesh, material] : [renderSettings, input]
 
@@ -30,6 +28,9 @@ Entity {
     }
     RenderSettings {
         id: renderSettings
+        // A frame only when the headset has moved: the swing and the tracker
+        // move it, a still headset costs nothing.
+        renderPolicy: RenderSettings.OnDemand
         activeFrameGraph: ForwardRenderer {
             camera: camera
             clearColor: "transparent"
@@ -41,8 +42,8 @@ Entity {
         id: transform
         translation: Qt.vector3d(0, 0, 0)
         scale: 1
-        rotation: root.tracking ? headTrackingDataProperty.headTrackingData
-                                : fromAxisAndAngle(Qt.vector3d(0, 1, 0), root.swingAngle)
+        rotation: root.motion && root.motion.tracking ? headTrackingDataProperty.headTrackingData
+                                : fromAxisAndAngle(Qt.vector3d(0, 1, 0), root.motion ? root.motion.swingAngle : 80)
     }
     Mesh {
         id: mesh
@@ -54,64 +55,5 @@ Entity {
         diffuse: "#808080"
         specular: "#ffffff"
         shininess: 40
-    }
-
-    NumberAnimation {
-        id: swing
-        target: root
-        property: "swingAngle"
-        from: 80
-        to: 155
-        duration: 5000
-        easing.type: Easing.InOutCubic
-        onFinished: {
-            var f = from
-            from = to
-            to = f
-            start()
-        }
-    }
-    Timer {
-        id: idleTimer
-        interval: 50
-        onTriggered: {
-            root.tracking = false
-            if (!swing.running)
-                swing.start()
-            else if (swing.paused)
-                swing.resume()
-        }
-    }
-    Connections {
-        target: headTrackingDataProperty
-        enabled: root.headTrackingEnabled
-        function onHeadTrackingDataChanged() {
-            swing.stop()
-            root.tracking = true
-            idleTimer.restart()
-        }
-    }
-    Connections {
-        target: deviceModelProperty
-        function onDevModelChanged() {
-            if (deviceModelProperty.devModel === DevModel.ModelVelmoraDisconnected)
-                swing.pause()
-            else if (swing.paused)
-                swing.resume()
-        }
-    }
-    Connections {
-        target: currentApp
-        function onActivateBackTasks(activate) {
-            if (!activate)
-                swing.pause()
-            else if (swing.paused)
-                swing.resume()
-        }
-    }
-    Component.onCompleted: {
-        // Paused at creation: it runs once the window shows.
-        swing.start()
-        swing.pause()
     }
 }

@@ -23,8 +23,26 @@ Item {
     readonly property var licenceLinks: ({
         qt: "https://www.qt.io/licensing/open-source-lgpl-obligations",
         fftw: "https://www.fftw.org/doc/License-and-Copyright.html",
-        libssh2: "https://www.libssh2.org/license.html"
+        libssh2: "https://www.libssh2.org/license.html",
+        libpulse: "https://www.freedesktop.org/wiki/Software/PulseAudio/License/",
+        openssl: "https://www.openssl.org/source/license.html",
+        sqlite: "https://www.sqlite.org/copyright.html",
+        tinyxml2: "https://github.com/leethomason/tinyxml2/blob/master/LICENSE.txt",
+        eigen: "https://www.mozilla.org/en-US/MPL/2.0/",
+        dejavu: "https://dejavu-fonts.github.io/License.html"
     })
+    // The components the program and its plug-in are built with, each with its licence.
+    readonly property var components: [
+        ["qt", "Qt 5.15.8", "LGPL 3"],
+        ["libpulse", "libpulse", "LGPL 2.1 or later"],
+        ["openssl", "OpenSSL", "Apache 2.0"],
+        ["sqlite", "SQLite", "public domain"],
+        ["libssh2", "libssh2", "BSD"],
+        ["fftw", "FFTW 3", "GPL 2 or later"],
+        ["tinyxml2", "tinyxml2", "zlib"],
+        ["eigen", "Eigen", "MPL 2.0"],
+        ["dejavu", "DejaVu fonts", "Bitstream Vera licence"]
+    ]
 
     function title(key) {
         switch (key) {
@@ -57,10 +75,12 @@ Item {
         case "E4": return qsTr("Set the microphone's volume and the side tone, which lets you hear your own voice.")
         case "F1": return qsTr("Keep the software up to date: the SYSTEM SOFTWARE section checks for a new version and installs it.")
         case "F2": return qsTr("Keep the software and the headset's firmware up to date: the SYSTEM SOFTWARE section checks for new versions and installs them.")
-        case "G": return qsTr("This application uses the following open source components:") + "<br><br>"
-                         + "<a href=\"" + licenceLinks.qt + "\">Qt 5.15.8</a> (LGPL 3)<br>"
-                         + "<a href=\"" + licenceLinks.fftw + "\">FFTW 3</a> (GPL 2 or later)<br>"
-                         + "<a href=\"" + licenceLinks.libssh2 + "\">libssh2</a> (BSD)"
+        case "G":
+            var list = qsTr("This application uses the following open source components:") + "<br>"
+            for (var i = 0; i < components.length; ++i)
+                list += "<br><a href=\"" + licenceLinks[components[i][0]] + "\">" + components[i][1] + "</a> ("
+                        + components[i][2] + ")"
+            return list
         }
         return ""
     }
@@ -154,7 +174,8 @@ Item {
             wrapMode: Text.WordWrap
             lineHeight: 16
             readonly property string key: view.topics[view.current][1]
-            textFormat: key === "G" ? Text.RichText : Text.PlainText
+            // Styled, not rich: only styled text draws its links in linkColor.
+            textFormat: key === "G" ? Text.StyledText : Text.PlainText
             linkColor: accentColor
             text: view.body(key)
             onLinkActivated: Qt.openUrlExternally(link)

@@ -21,12 +21,13 @@ Row {
                  "qrc:/res/bt-on.png"][Math.min(2, bluetoothStateProperty.bluetoothState)]
     }
     BasicText {
+        objectName: "pairedName"
         visible: icons.bluetoothVisible && icons.showPairedName
                  && bluetoothStateProperty.bluetoothState !== BtProperty.BtDisconnected
         anchors.verticalCenter: parent.verticalCenter
         allCaps: true
-        text: bluetoothStateProperty.bluetoothState === BtProperty.BtPairing
-              ? bluetoothStateProperty.pairedDevName + " / " + qsTr("PAIRING")
-              : bluetoothStateProperty.pairedDevName
+        text: bluetoothStateProperty.bluetoothState !== BtProperty.BtPairing ? bluetoothStateProperty.pairedDevName
+              : bluetoothStateProperty.pairedDevName === "" ? qsTr("PAIRING")
+              : bluetoothStateProperty.pairedDevName + " / " + qsTr("PAIRING")
     }
 }

@@ -148,17 +148,20 @@ Item {
         Item {
             width: 160
             height: 30
+            // Selected, the button leaves the column's right end to its close
+            // mark, so that the mark never covers the button's text.
             MenuButton {
                 objectName: "channelIdButton"
-                width: 160
+                width: view.channelIdSelected ? 160 - closeMark.width - 5 : 160
                 text: qsTr("CHANNEL ID (7.1)")
                 selected: view.channelIdSelected
                 onClicked: if (!view.channelIdSelected) view.setChannelId(true)
             }
             Rectangle {
+                id: closeMark
+                objectName: "channelIdClose"
                 visible: view.channelIdSelected
                 anchors.right: parent.right
-                anchors.rightMargin: 5
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
                 height: 20

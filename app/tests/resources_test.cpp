@@ -5,14 +5,18 @@
 #include <QFile>
 #include <QImageReader>
 #include <QQmlApplicationEngine>
+#include <QQuaternion>
 #include <QQuickWindow>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/meta_types.h"
 #include "app/qml_types.h"
+#include "app/spatial_properties.h"
 #include "app/tests/app_fixture.h"
+#include "platform/audio/tests/pulse_daemon.h"
 
 namespace {
 
@@ -117,6 +121,37 @@ TEST(Resources, CalibrationStepAnimationsShowTheirEarAndNoLettering) {
   }
 }
 
+// Each speaker's animation of the channel identification shows which speaker
+// plays: its first frame is drawn around that speaker (the preview's 40 px
+// speaker buttons, at their places in the 780 x 439 preview).
+TEST(Resources, EachChannelAnimationIsDrawnAroundItsSpeaker) {
+  struct Speaker {
+    const char* channel;
+    int x, y;  // the button's top-left corner
+  };
+  static const Speaker speakers[] = {{"ID_Center", 380, 29},     {"ID_Right", 480, 60},    {"ID_AuxRight", 561, 208},
+                                     {"ID_Back_Right", 466, 362}, {"ID_Back_Left", 292, 362}, {"ID_AuxLeft", 206, 199},
+                                     {"ID_Left", 278, 60}};
+  for (const Speaker& s : speakers) {
+    QImageReader reader(QStringLiteral(":/res/channels_id/%1.gif").arg(QLatin1String(s.channel)));
+    const QImage frame = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(frame.size(), QSize(780, 439)) << s.channel;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x)
+        if (qAlpha(frame.pixel(x, y)) > 128) {
+          sx += x;
+          sy += y;
+          ++n;
+        }
+    ASSERT_GT(n, 0) << s.channel << " draws nothing";
+    EXPECT_NEAR(sx / n, s.x + 20, 6) << s.channel;
+    EXPECT_NEAR(sy / n, s.y + 20, 6) << s.channel;
+    EXPECT_GE(reader.imageCount(), 2) << s.channel << " is an animation";
+  }
+}
+
 namespace {
 std::mutex gWarningsMutex;
 QStringList gWarnings;
@@ -129,7 +164,23 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
 
 class SceneStart : public sorellatest::AppFixture {};
 
-TEST_F(SceneStart, ShowsTheFullWindowWithoutAWarning) {
+// The whole scene started as the program starts it, then used the way a person
+// first tries it: every section walked into, the channel demonstration played
+// to its end, recenter mode opened and finished, the headset unplugged and
+// plugged again. Not one warning may be logged on the way.
+TEST_F(SceneStart, ShowsTheFullWindowAndItsSectionsWithoutAWarning) {
+  // The test sounds play on a sound server of the test's own; with none the
+  // sound effects would only warn that there is none.
+  kwtest::PulseDaemon daemon;
+  std::string why;
+  if (!daemon.start({"module-null-sink sink_name=kw_out rate=48000"}, why))
+    GTEST_SKIP() << "no private " << kwtest::PulseDaemon::serverName() << " could start here: " << why;
+  ::setenv("PULSE_SERVER", daemon.server().c_str(), 1);
+  // The streams the test sounds hold on the server.
+  const auto streams = [&] {
+    const std::string list = daemon.run({"pactl", "list", "short", "sink-inputs"});
+    return std::count(list.begin(), list.end(), '\n');
+  };
   sorella::registerMetaTypes();
   sorella::registerQmlTypes();
   {
@@ -142,15 +193,67 @@ TEST_F(SceneStart, ShowsTheFullWindowWithoutAWarning) {
     app_->localizationModel()->setEngine(&engine);
     // As the program does: the service's answers are handled once the scene is there.
     app_->init();
-    QQuickWindow* full = engine.rootObjects().front()->findChild<QQuickWindow*>(QStringLiteral("fullWindow"));
+    QObject* shell = engine.rootObjects().front();
+    QQuickWindow* full = shell->findChild<QQuickWindow*>(QStringLiteral("fullWindow"));
     ASSERT_NE(full, nullptr);
     // The splash waits a second and for the language; the service answers it.
     EXPECT_TRUE(sorellatest::waitUntil([&] { return full->isVisible(); }, 15000));
+    auto* header = full->findChild<QObject*>(QStringLiteral("headerScene"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return header->property("item").value<QObject*>() != nullptr; }));
     settle(1500);
+
+    QObject* menu = full->findChild<QObject*>(QStringLiteral("sectionMenu"));
+    ASSERT_NE(menu, nullptr);
+    for (int section = 0; section < 6; ++section) {
+      QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, section));
+      settle(600);
+    }
+
+    // The demonstration, as the CHANNEL ID button starts it, played through.
+    QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, 2));
+    settle(300);
+    QObject* preview = full->findChild<QObject*>(QStringLiteral("chanIdPreview"));
+    ASSERT_NE(preview, nullptr);
+    const auto streamsBefore = streams();
+    QMetaObject::invokeMethod(full, "showHideChanIDPrw", Q_ARG(QVariant, true), Q_ARG(QVariant, 3));
+    EXPECT_TRUE(preview->property("demonstrating").toBool());
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return streams() > streamsBefore; })) << "a test sound plays";
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return !preview->property("demonstrating").toBool(); }, 60000))
+        << "the demonstration ends";
+    // Played out, the sounds give their streams back to the sound server.
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return streams() == streamsBefore; }))
+        << streams() - streamsBefore << " streams kept after the demonstration";
+    QMetaObject::invokeMethod(menu, "switchToButton", Q_ARG(QVariant, 0));
+    settle(300);
+
+    // Recenter mode opened while the tracker holds the header headset, and
+    // finished as a click finishes it.
+    app_->headTrackingDataProperty()->setHeadTrackingData(QQuaternion::fromAxisAndAngle(0, 1, 0, 30));
+    QMetaObject::invokeMethod(shell, "startRecenterMode");
+    auto* recenter = shell->findChild<QQuickWindow*>(QStringLiteral("recenterModeWindow"));
+    ASSERT_NE(recenter, nullptr);
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return recenter->isVisible(); }));
+    settle(500);
+    QMetaObject::invokeMethod(shell, "finishRecenterMode");
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return full->isVisible() && !recenter->isVisible(); }));
+    settle(500);
+
+    // Unplugged: the disconnected view replaces the header; plugged: it comes back.
+    service_.setDeviceConnected(false);
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return header->property("item").value<QObject*>() == nullptr; }))
+        << "the header scene goes with the headset";
+    settle(800);
+    service_.setDeviceConnected(true);
+    EXPECT_TRUE(sorellatest::waitUntil([&] { return header->property("item").value<QObject*>() != nullptr; }))
+        << "the header scene comes back with the headset";
+    settle(1500);
+
     qInstallMessageHandler(previous);
     std::lock_guard<std::mutex> lock(gWarningsMutex);
     EXPECT_TRUE(gWarnings.isEmpty()) << gWarnings.join(QLatin1Char('\n')).toStdString();
   }
+  ::unsetenv("PULSE_SERVER");
 }
 
 // Every repeating tick follows what is shown: with the full window the meter,

@@ -9,6 +9,10 @@
 //   idle CPU of the full window, the full window minimized, the compact
 //   window and the tray alone, with the threads that used it (aim: 0 % where
 //   nothing moves)
+//   calm CPU and frames of the full window with the header headset held still
+//   by the head tracker (aim: under 2 %), of the compact window and of the
+//   tray alone (aim: 0 %), then frames per second and CPU per frame of the
+//   full window while the headset swings
 //   event to binding, median and worst of 1000 (aim: under 5 ms)
 //   frame time of the full window while the header scene and the spectrum bars
 //   animate, a tone playing on the headset (aim: 60 fps), and its CPU per
@@ -254,7 +258,7 @@ int headerParts(int argc, char** argv) {
   };
   static const char* const scene3d =
       "Scene3D { id: s; width: 500; height: 500; aspects: ['input', 'logic']; multisample: false; "
-      "HeadsetEntity {} }\n";
+      "HeadsetEntity { motion: HeadsetMotion {} } }\n";
   static const Stage stages[] = {
       {"the window, a dot moving", nullptr},
       {"3D scene alone", ""},
@@ -495,6 +499,83 @@ int idle(int argc, char** argv) {
   return exitCode;
 }
 
+// What the windows cost when nothing in them moves, and what the header costs
+// while it moves, in a process of our own against the service of the parent:
+// the full window with the header headset held still by a head tracker that
+// reports the same orientation every 20 ms (aim: under 2 % of a core), the
+// compact window and the tray alone (aim: 0 %), each with the frames it drew;
+// then the full window while the headset swings, with its frames per second
+// and the CPU each frame costs.
+int calm(int argc, char** argv) {
+  namespace au = kwplat::audio;
+  auto system = std::dynamic_pointer_cast<au::SimAudioSystem>(au::makeDeviceSimAudioSystem());
+  if (system) au::setAudioSystem(system);
+  watchRenderLoop();
+  {
+    QApplication app(argc, argv);
+    Sorella application;
+    QQmlApplicationEngine engine;
+    publishAsTheProgramDoes(engine, application, app);
+    engine.load(QUrl(sorella::mainQmlUrl()));
+    if (engine.rootObjects().isEmpty()) return 1;
+    QObject* shell = engine.rootObjects().front();
+    auto* full = shell->findChild<QQuickWindow*>(QStringLiteral("fullWindow"));
+    auto* compact = shell->findChild<QQuickWindow*>(QStringLiteral("compactWindow"));
+    if (!full || !compact) return 1;
+    std::atomic<size_t> frames{0};
+    for (QQuickWindow* window : {full, compact})
+      QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { frames.fetch_add(1); });
+    QTimer stillHead;
+    stillHead.setInterval(20);
+    QObject::connect(&stillHead, &QTimer::timeout, [&] {
+      application.headTrackingDataProperty()->setHeadTrackingData(
+          QQuaternion::fromAxisAndAngle(QVector3D(0, 1, 0), 120));
+    });
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    struct Phase {
+      const char* name;
+      std::function<void()> enter;
+      bool animating;
+    };
+    const std::vector<Phase> phases = {
+        {"full, head still", [&] { QMetaObject::invokeMethod(full, "showWindow"); stillHead.start(); }, false},
+        {"compact window", [&] { stillHead.stop(); QMetaObject::invokeMethod(shell, "switchWindow"); }, false},
+        {"tray only", [&] { QMetaObject::invokeMethod(shell, "closeWindow"); }, false},
+        {"full, swinging", [&] { QMetaObject::invokeMethod(full, "showWindow"); }, true},
+    };
+    size_t index = 0;
+    std::function<void()> next = [&] {
+      if (index == phases.size()) {
+        QCoreApplication::quit();
+        return;
+      }
+      const Phase& phase = phases[index++];
+      phase.enter();
+      // Let the window settle (the first one connects and shows the headset).
+      QTimer::singleShot(index == 1 ? 8000 : 3000, [&, &phase = phase] {
+        const uint64_t before = cpuTicks(::getpid());
+        const size_t framesBefore = frames.load();
+        QTimer::singleShot(10000, [&, before, framesBefore] {
+          const double cpuMs = double(cpuTicks(::getpid()) - before) * 1000.0 / double(hz);
+          const size_t drawn = frames.load() - framesBefore;
+          std::printf("calm CPU, %-17s %5.2f %% of one core over 10 s, %5.1f frames per second", 
+                      (std::string(phase.name) + ":").c_str(), cpuMs / 100.0, double(drawn) / 10.0);
+          if (phase.animating && drawn > 0) std::printf(", %.1f ms CPU per frame", cpuMs / double(drawn));
+          std::printf("\n");
+          next();
+        });
+      });
+    };
+    QTimer::singleShot(0, next);
+    QApplication::exec();
+    stillHead.stop();
+    application.stopBackgroundWork();
+    printRenderLoop("calm");
+  }
+  au::setAudioSystem(nullptr);
+  return 0;
+}
+
 }  // namespace
 
 // --minimal-window FILE: the anchor of the start-up figure, a Qt Quick window
@@ -587,6 +668,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--frames") return frames(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--idle") return idle(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--header-parts") return headerParts(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--calm") return calm(argc, argv);
   char templ[] = "/tmp/sorella-bench-XXXXXX";
   const std::string root = ::mkdtemp(templ);
   for (const char* d : {"/ipc", "/reg", "/state", "/run", "/user"}) fs::create_directory(root + d);
@@ -661,7 +743,7 @@ int main(int argc, char** argv) {
 
   // The idle figures of each window, then the frame time, each in a process of
   // our own that prints what it measured.
-  for (const char* mode : {"--idle", "--frames", "--header-parts"}) {
+  for (const char* mode : {"--idle", "--calm", "--frames", "--header-parts"}) {
     const std::string out = root + "/child.txt";
     kwplat::SpawnRequest r;
     r.program = fs::read_symlink("/proc/self/exe").string();

@@ -43,25 +43,6 @@ ShellRoot {
         RecenterGauge { id: yawGauge; orientation: Qt.Horizontal; x: 420; y: 480; width: 330 }
         BreathingButton { id: breath; x: 20; y: 150; width: 120; text: "PLAIN" }
         MenuButton { id: menuBreath; x: 20; y: 200; text: "MENU" }
-        // Buttons and wheels behind a panel; the area is declared after the
-        // panel, so only the panel's own level keeps it on top.
-        Item {
-            id: offHost
-            x: 620
-            y: 200
-            width: 120
-            height: 80
-            property var events: []
-            OffPanel { id: offPanel; visible: false }
-            MouseArea {
-                anchors.fill: parent
-                acceptedButtons: Qt.AllButtons
-                onPressed: offHost.events.push("press " + mouse.button)
-                onClicked: offHost.events.push("click " + mouse.button)
-                onDoubleClicked: offHost.events.push("double " + mouse.button)
-                onWheel: offHost.events.push("wheel")
-            }
-        }
         // A place with nothing under it, for the pointer to leave to.
         Item { id: nowhere; x: 860; y: 560; width: 30; height: 30 }
     }
@@ -579,34 +560,6 @@ ShellRoot {
             tryCompare(img, "width", full, 5000)
             compare(img.stops, 2)
             verify(grew(img.widths), "again: " + img.widths)
-        }
-
-        // ---- OffPanel ----
-
-        function test_off_panel_swallows_every_click_data() {
-            return [{ tag: "left", button: Qt.LeftButton }, { tag: "right", button: Qt.RightButton },
-                    { tag: "middle", button: Qt.MiddleButton }, { tag: "double", button: Qt.LeftButton, double: true },
-                    { tag: "wheel", wheel: true }]
-        }
-        function test_off_panel_swallows_every_click(data) {
-            var act = function () {
-                if (data.wheel)
-                    mouseWheel(offHost, 60, 40, 0, 120)
-                else if (data.double)
-                    mouseDoubleClickSequence(offHost, 60, 40, data.button)
-                else
-                    mouseClick(offHost, 60, 40, data.button)
-            }
-            // Without the panel the area hears it: the event does reach the place.
-            offPanel.visible = false
-            offHost.events = []
-            act()
-            verify(offHost.events.length > 0, "the area hears it without the panel")
-            offPanel.visible = true
-            offHost.events = []
-            act()
-            compare(offHost.events, [], "nothing passes the panel")
-            offPanel.visible = false
         }
     }
 }

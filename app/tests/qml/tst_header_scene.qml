@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtTest 1.2
+import QtQuick.Window 2.12
 import Sorella 1.0
 
 // The header's 3D headset: when it swings, when it follows the tracker, and
@@ -84,6 +85,35 @@ Item {
             tryVerify(function () { return !headset.tracking }, 1000)
             verify(headset.idleRunning)
             verify(!headset.idlePaused)
+        }
+
+        // Frames the window draws while `step` runs every 20 ms for `ms`.
+        function framesWhile(ms, step) {
+            var frames = 0
+            var count = function () { frames += 1 }
+            top.Window.window.frameSwapped.connect(count)
+            for (var t = 0; t < ms; t += 20) {
+                step()
+                wait(20)
+            }
+            top.Window.window.frameSwapped.disconnect(count)
+            return frames
+        }
+
+        // The window draws while the headset moves and stops drawing once it
+        // rests: a tracker that reports the same orientation again and again
+        // holds it still; when the samples end, the swing draws again.
+        function test_a_resting_headset_draws_no_frames() {
+            var q = Qt.quaternion(Math.cos(Math.PI / 8), 0, Math.sin(Math.PI / 8), 0)
+            var sample = function () { headTrackingDataProperty.headTrackingData = q }
+            verify(framesWhile(500, function () {}) >= 5, "the swing draws")
+            // Settling: the tracker's first sample moves the headset.
+            framesWhile(300, sample)
+            tryVerify(function () { sample(); return scene.still }, 3000, "the headset comes to rest")
+            var drawn = framesWhile(1000, sample)
+            verify(drawn <= 1, drawn + " frames drawn in a second of a resting headset")
+            tryVerify(function () { return !scene.still }, 1000, "the swing takes over when the samples end")
+            verify(framesWhile(500, function () {}) >= 5, "the swing draws again")
         }
 
         function test_the_intervals_are_drawn_within_their_ranges() {

@@ -175,7 +175,7 @@ Item {
             var view = section(5)
             shell.helpTopicIndex = 6
             var text = view.textArea
-            compare(text.textFormat, Text.RichText)
+            compare(text.textFormat, Text.StyledText)
             waitForRendering(shell.fullWindow.contentItem, 5000)
             // Where each link is drawn: the middle of the points that name it.
             var sums = {}
@@ -194,7 +194,10 @@ Item {
             for (var key in sums)
                 spots[key] = { x: sums[key].x / sums[key].n, y: sums[key].y / sums[key].n }
             var links = Object.keys(spots).sort()
-            compare(links, [view.licenceLinks.fftw, view.licenceLinks.libssh2, view.licenceLinks.qt].sort())
+            var want = []
+            for (var name in view.licenceLinks)
+                want.push(view.licenceLinks[name])
+            compare(links, want.sort())
             // Hover reaches the window that has the pointer's focus.
             focused(shell.fullWindow)
             for (var i = 0; i < links.length; ++i) {
