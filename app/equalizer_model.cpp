@@ -14,10 +14,6 @@ constexpr char16_t kReferenceMark = u'~';
 bool isReferenceId(const std::u16string& id) { return !id.empty() && id.back() == kReferenceMark; }
 std::u16string referenceOf(const std::u16string& id) { return id + kReferenceMark; }
 
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-
 // Read-only presets first, then by name (UTF-16 units, case-sensitive).
 bool presetLess(const std::unique_ptr<EqualizerPreset>& a, const std::unique_ptr<EqualizerPreset>& b) {
   if (a->readOnly() != b->readOnly()) return a->readOnly();
@@ -39,7 +35,7 @@ EqualizerPreset::EqualizerPreset(QObject* parent) : QAbstractListModel(parent), 
 
 EqualizerPreset::EqualizerPreset(const KW::EqualizerPreset& record, QObject* parent)
     : QAbstractListModel(parent),
-      name_(toQString(KW::fieldText(record.Name).substr(0, KW::kNameCapacity - 1))),
+      name_(sorella::recordName(record.Name)),
       readOnly_(record.Preloaded != 0),
       id_(KW::fieldText(record.id).substr(0, KW::kIdCapacity - 1)) {
   for (size_t i = 0; i < KW::kEqualizerBandCount; ++i) values_.append(record.band(i));

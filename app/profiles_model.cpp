@@ -8,19 +8,13 @@
 #include "app/service.h"
 #include "common/fixed_text.h"
 
-namespace {
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-}  // namespace
-
 // ---- UserProfile -------------------------------------------------------------------------------
 
 UserProfile::UserProfile(QObject* parent) : QObject(parent), name_(QStringLiteral("Default")) {}
 
 UserProfile::UserProfile(const KW::LiteUserProfile& record, QObject* parent)
     : QObject(parent),
-      name_(toQString(KW::fieldText(record.Name).substr(0, KW::kNameCapacity - 1))),
+      name_(sorella::recordName(record.Name)),
       readOnly_(record.Preloaded != 0),
       id_(KW::fieldText(record.id).substr(0, KW::kIdCapacity - 1)) {}
 

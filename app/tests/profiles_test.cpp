@@ -103,6 +103,12 @@ TEST(NameValidatorTest, ValidationAndProposals) {
       {QString(24, QLatin1Char('X')), QString(20, QLatin1Char('X')) + QStringLiteral("(1)")},
       {QStringLiteral("ABC(5)X"), QStringLiteral("ABC(5)X(1)")},
       {QStringLiteral("AB (1)"), QStringLiteral("AB (2)")},
+      // A cut of the base never keeps half of a surrogate pair: the emoji
+      // straddling the cut goes whole, one before it stays whole.
+      {QString(19, QLatin1Char('A')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("BBB"),
+       QString(19, QLatin1Char('A')) + QStringLiteral("(1)")},
+      {QString(18, QLatin1Char('A')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("BBBB"),
+       QString(18, QLatin1Char('A')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("(1)")},
   };
   for (const auto& [name, proposal] : proposals) EXPECT_EQ(v.newName(name), proposal) << name.toStdString();
 
@@ -200,6 +206,16 @@ TEST_F(ProfilesModels, ListsAreSortedAndLimited) {
   profiles_->onUserProfilesReceived(seven);
   EXPECT_EQ(names(*profiles_), QStringList({"A", "B", "C", "D", "E"}));
   EXPECT_TRUE(profiles_->valid());
+  // A name field filled to its last unit (no terminator) whose 24th unit
+  // opens a surrogate pair: the row never shows half the pair.
+  KW::LiteUserProfile full = liteProfile(u"FULL", u"");
+  for (size_t i = 0; i < KW::kNameCapacity; ++i) full.Name[i] = i == 23 ? 0xD83D : i == 24 ? 0xDE00 : u'F';
+  profiles_->onUserProfilesReceived({full});
+  EXPECT_EQ(names(*profiles_), QStringList({QString(23, QLatin1Char('F'))}));
+  KW::EqualizerPreset fullPreset = eqRecord(u"FULL", u"", false, {});
+  std::copy(std::begin(full.Name), std::end(full.Name), std::begin(fullPreset.Name));
+  EXPECT_EQ(EqualizerPreset(fullPreset).name(), QString(23, QLatin1Char('F')));
+
   profiles_->onUserProfilesReceived({liteProfile(u"1", u"b"), liteProfile(u"2", u"B"), liteProfile(u"3", u"a")});
   EXPECT_EQ(names(*profiles_), QStringList({"B", "a", "b"}));
   // An empty list after a valid one changes nothing.
