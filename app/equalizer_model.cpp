@@ -104,14 +104,14 @@ void EqualizerPreset::setSliderValue(int index, int value) {
 
 EqualizerPresetsModel::EqualizerPresetsModel(QObject* parent)
     : QAbstractListModel(parent),
-      // Matches no profile: the service's ids are never this long.
-      profileId_(u"<no profile>"),
       current_(new EqualizerPreset(this)) {
   auto placeholder = std::make_unique<EqualizerPreset>(QObject::tr("NOT FOUND"), QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, this);
   beginInsertRows(QModelIndex(), 0, 0);
   appendPreset(std::move(placeholder));
   endInsertRows();
   validator_ = std::make_unique<NameValidator>(24, 1, [this](const QString& text) { return nameExists(text); });
+  // Matches no profile: the service's ids are never this long.
+  sync_.setProfile(u"<no profile>");
   connect(current_, &EqualizerPreset::valuesChanged, this, &EqualizerPresetsModel::onValuesChanged);
 }
 
@@ -140,29 +140,14 @@ int EqualizerPresetsModel::indexOfPreset(const std::u16string& id) const {
 bool EqualizerPresetsModel::nameExists(const QString& text) const { return sorella::namedRowExists(rows_, text); }
 
 void EqualizerPresetsModel::setProfileId(const std::u16string& profileId) {
-  profileId_ = profileId;
-  expectedNotices_.clear();
+  sync_.setProfile(profileId);
   picksOnTheirWay_ = 0;
   current_->setLocked(false);
   sorella::service().requestEqualizerPresets();
 }
 
-bool EqualizerPresetsModel::storeIsShownProfile(const char* action) const {
-  if (sorella::service().currentUserProfileId() == profileId_) return true;
-  qWarning() << action << "refused: the presets shown are not those of the current profile";
-  return false;
-}
-
-void EqualizerPresetsModel::expectNotice(const std::u16string& presetId) { expectedNotices_.insert(presetId); }
-
 void EqualizerPresetsModel::onChangeNotice(const std::u16string& profileId, const std::u16string& presetId) {
-  if (profileId != profileId_) return;
-  const auto own = expectedNotices_.find(presetId);
-  if (own != expectedNotices_.end()) {
-    expectedNotices_.erase(own);
-    return;
-  }
-  sorella::service().requestEqualizerPresets();
+  if (sync_.isForeignNotice(profileId, presetId)) sorella::service().requestEqualizerPresets();
 }
 
 void EqualizerPresetsModel::appendPreset(std::unique_ptr<EqualizerPreset> preset) {
@@ -295,7 +280,7 @@ void EqualizerPresetsModel::revertItem() {
 }
 
 void EqualizerPresetsModel::onEqualizerPresetReceived(std::u16string profileId, KW::EqualizerPreset record) {
-  if (profileId != profileId_) return;
+  if (!sync_.isProfile(profileId)) return;
   const std::u16string recordId(KW::fieldText(record.id));
   if (!isReferenceId(recordId)) return;
   current_->setLocked(false);
@@ -324,7 +309,7 @@ void EqualizerPresetsModel::onEqualizerPresetReceived(std::u16string profileId, 
 }
 
 void EqualizerPresetsModel::onEqualizerPresetsReceived(std::u16string profileId, KW::EqualizerPresets presets) {
-  if (profileId != profileId_) return;
+  if (!sync_.isProfile(profileId)) return;
   if (presets.empty()) {
     qCritical() << "Zero size presets list received!!!";
     return;
@@ -381,6 +366,7 @@ void EqualizerPresetsModel::onEqualizerPresetsReceived(std::u16string profileId,
     current_->assign(*rows_.front());
   }
   current_->setLocked(false);
+  sync_.listShown();
   valid_ = true;
   emit validChanged();
   emit countChanged();
@@ -391,7 +377,7 @@ void EqualizerPresetsModel::onEqualizerPresetsReceived(std::u16string profileId,
 }
 
 void EqualizerPresetsModel::selectFromService(const std::u16string& profileId, const std::u16string& presetId) {
-  if (profileId != profileId_) return;
+  if (!sync_.isProfile(profileId)) return;
   const int row = indexOfPreset(presetId);
   if (row < 0) return;
   currentIndex_ = row;
@@ -404,12 +390,12 @@ void EqualizerPresetsModel::selectFromService(const std::u16string& profileId, c
 }
 
 void EqualizerPresetsModel::onCurrentEqualizerPresetIdReceived(std::u16string profileId, std::u16string presetId) {
-  if (profileId == profileId_ && picksOnTheirWay_ > 0) return;
+  if (sync_.isProfile(profileId) && picksOnTheirWay_ > 0) return;
   selectFromService(profileId, presetId);
 }
 
 void EqualizerPresetsModel::onCurrentEqualizerPresetChanged(std::u16string profileId, std::u16string presetId) {
-  if (profileId == profileId_ && picksOnTheirWay_ > 0 && --picksOnTheirWay_ > 0) return;
+  if (sync_.isProfile(profileId) && picksOnTheirWay_ > 0 && --picksOnTheirWay_ > 0) return;
   selectFromService(profileId, presetId);
 }
 
@@ -477,7 +463,7 @@ QList<int> EqualizerPresetsModel::sliderValues(int index) const {
 }
 
 void EqualizerPresetsModel::onPresetRequestRefused() {
-  expectedNotices_.clear();
+  sync_.forgetEchoes();
   picksOnTheirWay_ = 0;
   if (valid_) sorella::service().requestEqualizerPresets();
 }

@@ -15,6 +15,7 @@
 namespace {
 
 using sorellatest::AppFixture;
+using sorellatest::OtherProgram;
 using sorellatest::waitUntil;
 
 constexpr uint8_t kSet = 2;
@@ -869,6 +870,146 @@ TEST_F(LightingEdits, SaveRevertCloneAndRemove) {
   settle();
   EXPECT_EQ(trace(), (std::vector<std::string>{"remove F", "get F~", "4c012802", "4d0100" "ff0000" "0100",
                                                "4d0101" "0000ff" "0201", "4b01", "4b01"}));
+  EXPECT_FALSE(model_->modified());
+}
+
+// Requests name the service client's current profile; while the lighting
+// presets shown are another profile's (a switch on its way), no change of any
+// kind is stored and the edit copy shows the stored content again.
+TEST_F(LightingEdits, NoChangeIsStoredWhileAnotherProfilesPresetsAreShown) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  UserProfilesModel* profiles = app_->userProfilesModel().get();
+  mark();
+  profiles->cloneItem(QStringLiteral("SECOND"));  // the copy holds MINE too, and is current
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("SECOND"); }));
+  const std::u16string second = service_.currentProfileId();
+  ASSERT_NE(second, u"DEFAULT-PROFILE");
+  // The copy's list is shown once its current preset has been asked for.
+  auto askedCurrentOf = [&](const std::u16string& profile) {
+    const auto all = received();
+    for (size_t i = mark_; i < all.size(); ++i) {
+      std::vector<std::u16string> s;
+      if (all[i].dataType == kCurrentLightingPreset && all[i].op == 1 &&
+          KW::readWideStringList(s, 1, all[i].payload.data(), all[i].payload.size()) == 0 && s[0] == profile)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitUntil([&] { return askedCurrentOf(second); }));
+  ASSERT_TRUE(waitUntil([&] { return model_->name() == QStringLiteral("MINE"); }));
+  settle(300);
+
+  // The client names DEFAULT-PROFILE at once; the model shows SECOND's
+  // presets until the service's push has reached it.
+  mark();
+  dispatcher_->setCurrentUserProfileId(u"DEFAULT-PROFILE");
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  const QColor saved = ring->frames()[1].color;
+  ASSERT_TRUE(ring->updateColor(1, QColor(0xa1, 0xa2, 0xa3)));
+  model_->current()->logo().setTempo(3);
+  model_->setModified(true);
+  model_->cloneItem(QStringLiteral("X"));
+  model_->setName(QStringLiteral("Y"));
+  model_->revertItem();
+  model_->saveItem();
+  EXPECT_FALSE(model_->remove(1));
+  EXPECT_FALSE(model_->setCurrentItemIndex(0));
+  EXPECT_FALSE(model_->modified());
+  ASSERT_TRUE(waitUntil([&] { return ring->frames()[1].color == saved && model_->current()->logoTempo() == 10; }))
+      << "an edit that was not stored is still shown";
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("DEFAULT") && askedCurrentOf(u"DEFAULT-PROFILE"); }));
+  settle(300);
+  const auto all = received();
+  for (size_t i = mark_; i < all.size(); ++i)
+    if ((all[i].dataType == kLightingPreset && all[i].op != 1) ||
+        (all[i].dataType == kCurrentLightingPreset && all[i].op == kSet))
+      ADD_FAILURE() << "stored in the wrong profile: type " << int(all[i].dataType) << " op " << int(all[i].op);
+}
+
+// The model's own changes come back as notices that are no news; another
+// program's change of the shown profile's presets is read again and shown,
+// and its removal of the selected preset makes the model select another one
+// through the service, never storing the removed one again.
+TEST_F(LightingEdits, AnotherProgramsChangesAreShownAndOwnOnesAreNoNews) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  auto listRequests = [&] {
+    size_t n = 0;
+    const auto all = received();
+    for (size_t i = mark_; i < all.size(); ++i) n += all[i].dataType == 18 && all[i].op == 1;
+    return n;
+  };
+  // Own changes: a backup, two stores, a rename; none of their notices reloads.
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  ASSERT_TRUE(ring->updateColor(0, QColor(0x01, 0x02, 0x03)));
+  ASSERT_TRUE(ring->updateColor(1, QColor(0x04, 0x05, 0x06)));
+  traceUntilStored(2);
+  settle(500);
+  EXPECT_EQ(listRequests(), 0u) << "an echo of this program's own change was taken as news";
+
+  // Another program stores the preset with another logo colour.
+  OtherProgram other(serverId_, u"DEFAULT-PROFILE");
+  ASSERT_TRUE(other.connected());
+  KW::LightingPreset theirs = stored_;
+  theirs.groups.at(0).keyframes.at(0) = {0x77, 0x66, 0x55, 2, 1};
+  mark();
+  std::u16string id(kUser);
+  other.dispatcher.updateLightingPreset(id, theirs);
+  LightingFramesModel* logo = model_->current()->logoFramesModel();
+  ASSERT_TRUE(waitUntil([&] { return logo->frames()[0].color == QColor(0x77, 0x66, 0x55); }))
+      << "the other program's colour is not shown";
+  EXPECT_GE(listRequests(), 1u);
+  const auto shown = trace();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "4d0000" "776655" "0100"), shown.end())
+      << "the headset was not sent the other program's colour";
+  // The next ring edit here keeps their logo colour.
+  mark();
+  ASSERT_TRUE(ring->updateColor(2, QColor(0x07, 0x08, 0x09)));
+  traceUntilStored();
+  EXPECT_EQ(stored_.groups.at(0).keyframes.at(0).red, 0x77);
+  EXPECT_EQ(stored_.groups.at(1).keyframes.at(2).red, 0x07);
+
+  // Another program removes the selected preset (and its backup).
+  settle(300);
+  mark();
+  other.dispatcher.removeLightingPreset(id + u"~");
+  other.dispatcher.removeLightingPreset(id);
+  ASSERT_TRUE(waitUntil([&] { return model_->count() == 1 && model_->name() != QStringLiteral("MINE"); }))
+      << "the removed preset is still shown";
+  std::vector<std::u16string> picked;
+  const auto all = received();
+  for (size_t i = mark_; i < all.size() && picked.empty(); ++i) {
+    if (all[i].dataType == kCurrentLightingPreset && all[i].op == kSet) {
+      ASSERT_EQ(KW::readWideStringList(picked, 3, all[i].payload.data(), all[i].payload.size()), 0u);
+    }
+  }
+  ASSERT_EQ(picked.size(), 3u) << "no other preset was selected through the service";
+  EXPECT_EQ(picked[1], factory_);
+  ASSERT_TRUE(waitUntil([&] { return model_->readOnly() && model_->current()->id() == QString::fromStdU16String(factory_); }));
+  settle(300);
+  mark();
+  ASSERT_TRUE(model_->current()->ringFramesModel()->updateColor(0, QColor(0x0a, 0x0b, 0x0c)));
+  const auto t = traceUntilStored();
+  for (const std::string& step : t) EXPECT_EQ(step.find(" U"), std::string::npos) << "the removed preset came back: " << step;
+  EXPECT_EQ(t.back(), "store F");
+}
+
+// An edit made before a revert's answer is back would make a new backup that
+// the answer then drops: it is refused and undone.
+TEST_F(LightingEdits, AnEditWhileARevertIsOnItsWayIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  const QColor saved = ring->frames()[0].color;
+  ASSERT_TRUE(ring->updateColor(0, Qt::white));
+  traceUntilStored();
+  mark();
+  model_->revertItem();
+  ASSERT_TRUE(ring->updateColor(1, Qt::black));
+  ASSERT_TRUE(waitUntil([&] { return ring->frames()[0].color == saved && !model_->modified(); }));
+  std::vector<std::string> stores;
+  for (const std::string& step : traceUntilStored())
+    if (step.find(' ') != std::string::npos) stores.push_back(step);  // not a headset report
+  EXPECT_EQ(stores, (std::vector<std::string>{"get U~", "remove U~", "store U"})) << "the edit made a backup";
+  EXPECT_NE(ring->frames()[1].color, QColor(Qt::black));
   EXPECT_FALSE(model_->modified());
 }
 

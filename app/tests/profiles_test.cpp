@@ -14,6 +14,7 @@
 namespace {
 
 using sorellatest::AppFixture;
+using sorellatest::OtherProgram;
 using sorellatest::SentMessage;
 using sorellatest::waitUntil;
 
@@ -592,23 +593,6 @@ TEST_F(ProfilesModels, NoChangeIsStoredWhileAnotherProfilesPresetsAreShown) {
   for (const auto& x : since(m, {8})) EXPECT_NE(x.payload, bands({3}));
   EXPECT_EQ(eq_->count(), 2);
 }
-
-// A second program on the same service, acting in the given profile.
-struct OtherProgram {
-  struct Quiet : KW::IVelmoraCallbacks {} quiet;
-  KW::DataDispatcher dispatcher;
-  OtherProgram(uint32_t serverId, const std::u16string& profile)
-      : dispatcher(std::make_unique<KW::MsgIpcClient>(), [serverId] {
-          KW::DataDispatcherOptions options;
-          options.serverId = serverId;
-          return options;
-        }()) {
-    if (dispatcher.addCallbacks(&quiet) == 0u && waitUntil([&] { return dispatcher.connected(); }))
-      dispatcher.setCurrentUserProfileId(profile);
-  }
-  ~OtherProgram() { dispatcher.detachCallbacks(&quiet); }
-  bool connected() { return dispatcher.connected(); }
-};
 
 // Another program storing a preset of the shown profile: the list is read again,
 // so the next edit here starts from its values.
