@@ -207,6 +207,20 @@ TEST_F(ProfilesModels, ListsAreSortedAndLimited) {
   profiles_->onUserProfilesReceived(seven);
   EXPECT_EQ(names(*profiles_), QStringList({"A", "B", "C", "D", "E"}));
   EXPECT_TRUE(profiles_->valid());
+  // The service's current profile is a row whatever its place in name order:
+  // one sorting after the fifth takes the fifth row's place.
+  const std::pair<std::u16string, QStringList> current[] = {
+      {u"ID-G", {"A", "B", "C", "D", "G"}},
+      {u"ID-F", {"A", "B", "C", "D", "F"}},
+      {u"ID-C", {"A", "B", "C", "D", "E"}},
+      {u"ID-X", {"A", "B", "C", "D", "E"}},  // not listed
+  };
+  for (const auto& [id, rows] : current) {
+    dispatcher_->setCurrentUserProfileId(id);
+    profiles_->onUserProfilesReceived(seven);
+    EXPECT_EQ(names(*profiles_), rows) << QString::fromStdU16String(id).toStdString();
+  }
+  dispatcher_->setCurrentUserProfileId(u"");
   // A name field filled to its last unit (no terminator) whose 24th unit
   // opens a surrogate pair: the row never shows half the pair.
   KW::LiteUserProfile full = liteProfile(u"FULL", u"");
@@ -567,6 +581,34 @@ TEST_F(ProfilesModels, AnAnswerAskedBeforeTheUsersPickDoesNotUndoIt) {
       << "the refused pick is still shown";
   service_.setHook(nullptr);
   EXPECT_EQ(service_.currentEqualizerPresetId(), u"EQ-BASS");
+}
+
+// Six profiles, the current one sorting last: the selector shows it, and a
+// band step is stored under the profile the selector shows.
+TEST_F(ProfilesModels, TheCurrentProfileIsShownAmongMoreProfilesThanRows) {
+  service_.setHook([&](KW::testing::FakeService& svc, const KW::testing::FakeServiceMessage& msg) {
+    if (msg.dataType != 14 || msg.op != kGet) return false;
+    KW::LiteUserProfiles six;
+    for (const char16_t* name : {u"A", u"B", u"C", u"D0", u"D1"})
+      six.push_back(liteProfile(std::u16string(u"ID-") + name, name));
+    six.push_back(liteProfile(u"DEFAULT-PROFILE", u"DEFAULT", true));
+    svc.sendTo(msg.clientId, 14, kGet,
+               encode([&](size_t& n, char* b, size_t sz) { return KW::writeLiteUserProfiles(n, b, sz, six); }));
+    return true;
+  });
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return profiles_->valid() && eq_->valid() && eq_->name() == QStringLiteral("FLAT"); }));
+  settle();
+  EXPECT_EQ(names(*profiles_), QStringList({"A", "B", "C", "D0", "DEFAULT"}));
+  EXPECT_EQ(profiles_->name(), QStringLiteral("DEFAULT"));
+  EXPECT_EQ(eq_->profileId(), u"DEFAULT-PROFILE");
+  const size_t m = mark();
+  eq_->currentPreset()->setSliderValue(0, 5);
+  const SentMessage stored = first(m, 19, kSet);
+  std::vector<std::u16string> profile;
+  ASSERT_EQ(KW::readWideStringList(profile, 1, stored.payload.data(), stored.payload.size()), 0u);
+  EXPECT_EQ(profile[0], u"DEFAULT-PROFILE");
+  service_.setHook(nullptr);
 }
 
 // Requests name the service client's current profile; while the presets shown
