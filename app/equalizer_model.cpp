@@ -140,6 +140,7 @@ int EqualizerPresetsModel::indexOfPreset(const std::u16string& id) const {
 bool EqualizerPresetsModel::nameExists(const QString& text) const { return sorella::namedRowExists(rows_, text); }
 
 void EqualizerPresetsModel::setProfileId(const std::u16string& profileId) {
+  if (profileId != sync_.profile()) removedByOthers_.clear();
   sync_.setProfile(profileId);
   picksOnTheirWay_ = 0;
   current_->setLocked(false);
@@ -379,7 +380,15 @@ void EqualizerPresetsModel::onEqualizerPresetsReceived(std::u16string profileId,
 void EqualizerPresetsModel::selectFromService(const std::u16string& profileId, const std::u16string& presetId) {
   if (!sync_.isProfile(profileId)) return;
   const int row = indexOfPreset(presetId);
-  if (row < 0) return;
+  if (row < 0) {
+    // The service's current preset is one another program removed: row 0 is
+    // chosen through the service, so the headset plays what the view shows.
+    if (valid_ && removedByOthers_.count(presetId) && !rows_.empty()) {
+      currentIndex_ = -1;
+      setCurrentItemIndex(0);
+    }
+    return;
+  }
   currentIndex_ = row;
   current_->assign(*rows_[static_cast<size_t>(row)]);
   qDebug().noquote() << "onCurrentEqualizerPreset, name: " << current_->name();
@@ -481,5 +490,7 @@ void EqualizerPresetsModel::onEqualizerPresetRenamed(std::u16string profileId, s
   onChangeNotice(profileId, presetId);
 }
 void EqualizerPresetsModel::onEqualizerPresetRemoved(std::u16string profileId, std::u16string presetId) {
-  onChangeNotice(profileId, presetId);
+  if (!sync_.isForeignNotice(profileId, presetId)) return;
+  removedByOthers_.insert(presetId);
+  sorella::service().requestEqualizerPresets();
 }

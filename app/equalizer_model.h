@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,4 +179,6 @@ class EqualizerPresetsModel : public QAbstractListModel {
   // asked before the pick and would undo it, and a notice is the echo of an
   // older pick with a newer one still on its way.
   int picksOnTheirWay_ = 0;
+  // Presets of the shown profile that another program removed.
+  std::set<std::u16string> removedByOthers_;
 };

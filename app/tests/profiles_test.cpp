@@ -661,6 +661,36 @@ TEST_F(ProfilesModels, AnotherProgramsChangeIsShown) {
   }));
 }
 
+// Another program removes the current user preset: row 0 is chosen through
+// the service, so the service's current preset and the headset's bands are
+// those the view shows.
+TEST_F(ProfilesModels, AnotherProgramRemovingTheCurrentPresetSelectsRowZero) {
+  startAndLoad();
+  eq_->cloneItem(QStringLiteral("MINE"));
+  ASSERT_TRUE(waitUntil([&] { return eq_->count() == 3 && eq_->name() == QStringLiteral("MINE") && !eq_->readOnly(); }));
+  const std::u16string mine = eq_->currentPreset()->id();
+  ASSERT_TRUE(waitUntil([&] { return service_.currentEqualizerPresetId() == mine; }));
+  settle();
+  const size_t m = mark();
+  OtherProgram other(serverId_, u"DEFAULT-PROFILE");
+  ASSERT_TRUE(other.connected());
+  other.dispatcher.removeEqualizerPreset(mine);
+  ASSERT_TRUE(waitUntil([&] { return eq_->count() == 2; })) << "the removal is not shown";
+  const SentMessage pick = first(m, 21, kSet);
+  std::vector<std::u16string> picked;
+  ASSERT_EQ(KW::readWideStringList(picked, 2, pick.payload.data(), pick.payload.size()), 0u);
+  EXPECT_EQ(picked[1], u"EQ-BASS");
+  ASSERT_TRUE(waitUntil([&] { return service_.currentEqualizerPresetId() == u"EQ-BASS"; }));
+  EXPECT_EQ(eq_->currentItemIndex(), 0);
+  EXPECT_EQ(eq_->name(), QStringLiteral("BASS BOOST"));
+  settle();
+  const auto sent = since(m, {8});
+  ASSERT_FALSE(sent.empty());
+  std::vector<int16_t> shown;
+  for (int v : eq_->currentValues()) shown.push_back(static_cast<int16_t>(v));
+  EXPECT_EQ(sent.back().payload, bands(shown)) << "the headset plays another preset than the one shown";
+}
+
 // A change of ours that the service refuses brings no change notice: it must
 // not make a later change of another program to the same preset look like our
 // own echo, and the shown values go back to the stored ones.
