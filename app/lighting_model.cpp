@@ -13,6 +13,7 @@
 
 #include "app/service.h"
 #include "common/fixed_text.h"
+#include "platform/paths.h"
 #include "protocol/shared_constants.h"
 
 namespace {
@@ -597,8 +598,12 @@ void LightingPresetModel::onCurrentZoneEdited(LightingGroup* tempoOf) {
       zone->setTempo(tempoOf->tempo());
     }
   }
-  onCurrentPresetEdited(true);
-  storeCurrent(true);
+  // Storing runs the preview step itself; the initial edit copy, which has
+  // no store, is only previewed.
+  if (selectedRow() && !current_.id().isEmpty())
+    storeCurrent(true);
+  else
+    onCurrentPresetEdited(true);
 }
 
 void LightingPresetModel::onCopyCurrentPresetFinished() {
@@ -607,12 +612,14 @@ void LightingPresetModel::onCopyCurrentPresetFinished() {
 }
 
 void LightingPresetModel::onCurrentPresetEdited(bool markModified) {
+  // An edit is stored at once, headset or not, so the saved content must get
+  // its backup before that: marking waits neither for a headset nor for the
+  // first upload.
+  if (markModified) setModified(true);
+  // The first upload is the first that reaches a headset.
+  if (effects_.devModel() == DeviceModelProperty::ModelVelmoraDisconnected) return;
   const bool first = firstUpload_;
   firstUpload_ = false;
-  // An edit is stored at once, headset or not, so the saved content must get
-  // its backup before that: marking does not wait for a headset.
-  if (!first && markModified) setModified(true);
-  if (effects_.devModel() == DeviceModelProperty::ModelVelmoraDisconnected) return;
   sendChangedZones();
   if (!first) previewDelay_ = kPreviewDelayMs;
   previewStarted_ = true;
@@ -757,9 +764,15 @@ const char* effectEnumerator(uint8_t effect) {
 }  // namespace
 
 void LightingPresetModel::generatePresetsCode() {
-  const QString fallback = QDir::temp().filePath(QStringLiteral("lighting_presets.txt"));
+  // By default into the user's private temporary folder: the shared one lets
+  // another user plant a link where the file is written.
+  QString fallback;
+  std::string folder;
+  if (kwplat::userTempFolder(folder) == 0)
+    fallback = QDir(QString::fromStdString(folder)).filePath(QStringLiteral("lighting_presets.txt"));
   const QString path = QSettings().value(QStringLiteral("Debug/LightingPresetsCodePath"), fallback).toString();
-  generatePresetsCode(path);
+  if (path.isEmpty() || !generatePresetsCode(path))
+    qWarning().noquote() << "The lighting presets could not be written to " + path;
 }
 
 bool LightingPresetModel::generatePresetsCode(const QString& path) const {

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 
 #include <initializer_list>
 
@@ -480,8 +483,17 @@ TEST(LightingEffectsTest, ColourPickerScalesFromTheLoadedPicture) {
   EXPECT_EQ(m.image().size(), QSize(4, 4));
   EXPECT_EQ(m.getPixelRgbValue(2, 3), QColor(120, 180, 7));
   m.setSourceImageWidth(0);
+  EXPECT_EQ(m.image().size(), QSize(4, 4)) << "a refused size keeps the picture";
+  EXPECT_TRUE(m.loaded());
+  // A failed load leaves no picture: the old one is not the one named.
+  QSignalSpy url(&m, &ColorPickerModel::sourceUrlChanged);
   m.setSourceUrl(dir.filePath("missing.png"));
-  EXPECT_EQ(m.image().size(), QSize(4, 4)) << "a failed load or size keeps the picture";
+  EXPECT_FALSE(m.loaded());
+  EXPECT_EQ(url.size(), 1);
+  EXPECT_FALSE(m.getPixelRgbValue(2, 3).isValid()) << "a colour of the old picture";
+  m.setSourceUrl(path);
+  EXPECT_TRUE(m.loaded());
+  EXPECT_EQ(m.getPixelRgbValue(3, 1), QColor(180, 60, 7));
 }
 
 TEST(LightingPresetTest, KeyframeEffectsAndSyncFromLogo) {
@@ -514,6 +526,7 @@ TEST(LightingPresetTest, KeyframeEffectsAndSyncFromLogo) {
 
 class LightingModel : public AppFixture {
  protected:
+  explicit LightingModel(bool headset = true) : AppFixture(0x1F48, headset) {}
   void SetUp() override {
     AppFixture::SetUp();
     model_ = app_->userProfilesModel()->lightingPresetModel();
@@ -625,6 +638,41 @@ TEST_F(LightingModel, SelectionGoesThroughTheService) {
   EXPECT_EQ(model_->current()->ringTempo(), 3);
   EXPECT_EQ(lengths(*model_->current()->ringFramesModel()), std::vector<float>({5, 5}));
   EXPECT_FALSE(model_->readOnly());
+}
+
+// The developer export's default file is in the user's private temporary
+// folder, not the shared one.
+TEST_F(LightingModel, TheExportGoesToThePrivateTemporaryFolderByDefault) {
+  const QString key = QStringLiteral("Debug/LightingPresetsCodePath");
+  QSettings settings;
+  const QVariant was = settings.value(key);
+  settings.remove(key);
+  const QString expected = QDir(qEnvironmentVariable("KW_TEMP_DIR")).filePath(QStringLiteral("lighting_presets.txt"));
+  QFile::remove(expected);
+  ASSERT_FALSE(qEnvironmentVariable("KW_TEMP_DIR").isEmpty());
+  model_->generatePresetsCode();
+  EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
+  QFile::remove(expected);
+  if (was.isValid()) settings.setValue(key, was);
+}
+
+// Without a headset nothing is uploaded, so the first upload, whose cycle
+// starts at once (no preview delay), is still to come when a headset arrives.
+class LightingWithoutHeadset : public LightingModel {
+ protected:
+  LightingWithoutHeadset() : LightingModel(false) {}
+};
+
+TEST_F(LightingWithoutHeadset, TheFirstUploadWaitsForAHeadset) {
+  startApp();
+  qint64 now = 100000;
+  model_->setClockForTesting([&] { return now; });
+  model_->current()->ring().setTempo(5);  // an edit with no headset to show it
+  service_.setDeviceConnected(true);
+  ASSERT_TRUE(waitUntil([&] { return model_->valid() && !model_->current()->id().isEmpty(); }));
+  settle();
+  now = 100700;
+  EXPECT_EQ(model_->getTimeForZone(LightingPresetModel::Ring), 700) << "the first upload waited for a preview delay";
 }
 
 }  // namespace
