@@ -251,6 +251,17 @@ void LightingPresetModel::onLightingPresetsReceived(std::u16string profileId, KW
   // A list of another profile (an answer that crossed a profile switch) would
   // show and edit that profile's presets as this one's.
   if (!sameProfile(profileId)) return;
+  // A list asked for before this model's own change of the selected preset
+  // would put the older content back into the view and, with the next edit,
+  // into the store: the list is asked for again (a few times at most, should
+  // a notice never come).
+  if (sync_.showsList() && currentItemIndex_ >= 0 && sync_.awaitsNotice(currentPresetId_.toStdU16String()) &&
+      staleLists_ < kMaxStaleLists) {
+    ++staleLists_;
+    sorella::service().requestLightingPresets();
+    return;
+  }
+  staleLists_ = 0;
   std::set<std::u16string> ids;
   std::vector<const KW::LightingPreset*> ofModel;
   for (const KW::LightingPreset& r : presets) {

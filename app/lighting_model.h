@@ -177,6 +177,9 @@ class LightingPresetModel : public QAbstractListModel {
   // A revert asked for the saved content; edits until it is back would make a
   // new backup that the answer then drops.
   bool revertOnItsWay_ = false;
+  // Lists passed over as older than this model's own change on its way.
+  static constexpr int kMaxStaleLists = 3;
+  int staleLists_ = 0;
   // The live preview's state.
   bool firstUpload_ = true;
   std::array<ZoneSnapshot, 3> lastSentZones_;

@@ -46,6 +46,9 @@ class PresetStoreSync {
   // True for another program's change to the shown profile's presets; the
   // notice of one of this program's own changes is counted off instead.
   bool isForeignNotice(const std::u16string& profileId, const std::u16string& presetId);
+  // Whether a change of this preset made here is still on its way: a list
+  // asked for before it and answered now does not hold it yet.
+  bool awaitsNotice(const std::u16string& presetId) const { return expected_.count(presetId) != 0; }
   // A change was refused: its notice never comes, so none is awaited any more.
   void forgetEchoes() { expected_.clear(); }
 

@@ -1041,6 +1041,30 @@ TEST_F(LightingEdits, AnotherProgramsChangesAreShownAndOwnOnesAreNoNews) {
   EXPECT_EQ(t.back(), "store F");
 }
 
+// A list asked for before an edit here (another program's notice crossed it)
+// must not put the older content back: the edit stays shown and is kept by
+// the next one.
+TEST_F(LightingEdits, AListOlderThanAnOwnEditDoesNotUndoIt) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  const std::u16string profile = app_->userProfilesModel()->currentProfile().id();
+  const std::u16string id(kUser);
+  const KW::LightingPreset older = record(id, u"MINE", u"VelmoraEvrin", false,
+                                          {{0, 10, keyframes({2, 6, 2})}, {1, 10, keyframes({3, 3, 4})},
+                                           {2, 5, keyframes({5, 5})}});
+  const KW::LightingPreset factory = record(factory_ + u"~", u"SOUND IS KORVALE", u"VelmoraEvrin", true);
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  ASSERT_TRUE(ring->updateColor(1, QColor(0xa1, 0xa2, 0xa3)));
+  model_->onLightingPresetsReceived(profile, {factory, older});  // answered before the edit was stored
+  traceUntilStored();
+  settle(500);
+  EXPECT_EQ(ring->frames()[1].color, QColor(0xa1, 0xa2, 0xa3)) << "the older list undid the edit";
+  mark();
+  ASSERT_TRUE(ring->updateColor(2, QColor(0xb1, 0xb2, 0xb3)));
+  traceUntilStored();
+  EXPECT_EQ(stored_.groups.at(1).keyframes.at(1).red, 0xa1) << "the next edit lost the first";
+  EXPECT_EQ(stored_.groups.at(1).keyframes.at(2).red, 0xb1);
+}
+
 // An edit made before a revert's answer is back would make a new backup that
 // the answer then drops: it is refused and undone.
 TEST_F(LightingEdits, AnEditWhileARevertIsOnItsWayIsRefused) {
