@@ -109,6 +109,11 @@ void VelmoraCallbacksImpl::onErrorReceived(uint8_t dataType, uint8_t op, uint32_
     emit signalEqualizerPresetRequestRefused();
     return;
   }
+  // A refused Get of a lighting preset is a revert's: its answer never comes.
+  if (dataType == 15 || (dataType == 17 && op == 2)) {
+    emit signalLightingPresetRequestRefused();
+    return;
+  }
   if (isLocalSendFailure(detail)) return;
   if (dataType == 27 && op == 1) {
     emit signalGetLanguageRegistryError();

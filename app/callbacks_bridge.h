@@ -143,6 +143,8 @@ class VelmoraCallbacksImpl : public QObject, public KW::IVelmoraCallbacks {
   // A change of an equalizer preset, or a pick of the current one, that the
   // service refused or that was never sent: its change notice will not come.
   void signalEqualizerPresetRequestRefused();
+  // A change or pick of a lighting preset was refused by the service.
+  void signalLightingPresetRequestRefused();
   void signalLanguageReceived(std::u16string language);
   void signalGetLanguageRegistryError();
   void signalAdv3dDataChanged(KW::Adv3dData data);

@@ -14,10 +14,6 @@ constexpr char16_t kReferenceMark = u'~';
 bool isReferenceId(const std::u16string& id) { return !id.empty() && id.back() == kReferenceMark; }
 std::u16string referenceOf(const std::u16string& id) { return id + kReferenceMark; }
 
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-
 // Read-only presets first, then by name (UTF-16 units, case-sensitive).
 bool presetLess(const std::unique_ptr<EqualizerPreset>& a, const std::unique_ptr<EqualizerPreset>& b) {
   if (a->readOnly() != b->readOnly()) return a->readOnly();
@@ -39,7 +35,7 @@ EqualizerPreset::EqualizerPreset(QObject* parent) : QAbstractListModel(parent), 
 
 EqualizerPreset::EqualizerPreset(const KW::EqualizerPreset& record, QObject* parent)
     : QAbstractListModel(parent),
-      name_(toQString(KW::fieldText(record.Name).substr(0, KW::kNameCapacity - 1))),
+      name_(sorella::recordName(record.Name)),
       readOnly_(record.Preloaded != 0),
       id_(KW::fieldText(record.id).substr(0, KW::kIdCapacity - 1)) {
   for (size_t i = 0; i < KW::kEqualizerBandCount; ++i) values_.append(record.band(i));
@@ -108,14 +104,14 @@ void EqualizerPreset::setSliderValue(int index, int value) {
 
 EqualizerPresetsModel::EqualizerPresetsModel(QObject* parent)
     : QAbstractListModel(parent),
-      // Matches no profile: the service's ids are never this long.
-      profileId_(u"<no profile>"),
       current_(new EqualizerPreset(this)) {
   auto placeholder = std::make_unique<EqualizerPreset>(QObject::tr("NOT FOUND"), QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, this);
   beginInsertRows(QModelIndex(), 0, 0);
   appendPreset(std::move(placeholder));
   endInsertRows();
   validator_ = std::make_unique<NameValidator>(24, 1, [this](const QString& text) { return nameExists(text); });
+  // Matches no profile: the service's ids are never this long.
+  sync_.setProfile(u"<no profile>");
   connect(current_, &EqualizerPreset::valuesChanged, this, &EqualizerPresetsModel::onValuesChanged);
 }
 
@@ -144,29 +140,15 @@ int EqualizerPresetsModel::indexOfPreset(const std::u16string& id) const {
 bool EqualizerPresetsModel::nameExists(const QString& text) const { return sorella::namedRowExists(rows_, text); }
 
 void EqualizerPresetsModel::setProfileId(const std::u16string& profileId) {
-  profileId_ = profileId;
-  expectedNotices_.clear();
+  if (profileId != sync_.profile()) removedByOthers_.clear();
+  sync_.setProfile(profileId);
   picksOnTheirWay_ = 0;
   current_->setLocked(false);
   sorella::service().requestEqualizerPresets();
 }
 
-bool EqualizerPresetsModel::storeIsShownProfile(const char* action) const {
-  if (sorella::service().currentUserProfileId() == profileId_) return true;
-  qWarning() << action << "refused: the presets shown are not those of the current profile";
-  return false;
-}
-
-void EqualizerPresetsModel::expectNotice(const std::u16string& presetId) { expectedNotices_.insert(presetId); }
-
 void EqualizerPresetsModel::onChangeNotice(const std::u16string& profileId, const std::u16string& presetId) {
-  if (profileId != profileId_) return;
-  const auto own = expectedNotices_.find(presetId);
-  if (own != expectedNotices_.end()) {
-    expectedNotices_.erase(own);
-    return;
-  }
-  sorella::service().requestEqualizerPresets();
+  if (sync_.isForeignNotice(profileId, presetId)) sorella::service().requestEqualizerPresets();
 }
 
 void EqualizerPresetsModel::appendPreset(std::unique_ptr<EqualizerPreset> preset) {
@@ -299,7 +281,7 @@ void EqualizerPresetsModel::revertItem() {
 }
 
 void EqualizerPresetsModel::onEqualizerPresetReceived(std::u16string profileId, KW::EqualizerPreset record) {
-  if (profileId != profileId_) return;
+  if (!sync_.isProfile(profileId)) return;
   const std::u16string recordId(KW::fieldText(record.id));
   if (!isReferenceId(recordId)) return;
   current_->setLocked(false);
@@ -328,7 +310,7 @@ void EqualizerPresetsModel::onEqualizerPresetReceived(std::u16string profileId, 
 }
 
 void EqualizerPresetsModel::onEqualizerPresetsReceived(std::u16string profileId, KW::EqualizerPresets presets) {
-  if (profileId != profileId_) return;
+  if (!sync_.isProfile(profileId)) return;
   if (presets.empty()) {
     qCritical() << "Zero size presets list received!!!";
     return;
@@ -385,6 +367,7 @@ void EqualizerPresetsModel::onEqualizerPresetsReceived(std::u16string profileId,
     current_->assign(*rows_.front());
   }
   current_->setLocked(false);
+  sync_.listShown();
   valid_ = true;
   emit validChanged();
   emit countChanged();
@@ -395,9 +378,17 @@ void EqualizerPresetsModel::onEqualizerPresetsReceived(std::u16string profileId,
 }
 
 void EqualizerPresetsModel::selectFromService(const std::u16string& profileId, const std::u16string& presetId) {
-  if (profileId != profileId_) return;
+  if (!sync_.isProfile(profileId)) return;
   const int row = indexOfPreset(presetId);
-  if (row < 0) return;
+  if (row < 0) {
+    // The service's current preset is one another program removed: row 0 is
+    // chosen through the service, so the headset plays what the view shows.
+    if (valid_ && removedByOthers_.count(presetId) && !rows_.empty()) {
+      currentIndex_ = -1;
+      setCurrentItemIndex(0);
+    }
+    return;
+  }
   currentIndex_ = row;
   current_->assign(*rows_[static_cast<size_t>(row)]);
   qDebug().noquote() << "onCurrentEqualizerPreset, name: " << current_->name();
@@ -408,12 +399,12 @@ void EqualizerPresetsModel::selectFromService(const std::u16string& profileId, c
 }
 
 void EqualizerPresetsModel::onCurrentEqualizerPresetIdReceived(std::u16string profileId, std::u16string presetId) {
-  if (profileId == profileId_ && picksOnTheirWay_ > 0) return;
+  if (sync_.isProfile(profileId) && picksOnTheirWay_ > 0) return;
   selectFromService(profileId, presetId);
 }
 
 void EqualizerPresetsModel::onCurrentEqualizerPresetChanged(std::u16string profileId, std::u16string presetId) {
-  if (profileId == profileId_ && picksOnTheirWay_ > 0 && --picksOnTheirWay_ > 0) return;
+  if (sync_.isProfile(profileId) && picksOnTheirWay_ > 0 && --picksOnTheirWay_ > 0) return;
   selectFromService(profileId, presetId);
 }
 
@@ -481,7 +472,7 @@ QList<int> EqualizerPresetsModel::sliderValues(int index) const {
 }
 
 void EqualizerPresetsModel::onPresetRequestRefused() {
-  expectedNotices_.clear();
+  sync_.forgetEchoes();
   picksOnTheirWay_ = 0;
   if (valid_) sorella::service().requestEqualizerPresets();
 }
@@ -499,5 +490,7 @@ void EqualizerPresetsModel::onEqualizerPresetRenamed(std::u16string profileId, s
   onChangeNotice(profileId, presetId);
 }
 void EqualizerPresetsModel::onEqualizerPresetRemoved(std::u16string profileId, std::u16string presetId) {
-  onChangeNotice(profileId, presetId);
+  if (!sync_.isForeignNotice(profileId, presetId)) return;
+  removedByOthers_.insert(presetId);
+  sorella::service().requestEqualizerPresets();
 }

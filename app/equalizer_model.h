@@ -9,14 +9,15 @@
 #include <QString>
 #include <QVariant>
 
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/meta_types.h"
 #include "app/name_validator.h"
 #include "app/named_rows.h"
+#include "app/preset_store_sync.h"
 
 // One preset; its rows are the ten bands, which the band sliders edit.
 class EqualizerPreset : public QAbstractListModel {
@@ -110,7 +111,7 @@ class EqualizerPresetsModel : public QAbstractListModel {
 
   // The preset being edited ("currentEqualizerPreset").
   EqualizerPreset* currentPreset() { return current_; }
-  const std::u16string& profileId() const { return profileId_; }
+  const std::u16string& profileId() const { return sync_.profile(); }
   // The profile whose presets are shown from now on; asks for its list.
   void setProfileId(const std::u16string& profileId);
 
@@ -162,26 +163,22 @@ class EqualizerPresetsModel : public QAbstractListModel {
   int indexOfPreset(const std::u16string& id) const;
   void appendPreset(std::unique_ptr<EqualizerPreset> preset);
   void selectFromService(const std::u16string& profileId, const std::u16string& presetId);
-  // Whether the service client's current profile is the one shown: requests
-  // name the client's profile, so while the two differ (a switch on its way)
-  // a change would land in another profile's presets.
-  bool storeIsShownProfile(const char* action) const;
-  // Every change this program stores comes back as a change notice; those are
-  // not news. Any other notice for the shown profile (another program's
-  // change) reloads the list.
-  void expectNotice(const std::u16string& presetId);
+  bool storeIsShownProfile(const char* action) const { return sync_.storeIsShownProfile(action); }
+  void expectNotice(const std::u16string& presetId) { sync_.expectNotice(presetId); }
+  // Another program's change to the shown profile's presets reloads the list.
   void onChangeNotice(const std::u16string& profileId, const std::u16string& presetId);
 
   bool valid_ = false;
-  std::u16string profileId_;
+  sorella::PresetStoreSync sync_{Qt::CaseSensitive};
   std::vector<std::unique_ptr<EqualizerPreset>> rows_;
   EqualizerPreset* current_;
   int currentIndex_ = -1;
   std::unique_ptr<NameValidator> validator_;
-  std::multiset<std::u16string> expectedNotices_;
   // This program's picks whose notice has not come back yet. The service
   // answers in order, so until then an answer naming the current preset was
   // asked before the pick and would undo it, and a notice is the echo of an
   // older pick with a newer one still on its way.
   int picksOnTheirWay_ = 0;
+  // Presets of the shown profile that another program removed.
+  std::set<std::u16string> removedByOthers_;
 };

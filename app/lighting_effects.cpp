@@ -175,6 +175,13 @@ void ColorPickerModel::setSourceUrl(const QString& url) {
   QImage loaded(path);
   if (loaded.isNull()) {
     qCritical().noquote() << "Error! Can't load image with " + url + " url!";
+    // The old picture is not the one named any more: a click must not pick
+    // its colours.
+    if (!original_.isNull()) {
+      original_ = QImage();
+      scaled_ = QImage();
+      emit sourceUrlChanged();
+    }
     return;
   }
   original_ = loaded;

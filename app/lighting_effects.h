@@ -114,8 +114,11 @@ class ColorPickerModel : public QObject {
   Q_PROPERTY(QString sourceUrl READ sourceUrl WRITE setSourceUrl NOTIFY sourceUrlChanged)
   Q_PROPERTY(int sourceImageWidth READ sourceImageWidth WRITE setSourceImageWidth NOTIFY sourceImageWidthChanged)
   Q_PROPERTY(int sourceImageHeight READ sourceImageHeight WRITE setSourceImageHeight NOTIFY sourceImageHeightChanged)
+  // Whether a picture is loaded: a colour is picked only from one.
+  Q_PROPERTY(bool loaded READ loaded NOTIFY sourceUrlChanged)
  public:
   explicit ColorPickerModel(QObject* parent = nullptr);
+  bool loaded() const { return !scaled_.isNull(); }
   QString sourceUrl() const { return sourceUrl_; }
   void setSourceUrl(const QString& url);
   int sourceImageWidth() const { return width_; }

@@ -13,6 +13,7 @@
 
 #include "app/service.h"
 #include "common/fixed_text.h"
+#include "platform/paths.h"
 #include "protocol/shared_constants.h"
 
 namespace {
@@ -154,13 +155,67 @@ bool LightingPresetModel::nameExists(const QString& text) const {
   return std::any_of(presets_.begin(), presets_.end(), [&](auto& p) { return p->name() == text; });
 }
 
-bool LightingPresetModel::sameProfile(const std::u16string& profileId) const {
-  return qtText(profileId).compare(qtText(profileId_), Qt::CaseInsensitive) == 0;
+void LightingPresetModel::setProfileId(const std::u16string& profileId) {
+  sync_.setProfile(profileId);
+  requestedPresetId_.clear();
+  selectedRemoved_ = false;
+  revertOnItsWay_ = false;
+  sorella::service().requestLightingPresets();
 }
 
-void LightingPresetModel::setProfileId(const std::u16string& profileId) {
-  profileId_ = profileId;
+bool LightingPresetModel::editMayBeStored(const char* action) {
+  // The initial edit copy, or a preset no longer listed, belongs to no
+  // profile's store: only the preview follows it.
+  if (!selectedRow() || current_.id().isEmpty()) return true;
+  if (revertOnItsWay_)
+    qWarning() << action << "refused: a revert is on its way";
+  else if (sync_.storeIsShownProfile(action))
+    return true;
+  // The shown content never differs from the stored one without a mark. The
+  // edit is undone once the control that made it is done with it.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        LightingPreset* stored = selectedRow();
+        if (!stored) return;
+        applying_ = true;
+        current_.assignFrom(*stored, true);
+        applying_ = false;
+        emit modifiedChanged(current_.modified());
+      },
+      Qt::QueuedConnection);
+  return false;
+}
+
+void LightingPresetModel::onChangeNotice(const std::u16string& profileId, const std::u16string& presetId) {
+  if (sync_.isForeignNotice(profileId, presetId)) sorella::service().requestLightingPresets();
+}
+
+void LightingPresetModel::onLightingPresetChanged(std::u16string profileId, std::u16string presetId) {
+  onChangeNotice(profileId, presetId);
+}
+void LightingPresetModel::onLightingPresetAdded(std::u16string profileId, std::u16string presetId) {
+  onChangeNotice(profileId, presetId);
+}
+void LightingPresetModel::onLightingPresetRenamed(std::u16string profileId, std::u16string presetId) {
+  onChangeNotice(profileId, presetId);
+}
+void LightingPresetModel::onLightingPresetRemoved(std::u16string profileId, std::u16string presetId) {
+  if (!sync_.isForeignNotice(profileId, presetId)) return;
+  // Until the reloaded list is here an edit would store the removed preset
+  // again: nothing is selected meanwhile.
+  if (currentItemIndex_ >= 0 && qtText(presetId).compare(currentPresetId_, Qt::CaseInsensitive) == 0) {
+    currentItemIndex_ = -1;
+    selectedRemoved_ = true;
+  }
   sorella::service().requestLightingPresets();
+}
+
+void LightingPresetModel::onPresetRequestRefused() {
+  sync_.forgetEchoes();
+  requestedPresetId_.clear();
+  revertOnItsWay_ = false;
+  if (valid_) sorella::service().requestLightingPresets();
 }
 
 void LightingPresetModel::onDevModelChanged(DeviceModelProperty::DeviceModel model) {
@@ -196,6 +251,17 @@ void LightingPresetModel::onLightingPresetsReceived(std::u16string profileId, KW
   // A list of another profile (an answer that crossed a profile switch) would
   // show and edit that profile's presets as this one's.
   if (!sameProfile(profileId)) return;
+  // A list asked for before this model's own change of the selected preset
+  // would put the older content back into the view and, with the next edit,
+  // into the store: the list is asked for again (a few times at most, should
+  // a notice never come).
+  if (sync_.showsList() && currentItemIndex_ >= 0 && sync_.awaitsNotice(currentPresetId_.toStdU16String()) &&
+      staleLists_ < kMaxStaleLists) {
+    ++staleLists_;
+    sorella::service().requestLightingPresets();
+    return;
+  }
+  staleLists_ = 0;
   std::set<std::u16string> ids;
   std::vector<const KW::LightingPreset*> ofModel;
   for (const KW::LightingPreset& r : presets) {
@@ -242,15 +308,46 @@ void LightingPresetModel::onLightingPresetsReceived(std::u16string profileId, KW
     presets_ = std::move(taken);
     endInsertRows();
   }
+  // The selected preset keeps its row by id: rows may have moved. In a list
+  // of another profile, or once it is gone, nothing is selected until the
+  // service names the current preset, so no edit lands in another row.
+  const bool sameList = sync_.showsList();
+  const int selected = currentItemIndex_;
+  currentItemIndex_ = -1;
+  for (int i = 0; sameList && selected >= 0 && !selectedRemoved_ && i < count(); ++i) {
+    if (presets_[static_cast<size_t>(i)]->id().compare(currentPresetId_, Qt::CaseInsensitive) == 0) {
+      currentItemIndex_ = i;
+      break;
+    }
+  }
+  sync_.listShown();
   emit countChanged();
   if (!presets_.empty()) {
     valid_ = true;
     emit validChanged();
   }
+  // Another program removed the selected preset: another one is chosen
+  // through the service, so the store and the headset follow the view. (A
+  // list asked for before the removal may still hold it.)
+  for (size_t i = 0; selectedRemoved_ && i < presets_.size(); ++i) {
+    if (presets_[i]->id().compare(currentPresetId_, Qt::CaseInsensitive) == 0) continue;
+    selectedRemoved_ = false;
+    requestedPresetId_ = presets_[i]->id();
+    sorella::service().setCurrentLightingPreset(requestedPresetId_.toStdU16String(), modelKey_);
+  }
   sorella::service().requestCurrentLightingPreset(modelKey_);
 }
 
 void LightingPresetModel::onCurrentLightingPresetIdReceived(std::u16string profileId, std::u16string presetId) {
+  // The service answers in order: while a pick of this model is on its way,
+  // an answer naming another preset was asked before it and would undo it.
+  if (sameProfile(profileId) && !requestedPresetId_.isEmpty() &&
+      qtText(presetId).compare(requestedPresetId_, Qt::CaseInsensitive) != 0)
+    return;
+  selectFromService(profileId, presetId);
+}
+
+void LightingPresetModel::selectFromService(const std::u16string& profileId, const std::u16string& presetId) {
   if (!sameProfile(profileId)) return;
   const QString wanted = qtText(presetId);
   int row = -1;
@@ -289,13 +386,14 @@ void LightingPresetModel::onCurrentLightingPresetIdReceived(std::u16string profi
 }
 
 void LightingPresetModel::onCurrentLightingPresetChanged(std::u16string profileId, std::u16string presetId) {
-  onCurrentLightingPresetIdReceived(std::move(profileId), std::move(presetId));
+  selectFromService(profileId, presetId);
 }
 
 void LightingPresetModel::onLightingPresetReceived(std::u16string profileId, KW::LightingPreset preset) {
   if (!sameProfile(profileId)) return;
   const std::u16string recordId(KW::fieldText(preset.id));
   if (qtText(recordId) != current_.id() + QLatin1Char('~')) return;
+  revertOnItsWay_ = false;
   const std::u16string id = stripped(recordId);
   applying_ = true;
   current_.fromRecord(preset);
@@ -303,13 +401,18 @@ void LightingPresetModel::onLightingPresetReceived(std::u16string profileId, KW:
   applying_ = false;
   storeCurrent(false);
   emit nameChanged();
-  if (preset.Preloaded) return;
+  if (preset.Preloaded || !sync_.storeIsShownProfile("Restoring a lighting preset")) return;
   // The saved content goes back under the preset's own id.
+  sync_.expectNotice(backupId(id));
   sorella::service().removeLightingPreset(backupId(id));
+  sync_.expectNotice(id);
   sorella::service().updateLightingPreset(id, preset);
 }
 
-void LightingPresetModel::onLightingPresetCloned(std::u16string, std::u16string) { qDebug() << "LP cloned"; }
+void LightingPresetModel::onLightingPresetCloned(std::u16string profileId, std::u16string presetId) {
+  qDebug() << "LP cloned";
+  onChangeNotice(profileId, presetId);
+}
 
 int LightingPresetModel::currentItemIndex() const {
   if (presets_.empty()) return -1;
@@ -318,6 +421,12 @@ int LightingPresetModel::currentItemIndex() const {
 
 bool LightingPresetModel::setCurrentItemIndex(int row) {
   if (presets_.empty() || row < 0 || row >= count()) return false;
+  if (!currentPresetId_.isEmpty() && !sync_.storeIsShownProfile("Selecting a lighting preset")) {
+    // The selectors go back to the preset still selected.
+    emit currentItemIndexChanged();
+    emit nameChanged();
+    return false;
+  }
   if (currentItemIndex_ >= 0 && currentItemIndex_ < count() && currentItemIndex_ != row) {
     presets_[static_cast<size_t>(currentItemIndex_)]->assignFrom(current_, true);
     currentItemIndex_ = row;
@@ -356,11 +465,13 @@ void LightingPresetModel::cloneItem(const QString& newName) {
   std::u16string source = current_.id().toStdU16String();
   // An untouched factory preset is stored under its backup id only.
   if (current_.readOnly() && !current_.modified()) source = backupId(source);
+  if (!sync_.storeIsShownProfile("Copying a lighting preset")) return;
   if (newName == current_.name())
     qDebug().noquote() << "ERROR: duplicate lighting preset name: " + newName;
   std::u16string newId;
   sorella::service().cloneLightingPreset(newId, source, newName.toStdU16String());
   if (newId.empty()) return;
+  sync_.expectNotice(newId);
   auto copy = std::make_unique<LightingPreset>(current_);
   copy->setId(qtText(newId));
   copy->setReadOnly(false);
@@ -377,14 +488,21 @@ void LightingPresetModel::cloneItem(const QString& newName) {
 
 bool LightingPresetModel::remove(int row) {
   if (row < 0 || row >= count() || presets_[static_cast<size_t>(row)]->preloaded()) return false;
+  if (!sync_.storeIsShownProfile("Removing a lighting preset")) return false;
   const LightingPreset& p = *presets_[static_cast<size_t>(row)];
   const std::u16string id = p.id().toStdU16String();
-  if (p.modified()) sorella::service().removeLightingPreset(backupId(id));
+  if (p.modified()) {
+    sync_.expectNotice(backupId(id));
+    sorella::service().removeLightingPreset(backupId(id));
+  }
   beginRemoveRows(QModelIndex(), row, row);
   presets_.erase(presets_.begin() + row);
   endRemoveRows();
   emit countChanged();
-  if (!id.empty()) sorella::service().removeLightingPreset(id);
+  if (!id.empty()) {
+    sync_.expectNotice(id);
+    sorella::service().removeLightingPreset(id);
+  }
   if (row == currentItemIndex_) {
     // Nothing of the removed preset is written into another row.
     currentItemIndex_ = -1;
@@ -404,31 +522,32 @@ bool LightingPresetModel::remove(int row) {
 
 void LightingPresetModel::setName(const QString& name) {
   LightingPreset* row = selectedRow();
-  if (!row) return;
+  if (!row || !sync_.storeIsShownProfile("Renaming a lighting preset")) return;
   row->setName(name);
   current_.setName(name);
   announceRow(currentItemIndex_);
   const std::u16string id = current_.id().toStdU16String();
+  sync_.expectNotice(id);
   sorella::service().renameLightingPreset(id, name.toStdU16String());
-  if (current_.modified()) sorella::service().renameLightingPreset(backupId(id), name.toStdU16String());
+  if (current_.modified()) {
+    sync_.expectNotice(backupId(id));
+    sorella::service().renameLightingPreset(backupId(id), name.toStdU16String());
+  }
   sorella::service().requestLightingPresets();
 }
 
 void LightingPresetModel::setModified(bool value) {
   LightingPreset* row = selectedRow();
-  if (!row || !valid_) return;
+  if (!row || !valid_ || !sync_.storeIsShownProfile("Marking a lighting preset")) return;
   if (value && !current_.modified()) {
     const std::u16string id = current_.id().toStdU16String();
     const std::u16string name = current_.name().toStdU16String();
-    if (current_.readOnly()) {
-      // The changed copy of a factory preset starts from its factory content.
-      std::u16string newId = id;
-      sorella::service().cloneLightingPreset(newId, backupId(id), name);
-    } else {
-      // The backup keeps the content saved last.
-      std::u16string newId = backupId(id);
-      sorella::service().cloneLightingPreset(newId, id, name);
-    }
+    // A factory preset's changed copy starts from its factory content; a
+    // user preset's backup keeps the content saved last.
+    const std::u16string source = current_.readOnly() ? backupId(id) : id;
+    std::u16string newId = current_.readOnly() ? id : backupId(id);
+    sync_.expectNotice(newId);
+    sorella::service().cloneLightingPreset(newId, source, name);
   }
   applying_ = true;
   current_.setModified(value);
@@ -446,15 +565,21 @@ void LightingPresetModel::saveItem() {
     qWarning() << "Save refused: a factory lighting preset keeps its factory content";
     return;
   }
+  if (!sync_.storeIsShownProfile("Saving a lighting preset")) return;
+  sync_.expectNotice(backupId(current_.id().toStdU16String()));
   sorella::service().removeLightingPreset(backupId(current_.id().toStdU16String()));
   setModified(false);
 }
 
 void LightingPresetModel::revertItem() {
-  if (!selectedRow() || !valid_) return;
+  if (!selectedRow() || !valid_ || !sync_.storeIsShownProfile("Reverting a lighting preset")) return;
   const std::u16string id = current_.id().toStdU16String();
-  if (current_.readOnly()) sorella::service().removeLightingPreset(id);
+  if (current_.readOnly()) {
+    sync_.expectNotice(id);
+    sorella::service().removeLightingPreset(id);
+  }
   sorella::service().requestLightingPreset(backupId(id));
+  revertOnItsWay_ = true;
   setModified(false);
   emit modifiedChanged(false);
 }
@@ -467,7 +592,7 @@ void LightingPresetModel::onCurrentModifiedChanged() {
 }
 
 void LightingPresetModel::onCurrentSyncAllLightsChanged() {
-  if (applying_) return;
+  if (applying_ || !editMayBeStored("Storing a lighting edit")) return;
   LightingPreset* row = selectedRow();
   if (!row) return;
   row->setSyncAllLights(current_.syncAllLights());
@@ -476,7 +601,7 @@ void LightingPresetModel::onCurrentSyncAllLightsChanged() {
 }
 
 void LightingPresetModel::onCurrentZoneEdited(LightingGroup* tempoOf) {
-  if (applying_) return;
+  if (applying_ || !editMayBeStored("Storing a lighting edit")) return;
   if (tempoOf) {
     if (LightingPreset* row = selectedRow()) {
       LightingGroup* zone = tempoOf == &current_.logo() ? &row->logo() : tempoOf == &current_.ring() ? &row->ring()
@@ -484,8 +609,12 @@ void LightingPresetModel::onCurrentZoneEdited(LightingGroup* tempoOf) {
       zone->setTempo(tempoOf->tempo());
     }
   }
-  onCurrentPresetEdited(true);
-  storeCurrent(true);
+  // Storing runs the preview step itself; the initial edit copy, which has
+  // no store, is only previewed.
+  if (selectedRow() && !current_.id().isEmpty())
+    storeCurrent(true);
+  else
+    onCurrentPresetEdited(true);
 }
 
 void LightingPresetModel::onCopyCurrentPresetFinished() {
@@ -494,12 +623,14 @@ void LightingPresetModel::onCopyCurrentPresetFinished() {
 }
 
 void LightingPresetModel::onCurrentPresetEdited(bool markModified) {
+  // An edit is stored at once, headset or not, so the saved content must get
+  // its backup before that: marking waits neither for a headset nor for the
+  // first upload.
+  if (markModified) setModified(true);
+  // The first upload is the first that reaches a headset.
+  if (effects_.devModel() == DeviceModelProperty::ModelVelmoraDisconnected) return;
   const bool first = firstUpload_;
   firstUpload_ = false;
-  // An edit is stored at once, headset or not, so the saved content must get
-  // its backup before that: marking does not wait for a headset.
-  if (!first && markModified) setModified(true);
-  if (effects_.devModel() == DeviceModelProperty::ModelVelmoraDisconnected) return;
   sendChangedZones();
   if (!first) previewDelay_ = kPreviewDelayMs;
   previewStarted_ = true;
@@ -515,6 +646,7 @@ void LightingPresetModel::storeCurrent(bool store) {
   if (!store) return;
   KW::LightingPreset record;
   current_.toRecord(record);
+  sync_.expectNotice(current_.id().toStdU16String());
   sorella::service().updateLightingPreset(current_.id().toStdU16String(), record);
 }
 
@@ -643,9 +775,15 @@ const char* effectEnumerator(uint8_t effect) {
 }  // namespace
 
 void LightingPresetModel::generatePresetsCode() {
-  const QString fallback = QDir::temp().filePath(QStringLiteral("lighting_presets.txt"));
+  // By default into the user's private temporary folder: the shared one lets
+  // another user plant a link where the file is written.
+  QString fallback;
+  std::string folder;
+  if (kwplat::userTempFolder(folder) == 0)
+    fallback = QDir(QString::fromStdString(folder)).filePath(QStringLiteral("lighting_presets.txt"));
   const QString path = QSettings().value(QStringLiteral("Debug/LightingPresetsCodePath"), fallback).toString();
-  generatePresetsCode(path);
+  if (path.isEmpty() || !generatePresetsCode(path))
+    qWarning().noquote() << "The lighting presets could not be written to " + path;
 }
 
 bool LightingPresetModel::generatePresetsCode(const QString& path) const {

@@ -21,6 +21,7 @@
 #include "app/lighting_preset.h"
 #include "app/meta_types.h"
 #include "app/name_validator.h"
+#include "app/preset_store_sync.h"
 
 class LightingPresetModel : public QAbstractListModel {
   Q_OBJECT
@@ -116,11 +117,14 @@ class LightingPresetModel : public QAbstractListModel {
   void onCurrentLightingPresetIdReceived(std::u16string profileId, std::u16string presetId);
   void onLightingPresetReceived(std::u16string profileId, KW::LightingPreset preset);
   void onCurrentLightingPresetChanged(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetChanged(std::u16string, std::u16string) {}
-  void onLightingPresetAdded(std::u16string, std::u16string) {}
+  void onLightingPresetChanged(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetAdded(std::u16string profileId, std::u16string presetId);
   void onLightingPresetCloned(std::u16string profileId, std::u16string presetId);
-  void onLightingPresetRenamed(std::u16string, std::u16string) {}
-  void onLightingPresetRemoved(std::u16string, std::u16string) {}
+  void onLightingPresetRenamed(std::u16string profileId, std::u16string presetId);
+  void onLightingPresetRemoved(std::u16string profileId, std::u16string presetId);
+  // One of this program's changes or picks was refused: its notice never
+  // comes, so no notice is taken as an echo any more, and the list is read again.
+  void onPresetRequestRefused();
   void onDevModelChanged(DeviceModelProperty::DeviceModel model);
 
  private slots:
@@ -136,7 +140,15 @@ class LightingPresetModel : public QAbstractListModel {
     bool operator==(const ZoneSnapshot& other) const = default;
   };
 
-  bool sameProfile(const std::u16string& profileId) const;
+  bool sameProfile(const std::u16string& profileId) const { return sync_.isProfile(profileId); }
+  // Whether an edit of the selected preset may be stored now: the profile
+  // shown is the service client's current one and no revert is on its way.
+  // When not, the edit copy goes back to the stored copy.
+  bool editMayBeStored(const char* action);
+  // Selects the preset the service names as current.
+  void selectFromService(const std::u16string& profileId, const std::u16string& presetId);
+  // Another program's change to the shown profile's presets reloads the list.
+  void onChangeNotice(const std::u16string& profileId, const std::u16string& presetId);
   void setInitialEditCopy();
   LightingPreset* selectedRow();
   void announceRow(int row);
@@ -157,9 +169,17 @@ class LightingPresetModel : public QAbstractListModel {
   LightinEffectsProvider effects_;
   int currentItemIndex_ = -1;
   bool lightingActivated_ = false;
-  std::u16string profileId_;
+  sorella::PresetStoreSync sync_{Qt::CaseInsensitive};
   QString currentPresetId_;
   QString requestedPresetId_;  // asked of the service, not yet confirmed
+  // Another program removed the selected preset: the next list picks another.
+  bool selectedRemoved_ = false;
+  // A revert asked for the saved content; edits until it is back would make a
+  // new backup that the answer then drops.
+  bool revertOnItsWay_ = false;
+  // Lists passed over as older than this model's own change on its way.
+  static constexpr int kMaxStaleLists = 3;
+  int staleLists_ = 0;
   // The live preview's state.
   bool firstUpload_ = true;
   std::array<ZoneSnapshot, 3> lastSentZones_;

@@ -54,7 +54,10 @@ QString NameValidator::newName(const QString& name) const {
     const int overflowLength = r.size();
     r = name;
     stripNumberSuffix(r);
-    r.truncate(std::max(0, r.size() + maxLength_ - overflowLength - 1));
+    int keep = std::max(0, r.size() + maxLength_ - overflowLength - 1);
+    // Half of a surrogate pair is no character: the cut takes the whole pair.
+    if (keep > 0 && r.at(keep - 1).isHighSurrogate()) --keep;
+    r.truncate(keep);
     appendFreeNumber(r);
   }
   return r;

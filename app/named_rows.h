@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/fixed_text.h"
+
 namespace sorella {
 
 struct NamedRowRoles {
@@ -49,6 +51,14 @@ inline QHash<int, QByteArray> namedRowRoleNames(QHash<int, QByteArray> roles) {
   roles.insert(NamedRowRoles::ReadOnly, "readOnly");
   roles.insert(NamedRowRoles::Modified, "modified");
   return roles;
+}
+
+// The name a record's field holds as a row shows it: at most the field's
+// capacity less its terminator, and never half of a surrogate pair.
+template <size_t N>
+QString recordName(const char16_t (&field)[N]) {
+  const std::u16string_view text = KW::fieldText(field);
+  return QString::fromUtf16(text.data(), static_cast<int>(KW::fittingLength(text, N)));
 }
 
 template <class Row>

@@ -8,19 +8,13 @@
 #include "app/service.h"
 #include "common/fixed_text.h"
 
-namespace {
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-}  // namespace
-
 // ---- UserProfile -------------------------------------------------------------------------------
 
 UserProfile::UserProfile(QObject* parent) : QObject(parent), name_(QStringLiteral("Default")) {}
 
 UserProfile::UserProfile(const KW::LiteUserProfile& record, QObject* parent)
     : QObject(parent),
-      name_(toQString(KW::fieldText(record.Name).substr(0, KW::kNameCapacity - 1))),
+      name_(sorella::recordName(record.Name)),
       readOnly_(record.Preloaded != 0),
       id_(KW::fieldText(record.id).substr(0, KW::kIdCapacity - 1)) {}
 
@@ -109,6 +103,14 @@ void UserProfilesModel::onUserProfilesReceived(KW::LiteUserProfiles profiles) {
   sorted.reserve(profiles.size());
   for (const auto& r : profiles) sorted.push_back(std::make_unique<UserProfile>(r));
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->name() < b->name(); });
+  // The service's current profile is always a row: one sorting after the
+  // fifth would leave the selector showing another profile while every preset
+  // request names the hidden one. It takes the fifth row's place.
+  const std::u16string current = sorella::service().currentUserProfileId();
+  const auto hidden = std::find_if(sorted.begin() + std::min<std::ptrdiff_t>(kMaxProfiles, std::ssize(sorted)),
+                                   sorted.end(), [&](const auto& p) { return p->id() == current; });
+  if (hidden != sorted.end()) std::rotate(sorted.begin() + (kMaxProfiles - 1), hidden, hidden + 1);
+  listed_ = profiles;
 
   if (!rows_.empty()) {
     beginRemoveRows(QModelIndex(), 0, count() - 1);
@@ -133,7 +135,18 @@ void UserProfilesModel::findCurrentProfile(const std::u16string& profileId) {
   sorella::service().requestEqualizerPresets();
   sorella::service().requestCurrentEqualizerPreset();
   const int row = indexOfProfile(profileId);
-  if (row < 0) return;
+  if (row < 0) {
+    // A listed profile that is not a row (another program chose it): the
+    // rows are chosen again with it among them.
+    const bool listed = std::any_of(listed_.begin(), listed_.end(),
+                                    [&](const KW::LiteUserProfile& p) { return KW::fieldText(p.id) == profileId; });
+    if (listed && profileId != rechosenFor_) {
+      rechosenFor_ = profileId;
+      onUserProfilesReceived(listed_);
+    }
+    return;
+  }
+  rechosenFor_.clear();
   currentIndex_ = row;
   applyCurrentProfile();
 }

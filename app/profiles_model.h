@@ -135,6 +135,10 @@ class UserProfilesModel : public QAbstractListModel {
   UserProfile* currentRow() const;
 
   bool valid_ = false;
+  // The last list the service sent, all of it: the rows are a choice from it.
+  KW::LiteUserProfiles listed_;
+  // The profile the rows were last chosen again for; once is enough.
+  std::u16string rechosenFor_;
   std::vector<std::unique_ptr<UserProfile>> rows_;
   UserProfile currentProfile_;
   bool lightingOn_ = false;

@@ -173,6 +173,8 @@ void Sorella::init() {
           &LightingPresetModel::onLightingPresetRenamed, Q);
   connect(cb, &VelmoraCallbacksImpl::signalLightingPresetRemoved, lighting,
           &LightingPresetModel::onLightingPresetRemoved, Q);
+  connect(cb, &VelmoraCallbacksImpl::signalLightingPresetRequestRefused, lighting,
+          &LightingPresetModel::onPresetRequestRefused, Q);
 
   connect(cb, &VelmoraCallbacksImpl::signalLightingStateReceived, profiles,
           &UserProfilesModel::onDeviceLightingStateReceived, Q);

@@ -166,9 +166,8 @@ void DataDispatcher::decode(uint8_t dataType, uint8_t op, const char* data, size
           break;
         case OperationType::Set:
           // A preset stored by another program: whoever shows it must read it
-          // again, or its next edit would write the older bands back. The
-          // lighting editor keeps its own edits and takes no such notice.
-          if (!lighting) notifyCallbacks(&C::onEqualizerPresetChanged, pair[0], pair[1]);
+          // again, or its next edit would write the older content back.
+          notifyCallbacks(lighting ? &C::onLightingPresetChanged : &C::onEqualizerPresetChanged, pair[0], pair[1]);
           break;
         default:
           break;

@@ -33,7 +33,7 @@ Item {
         cursorShape: Qt.CrossCursor
         onClicked: {
             var dx = mouse.x - width / 2, dy = mouse.y - height / 2
-            if (dx * dx + dy * dy > (width / 2) * (width / 2))
+            if (dx * dx + dy * dy > (width / 2) * (width / 2) || !picker.loaded)
                 return
             var c = picker.getPixelRgbValue(Math.floor(mouse.x), Math.floor(mouse.y))
             if (c.a > 0)

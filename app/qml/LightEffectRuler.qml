@@ -5,6 +5,32 @@ import QtQuick.Controls 2.12
 // which applies its value when released.
 Item {
     id: root
+
+    // A tempo step: a button with a hit area of its own around its glyph.
+    component TempoStepButton: Rectangle {
+        property alias text: glyph.text
+        signal clicked()
+        width: 20
+        height: 20
+        anchors.verticalCenter: parent.verticalCenter
+        radius: 2
+        color: "transparent"
+        border.width: 1
+        border.color: basicElementColor
+        opacity: !enabled ? 0.3 : area.containsMouse ? 1 : 0.6
+        BasicText {
+            id: glyph
+            anchors.centerIn: parent
+            font.pixelSize: 14
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: parent.clicked()
+        }
+    }
+
     property int tempo: 10
     property bool readOnly: false
     property bool sliderVisible: true
@@ -54,14 +80,18 @@ Item {
     Row {
         visible: !root.readOnly && root.sliderVisible
         anchors.right: parent.right
-        anchors.rightMargin: -190
+        anchors.rightMargin: -222
         y: 0
-        spacing: 4
+        spacing: 6
         BasicText { text: qsTr("TEMPO"); anchors.verticalCenter: parent.verticalCenter }
-        BasicText {
+        // The steps are buttons of their own, 20 pixels square, with a gap to
+        // the slider: a click meant for a tiny glyph must not land on the
+        // slider's end and jump the tempo there.
+        TempoStepButton {
+            objectName: "tempoMinus"
             text: "-"
-            anchors.verticalCenter: parent.verticalCenter
-            MouseArea { anchors.fill: parent; onClicked: if (slider.value > slider.from) root.tempoSelected(slider.value - 1) }
+            enabled: slider.value > slider.from
+            onClicked: root.tempoSelected(slider.value - 1)
         }
         Slider {
             id: slider
@@ -75,10 +105,11 @@ Item {
             value: root.tempo
             onPressedChanged: if (!pressed && Math.round(value) !== root.tempo) root.tempoSelected(Math.round(value))
         }
-        BasicText {
+        TempoStepButton {
+            objectName: "tempoPlus"
             text: "+"
-            anchors.verticalCenter: parent.verticalCenter
-            MouseArea { anchors.fill: parent; onClicked: if (slider.value < slider.to) root.tempoSelected(slider.value + 1) }
+            enabled: slider.value < slider.to
+            onClicked: root.tempoSelected(slider.value + 1)
         }
     }
     onTempoChanged: slider.value = tempo

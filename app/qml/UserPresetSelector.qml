@@ -265,16 +265,29 @@ Item {
             font.family: customFontBold.name
             font.pixelSize: 14
             font.bold: true
-            maximumLength: 24
+            // No maximumLength: it cuts what is typed at 24 UTF-16 units, so a
+            // character beyond a surrogate pair's first half would be kept
+            // half; the validator refuses a 25th unit as a whole keystroke.
             inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
             validator: selector.model ? selector.model.selectorValidator : null
+            // The text as last accepted, upper-cased: what a keystroke that
+            // would not fit once upper-cased falls back to.
+            property string acceptedText: ""
             onTextChanged: {
                 var upper = text.toUpperCase()
-                if (upper !== text) {
-                    var at = cursorPosition
-                    text = upper
-                    cursorPosition = at
+                if (upper === text) {
+                    acceptedText = text
+                    return
                 }
+                // Upper case can be longer ("\u00df" is "SS"): the cursor stays
+                // behind the same characters, not at the same index.
+                var at = text.slice(0, cursorPosition).toUpperCase().length
+                if (upper.length > 24) {
+                    at = Math.max(0, cursorPosition - (text.length - acceptedText.length))
+                    upper = acceptedText
+                }
+                text = upper
+                cursorPosition = Math.min(at, upper.length)
             }
             onAccepted: selector.finishEditing(true)
             Keys.onEscapePressed: selector.finishEditing(false)

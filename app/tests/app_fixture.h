@@ -50,6 +50,23 @@ struct SentMessage {
   bool operator==(const SentMessage&) const = default;
 };
 
+// A second program on the same service, acting in the given profile.
+struct OtherProgram {
+  struct Quiet : KW::IVelmoraCallbacks {} quiet;
+  KW::DataDispatcher dispatcher;
+  OtherProgram(uint32_t serverId, const std::u16string& profile)
+      : dispatcher(std::make_unique<KW::MsgIpcClient>(), [serverId] {
+          KW::DataDispatcherOptions options;
+          options.serverId = serverId;
+          return options;
+        }()) {
+    if (dispatcher.addCallbacks(&quiet) == 0u && waitUntil([&] { return dispatcher.connected(); }))
+      dispatcher.setCurrentUserProfileId(profile);
+  }
+  ~OtherProgram() { dispatcher.detachCallbacks(&quiet); }
+  bool connected() { return dispatcher.connected(); }
+};
+
 class AppFixture : public ::testing::Test {
  protected:
   explicit AppFixture(uint16_t productId = 0x1F48, bool deviceConnected = true)

@@ -766,6 +766,192 @@ TEST_F(RealService, ALightingEditWithoutTheHeadsetKeepsTheSavedContentForARevert
 
 namespace {
 
+// A stored lighting preset as text: id, name, flag and every keyframe.
+std::string lightingText(const KW::LightingPreset& p) {
+  std::string out = QString::fromStdU16String(std::u16string(KW::fieldText(p.id))).toStdString() + " " +
+                    QString::fromStdU16String(std::u16string(KW::fieldText(p.Name))).toStdString() +
+                    (p.Preloaded ? " factory" : " user");
+  for (const auto& g : p.groups) {
+    out += " |" + std::to_string(g.group) + ":" + std::to_string(g.tempo);
+    for (const auto& k : g.keyframes) out += " " + hex({k.red, k.green, k.blue, k.length, k.effect});
+  }
+  return out;
+}
+
+std::vector<std::string> lightingTexts(const sorellatest::StoreSnapshot& s) {
+  std::vector<std::string> out;
+  for (const auto& p : s.lighting)
+    if (KW::fieldText(p.ProductName) == u"VelmoraDask") out.push_back(lightingText(p));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A second program on the real service, in the program's current profile.
+struct SecondClient : KW::IVelmoraCallbacks {
+  KW::DataDispatcher service{std::make_unique<KW::MsgIpcClient>(), KW::DataDispatcherOptions{}};
+  std::mutex lock;
+  KW::LightingPresets lighting;
+  std::atomic<int> lists{0};
+  explicit SecondClient(const std::u16string& profile) {
+    if (service.addCallbacks(this) == 0u && waitUntil([&] { return service.connected(); }, 20000))
+      service.setCurrentUserProfileId(profile);
+  }
+  ~SecondClient() override { service.detachCallbacks(this); }
+  void onLightingPresetsReceived(const std::u16string&, const KW::LightingPresets& l) override {
+    std::lock_guard g(lock);
+    lighting = l;
+    ++lists;
+  }
+  // The stored user preset of that name, as the service has it now.
+  std::optional<KW::LightingPreset> userPreset(const std::u16string& name) {
+    const int before = lists.load();
+    service.requestLightingPresets();
+    if (!waitUntil([&] { return lists.load() > before; }, 20000)) return std::nullopt;
+    std::lock_guard g(lock);
+    for (const auto& p : lighting)
+      if (KW::fieldText(p.Name) == name && !p.Preloaded) return p;
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+// The presets shown are one profile's while the service client has already
+// made another profile current (the push still on its way): no lighting edit,
+// copy, rename, removal, save or revert is stored then, and the other
+// profile's presets read back unchanged.
+TEST_F(RealService, LightingEditsLandOnlyInTheProfileShown) {
+  app_->init();
+  auto profiles = app_->userProfilesModel();
+  auto lighting = profiles->lightingPresetModel();
+  ASSERT_TRUE(waitUntil(
+      [&] { return lighting->valid() && lighting->currentItemIndex() >= 0 && lighting->readOnly(); }, 60000))
+      << "no lighting presets from the service";
+  const std::u16string first = dispatcher_->currentUserProfileId();
+  const QString firstName = profiles->name();
+  sorellatest::StoreReader reader;
+  const auto before = reader.readLighting(u"VelmoraDask");
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->currentProfile, first);
+
+  profiles->cloneItem(QStringLiteral("SECOND"));
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("SECOND"); }, 20000));
+  // A user preset of the second profile: made only once its list is shown.
+  ASSERT_TRUE(waitUntil([&] { return lighting->valid() && dispatcher_->currentUserProfileId() != first; }, 20000));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (lighting->name() != QStringLiteral("MINE")) lighting->cloneItem(QStringLiteral("MINE"));
+        return waitUntil([&] { return lighting->name() == QStringLiteral("MINE") && !lighting->readOnly(); }, 2000);
+      },
+      30000));
+  ASSERT_TRUE(lighting->current()->ringFramesModel()->updateColor(0, QColor(0x21, 0x22, 0x23)));
+  ASSERT_TRUE(waitUntil([&] { return lighting->modified(); }, 20000));
+  waitUntil([] { return false; }, 500);  // its store and notices are through
+
+  dispatcher_->setCurrentUserProfileId(first);
+  LightingFramesModel* ring = lighting->current()->ringFramesModel();
+  ASSERT_TRUE(ring->updateColor(1, QColor(0xa1, 0xa2, 0xa3)));
+  lighting->current()->logo().setTempo(3);
+  lighting->setName(QStringLiteral("Y"));
+  lighting->setModified(false);
+  lighting->saveItem();
+  lighting->revertItem();
+  lighting->cloneItem(QStringLiteral("X"));
+  lighting->remove(lighting->currentItemIndex());
+
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == firstName && lighting->readOnly(); }, 20000))
+      << profiles->name().toStdString();
+  waitUntil([] { return false; }, 500);
+  const auto after = reader.readLighting(u"VelmoraDask");
+  ASSERT_TRUE(after);
+  ASSERT_EQ(after->currentProfile, first);
+  EXPECT_EQ(lightingTexts(*after), lightingTexts(*before)) << "the hidden profile's presets changed";
+  EXPECT_EQ(after->currentLighting, before->currentLighting);
+}
+
+// A second client of the real service changes the logo of the preset shown:
+// the view and the headset show it, and the next ring edit here keeps it. It
+// then removes the preset: another one is selected through the service and no
+// later edit brings the removed one back.
+TEST_F(RealService, ASecondClientsLightingChangesAreShownAndKept) {
+  app_->init();
+  auto lighting = app_->userProfilesModel()->lightingPresetModel();
+  ASSERT_TRUE(waitUntil(
+      [&] { return lighting->valid() && lighting->currentItemIndex() >= 0 && lighting->readOnly(); }, 60000))
+      << "no lighting presets from the service";
+  const int factoryRows = lighting->count();
+  lighting->cloneItem(QStringLiteral("MY LIGHTS"));
+  ASSERT_TRUE(waitUntil([&] { return lighting->name() == QStringLiteral("MY LIGHTS") && !lighting->readOnly(); }, 20000));
+  const QString mine = lighting->current()->id();
+  settledLightingWrites(devsim_);
+
+  SecondClient other(dispatcher_->currentUserProfileId());
+  ASSERT_TRUE(other.service.connected());
+  auto theirs = other.userPreset(u"MY LIGHTS");
+  ASSERT_TRUE(theirs);
+  ASSERT_FALSE(theirs->groups.empty());
+  for (auto& g : theirs->groups)
+    if (g.group == 0) g.keyframes.at(0) = {0x77, 0x66, 0x55, g.keyframes.at(0).length, g.keyframes.at(0).effect};
+  other.service.updateLightingPreset(mine.toStdU16String(), *theirs);
+  LightingFramesModel* logo = lighting->current()->logoFramesModel();
+  ASSERT_TRUE(waitUntil([&] { return logo->frames()[0].color == QColor(0x77, 0x66, 0x55); }, 20000))
+      << "the second client's colour is not shown";
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto log = headsetLighting(devsim_, "hs1");
+        return std::any_of(log.begin(), log.end(), [](const std::string& r) { return r.rfind("4d0000776655", 0) == 0; });
+      },
+      20000))
+      << "the headset was not sent the second client's colour";
+
+  // The next ring edit here keeps their logo.
+  ASSERT_TRUE(lighting->current()->ringFramesModel()->updateColor(0, QColor(0x12, 0x34, 0x56)));
+  sorellatest::StoreReader reader;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto s = reader.readLighting(u"VelmoraDask");
+        const KW::LightingPreset* p = s ? s->userLighting(u"MY LIGHTS") : nullptr;
+        if (!p) return false;
+        const std::string text = lightingText(*p);
+        return text.find("|0:") != std::string::npos && text.find(" 776655") != std::string::npos &&
+               text.find(" 123456") != std::string::npos;
+      },
+      30000))
+      << "the ring edit overwrote the second client's logo";
+
+  // The second client removes the preset, its backup first.
+  other.service.removeLightingPreset(mine.toStdU16String() + u"~");
+  other.service.removeLightingPreset(mine.toStdU16String());
+  ASSERT_TRUE(waitUntil([&] { return lighting->count() == factoryRows && lighting->readOnly(); }, 20000))
+      << "the removed preset is still shown";
+  const QString picked = lighting->current()->id();
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto s = reader.readLighting(u"VelmoraDask");
+        return s && QString::fromStdU16String(s->currentLighting).compare(picked, Qt::CaseInsensitive) == 0;
+      },
+      30000))
+      << "the service's current lighting preset is not the one shown";
+  ASSERT_TRUE(lighting->current()->ringFramesModel()->updateColor(0, QColor(0x65, 0x43, 0x21)));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto s = reader.readLighting(u"VelmoraDask");
+        if (!s) return false;
+        const auto texts = lightingTexts(*s);
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+          return t.rfind(picked.toStdString() + " ", 0) == 0 && t.find(" 654321") != std::string::npos;
+        });
+      },
+      30000))
+      << "the edit of the selected preset was not stored";
+  const auto s = reader.readLighting(u"VelmoraDask");
+  ASSERT_TRUE(s);
+  for (const auto& t : lightingTexts(*s))
+    EXPECT_EQ(t.rfind(mine.toStdString(), 0), std::string::npos) << "the removed preset came back: " << t;
+}
+
+namespace {
+
 // The process runs against the simulator's audio for one test, as the
 // program does when the simulator is named; put back afterwards.
 class SimulatorAudio {

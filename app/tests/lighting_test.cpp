@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 
 #include <initializer_list>
 
@@ -15,6 +18,7 @@
 namespace {
 
 using sorellatest::AppFixture;
+using sorellatest::OtherProgram;
 using sorellatest::waitUntil;
 
 constexpr uint8_t kSet = 2;
@@ -479,8 +483,17 @@ TEST(LightingEffectsTest, ColourPickerScalesFromTheLoadedPicture) {
   EXPECT_EQ(m.image().size(), QSize(4, 4));
   EXPECT_EQ(m.getPixelRgbValue(2, 3), QColor(120, 180, 7));
   m.setSourceImageWidth(0);
+  EXPECT_EQ(m.image().size(), QSize(4, 4)) << "a refused size keeps the picture";
+  EXPECT_TRUE(m.loaded());
+  // A failed load leaves no picture: the old one is not the one named.
+  QSignalSpy url(&m, &ColorPickerModel::sourceUrlChanged);
   m.setSourceUrl(dir.filePath("missing.png"));
-  EXPECT_EQ(m.image().size(), QSize(4, 4)) << "a failed load or size keeps the picture";
+  EXPECT_FALSE(m.loaded());
+  EXPECT_EQ(url.size(), 1);
+  EXPECT_FALSE(m.getPixelRgbValue(2, 3).isValid()) << "a colour of the old picture";
+  m.setSourceUrl(path);
+  EXPECT_TRUE(m.loaded());
+  EXPECT_EQ(m.getPixelRgbValue(3, 1), QColor(180, 60, 7));
 }
 
 TEST(LightingPresetTest, KeyframeEffectsAndSyncFromLogo) {
@@ -513,6 +526,7 @@ TEST(LightingPresetTest, KeyframeEffectsAndSyncFromLogo) {
 
 class LightingModel : public AppFixture {
  protected:
+  explicit LightingModel(bool headset = true) : AppFixture(0x1F48, headset) {}
   void SetUp() override {
     AppFixture::SetUp();
     model_ = app_->userProfilesModel()->lightingPresetModel();
@@ -624,6 +638,41 @@ TEST_F(LightingModel, SelectionGoesThroughTheService) {
   EXPECT_EQ(model_->current()->ringTempo(), 3);
   EXPECT_EQ(lengths(*model_->current()->ringFramesModel()), std::vector<float>({5, 5}));
   EXPECT_FALSE(model_->readOnly());
+}
+
+// The developer export's default file is in the user's private temporary
+// folder, not the shared one.
+TEST_F(LightingModel, TheExportGoesToThePrivateTemporaryFolderByDefault) {
+  const QString key = QStringLiteral("Debug/LightingPresetsCodePath");
+  QSettings settings;
+  const QVariant was = settings.value(key);
+  settings.remove(key);
+  const QString expected = QDir(qEnvironmentVariable("KW_TEMP_DIR")).filePath(QStringLiteral("lighting_presets.txt"));
+  QFile::remove(expected);
+  ASSERT_FALSE(qEnvironmentVariable("KW_TEMP_DIR").isEmpty());
+  model_->generatePresetsCode();
+  EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
+  QFile::remove(expected);
+  if (was.isValid()) settings.setValue(key, was);
+}
+
+// Without a headset nothing is uploaded, so the first upload, whose cycle
+// starts at once (no preview delay), is still to come when a headset arrives.
+class LightingWithoutHeadset : public LightingModel {
+ protected:
+  LightingWithoutHeadset() : LightingModel(false) {}
+};
+
+TEST_F(LightingWithoutHeadset, TheFirstUploadWaitsForAHeadset) {
+  startApp();
+  qint64 now = 100000;
+  model_->setClockForTesting([&] { return now; });
+  model_->current()->ring().setTempo(5);  // an edit with no headset to show it
+  service_.setDeviceConnected(true);
+  ASSERT_TRUE(waitUntil([&] { return model_->valid() && !model_->current()->id().isEmpty(); }));
+  settle();
+  now = 100700;
+  EXPECT_EQ(model_->getTimeForZone(LightingPresetModel::Ring), 700) << "the first upload waited for a preview delay";
 }
 
 }  // namespace
@@ -869,6 +918,170 @@ TEST_F(LightingEdits, SaveRevertCloneAndRemove) {
   settle();
   EXPECT_EQ(trace(), (std::vector<std::string>{"remove F", "get F~", "4c012802", "4d0100" "ff0000" "0100",
                                                "4d0101" "0000ff" "0201", "4b01", "4b01"}));
+  EXPECT_FALSE(model_->modified());
+}
+
+// Requests name the service client's current profile; while the lighting
+// presets shown are another profile's (a switch on its way), no change of any
+// kind is stored and the edit copy shows the stored content again.
+TEST_F(LightingEdits, NoChangeIsStoredWhileAnotherProfilesPresetsAreShown) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  UserProfilesModel* profiles = app_->userProfilesModel().get();
+  mark();
+  profiles->cloneItem(QStringLiteral("SECOND"));  // the copy holds MINE too, and is current
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("SECOND"); }));
+  const std::u16string second = service_.currentProfileId();
+  ASSERT_NE(second, u"DEFAULT-PROFILE");
+  // The copy's list is shown once its current preset has been asked for.
+  auto askedCurrentOf = [&](const std::u16string& profile) {
+    const auto all = received();
+    for (size_t i = mark_; i < all.size(); ++i) {
+      std::vector<std::u16string> s;
+      if (all[i].dataType == kCurrentLightingPreset && all[i].op == 1 &&
+          KW::readWideStringList(s, 1, all[i].payload.data(), all[i].payload.size()) == 0 && s[0] == profile)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitUntil([&] { return askedCurrentOf(second); }));
+  ASSERT_TRUE(waitUntil([&] { return model_->name() == QStringLiteral("MINE"); }));
+  settle(300);
+
+  // The client names DEFAULT-PROFILE at once; the model shows SECOND's
+  // presets until the service's push has reached it.
+  mark();
+  dispatcher_->setCurrentUserProfileId(u"DEFAULT-PROFILE");
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  const QColor saved = ring->frames()[1].color;
+  ASSERT_TRUE(ring->updateColor(1, QColor(0xa1, 0xa2, 0xa3)));
+  model_->current()->logo().setTempo(3);
+  model_->setModified(true);
+  model_->cloneItem(QStringLiteral("X"));
+  model_->setName(QStringLiteral("Y"));
+  model_->revertItem();
+  model_->saveItem();
+  EXPECT_FALSE(model_->remove(1));
+  EXPECT_FALSE(model_->setCurrentItemIndex(0));
+  EXPECT_FALSE(model_->modified());
+  ASSERT_TRUE(waitUntil([&] { return ring->frames()[1].color == saved && model_->current()->logoTempo() == 10; }))
+      << "an edit that was not stored is still shown";
+  ASSERT_TRUE(waitUntil([&] { return profiles->name() == QStringLiteral("DEFAULT") && askedCurrentOf(u"DEFAULT-PROFILE"); }));
+  settle(300);
+  const auto all = received();
+  for (size_t i = mark_; i < all.size(); ++i)
+    if ((all[i].dataType == kLightingPreset && all[i].op != 1) ||
+        (all[i].dataType == kCurrentLightingPreset && all[i].op == kSet))
+      ADD_FAILURE() << "stored in the wrong profile: type " << int(all[i].dataType) << " op " << int(all[i].op);
+}
+
+// The model's own changes come back as notices that are no news; another
+// program's change of the shown profile's presets is read again and shown,
+// and its removal of the selected preset makes the model select another one
+// through the service, never storing the removed one again.
+TEST_F(LightingEdits, AnotherProgramsChangesAreShownAndOwnOnesAreNoNews) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  auto listRequests = [&] {
+    size_t n = 0;
+    const auto all = received();
+    for (size_t i = mark_; i < all.size(); ++i) n += all[i].dataType == 18 && all[i].op == 1;
+    return n;
+  };
+  // Own changes: a backup, two stores, a rename; none of their notices reloads.
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  ASSERT_TRUE(ring->updateColor(0, QColor(0x01, 0x02, 0x03)));
+  ASSERT_TRUE(ring->updateColor(1, QColor(0x04, 0x05, 0x06)));
+  traceUntilStored(2);
+  settle(500);
+  EXPECT_EQ(listRequests(), 0u) << "an echo of this program's own change was taken as news";
+
+  // Another program stores the preset with another logo colour.
+  OtherProgram other(serverId_, u"DEFAULT-PROFILE");
+  ASSERT_TRUE(other.connected());
+  KW::LightingPreset theirs = stored_;
+  theirs.groups.at(0).keyframes.at(0) = {0x77, 0x66, 0x55, 2, 1};
+  mark();
+  std::u16string id(kUser);
+  other.dispatcher.updateLightingPreset(id, theirs);
+  LightingFramesModel* logo = model_->current()->logoFramesModel();
+  ASSERT_TRUE(waitUntil([&] { return logo->frames()[0].color == QColor(0x77, 0x66, 0x55); }))
+      << "the other program's colour is not shown";
+  EXPECT_GE(listRequests(), 1u);
+  const auto shown = trace();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "4d0000" "776655" "0100"), shown.end())
+      << "the headset was not sent the other program's colour";
+  // The next ring edit here keeps their logo colour.
+  mark();
+  ASSERT_TRUE(ring->updateColor(2, QColor(0x07, 0x08, 0x09)));
+  traceUntilStored();
+  EXPECT_EQ(stored_.groups.at(0).keyframes.at(0).red, 0x77);
+  EXPECT_EQ(stored_.groups.at(1).keyframes.at(2).red, 0x07);
+
+  // Another program removes the selected preset (and its backup).
+  settle(300);
+  mark();
+  other.dispatcher.removeLightingPreset(id + u"~");
+  other.dispatcher.removeLightingPreset(id);
+  ASSERT_TRUE(waitUntil([&] { return model_->count() == 1 && model_->name() != QStringLiteral("MINE"); }))
+      << "the removed preset is still shown";
+  std::vector<std::u16string> picked;
+  const auto all = received();
+  for (size_t i = mark_; i < all.size() && picked.empty(); ++i) {
+    if (all[i].dataType == kCurrentLightingPreset && all[i].op == kSet) {
+      ASSERT_EQ(KW::readWideStringList(picked, 3, all[i].payload.data(), all[i].payload.size()), 0u);
+    }
+  }
+  ASSERT_EQ(picked.size(), 3u) << "no other preset was selected through the service";
+  EXPECT_EQ(picked[1], factory_);
+  ASSERT_TRUE(waitUntil([&] { return model_->readOnly() && model_->current()->id() == QString::fromStdU16String(factory_); }));
+  settle(300);
+  mark();
+  ASSERT_TRUE(model_->current()->ringFramesModel()->updateColor(0, QColor(0x0a, 0x0b, 0x0c)));
+  const auto t = traceUntilStored();
+  for (const std::string& step : t) EXPECT_EQ(step.find(" U"), std::string::npos) << "the removed preset came back: " << step;
+  EXPECT_EQ(t.back(), "store F");
+}
+
+// A list asked for before an edit here (another program's notice crossed it)
+// must not put the older content back: the edit stays shown and is kept by
+// the next one.
+TEST_F(LightingEdits, AListOlderThanAnOwnEditDoesNotUndoIt) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  const std::u16string profile = app_->userProfilesModel()->currentProfile().id();
+  const std::u16string id(kUser);
+  const KW::LightingPreset older = record(id, u"MINE", u"VelmoraEvrin", false,
+                                          {{0, 10, keyframes({2, 6, 2})}, {1, 10, keyframes({3, 3, 4})},
+                                           {2, 5, keyframes({5, 5})}});
+  const KW::LightingPreset factory = record(factory_ + u"~", u"SOUND IS KORVALE", u"VelmoraEvrin", true);
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  ASSERT_TRUE(ring->updateColor(1, QColor(0xa1, 0xa2, 0xa3)));
+  model_->onLightingPresetsReceived(profile, {factory, older});  // answered before the edit was stored
+  traceUntilStored();
+  settle(500);
+  EXPECT_EQ(ring->frames()[1].color, QColor(0xa1, 0xa2, 0xa3)) << "the older list undid the edit";
+  mark();
+  ASSERT_TRUE(ring->updateColor(2, QColor(0xb1, 0xb2, 0xb3)));
+  traceUntilStored();
+  EXPECT_EQ(stored_.groups.at(1).keyframes.at(1).red, 0xa1) << "the next edit lost the first";
+  EXPECT_EQ(stored_.groups.at(1).keyframes.at(2).red, 0xb1);
+}
+
+// An edit made before a revert's answer is back would make a new backup that
+// the answer then drops: it is refused and undone.
+TEST_F(LightingEdits, AnEditWhileARevertIsOnItsWayIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(selectUserPreset());
+  LightingFramesModel* ring = model_->current()->ringFramesModel();
+  const QColor saved = ring->frames()[0].color;
+  ASSERT_TRUE(ring->updateColor(0, Qt::white));
+  traceUntilStored();
+  mark();
+  model_->revertItem();
+  ASSERT_TRUE(ring->updateColor(1, Qt::black));
+  ASSERT_TRUE(waitUntil([&] { return ring->frames()[0].color == saved && !model_->modified(); }));
+  std::vector<std::string> stores;
+  for (const std::string& step : traceUntilStored())
+    if (step.find(' ') != std::string::npos) stores.push_back(step);  // not a headset report
+  EXPECT_EQ(stores, (std::vector<std::string>{"get U~", "remove U~", "store U"})) << "the edit made a backup";
+  EXPECT_NE(ring->frames()[1].color, QColor(Qt::black));
   EXPECT_FALSE(model_->modified());
 }
 

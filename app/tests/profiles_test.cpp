@@ -14,6 +14,7 @@
 namespace {
 
 using sorellatest::AppFixture;
+using sorellatest::OtherProgram;
 using sorellatest::SentMessage;
 using sorellatest::waitUntil;
 
@@ -103,6 +104,12 @@ TEST(NameValidatorTest, ValidationAndProposals) {
       {QString(24, QLatin1Char('X')), QString(20, QLatin1Char('X')) + QStringLiteral("(1)")},
       {QStringLiteral("ABC(5)X"), QStringLiteral("ABC(5)X(1)")},
       {QStringLiteral("AB (1)"), QStringLiteral("AB (2)")},
+      // A cut of the base never keeps half of a surrogate pair: the emoji
+      // straddling the cut goes whole, one before it stays whole.
+      {QString(19, QLatin1Char('A')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("BBB"),
+       QString(19, QLatin1Char('A')) + QStringLiteral("(1)")},
+      {QString(18, QLatin1Char('A')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("BBBB"),
+       QString(18, QLatin1Char('A')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("(1)")},
   };
   for (const auto& [name, proposal] : proposals) EXPECT_EQ(v.newName(name), proposal) << name.toStdString();
 
@@ -200,6 +207,30 @@ TEST_F(ProfilesModels, ListsAreSortedAndLimited) {
   profiles_->onUserProfilesReceived(seven);
   EXPECT_EQ(names(*profiles_), QStringList({"A", "B", "C", "D", "E"}));
   EXPECT_TRUE(profiles_->valid());
+  // The service's current profile is a row whatever its place in name order:
+  // one sorting after the fifth takes the fifth row's place.
+  const std::pair<std::u16string, QStringList> current[] = {
+      {u"ID-G", {"A", "B", "C", "D", "G"}},
+      {u"ID-F", {"A", "B", "C", "D", "F"}},
+      {u"ID-C", {"A", "B", "C", "D", "E"}},
+      {u"ID-X", {"A", "B", "C", "D", "E"}},  // not listed
+  };
+  for (const auto& [id, rows] : current) {
+    dispatcher_->setCurrentUserProfileId(id);
+    profiles_->onUserProfilesReceived(seven);
+    EXPECT_EQ(names(*profiles_), rows) << QString::fromStdU16String(id).toStdString();
+  }
+  dispatcher_->setCurrentUserProfileId(u"");
+  // A name field filled to its last unit (no terminator) whose 24th unit
+  // opens a surrogate pair: the row never shows half the pair.
+  KW::LiteUserProfile full = liteProfile(u"FULL", u"");
+  for (size_t i = 0; i < KW::kNameCapacity; ++i) full.Name[i] = i == 23 ? 0xD83D : i == 24 ? 0xDE00 : u'F';
+  profiles_->onUserProfilesReceived({full});
+  EXPECT_EQ(names(*profiles_), QStringList({QString(23, QLatin1Char('F'))}));
+  KW::EqualizerPreset fullPreset = eqRecord(u"FULL", u"", false, {});
+  std::copy(std::begin(full.Name), std::end(full.Name), std::begin(fullPreset.Name));
+  EXPECT_EQ(EqualizerPreset(fullPreset).name(), QString(23, QLatin1Char('F')));
+
   profiles_->onUserProfilesReceived({liteProfile(u"1", u"b"), liteProfile(u"2", u"B"), liteProfile(u"3", u"a")});
   EXPECT_EQ(names(*profiles_), QStringList({"B", "a", "b"}));
   // An empty list after a valid one changes nothing.
@@ -552,6 +583,34 @@ TEST_F(ProfilesModels, AnAnswerAskedBeforeTheUsersPickDoesNotUndoIt) {
   EXPECT_EQ(service_.currentEqualizerPresetId(), u"EQ-BASS");
 }
 
+// Six profiles, the current one sorting last: the selector shows it, and a
+// band step is stored under the profile the selector shows.
+TEST_F(ProfilesModels, TheCurrentProfileIsShownAmongMoreProfilesThanRows) {
+  service_.setHook([&](KW::testing::FakeService& svc, const KW::testing::FakeServiceMessage& msg) {
+    if (msg.dataType != 14 || msg.op != kGet) return false;
+    KW::LiteUserProfiles six;
+    for (const char16_t* name : {u"A", u"B", u"C", u"D0", u"D1"})
+      six.push_back(liteProfile(std::u16string(u"ID-") + name, name));
+    six.push_back(liteProfile(u"DEFAULT-PROFILE", u"DEFAULT", true));
+    svc.sendTo(msg.clientId, 14, kGet,
+               encode([&](size_t& n, char* b, size_t sz) { return KW::writeLiteUserProfiles(n, b, sz, six); }));
+    return true;
+  });
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return profiles_->valid() && eq_->valid() && eq_->name() == QStringLiteral("FLAT"); }));
+  settle();
+  EXPECT_EQ(names(*profiles_), QStringList({"A", "B", "C", "D0", "DEFAULT"}));
+  EXPECT_EQ(profiles_->name(), QStringLiteral("DEFAULT"));
+  EXPECT_EQ(eq_->profileId(), u"DEFAULT-PROFILE");
+  const size_t m = mark();
+  eq_->currentPreset()->setSliderValue(0, 5);
+  const SentMessage stored = first(m, 19, kSet);
+  std::vector<std::u16string> profile;
+  ASSERT_EQ(KW::readWideStringList(profile, 1, stored.payload.data(), stored.payload.size()), 0u);
+  EXPECT_EQ(profile[0], u"DEFAULT-PROFILE");
+  service_.setHook(nullptr);
+}
+
 // Requests name the service client's current profile; while the presets shown
 // are another profile's (a switch on its way), no change is stored.
 TEST_F(ProfilesModels, NoChangeIsStoredWhileAnotherProfilesPresetsAreShown) {
@@ -577,23 +636,6 @@ TEST_F(ProfilesModels, NoChangeIsStoredWhileAnotherProfilesPresetsAreShown) {
   EXPECT_EQ(eq_->count(), 2);
 }
 
-// A second program on the same service, acting in the given profile.
-struct OtherProgram {
-  struct Quiet : KW::IVelmoraCallbacks {} quiet;
-  KW::DataDispatcher dispatcher;
-  OtherProgram(uint32_t serverId, const std::u16string& profile)
-      : dispatcher(std::make_unique<KW::MsgIpcClient>(), [serverId] {
-          KW::DataDispatcherOptions options;
-          options.serverId = serverId;
-          return options;
-        }()) {
-    if (dispatcher.addCallbacks(&quiet) == 0u && waitUntil([&] { return dispatcher.connected(); }))
-      dispatcher.setCurrentUserProfileId(profile);
-  }
-  ~OtherProgram() { dispatcher.detachCallbacks(&quiet); }
-  bool connected() { return dispatcher.connected(); }
-};
-
 // Another program storing a preset of the shown profile: the list is read again,
 // so the next edit here starts from its values.
 TEST_F(ProfilesModels, AnotherProgramsChangeIsShown) {
@@ -617,6 +659,36 @@ TEST_F(ProfilesModels, AnotherProgramsChangeIsShown) {
     const auto s = since(m, {19});
     return !s.empty() && s.back() == SentMessage{19, kSet, profileEq(p, eqRecord(u"EQ-FLAT", u"FLAT", true, {1, 9, 2}))};
   }));
+}
+
+// Another program removes the current user preset: row 0 is chosen through
+// the service, so the service's current preset and the headset's bands are
+// those the view shows.
+TEST_F(ProfilesModels, AnotherProgramRemovingTheCurrentPresetSelectsRowZero) {
+  startAndLoad();
+  eq_->cloneItem(QStringLiteral("MINE"));
+  ASSERT_TRUE(waitUntil([&] { return eq_->count() == 3 && eq_->name() == QStringLiteral("MINE") && !eq_->readOnly(); }));
+  const std::u16string mine = eq_->currentPreset()->id();
+  ASSERT_TRUE(waitUntil([&] { return service_.currentEqualizerPresetId() == mine; }));
+  settle();
+  const size_t m = mark();
+  OtherProgram other(serverId_, u"DEFAULT-PROFILE");
+  ASSERT_TRUE(other.connected());
+  other.dispatcher.removeEqualizerPreset(mine);
+  ASSERT_TRUE(waitUntil([&] { return eq_->count() == 2; })) << "the removal is not shown";
+  const SentMessage pick = first(m, 21, kSet);
+  std::vector<std::u16string> picked;
+  ASSERT_EQ(KW::readWideStringList(picked, 2, pick.payload.data(), pick.payload.size()), 0u);
+  EXPECT_EQ(picked[1], u"EQ-BASS");
+  ASSERT_TRUE(waitUntil([&] { return service_.currentEqualizerPresetId() == u"EQ-BASS"; }));
+  EXPECT_EQ(eq_->currentItemIndex(), 0);
+  EXPECT_EQ(eq_->name(), QStringLiteral("BASS BOOST"));
+  settle();
+  const auto sent = since(m, {8});
+  ASSERT_FALSE(sent.empty());
+  std::vector<int16_t> shown;
+  for (int v : eq_->currentValues()) shown.push_back(static_cast<int16_t>(v));
+  EXPECT_EQ(sent.back().payload, bands(shown)) << "the headset plays another preset than the one shown";
 }
 
 // A change of ours that the service refuses brings no change notice: it must

@@ -74,7 +74,7 @@ TEST(Decoder, EveryRow) {
       {16, 4, wide(u"P") + wide(u"L"), {"onLightingPresetCloned(P, L)"}},
       {16, 5, wide(u"P") + wide(u"L"), {"onLightingPresetRenamed(P, L)"}},
       {16, 6, wide(u"P") + wide(u"L"), {"onLightingPresetRemoved(P, L)"}},
-      {16, 2, wide(u"P") + wide(u"L"), {}},
+      {16, 2, wide(u"P") + wide(u"L"), {"onLightingPresetChanged(P, L)"}},
       {16, 3, wide(u"P"), {"onUnknownDataReceived"}},
       {17, 1, wide(u"P") + wide(u"L"), {"onCurrentLightingPresetIdReceived(P, L)"}},
       // The service announces a Set as [profile, model key, preset id].

@@ -236,6 +236,31 @@ Item {
             tryVerify(function () { return lightingProfilesModel.name !== 'EXPORT "Q"' })
         }
 
+        // The tempo steps are buttons with hit areas of their own: a click on
+        // a button's edge, beside its glyph, steps the tempo by one and never
+        // reaches the slider beside it.
+        function test_tempo_steps_are_buttons() {
+            mouseMove(segment(0), 5, 5)
+            var minus = findChild(ring(), "tempoMinus")
+            var plus = findChild(ring(), "tempoPlus")
+            tryVerify(function () { return minus.visible && plus.visible })
+            verify(minus.width >= 20 && minus.height >= 20, "a hit area around the glyph")
+            currentLightingProfile.ringTempo = 10
+            tryCompare(findChild(ring(), "tempoSlider"), "value", 10)
+            mouseClick(minus, minus.width - 2, minus.height / 2)
+            tryCompare(currentLightingProfile, "ringTempo", 9)
+            mouseClick(minus, 2, 2)
+            tryCompare(currentLightingProfile, "ringTempo", 8)
+            mouseClick(plus, 2, plus.height - 2)
+            tryCompare(currentLightingProfile, "ringTempo", 9)
+            mouseClick(plus, plus.width / 2, plus.height / 2)
+            tryCompare(currentLightingProfile, "ringTempo", 10)
+            verify(!plus.enabled, "no step beyond 10")
+            mouseClick(plus, plus.width / 2, plus.height / 2)
+            wait(100)
+            compare(currentLightingProfile.ringTempo, 10)
+        }
+
         function test_outside_advanced_mode_nothing_is_edited() {
             setLengths([5, 5])
             shell.lightingAdvancedModeOn = false

@@ -148,7 +148,7 @@ ShellRoot {
             field(selector).selectAll()
             keyClick(Qt.Key_Backspace)
             for (var i = 0; i < keys.length; ++i)
-                keyClick(keys[i] === " " ? Qt.Key_Space : keys[i])
+                keyClick(keys[i] === " " ? Qt.Key_Space : keys[i] === "\u2190" ? Qt.Key_Left : keys[i])
         }
         // The user copy of the factory preset, made through the selector.
         function showCopy() {
@@ -272,7 +272,13 @@ ShellRoot {
                 { tag: "a blank at the end", keys: "rock ", text: "ROCK ", confirm: false, message: false },
                 { tag: "empty", keys: "", text: "", confirm: false, message: false },
                 { tag: "a 25th character is refused", keys: "abcdefghijklmnopqrstuvwxyz",
-                  text: "ABCDEFGHIJKLMNOPQRSTUVWX", confirm: true, message: false }
+                  text: "ABCDEFGHIJKLMNOPQRSTUVWX", confirm: true, message: false },
+                { tag: "\u00df grows to SS and typing goes on behind it", keys: "stra\u00dfex",
+                  text: "STRASSEX", confirm: true, message: false },
+                { tag: "\u00df typed inside a name, typing goes on behind it", keys: "strae\u2190\u00dfx",
+                  text: "STRASSXE", confirm: true, message: false },
+                { tag: "\u00df as the 24th character does not fit as SS", keys: "abcdefghijklmnopqrstuvw\u00df",
+                  text: "ABCDEFGHIJKLMNOPQRSTUVW", confirm: true, message: false }
             ]
         }
         function test_typed_names(data) {
