@@ -140,6 +140,18 @@ TEST_F(Bridge, AnUpdaterThatFailsEndsTheJobWithAnError) {
   EXPECT_NE(oemLog().find("fake updater: mode exit"), std::string::npos);
 }
 
+// The program quits in the middle of a job: the bridge goes, and the updater
+// goes on to finish what it was writing instead of being killed with it.
+TEST_F(Bridge, TheUpdaterOutlivesTheBridge) {
+  const std::string ended = root + "/ended.txt";
+  ::setenv("FAKE_UPDATER_END", ended.c_str(), 1);
+  ASSERT_EQ(run("hang"), 0u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.calls().size() >= 3; }, 30000)) << "the job did not start";
+  bridge.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ended); }, 30000)) << "the updater was killed";
+  ::unsetenv("FAKE_UPDATER_END");
+}
+
 TEST_F(Bridge, RepliesThatDoNotParseAreDroppedAndChangeNothing) {
   ASSERT_EQ(run("malformed"), 0u);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bridge->lastState() == 1; }, 20000));
