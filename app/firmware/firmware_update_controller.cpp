@@ -110,6 +110,11 @@ void FirmwareUpdateController::resetWizard() {
   setForce(false);
   show(NO_DIALOG, WizardPhase::Idle);
   emit fwUpdateDialogDone(hadError_);
+  if (pendingRawDevice_) {
+    const KW::DeviceInfo raw = *pendingRawDevice_;
+    pendingRawDevice_.reset();
+    onRawDeviceConnected(raw);
+  }
 }
 
 void FirmwareUpdateController::setForce(bool on) {
@@ -146,7 +151,7 @@ void FirmwareUpdateController::startDownload() {
 void FirmwareUpdateController::restartDownload() {
   setPercent(0);
   show(DOWNLOADING, WizardPhase::Downloading);
-  setCountdown([this] { downloadTimedOut(); });
+  setCountdown([this] { checkTimedOut(); });
 }
 
 // A download that made no progress for a whole countdown is stopped and the
@@ -156,6 +161,14 @@ void FirmwareUpdateController::downloadTimedOut() {
   emit stopFwDownload();
   hadError_ = true;
   resetWizard();
+}
+
+// A forced or repair update whose check found nothing to download within the
+// countdown (servers down, no firmware for the model): the user asked for it,
+// so the page says it failed instead of waiting at 0 % for good.
+void FirmwareUpdateController::checkTimedOut() {
+  emit stopFwDownload();
+  showError(tr("DOWNLOAD ERROR"));
 }
 
 // --- power --------------------------------------------------------------------
@@ -205,7 +218,9 @@ void FirmwareUpdateController::onUmFwUpdateAvailable() {
 
 bool FirmwareUpdateController::savedUpdateMatches() {
   SavedUpdateState s;
-  return loadUpdateState(s) && s.productId == currentDevice_.productId && s.serialNumber == serialOf(currentDevice_);
+  // A record without a product names no headset: it must not match "no headset".
+  return loadUpdateState(s) && s.productId != 0 && s.productId == currentDevice_.productId &&
+         s.serialNumber == serialOf(currentDevice_);
 }
 
 void FirmwareUpdateController::checkSavedUpdate() { setForce(savedUpdateMatches()); }
@@ -216,7 +231,13 @@ void FirmwareUpdateController::updateRecommended() {
 }
 
 void FirmwareUpdateController::onRawDeviceConnected(KW::DeviceInfo info) {
-  if (phase_ != WizardPhase::Idle || currentDevice_.productId != 0) return;
+  if (phase_ != WizardPhase::Idle) {
+    // Kept for when the wizard closes (an update that failed has just left
+    // the headset in its boot loader): the repair is offered then.
+    pendingRawDevice_ = info;
+    return;
+  }
+  if (currentDevice_.productId != 0) return;
   rawDevice_ = info;
   if (info.vendorId == kVendor && info.productId == 0xDEAD) {
     rawDevice_.productId = kDaskOnUsb;
@@ -236,6 +257,9 @@ void FirmwareUpdateController::onRawDeviceConnected(KW::DeviceInfo info) {
 }
 
 void FirmwareUpdateController::onRawDeviceDisconnected(KW::DeviceInfo info) {
+  if (pendingRawDevice_ && pendingRawDevice_->vendorId == info.vendorId &&
+      pendingRawDevice_->productId == info.productId)
+    pendingRawDevice_.reset();
   if (phase_ == WizardPhase::Idle || phase_ == WizardPhase::WaitingForNormal) {
     if (info.vendorId != rawDevice_.vendorId || info.productId != rawDevice_.productId) return;
     repairedPid_ = 0;
@@ -277,6 +301,9 @@ bool FirmwareUpdateController::resolveRepairTarget() {
 
 void FirmwareUpdateController::confirmUpdate() {
   if (phase_ != WizardPhase::Asking) return;
+  // Any countdown of the question ends here; a download started below keeps
+  // its own, so the check it waits for is bounded.
+  stopCountdown();
   if (repair_ && resolveRepairTarget()) {
     restartDownload();
     emit forceCheckFwUpdate(targetPid_);
@@ -287,7 +314,6 @@ void FirmwareUpdateController::confirmUpdate() {
   } else {
     show(rawDevice_.vendorId == kLoaderVendor ? CHOOSE_MODEL : CHOOSE_MODEL_BES, WizardPhase::ChoosingModel);
   }
-  stopCountdown();
 }
 
 void FirmwareUpdateController::chooseModel(bool first) {
@@ -547,8 +573,11 @@ void FirmwareUpdateController::heardFromUpdater() {
 
 void FirmwareUpdateController::handleUpdateStarted() {
   heardFromUpdater();
-  if (!repair_ && (!wireless_ || phase_ == WizardPhase::UpdatingDongle))
-    saveUpdateState(nameOf(currentDevice_), serialOf(currentDevice_), currentDevice_.productId);
+  // The record names the device the updater was started on: by the time the
+  // start is reported the service may have reported the headset gone (it has
+  // left for its boot loader), and a record of no headset offers nothing.
+  if (!repair_ && (!wireless_ || phase_ == WizardPhase::UpdatingDongle) && updateDevice_.productId != 0)
+    saveUpdateState(nameOf(updateDevice_), serialOf(updateDevice_), updateDevice_.productId);
   chipFailed_ = false;
 }
 
