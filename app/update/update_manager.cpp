@@ -99,7 +99,8 @@ UpdateManagerProperty::~UpdateManagerProperty() {
   endThread(fwThread_);
   dropChooserRegistrations();
   serverChooser_.stopAll();
-  if (sftpReady_) finalizeSftp();
+  // A download thread let go of may still be inside the library.
+  if (sftpReady_ && letGoDownloadThreads() == 0) finalizeSftp();
 }
 
 // ---- surface --------------------------------------------------------------
@@ -219,8 +220,7 @@ void UpdateManagerProperty::endThread(DownloadThread*& thread) {
   if (!thread) return;
   // The download has reported its result or was asked to stop; sftplib bounds
   // every wait, so this wait is short.
-  thread->quitAndWait();
-  delete thread;
+  if (endDownloadThread(thread, nullptr)) delete thread;
   thread = nullptr;
 }
 

@@ -38,19 +38,19 @@ MeasureConnection::MeasureConnection(std::string host, const UpdateLogin& login,
 }
 
 MeasureConnection::~MeasureConnection() {
-  if (thread_) {
-    downloader_->stopDownload();
-    endThread();
-  }
+  if (thread_) downloader_->stopDownload();
+  endThread();
   delete downloader_;
 }
 
 void MeasureConnection::endThread() {
   if (!thread_) return;
   // The download has ended (its result is what called us), or was asked to stop
-  // and ends within one short wait: this wait is bounded.
-  thread_->quitAndWait();
-  delete thread_;
+  // and ends within one short wait.
+  if (endDownloadThread(thread_, downloader_))
+    delete thread_;
+  else
+    downloader_ = nullptr;  // goes with its thread
   thread_ = nullptr;
 }
 

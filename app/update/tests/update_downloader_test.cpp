@@ -50,7 +50,7 @@ struct DownloadRun {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       QThread::msleep(5);
     }
-    thread.quitAndWait();
+    EXPECT_TRUE(thread.quitAndWait(kDownloadThreadEndLimitMs));
     QCoreApplication::processEvents();
     downloader.reset();
   }

@@ -451,6 +451,23 @@ TEST_F(InterruptedFirmwareCheck, ALinkCutInTheMiddleOfTheDescriptorCannotCheckAn
   EXPECT_EQ(m->chosenServer().toStdString(), cut.host());
 }
 
+// The program quits while a server's accept queue is full (the speed test's
+// connection waits for a handshake that never comes): the manager goes at once.
+TEST_F(UpdateManagerTest, QuittingDuringTheServerChoiceDoesNotWaitForTheServer) {
+  kwtest::FullListener full("127.0.0.7");
+  settings_.hosts = {full.host()};
+  auto m = makeManager();
+  EXPECT_EQ(m->swUpdateState(), State::CHECKING_FOR_UPDATE);
+  settle(200);
+  QElapsedTimer clock;
+  clock.start();
+  m.reset();
+  const qint64 ms = clock.elapsed();
+  std::printf("manager destroyed during the server choice in %lld ms\n", static_cast<long long>(ms));
+  // Generous for a loaded machine; a connect that waits for the server takes minutes.
+  EXPECT_LT(ms, 5000);
+}
+
 TEST_F(UpdateManagerTest, AHeadsetReportingNoVersionsIsAskedAgainAtMostFiveTimes) {
   settings_.hosts.clear();
   auto m = makeManager();

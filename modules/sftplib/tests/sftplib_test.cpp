@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -311,6 +312,32 @@ TEST_F(SftpLibTest, AStopWhileConnectingEndsTheConnectionAsStopped) {
   // The watchdog keeps its full limit: only the stop can end this in time.
   EXPECT_EQ(connect(silent.host(), keyLogin(), &ftp, &stop), sftp::kStopped);
   stopper.get();
+}
+
+// A server whose accept queue is full drops the TCP handshake, and a blocking
+// connect would go on retrying it for two minutes: the stop ends it as stopped,
+// and the step's limit as a failed connection.
+TEST_F(SftpLibTest, AConnectionThatIsNeverAcceptedEndsAtAStopOrAtTheLimit) {
+  kwtest::FullListener full("127.0.0.7");
+  const std::string host = full.host();
+  std::atomic<bool> stop{false};
+  const auto started = std::chrono::steady_clock::now();
+  auto stopper = kwplat::startTask([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  FtpInterface* ftp = nullptr;
+  EXPECT_EQ(connect(host, keyLogin(), &ftp, &stop), sftp::kStopped);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  stopper.get();
+  std::printf("stop after 200 ms while connecting: returned after %lld ms\n", static_cast<long long>(ms.count()));
+  // Generous for a loaded machine; without the stop it takes minutes.
+  EXPECT_LT(ms.count(), 5000);
+  EXPECT_EQ(ftp, nullptr);
+
+  sftp::setStepTimeoutMs(300);
+  EXPECT_EQ(connect(host, keyLogin(), &ftp), sftp::kConnectFailed);
+  EXPECT_EQ(ftp, nullptr);
 }
 
 TEST_F(SftpLibTest, DownloadFailuresEndWithTheirCodesAndLogLines) {
