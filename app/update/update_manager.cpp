@@ -246,6 +246,11 @@ void UpdateManagerProperty::checkDescriptor(Kind kind, const QString& serverName
                                             const QString& localName, const DownloadSlots& results) {
   Half h = half(kind);
   if (h.descriptorBusy) return;
+  if (!havePrivateFolder()) {
+    setState(kind, CANNOT_CHECK_FOR_UPDATE);
+    returnLater(kind, CHECK_FOR_UPDATE);
+    return;
+  }
   setState(kind, CHECKING_FOR_UPDATE);
   if (serverName.isEmpty()) {
     chooseServerFor(self);
@@ -256,6 +261,12 @@ void UpdateManagerProperty::checkDescriptor(Kind kind, const QString& serverName
   h.descriptorLocalPath = tempFolder_ + localName;
   h.descriptorBusy = true;
   startDownloadThread(remoteFolder_ + remoteName, h.descriptorLocalPath, false, results, h.thread);
+}
+
+bool UpdateManagerProperty::havePrivateFolder() {
+  tempFolder_ = updateTempFolder();
+  if (tempFolder_.isEmpty()) KW::LogE() << "No private temporary folder: nothing is downloaded";
+  return !tempFolder_.isEmpty();
 }
 
 void UpdateManagerProperty::checkNow(Kind kind) {
@@ -294,6 +305,11 @@ bool UpdateManagerProperty::downloadPackage(Kind kind, const QString& serverName
     setState(kind, UPDATE_DOWNLOADING);
   else if (h.state != UPDATE_DOWNLOADING)
     return true;
+  if (!havePrivateFolder()) {
+    setState(kind, DOWNLOAD_ERROR);
+    returnLater(kind, UPDATE_AVAILABLE);
+    return false;
+  }
   if (serverName.isEmpty()) {
     chooseServerFor(self);
     return true;

@@ -211,6 +211,9 @@ class UpdateManagerProperty : public QObject {
   // A check asked for now: from a settled state (nothing found, an offer) or
   // one waiting to be checked; any other state goes on as it is.
   void checkNow(Kind kind);
+  // Refreshes tempFolder; false (logged) when there is no private folder of
+  // our own, and then nothing may be downloaded.
+  bool havePrivateFolder();
   // A failed or stopped descriptor download: busyState when a check ran
   // (answers true), else nothing available.
   bool dropDescriptor(Kind kind, UpdateState busyState);

@@ -6,15 +6,14 @@
 #include "platform/paths.h"
 
 QString updateTempFolder() {
-  static const QString folder = [] {
-    std::string path;
-    if (kwplat::userTempFolder(path) != 0) {
-      qDebug() << "Error during updating, could not create a temprary dir";
-      return QString();
-    }
-    return QString::fromStdString(path) + QLatin1Char('/');
-  }();
-  return folder;
+  // Looked at on every use: the folder's owner and mode are what make it
+  // private, and a name someone else made is not ours.
+  std::string path;
+  if (kwplat::userTempFolder(path) != 0) {
+    qDebug() << "Error during updating, could not create a temprary dir";
+    return QString();
+  }
+  return QString::fromStdString(path) + QLatin1Char('/');
 }
 
 MeasureConnection::MeasureConnection(std::string host, const UpdateLogin& login, std::string remotePath,
@@ -95,13 +94,15 @@ void UpdateServerChooser::stopAll() {
 
 void UpdateServerChooser::chooseServer(const std::set<std::string>& hosts, const UpdateLogin& login) {
   if (pending_ != 0) return;
-  if (hosts.empty()) {
+  const QString temp = updateTempFolder();
+  // Without a private folder of our own the test files would land in the
+  // working folder (or one another user made): no choice at all.
+  if (hosts.empty() || temp.isEmpty()) {
     emit serverLookupError();
     return;
   }
   pending_ = hosts.size();
   chosen_ = false;
-  const QString temp = updateTempFolder();
   int index = 0;
   for (const std::string& host : hosts) {
     // One local file per measurement: two downloads never write the same file.

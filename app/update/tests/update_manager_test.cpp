@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -466,6 +468,35 @@ TEST_F(UpdateManagerTest, QuittingDuringTheServerChoiceDoesNotWaitForTheServer) 
   std::printf("manager destroyed during the server choice in %lld ms\n", static_cast<long long>(ms));
   // Generous for a loaded machine; a connect that waits for the server takes minutes.
   EXPECT_LT(ms, 5000);
+}
+
+// Another user made the private temporary folder's name first: the manager
+// downloads nothing at all, neither there nor into the working folder.
+TEST_F(UpdateManagerTest, WithoutAPrivateFolderOfItsOwnNothingIsDownloaded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another owner needs root to make";
+  publish(installer());
+  kwtest::ScratchFolder scratch("nofolder");
+  const std::string taken = scratch.path() + "/kw", work = scratch.path() + "/work";
+  std::filesystem::create_directory(taken);
+  std::filesystem::create_directory(work);
+  ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(taken.c_str(), 0700), 0);
+  const std::string ownTemp = std::getenv("KW_TEMP_DIR");
+  const std::filesystem::path ownWork = std::filesystem::current_path();
+  ::setenv("KW_TEMP_DIR", taken.c_str(), 1);
+  std::filesystem::current_path(work);
+  {
+    auto m = makeManager();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::CANNOT_CHECK_FOR_UPDATE; }));
+    m->setDeviceConnected(headset(8008));
+    m->onFirmwareVersionReceived(report(1));
+    EXPECT_EQ(m->fwUpdateState(), State::CANNOT_CHECK_FOR_UPDATE);
+    settle(300);
+  }
+  std::filesystem::current_path(ownWork);
+  ::setenv("KW_TEMP_DIR", ownTemp.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(work)) << "written into the working folder";
+  EXPECT_TRUE(std::filesystem::is_empty(taken)) << "written into the other user's folder";
 }
 
 TEST_F(UpdateManagerTest, AHeadsetReportingNoVersionsIsAskedAgainAtMostFiveTimes) {
