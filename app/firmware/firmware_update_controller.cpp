@@ -18,6 +18,8 @@ constexpr uint16_t kLoaderVendor = 0x170D, kBesVendor = 0xBE57;
 // The Bluetooth loader identity the Evrin's own mode report gives it: where an
 // interrupted burn of its Bluetooth chip leaves it.
 constexpr uint16_t kEvrinBesLoader = 0x0238;
+// The updater's number of the Evrin's Bluetooth chip (its microcontroller is 2).
+constexpr int kEvrinBluetoothChip = 0;
 // Reported when the updater stays silent for longer than a job may.
 constexpr int kUpdaterSilentError = 1460;
 
@@ -360,6 +362,13 @@ bool FirmwareUpdateController::newer(size_t chip) const {
   return installedVersions_.at(chip).key < availableVersions_.at(chip).key;
 }
 
+// The Evrin's headset reports its microcontroller as IC2 and its Bluetooth
+// chip as IC4 (the service's version report, slots 1 and 3), while the updater
+// numbers them 2 and 0: each chip is judged by its own version.
+bool FirmwareUpdateController::newerEvrinChip(int updaterChip) const {
+  return newer(updaterChip == kEvrinBluetoothChip ? 3 : 1);
+}
+
 bool FirmwareUpdateController::needsHeadsetUpdate() const {
   if (!wireless_) return false;
   if (force_) return true;
@@ -381,7 +390,7 @@ void FirmwareUpdateController::onUmFwDownloadCompleted(QString path) {
     return;
   }
   if (!wireless_) {
-    if (force_ || (updatePid_ == kBelkNew && newer(0)) || (updatePid_ == kEvrin && (newer(0) || newer(2))))
+    if (force_ || (updatePid_ == kBelkNew && newer(0)) || (updatePid_ == kEvrin && (newerEvrinChip(0) || newerEvrinChip(2))))
       beginUpdate();
     else
       resetWizard();
@@ -493,7 +502,7 @@ void FirmwareUpdateController::startFirmwareUpdate() {
   } else if (!wireless_ && pid == kEvrin) {
     std::vector<int32_t> chips;
     for (int32_t c : {0, 2})
-      if (newer(size_t(c))) chips.push_back(c);
+      if (newerEvrinChip(c)) chips.push_back(c);
     if (chips.empty()) {
       resetWizard();
       return;
@@ -530,7 +539,7 @@ void FirmwareUpdateController::startRepairUpdate() {
       return;
     }
   } else if (!wireless_ && repairedPid_ == kEvrin) {
-    if (!newer(0)) {
+    if (!newerEvrinChip(kEvrinBluetoothChip)) {
       resetWizard();
       return;
     }

@@ -178,7 +178,10 @@ class FirmwareUpdateController : public QObject, public KW::IFirmwareUpdateCallb
   bool resolveRepairTarget();
   void confirmUpdate();
   void chooseModel(bool first);
+  // Whether the offer holds a newer version at this place of the version report.
   bool newer(size_t chip) const;
+  // The same for one of the Evrin's chips as the updater numbers them.
+  bool newerEvrinChip(int updaterChip) const;
   bool needsHeadsetUpdate() const;
   void beginUpdate();
   void beginHeadsetUpdate();

@@ -202,7 +202,8 @@ TEST_F(Wizard, NothingToUpdateClosesTheWizardWithoutAnUpdater) {
   };
   const Row rows[] = {
       {"Belk with the offered version", 0x1F4C, kNew},
-      {"Evrin whose chips 0 and 2 are current", 0x1F48, QStringLiteral("2.0.0.0/1.0.0.0/2.0.0.0/1.0.0.0")},
+      {"Evrin whose microcontroller (IC2) and Bluetooth chip (IC4) are current", 0x1F48,
+       QStringLiteral("1.0.0.0/2.0.0.0/1.0.0.0/2.0.0.0")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
