@@ -38,7 +38,9 @@ Window {
     readonly property var status: Shell.fullStatus(entryPoint.velmoraDeviceModel)
     readonly property bool modalShown: defaultWarning.visible || statusDialog.visible || comingSoon.visible
                                        || factoryWarning.visible || calibration.visible || wizard.visible
-    readonly property bool normalViewVisible: !disconnected.visible && !wizard.visible && !defaultWarning.visible
+    // The firmware wizard shows over the normal view, which stays in sight
+    // behind its translucent page but takes no input.
+    readonly property bool normalViewVisible: !disconnected.visible && !defaultWarning.visible
 
     function showWindow() {
         if (entryPoint.compactWindow.visible && entryPoint.currentWindow === entryPoint.compactWindow)
@@ -214,7 +216,7 @@ Window {
         objectName: "fullContent"
         anchors.fill: parent
         visible: fullWindow.normalViewVisible
-        enabled: !fullWindow.modalShown && !entryPoint.isReconnecting
+        enabled: !fullWindow.modalShown && !entryPoint.isReconnecting && !wizard.visible
         opacity: entryPoint.reconnectionOpacity
 
         MainGrid { id: grid; mainWindowId: fullWindow; debugMode: entryPoint.gridDebug; debugOpacity: 0.2 }
