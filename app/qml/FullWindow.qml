@@ -139,7 +139,10 @@ Window {
         if (ready !== softwarePreparing)
             showSoftwarePreparingDialog(ready)
     }
-    function showUpdateDownloadError(show) {
+    // refused: the package arrived but failed its check, which no network
+    // setting mends.
+    function showUpdateDownloadError(show, refused) {
+        downloadError.refused = refused === true
         downloadError.visible = show
     }
     function stopChannelsIdPreview() { preview.animationMode = change_sound_anim_skip }
@@ -390,9 +393,11 @@ Window {
     NoticeBox {
         id: downloadError
         objectName: "downloadFailed"
+        property bool refused: false
         visible: false
         header: qsTr("DOWNLOAD FAILED!")
-        description: qsTr("PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.")
+        description: refused ? qsTr("THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.")
+                             : qsTr("PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.")
         firstButton: qsTr("OK")
         onFirstClicked: visible = false
     }

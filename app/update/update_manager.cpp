@@ -175,6 +175,22 @@ void UpdateManagerProperty::returnLater(Kind kind, UpdateState to) {
   });
 }
 
+void UpdateManagerProperty::recheckLater(Kind kind) {
+  const uint64_t generation = kind == Kind::Sw ? swGeneration_ : fwGeneration_;
+  QTimer::singleShot(timings_.errorReturnMs, this, [this, kind, generation] {
+    std::lock_guard lock(stateMutex_);
+    if ((kind == Kind::Sw ? swGeneration_ : fwGeneration_) != generation) return;
+    setState(kind, CHECK_FOR_UPDATE);
+    checkNow(kind);
+  });
+}
+
+void UpdateManagerProperty::setSwPackageRefused(bool refused) {
+  if (swPackageRefused_ == refused) return;
+  swPackageRefused_ = refused;
+  emit swPackageRefusedChanged();
+}
+
 // ---- server choice and download threads -----------------------------------
 
 void UpdateManagerProperty::chooseServerFor(void (UpdateManagerProperty::*slot)(QString)) {
@@ -246,6 +262,7 @@ void UpdateManagerProperty::checkDescriptor(Kind kind, const QString& serverName
                                             const QString& localName, const DownloadSlots& results) {
   Half h = half(kind);
   if (h.descriptorBusy) return;
+  if (kind == Kind::Sw) setSwPackageRefused(false);
   if (!havePrivateFolder()) {
     setState(kind, CANNOT_CHECK_FOR_UPDATE);
     returnLater(kind, CHECK_FOR_UPDATE);
@@ -410,7 +427,16 @@ void UpdateManagerProperty::onSwUpdateButtonClicked() {
     case CHECK_FOR_UPDATE: checkSwUpdates(chosenServer_); break;
     case UPDATE_AVAILABLE: startSwDownload(chosenServer_); break;
     case UPDATE_DOWNLOADING: startCancel(); break;
-    case DOWNLOAD_ERROR: setSwUpdateState(UPDATE_AVAILABLE); break;
+    case DOWNLOAD_ERROR:
+      // A refused package is not offered again as it was: the descriptor is
+      // checked anew (it may offer a mended one).
+      if (swPackageRefused_) {
+        setSwUpdateState(CHECK_FOR_UPDATE);
+        checkSwUpdates(chosenServer_);
+      } else {
+        setSwUpdateState(UPDATE_AVAILABLE);
+      }
+      break;
     default: qDebug() << "Incorrect sw update state";
   }
 }
@@ -452,8 +478,9 @@ void UpdateManagerProperty::onSwUpdateDownloadCompleted() {
     KW::LogE() << "Error calculating hash for file " << swPackageLocalPath_.toStdU16String();
   if (check != PackageCheck::Ok) {
     KW::LogE() << "Software package refused: " << packageCheckText(check);
+    setSwPackageRefused(true);
     setSwUpdateState(DOWNLOAD_ERROR);
-    returnLater(Kind::Sw, UPDATE_AVAILABLE);
+    recheckLater(Kind::Sw);
     return;
   }
   setSwUpdateState(UPDATE_READY);
@@ -498,7 +525,7 @@ void UpdateManagerProperty::startInstallerNow() {
                                           swPackageLocalPath_.toStdString() + ".sig", settings_.signingKeyPath);
   const uint32_t rc = check == PackageCheck::Ok ? startInstaller(swPackageLocalPath_.toStdString()) : 13;
   if (rc != 0) {
-    KW::LogE() << "Installer start failed, error " << rc;
+    KW::LogE() << "Uninstaller start failed, error " << rc;
     setSwUpdateState(UPDATE_AVAILABLE);
     return;
   }
@@ -730,8 +757,9 @@ void UpdateManagerProperty::onFwUpdateDownloadCompleted() {
   if (check != PackageCheck::Ok) {
     KW::LogE() << "Firmware package refused: " << packageCheckText(check);
     setFwUpdateState(DOWNLOAD_ERROR);
-    // A refused package must not leave the wizard without a way back.
-    returnLater(Kind::Fw, UPDATE_AVAILABLE);
+    // A refused package must not leave the wizard without a way back, nor be
+    // offered again as it is: the descriptor is checked anew.
+    recheckLater(Kind::Fw);
     emit umFwDownloadError();
     return;
   }

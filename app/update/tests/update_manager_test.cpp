@@ -16,8 +16,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/update/package_check.h"
+#include "app/update/tests/wait_until.h"
+#include "common/tests/log_test_support.h"
 #include "modules/sftplib/tests/sftp_test_server.h"
 
 namespace {
@@ -34,13 +37,7 @@ std::string commandOutput(const std::string& command) {
   return out;
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
-  for (int i = 0; i < ms / 5 && !done(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return done();
-}
+using updatetest::waitUntil;
 
 void settle(int ms) {
   QElapsedTimer t;
@@ -215,24 +212,58 @@ TEST_F(UpdateManagerTest, FaultsEndInTheirErrorStatesWithNothingRun) {
   }
 }
 
+// A refused package is reported as refused (not as a network fault), and is
+// not offered again as it was: the descriptor is checked anew, whether the user
+// tries again at once or waits for the return, and the mended package that the
+// new check finds is installed.
 TEST_F(UpdateManagerTest, AfterARefusedPackageAFixedOneIsInstalled) {
   std::string changed = installer();
   changed.back() = ' ';
-  publish(installer(), "x64/setup.run", "suite", changed);
+  for (const bool userTriesAgain : {true, false}) {
+    SCOPED_TRACE(userTriesAgain ? "the user tries again at once" : "the return checks by itself");
+    publish(installer(), "x64/setup.run", "suite", changed);
+    auto m = makeManager();
+    QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+    EXPECT_FALSE(m->swPackageRefused());
+    m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::DOWNLOAD_ERROR; }));
+    EXPECT_TRUE(m->swPackageRefused());
+    std::vector<State> states;
+    QObject::connect(m.get(), &UpdateManagerProperty::swUpdateStateChanged,
+                     [&] { states.push_back(m->swUpdateState()); });
+    publish(installer());
+    if (userTriesAgain) m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+    EXPECT_NE(std::find(states.begin(), states.end(), State::CHECKING_FOR_UPDATE), states.end())
+        << "offered again without a new check";
+    EXPECT_FALSE(m->swPackageRefused());
+    m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return quit.count() == 1; }));
+    EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+    // The old return timer must not disturb it.
+    settle(timings_.errorReturnMs + 200);
+    EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+  }
+}
+
+// The package changes between its check and the installer's start: nothing
+// runs, the log says so in its own words, and the update is offered again.
+TEST_F(UpdateManagerTest, AnInstallerThatCannotStartIsLoggedAndTheUpdateOfferedAgain) {
+  publish(installer());
+  timings_.installDelayMs = 1500;
+  kwtest::CapturedLog log(keys_.path() + "/Sorella.log");
   auto m = makeManager();
   QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
   ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
   m->onSwUpdateButtonClicked();
-  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::DOWNLOAD_ERROR; }));
-  // The user tries again at once; the old return timer must not disturb it.
-  publish(installer());
-  m->onSwUpdateButtonClicked();
-  EXPECT_EQ(m->swUpdateState(), State::UPDATE_AVAILABLE);
-  m->onSwUpdateButtonClicked();
-  ASSERT_TRUE(waitUntil([&] { return quit.count() == 1; }));
-  EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
-  settle(timings_.errorReturnMs + 200);
-  EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_READY; }));
+  std::ofstream(updateTempFolder().toStdString() + "setup.run", std::ios::app) << "tampered";
+  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_EQ(quit.count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(marker_));
+  m.reset();
+  EXPECT_NE(log.text().find("Uninstaller start failed, error 13"), std::string::npos);
 }
 
 TEST_F(UpdateManagerTest, TestDescriptorsAreFetchedUnderTheirOwnNamesAndKeptUnderTheNormalOne) {
@@ -356,6 +387,20 @@ TEST_F(UpdateManagerTest, FirmwareForTheConnectedHeadsetIsOfferedAndHandedToTheW
   const std::string path = handed.at(0).at(0).toString().toStdString();
   EXPECT_EQ(path, updateTempFolder().toStdString() + "evrin.bin");
   EXPECT_EQ(kwtest::readFile(path), package);
+
+  // A package that fails its check is refused, and the descriptor is checked
+  // anew instead of the same package being offered again.
+  for (const SftpTestServer* s : {&direct_, &relayed_}) s->putFile("upload/evrin.bin", package + "x");
+  QSignalSpy errors(m.get(), &UpdateManagerProperty::umFwDownloadError);
+  std::vector<State> states;
+  QObject::connect(m.get(), &UpdateManagerProperty::fwUpdateStateChanged,
+                   [&] { states.push_back(m->fwUpdateState()); });
+  m->umStartFwDownload();
+  ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }));
+  EXPECT_EQ(m->fwUpdateState(), State::DOWNLOAD_ERROR);
+  ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_NE(std::find(states.begin(), states.end(), State::CHECKING_FOR_UPDATE), states.end());
+  EXPECT_EQ(handed.count(), 1);
 }
 
 // A firmware descriptor offering `version` on chip 0 for the Evrin, padded with
