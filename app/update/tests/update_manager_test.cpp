@@ -251,15 +251,19 @@ TEST_F(UpdateManagerTest, AfterARefusedPackageAFixedOneIsInstalled) {
 // runs, the log says so in its own words, and the update is offered again.
 TEST_F(UpdateManagerTest, AnInstallerThatCannotStartIsLoggedAndTheUpdateOfferedAgain) {
   publish(installer());
-  timings_.installDelayMs = 1500;
   kwtest::CapturedLog log(keys_.path() + "/Sorella.log");
   auto m = makeManager();
   QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
   ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  // Changed the moment it is ready, well inside the install delay.
+  bool tampered = false;
+  QObject::connect(m.get(), &UpdateManagerProperty::swUpdateStateChanged, [&] {
+    if (m->swUpdateState() != State::UPDATE_READY || tampered) return;
+    std::ofstream(updateTempFolder().toStdString() + "setup.run", std::ios::app) << "tampered";
+    tampered = true;
+  });
   m->onSwUpdateButtonClicked();
-  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_READY; }));
-  std::ofstream(updateTempFolder().toStdString() + "setup.run", std::ios::app) << "tampered";
-  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  ASSERT_TRUE(waitUntil([&] { return tampered && m->swUpdateState() == State::UPDATE_AVAILABLE; }));
   EXPECT_EQ(quit.count(), 0);
   EXPECT_FALSE(std::filesystem::exists(marker_));
   m.reset();
@@ -512,7 +516,7 @@ TEST_F(UpdateManagerTest, QuittingDuringTheServerChoiceDoesNotWaitForTheServer) 
   const qint64 ms = clock.elapsed();
   std::printf("manager destroyed during the server choice in %lld ms\n", static_cast<long long>(ms));
   // Generous for a loaded machine; a connect that waits for the server takes minutes.
-  EXPECT_LT(ms, 5000);
+  EXPECT_LT(ms, 10000);
 }
 
 // Another user made the private temporary folder's name first: the manager

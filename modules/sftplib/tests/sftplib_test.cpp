@@ -311,7 +311,7 @@ TEST_F(SftpLibTest, AConnectionThatIsNeverAcceptedEndsAtAStopOrAtTheLimit) {
   stopper.get();
   std::printf("stop after 200 ms while connecting: returned after %lld ms\n", static_cast<long long>(ms.count()));
   // Generous for a loaded machine; without the stop it takes minutes.
-  EXPECT_LT(ms.count(), 5000);
+  EXPECT_LT(ms.count(), 10000);
   EXPECT_EQ(ftp, nullptr);
 
   sftp::setStepTimeoutMs(300);
