@@ -670,3 +670,35 @@ TEST_F(WizardOnDevsim, TheEvrinsChipsAreJudgedByTheirPlacesInTheServicesReport) 
 }
 
 }  // namespace
+
+namespace {
+
+// The program is stopped (SIGTERM, its quit path) while the updater burns the
+// Evrin's Bluetooth chip in its loader: the program ends at once, the updater
+// finishes the chip, and the headset comes back out of its loader with the
+// new firmware.
+TEST_F(WizardOnDevsim, AProgramStoppedMidChipLetsTheChipFinish) {
+  const auto bluetooth = partBytes(93, 3000);
+  writePackage("VELMORA EVRIN", {{0, bluetooth}, {2, kMcu}});
+  ASSERT_EQ(sim({"plug", "headset-1f48", "1-1", "ev"}), 0);
+  kwplat::SpawnRequest r;
+  r.program = WIZARD_VICTIM_PATH;
+  r.args = {PELLITH_PATH, package, "evrin"};
+  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t program = 0;
+  ASSERT_EQ(kwplat::spawnProcess(r, &program), 0u);
+  ::close(r.stdoutFd);
+  const bool inLoader = QTest::qWaitFor([&] { return identity("ev").rfind("loader-", 0) == 0; }, kJobMs);
+  ::kill(program, SIGTERM);
+  int code = -1;
+  (void)kwplat::waitProcess(program, code);
+  ASSERT_TRUE(inLoader) << "the updater never took the chip into its loader: " << identity("ev");
+  EXPECT_EQ(code, 0) << "the program ends through its quit path";
+  EXPECT_EQ(identity("ev").rfind("loader-", 0), 0u) << "the program ended while the chip was being burnt";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return identity("ev") == "headset-1f48"; }, kJobMs))
+      << "the headset stayed in its loader: " << identity("ev");
+  EXPECT_EQ(dump({"bes", "ev", "dump", "3000"}), hexOf(bluetooth));
+  ASSERT_EQ(sim({"unplug", "ev"}), 0);
+}
+
+}  // namespace
