@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "app/firmware/update_front_end.h"
 #include "app/service.h"
 #include "app/startup.h"
 #include "common/log.h"
@@ -211,32 +212,12 @@ void Sorella::init() {
 }
 
 void Sorella::connectUpdateSignals() {
-  auto update = updateManagerProperty().get();
   auto firmware = firmwareUpdateController().get();
-  connect(update, &UpdateManagerProperty::umFwDescrDownloadCompleted, firmware,
-          &FirmwareUpdateController::onUmFwDescrDownloadCompleted);
-  connect(update, &UpdateManagerProperty::umFwDescrDownloadError, firmware,
-          &FirmwareUpdateController::onUmFwDownloadError);
-  connect(update, &UpdateManagerProperty::umFwDownloadProgress, firmware,
-          &FirmwareUpdateController::onUmFwDownloadProgress);
-  connect(update, &UpdateManagerProperty::umFwDownloadCompleted, firmware,
-          &FirmwareUpdateController::onUmFwDownloadCompleted);
-  connect(update, &UpdateManagerProperty::umFwDownloadError, firmware, &FirmwareUpdateController::onUmFwDownloadError);
-  connect(update, &UpdateManagerProperty::umSetDeviceInfo, firmware, &FirmwareUpdateController::onUmSetDeviceInfo);
-  connect(update, &UpdateManagerProperty::umFwVersionString, firmware, &FirmwareUpdateController::onUmFwVersionString);
-  connect(update, &UpdateManagerProperty::umWirelessConnected, firmware,
-          &FirmwareUpdateController::onUmWirelessConnected);
-  connect(update, &UpdateManagerProperty::signalFwUpdateAvailable, firmware,
-          &FirmwareUpdateController::onUmFwUpdateAvailable);
-  connect(firmware, &FirmwareUpdateController::startFwDownload, update, &UpdateManagerProperty::umStartFwDownload);
-  connect(firmware, &FirmwareUpdateController::stopFwDownload, update, &UpdateManagerProperty::stopFwDownload);
-  connect(firmware, &FirmwareUpdateController::forceCheckFwUpdate, update, &UpdateManagerProperty::umForceCheckFwUpdate);
+  connectUpdateFrontEnd(updateManagerProperty().get(), firmware);
   connect(&callbacks_, &VelmoraCallbacksImpl::signalRawDeviceConnected, firmware,
           &FirmwareUpdateController::onRawDeviceConnected, Qt::QueuedConnection);
   connect(&callbacks_, &VelmoraCallbacksImpl::signalRawDeviceDisconnected, firmware,
           &FirmwareUpdateController::onRawDeviceDisconnected, Qt::QueuedConnection);
-  connect(firmware, &FirmwareUpdateController::fwUpdateDialogDone, update, &UpdateManagerProperty::fwUpdateDoneSlot,
-          Qt::QueuedConnection);
 }
 
 void Sorella::activationThread() {

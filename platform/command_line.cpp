@@ -7,12 +7,13 @@ namespace {
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // The arguments from `i` on.
-void splitArguments(std::u16string_view s, size_t i, std::vector<std::u16string>& out) {
+void splitArguments(std::u16string_view s, size_t i, std::vector<std::u16string>& out, std::vector<bool>* quotedOut) {
   for (;;) {
     while (i < s.size() && isBlank(s[i])) ++i;
     if (i >= s.size()) break;
     std::u16string arg;
     bool quoted = false;
+    bool grouped = false;
     while (i < s.size() && (quoted || !isBlank(s[i]))) {
       if (s[i] == u'\\') {
         size_t slashes = 0;
@@ -34,6 +35,7 @@ void splitArguments(std::u16string_view s, size_t i, std::vector<std::u16string>
           i += 2;
         } else {
           quoted = !quoted;
+          grouped = true;
           ++i;
         }
       } else {
@@ -41,6 +43,7 @@ void splitArguments(std::u16string_view s, size_t i, std::vector<std::u16string>
       }
     }
     out.push_back(std::move(arg));
+    if (quotedOut) quotedOut->push_back(grouped);
   }
 }
 
@@ -48,12 +51,14 @@ void splitArguments(std::u16string_view s, size_t i, std::vector<std::u16string>
 
 std::vector<std::u16string> splitCommandLineArguments(std::u16string_view text) {
   std::vector<std::u16string> out;
-  splitArguments(text, 0, out);
+  splitArguments(text, 0, out, nullptr);
   return out;
 }
 
-bool splitWindowsCommandLine(std::u16string_view text, std::vector<std::u16string>& words) {
+bool splitWindowsCommandLine(std::u16string_view text, std::vector<std::u16string>& words,
+                             std::vector<bool>* quoted) {
   words.clear();
+  if (quoted) quoted->clear();
   if (text.empty()) return false;
   size_t i = 0;
   // The first word: a program name, taken without escapes.
@@ -66,7 +71,8 @@ bool splitWindowsCommandLine(std::u16string_view text, std::vector<std::u16strin
     while (i < text.size() && !isBlank(text[i])) first += text[i++];
   }
   words.push_back(std::move(first));
-  splitArguments(text, i, words);
+  if (quoted) quoted->push_back(text[0] == u'"');
+  splitArguments(text, i, words, quoted);
   return true;
 }
 

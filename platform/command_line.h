@@ -20,8 +20,11 @@ std::vector<std::u16string> splitCommandLineArguments(std::u16string_view text);
 
 // A whole command line: the first word is the program name, which ends at the
 // first blank, or, when it starts with a quote, at the next quote, without any
-// escapes; the rest are arguments as above. False for an empty text.
-bool splitWindowsCommandLine(std::u16string_view text, std::vector<std::u16string>& words);
+// escapes; the rest are arguments as above. False for an empty text. With
+// `quoted`, each word's entry says whether a double quote grouped any part of
+// it: such a word was written as a value and is never an option.
+bool splitWindowsCommandLine(std::u16string_view text, std::vector<std::u16string>& words,
+                             std::vector<bool>* quoted = nullptr);
 
 // The value as one quoted word that the splitters give back exactly: quotes
 // are escaped and backslashes doubled where they precede a quote or the

@@ -2,15 +2,35 @@
 
 #include <QFileInfo>
 
+#include <set>
+
 #include "platform/win32_error.h"
+
+namespace {
+
+// Children let go of while they still run. Their process objects belong to no
+// runner: destroying one would kill the child (an updater in the middle of a
+// flash), so each frees itself only once its child has ended, and those still
+// running when the program ends are left to run on.
+std::set<QProcess*>& letGoChildren() {
+  static auto* children = new std::set<QProcess*>;
+  return *children;
+}
+
+void letGo(QProcess* p) {
+  p->setParent(nullptr);
+  letGoChildren().insert(p);
+  QObject::connect(p, &QObject::destroyed, [p] { letGoChildren().erase(p); });
+  QObject::connect(p, &QProcess::readyReadStandardOutput, p, [p] { (void)p->readAllStandardOutput(); });
+  QObject::connect(p, &QProcess::readyReadStandardError, p, [p] { (void)p->readAllStandardError(); });
+  QObject::connect(p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), p, &QObject::deleteLater);
+}
+
+}  // namespace
 
 ExeRunner::ExeRunner(QObject* parent) : QObject(parent) {}
 
-ExeRunner::~ExeRunner() {
-  stop();
-  // Children let go of and still running end with the runner (QProcess's own
-  // destructor); their output has nowhere to go any more.
-}
+ExeRunner::~ExeRunner() { stop(); }
 
 uint32_t ExeRunner::start(const QString& applicationName, const QStringList& arguments, const QString& workingFolder,
                           KW::IExeCallback* listener) {
@@ -74,11 +94,10 @@ void ExeRunner::finishRun(uint32_t exitCode, uint32_t error, uint32_t extendedEr
     if (p->state() == QProcess::NotRunning) {
       p->deleteLater();
     } else {
-      // Let go of a child that still runs: keep its pipes drained until it ends.
+      // Let go of a child that still runs: keep its pipes drained until it
+      // ends, and let it outlive this runner.
       p->disconnect(this);
-      connect(p, &QProcess::readyReadStandardOutput, p, [p] { (void)p->readAllStandardOutput(); });
-      connect(p, &QProcess::readyReadStandardError, p, [p] { (void)p->readAllStandardError(); });
-      connect(p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), p, &QObject::deleteLater);
+      letGo(p);
     }
   }
   if (listener) listener->onProcessExit(pid, exitCode, error, extendedError);

@@ -7,7 +7,8 @@
 // the end of a run, onProcessExit once. A child that is still running when the
 // runner stops keeps running: the runner lets go of it and keeps draining its
 // output (so that it never writes into a closed pipe), and frees it once it has
-// ended. Only the destruction of the runner itself ends such a child.
+// ended. Such a child also outlives the runner and the program: an updater
+// must finish the chip it is writing whoever quits.
 #pragma once
 
 #include <QObject>

@@ -18,6 +18,8 @@ constexpr uint16_t kLoaderVendor = 0x170D, kBesVendor = 0xBE57;
 // The Bluetooth loader identity the Evrin's own mode report gives it: where an
 // interrupted burn of its Bluetooth chip leaves it.
 constexpr uint16_t kEvrinBesLoader = 0x0238;
+// The updater's number of the Evrin's Bluetooth chip (its microcontroller is 2).
+constexpr int kEvrinBluetoothChip = 0;
 // Reported when the updater stays silent for longer than a job may.
 constexpr int kUpdaterSilentError = 1460;
 
@@ -110,6 +112,11 @@ void FirmwareUpdateController::resetWizard() {
   setForce(false);
   show(NO_DIALOG, WizardPhase::Idle);
   emit fwUpdateDialogDone(hadError_);
+  if (pendingRawDevice_) {
+    const KW::DeviceInfo raw = *pendingRawDevice_;
+    pendingRawDevice_.reset();
+    onRawDeviceConnected(raw);
+  }
 }
 
 void FirmwareUpdateController::setForce(bool on) {
@@ -146,7 +153,7 @@ void FirmwareUpdateController::startDownload() {
 void FirmwareUpdateController::restartDownload() {
   setPercent(0);
   show(DOWNLOADING, WizardPhase::Downloading);
-  setCountdown([this] { downloadTimedOut(); });
+  setCountdown([this] { checkTimedOut(); });
 }
 
 // A download that made no progress for a whole countdown is stopped and the
@@ -156,6 +163,14 @@ void FirmwareUpdateController::downloadTimedOut() {
   emit stopFwDownload();
   hadError_ = true;
   resetWizard();
+}
+
+// A forced or repair update whose check found nothing to download within the
+// countdown (servers down, no firmware for the model): the user asked for it,
+// so the page says it failed instead of waiting at 0 % for good.
+void FirmwareUpdateController::checkTimedOut() {
+  emit stopFwDownload();
+  showError(tr("DOWNLOAD ERROR"));
 }
 
 // --- power --------------------------------------------------------------------
@@ -205,7 +220,9 @@ void FirmwareUpdateController::onUmFwUpdateAvailable() {
 
 bool FirmwareUpdateController::savedUpdateMatches() {
   SavedUpdateState s;
-  return loadUpdateState(s) && s.productId == currentDevice_.productId && s.serialNumber == serialOf(currentDevice_);
+  // A record without a product names no headset: it must not match "no headset".
+  return loadUpdateState(s) && s.productId != 0 && s.productId == currentDevice_.productId &&
+         s.serialNumber == serialOf(currentDevice_);
 }
 
 void FirmwareUpdateController::checkSavedUpdate() { setForce(savedUpdateMatches()); }
@@ -216,7 +233,13 @@ void FirmwareUpdateController::updateRecommended() {
 }
 
 void FirmwareUpdateController::onRawDeviceConnected(KW::DeviceInfo info) {
-  if (phase_ != WizardPhase::Idle || currentDevice_.productId != 0) return;
+  if (phase_ != WizardPhase::Idle) {
+    // Kept for when the wizard closes (an update that failed has just left
+    // the headset in its boot loader): the repair is offered then.
+    pendingRawDevice_ = info;
+    return;
+  }
+  if (currentDevice_.productId != 0) return;
   rawDevice_ = info;
   if (info.vendorId == kVendor && info.productId == 0xDEAD) {
     rawDevice_.productId = kDaskOnUsb;
@@ -236,6 +259,9 @@ void FirmwareUpdateController::onRawDeviceConnected(KW::DeviceInfo info) {
 }
 
 void FirmwareUpdateController::onRawDeviceDisconnected(KW::DeviceInfo info) {
+  if (pendingRawDevice_ && pendingRawDevice_->vendorId == info.vendorId &&
+      pendingRawDevice_->productId == info.productId)
+    pendingRawDevice_.reset();
   if (phase_ == WizardPhase::Idle || phase_ == WizardPhase::WaitingForNormal) {
     if (info.vendorId != rawDevice_.vendorId || info.productId != rawDevice_.productId) return;
     repairedPid_ = 0;
@@ -277,6 +303,9 @@ bool FirmwareUpdateController::resolveRepairTarget() {
 
 void FirmwareUpdateController::confirmUpdate() {
   if (phase_ != WizardPhase::Asking) return;
+  // Any countdown of the question ends here; a download started below keeps
+  // its own, so the check it waits for is bounded.
+  stopCountdown();
   if (repair_ && resolveRepairTarget()) {
     restartDownload();
     emit forceCheckFwUpdate(targetPid_);
@@ -287,7 +316,6 @@ void FirmwareUpdateController::confirmUpdate() {
   } else {
     show(rawDevice_.vendorId == kLoaderVendor ? CHOOSE_MODEL : CHOOSE_MODEL_BES, WizardPhase::ChoosingModel);
   }
-  stopCountdown();
 }
 
 void FirmwareUpdateController::chooseModel(bool first) {
@@ -334,6 +362,13 @@ bool FirmwareUpdateController::newer(size_t chip) const {
   return installedVersions_.at(chip).key < availableVersions_.at(chip).key;
 }
 
+// The Evrin's headset reports its microcontroller as IC2 and its Bluetooth
+// chip as IC4 (the service's version report, slots 1 and 3), while the updater
+// numbers them 2 and 0: each chip is judged by its own version.
+bool FirmwareUpdateController::newerEvrinChip(int updaterChip) const {
+  return newer(updaterChip == kEvrinBluetoothChip ? 3 : 1);
+}
+
 bool FirmwareUpdateController::needsHeadsetUpdate() const {
   if (!wireless_) return false;
   if (force_) return true;
@@ -355,7 +390,7 @@ void FirmwareUpdateController::onUmFwDownloadCompleted(QString path) {
     return;
   }
   if (!wireless_) {
-    if (force_ || (updatePid_ == kBelkNew && newer(0)) || (updatePid_ == kEvrin && (newer(0) || newer(2))))
+    if (force_ || (updatePid_ == kBelkNew && newer(0)) || (updatePid_ == kEvrin && (newerEvrinChip(0) || newerEvrinChip(2))))
       beginUpdate();
     else
       resetWizard();
@@ -467,7 +502,7 @@ void FirmwareUpdateController::startFirmwareUpdate() {
   } else if (!wireless_ && pid == kEvrin) {
     std::vector<int32_t> chips;
     for (int32_t c : {0, 2})
-      if (newer(size_t(c))) chips.push_back(c);
+      if (newerEvrinChip(c)) chips.push_back(c);
     if (chips.empty()) {
       resetWizard();
       return;
@@ -504,7 +539,7 @@ void FirmwareUpdateController::startRepairUpdate() {
       return;
     }
   } else if (!wireless_ && repairedPid_ == kEvrin) {
-    if (!newer(0)) {
+    if (!newerEvrinChip(kEvrinBluetoothChip)) {
       resetWizard();
       return;
     }
@@ -547,8 +582,11 @@ void FirmwareUpdateController::heardFromUpdater() {
 
 void FirmwareUpdateController::handleUpdateStarted() {
   heardFromUpdater();
-  if (!repair_ && (!wireless_ || phase_ == WizardPhase::UpdatingDongle))
-    saveUpdateState(nameOf(currentDevice_), serialOf(currentDevice_), currentDevice_.productId);
+  // The record names the device the updater was started on: by the time the
+  // start is reported the service may have reported the headset gone (it has
+  // left for its boot loader), and a record of no headset offers nothing.
+  if (!repair_ && (!wireless_ || phase_ == WizardPhase::UpdatingDongle) && updateDevice_.productId != 0)
+    saveUpdateState(nameOf(updateDevice_), serialOf(updateDevice_), updateDevice_.productId);
   chipFailed_ = false;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/firmware/firmware_update_helper.h"
@@ -167,6 +168,7 @@ class FirmwareUpdateController : public QObject, public KW::IFirmwareUpdateCallb
   void startDownload();
   void restartDownload();
   void downloadTimedOut();
+  void checkTimedOut();
   void setForce(bool on);
   void setRegular(bool on);
   void setPercent(int percent);
@@ -176,7 +178,10 @@ class FirmwareUpdateController : public QObject, public KW::IFirmwareUpdateCallb
   bool resolveRepairTarget();
   void confirmUpdate();
   void chooseModel(bool first);
+  // Whether the offer holds a newer version at this place of the version report.
   bool newer(size_t chip) const;
+  // The same for one of the Evrin's chips as the updater numbers them.
+  bool newerEvrinChip(int updaterChip) const;
   bool needsHeadsetUpdate() const;
   void beginUpdate();
   void beginHeadsetUpdate();
@@ -237,6 +242,8 @@ class FirmwareUpdateController : public QObject, public KW::IFirmwareUpdateCallb
   bool rawIsDongle_ = false;
   uint16_t repairedPid_ = 0;
   KW::DeviceInfo rawDevice_;
+  // A device in its boot loader reported while the wizard was busy.
+  std::optional<KW::DeviceInfo> pendingRawDevice_;
   uint16_t postUpdatePid_ = 0;
   FirmwareUpdateHelper bridge_;
 };

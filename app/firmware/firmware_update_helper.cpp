@@ -38,8 +38,16 @@ uint32_t parentOf(uint32_t pid) {
   return ppid;
 }
 
+// A header field as one line: control characters (a line break in a device
+// name or a path) would forge lines of the log, so each becomes a blank.
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (uint8_t(c) < 0x20 || c == 0x7F) c = ' ';
+  return text;
+}
+
 std::string utf8Limited(std::u16string_view text, size_t maxUnits) {
-  return kwplat::toUtf8(text.substr(0, std::min(text.size(), maxUnits)));
+  return oneLine(kwplat::toUtf8(text.substr(0, std::min(text.size(), maxUnits))));
 }
 
 }  // namespace
@@ -198,7 +206,7 @@ std::string FirmwareUpdateHelper::oemLogHeader(uint32_t productType, const KW::D
   h += "// " + utf8Limited(KW::fieldText(device.name), 128) + " VID:" + std::to_string(device.vendorId) +
        " PID:" + std::to_string(device.productId) + " Serial:" + utf8Limited(KW::fieldText(device.serialNumber), 128) +
        "\r\n";
-  h += "// Firmware: " + kwplat::toUtf8(file) + "\r\n";
+  h += "// Firmware: " + oneLine(kwplat::toUtf8(file)) + "\r\n";
   h += slashes + "\r\n\r\n";
   return h;
 }

@@ -29,6 +29,10 @@ Button {
         opacity: control.textOpacity
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        // A text a little too long (a download's "100%" beside its CANCEL box)
+        // is set smaller rather than cut; only a far longer one is elided.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.round(font.pixelSize * 0.7)
         elide: Text.ElideRight
     }
 

@@ -39,7 +39,9 @@ Window {
     readonly property var status: Shell.fullStatus(entryPoint.velmoraDeviceModel)
     readonly property bool modalShown: defaultWarning.visible || statusDialog.visible || comingSoon.visible
                                        || factoryWarning.visible || calibration.visible || wizard.visible
-    readonly property bool normalViewVisible: !disconnected.visible && !wizard.visible && !defaultWarning.visible
+    // The firmware wizard shows over the normal view, which stays in sight
+    // behind its translucent page but takes no input.
+    readonly property bool normalViewVisible: !disconnected.visible && !defaultWarning.visible
 
     function showWindow() {
         if (entryPoint.compactWindow.visible && entryPoint.currentWindow === entryPoint.compactWindow)
@@ -138,7 +140,10 @@ Window {
         if (ready !== softwarePreparing)
             showSoftwarePreparingDialog(ready)
     }
-    function showUpdateDownloadError(show) {
+    // refused: the package arrived but failed its check, which no network
+    // setting mends.
+    function showUpdateDownloadError(show, refused) {
+        downloadError.refused = refused === true
         downloadError.visible = show
     }
     function stopChannelsIdPreview() { preview.animationMode = change_sound_anim_skip }
@@ -217,7 +222,7 @@ Window {
         // While the still of a reconnect stands for it, the live content
         // would show through the still's dimming.
         visible: fullWindow.normalViewVisible && !still.visible
-        enabled: !fullWindow.modalShown && !entryPoint.isReconnecting
+        enabled: !fullWindow.modalShown && !entryPoint.isReconnecting && !wizard.visible
         opacity: entryPoint.reconnectionOpacity
 
         MainGrid { id: grid; mainWindowId: fullWindow; debugMode: entryPoint.gridDebug; debugOpacity: 0.2 }
@@ -410,9 +415,11 @@ Window {
     NoticeBox {
         id: downloadError
         objectName: "downloadFailed"
+        property bool refused: false
         visible: false
         header: qsTr("DOWNLOAD FAILED!")
-        description: qsTr("PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.")
+        description: refused ? qsTr("THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.")
+                             : qsTr("PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.")
         firstButton: qsTr("OK")
         onFirstClicked: visible = false
     }

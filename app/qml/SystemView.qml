@@ -52,7 +52,7 @@ Item {
         target: updateManagerProperty
         function onSwUpdateStateChanged() {
             if (view.swState === UpdateManagerProperty.DOWNLOAD_ERROR && fullWindow)
-                fullWindow.showUpdateDownloadError(true)
+                fullWindow.showUpdateDownloadError(true, updateManagerProperty.swPackageRefused)
         }
     }
 

@@ -3,6 +3,7 @@
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 
 #include "app/qml_types.h"
@@ -16,6 +17,8 @@ TEST_F(UpdateView, TheButtonShowsTheOfferAndTheDownloadProgress) {
   QQmlApplicationEngine engine;
   sorella::registerQmlTypes();
   sorella::publishToQml(engine, *app_, qApp);
+  // The text size the shell gives its views (Latin languages).
+  engine.rootContext()->setContextProperty(QStringLiteral("basicFontPixelSize"), 10);
   QQmlComponent c(&engine, QUrl(QStringLiteral("qrc:/qml/SoftwareUpdateButton.qml")));
   std::unique_ptr<QObject> view(c.create());
   ASSERT_TRUE(view) << c.errorString().toStdString();
@@ -38,6 +41,11 @@ TEST_F(UpdateView, TheButtonShowsTheOfferAndTheDownloadProgress) {
     ASSERT_TRUE(QMetaObject::invokeMethod(manager, "onSwUpdateProgressChanged", Q_ARG(qlonglong, 0),
                                           Q_ARG(qlonglong, percent)));
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("DOWNLOADING %1%").arg(percent));
+    // Shown whole beside the CANCEL box, not cut short.
+    auto* label = button->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->property("truncated").toBool()) << percent << " w=" << label->width() << " cw="
+        << label->property("contentWidth").toDouble() << " px=" << label->property("font").value<QFont>().pixelSize();
   }
   manager->setSwUpdateState(State::DOWNLOAD_ERROR);
   EXPECT_EQ(button->property("text").toString(), QStringLiteral("NETWORK ERROR"));

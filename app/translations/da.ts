@@ -552,6 +552,10 @@ LAD DEN ANDEN ENDE VÆRE FRI, OG SLUT SÅ USB-KABLET TIL PC&apos;EN IGEN.</trans
         <translation>KONTROLLÉR DIN INTERNETFORBINDELSE, OG PRØV IGEN.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>DEN DOWNLOADEDE PAKKE BESTOD IKKE KONTROLLEN OG BLEV IKKE INSTALLERET.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -552,6 +552,10 @@ LASSEN SIE DAS ANDERE ENDE FREI, UND VERBINDEN SIE DAS USB-KABEL WIEDER MIT DEM 
         <translation>BITTE PRÜFEN SIE IHRE INTERNETVERBINDUNG UND VERSUCHEN SIE ES ERNEUT.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>DAS HERUNTERGELADENE PAKET HAT DIE PRÜFUNG NICHT BESTANDEN UND WURDE NICHT INSTALLIERT.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

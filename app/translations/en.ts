@@ -552,6 +552,10 @@ LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE 
         <translation>PLEASE CHECK YOUR INTERNET CONNECTION AND TRY AGAIN.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

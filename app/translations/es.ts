@@ -552,6 +552,10 @@ DEJANDO EL OTRO EXTREMO SIN CONECTAR, Y VUELVE A CONECTAR EL CABLE USB AL PC.</t
         <translation>COMPRUEBA TU CONEXIÓN A INTERNET E INTÉNTALO DE NUEVO.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>EL PAQUETE DESCARGADO NO SUPERÓ LA COMPROBACIÓN Y NO SE INSTALÓ.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>ACEPTAR</translation>
     </message>

@@ -552,6 +552,10 @@ JA JÄTÄ TOINEN PÄÄ KYTKEMÄTTÄ, JA KYTKE LOPUKSI USB-KAAPELI TAKAISIN TIETO
         <translation>TARKISTA INTERNETYHTEYS JA YRITÄ UUDELLEEN.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>LADATTU PAKETTI EI LÄPÄISSYT TARKISTUSTA, EIKÄ SITÄ ASENNETTU.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

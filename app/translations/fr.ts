@@ -552,6 +552,10 @@ EN LAISSANT L&apos;AUTRE EXTRÉMITÉ LIBRE, ET ENFIN REBRANCHER LE CÂBLE USB AU
         <translation>VEUILLEZ VÉRIFIER VOTRE CONNEXION INTERNET ET RÉESSAYER.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>LE PAQUET TÉLÉCHARGÉ N&apos;A PAS PASSÉ LA VÉRIFICATION ET N&apos;A PAS ÉTÉ INSTALLÉ.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -552,6 +552,10 @@ A MÁSIK VÉGÉT HAGYJA SZABADON, ÉS CSATLAKOZTASSA ÚJRA AZ USB-KÁBELT A SZÁ
         <translation>ELLENŐRIZZE AZ INTERNETKAPCSOLATOT, ÉS PRÓBÁLJA ÚJRA.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>A LETÖLTÖTT CSOMAG NEM MENT ÁT AZ ELLENŐRZÉSEN, EZÉRT NEM LETT TELEPÍTVE.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -552,6 +552,10 @@ BIARKAN UJUNG LAINNYA TIDAK TERHUBUNG, LALU HUBUNGKAN KEMBALI KABEL USB KE PC.</
         <translation>PERIKSA KONEKSI INTERNET ANDA DAN COBA LAGI.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>PAKET YANG DIUNDUH TIDAK LULUS PEMERIKSAAN DAN TIDAK DIPASANG.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

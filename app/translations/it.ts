@@ -552,6 +552,10 @@ LASCIANDO LIBERA L&apos;ALTRA ESTREMITÀ, E INFINE RICOLLEGA IL CAVO USB AL PC.<
         <translation>CONTROLLA LA CONNESSIONE A INTERNET E RIPROVA.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>IL PACCHETTO SCARICATO NON HA SUPERATO IL CONTROLLO E NON È STATO INSTALLATO.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -552,6 +552,10 @@ AUX オーディオケーブルの一端をヘッドセットの 3.5mm 端子に
         <translation>インターネット接続を確認して、もう一度お試しください。</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>ダウンロードしたパッケージは検証に失敗したため、インストールされませんでした。</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

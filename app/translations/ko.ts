@@ -552,6 +552,10 @@ AUX 오디오 케이블의 한쪽 끝을 헤드셋의 3.5MM 단자에 연결하�
         <translation>인터넷 연결을 확인하고 다시 시도하세요.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>다운로드한 패키지가 검사를 통과하지 못해 설치되지 않았습니다.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>확인</translation>
     </message>

@@ -552,6 +552,10 @@ LAAT HET ANDERE UITEINDE VRIJ EN SLUIT DAN DE USB-KABEL WEER AAN OP DE PC.</tran
         <translation>CONTROLEER JE INTERNETVERBINDING EN PROBEER HET OPNIEUW.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>HET GEDOWNLOADE PAKKET IS NIET DOOR DE CONTROLE GEKOMEN EN IS NIET GEÏNSTALLEERD.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

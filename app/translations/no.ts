@@ -552,6 +552,10 @@ LA DEN ANDRE ENDEN VÆRE LØS, OG KOBLE SÅ USB-KABELEN TIL PC-EN IGJEN.</transl
         <translation>KONTROLLER INTERNETTILKOBLINGEN OG PRØV PÅ NYTT.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>DEN NEDLASTEDE PAKKEN BESTO IKKE KONTROLLEN OG BLE IKKE INSTALLERT.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -552,6 +552,10 @@ DRUGI KONIEC ZOSTAW NIEPODŁĄCZONY, A POTEM PONOWNIE PODŁĄCZ KABEL USB DO KOM
         <translation>SPRAWDŹ POŁĄCZENIE Z INTERNETEM I SPRÓBUJ PONOWNIE.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>POBRANY PAKIET NIE PRZESZEDŁ KONTROLI I NIE ZOSTAŁ ZAINSTALOWANY.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

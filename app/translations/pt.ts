@@ -552,6 +552,10 @@ DEIXANDO A OUTRA PONTA SOLTA, E VOLTE A LIGAR O CABO USB AO PC.</translation>
         <translation>VERIFIQUE A LIGAÇÃO À INTERNET E TENTE NOVAMENTE.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>O PACOTE TRANSFERIDO NÃO PASSOU NA VERIFICAÇÃO E NÃO FOI INSTALADO.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

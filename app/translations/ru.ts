@@ -552,6 +552,10 @@ LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE 
         <translation>ПРОВЕРЬТЕ ПОДКЛЮЧЕНИЕ К ИНТЕРНЕТУ И ПОВТОРИТЕ ПОПЫТКУ.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>ЗАГРУЖЕННЫЙ ПАКЕТ НЕ ПРОШЁЛ ПРОВЕРКУ И НЕ БЫЛ УСТАНОВЛЕН.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>ОК</translation>
     </message>

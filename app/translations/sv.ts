@@ -552,6 +552,10 @@ LÅT DEN ANDRA ÄNDEN VARA OANSLUTEN OCH ANSLUT SEDAN USB-KABELN TILL DATORN IGE
         <translation>KONTROLLERA INTERNETANSLUTNINGEN OCH FÖRSÖK IGEN.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>DET NEDLADDADE PAKETET KLARADE INTE KONTROLLEN OCH INSTALLERADES INTE.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -552,6 +552,10 @@ DİĞER UCUNU BOŞ BIRAKIN VE USB KABLOSUNU BİLGİSAYARA YENİDEN TAKIN.</trans
         <translation>LÜTFEN İNTERNET BAĞLANTINIZI KONTROL EDİP TEKRAR DENEYİN.</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>İNDİRİLEN PAKET DENETİMDEN GEÇEMEDİ VE YÜKLENMEDİ.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>TAMAM</translation>
     </message>

@@ -552,6 +552,10 @@ LEAVING THE OTHER END NOT CONNECTED, AND THEN CONNECT THE USB CABLE BACK TO THE 
         <translation>請檢查您的網際網路連線，然後再試一次。</translation>
     </message>
     <message>
+        <source>THE DOWNLOADED PACKAGE FAILED ITS CHECK AND WAS NOT INSTALLED.</source>
+        <translation>下載的套件未通過驗證，未安裝。</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>確定</translation>
     </message>

@@ -1,9 +1,34 @@
 #include "app/update/update_downloader.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "common/log.h"
 #include "platform/thread.h"
+
+namespace {
+std::atomic<int> letGoThreads{0};
+}  // namespace
+
+bool endDownloadThread(DownloadThread* thread, QObject* worker) {
+  // Connected before the wait, so that an end that comes just after it is not
+  // missed; it runs queued on this thread, and only for a thread let go of.
+  auto letGo = std::make_shared<bool>(false);
+  QObject::connect(thread, &QThread::finished, thread, [thread, worker, letGo] {
+    if (!*letGo) return;
+    delete worker;
+    thread->deleteLater();
+    --letGoThreads;
+  });
+  if (thread->quitAndWait(kDownloadThreadEndLimitMs)) return true;
+  *letGo = true;
+  ++letGoThreads;
+  KW::LogE() << "A download thread did not end in time; it is left to end by itself";
+  return false;
+}
+
+int letGoDownloadThreads() { return letGoThreads.load(); }
 
 UpdateDownloader::UpdateDownloader(std::string host, UpdateLogin login, std::string remotePath,
                                    std::string localPath, QObject* parent)

@@ -33,11 +33,13 @@ struct UpdateLogin {
 class DownloadThread : public QThread {
  public:
   using QThread::QThread;
-  // Ends the event loop and waits until the thread has finished.
-  void quitAndWait() {
+  // Ends the event loop and waits until the thread has finished, at most
+  // `limitMs`; false when it still runs then.
+  bool quitAndWait(unsigned long limitMs) {
     quit();
-    wait();
+    if (!wait(limitMs)) return false;
     (void)ended_.load(std::memory_order_acquire);
+    return true;
   }
 
  protected:
@@ -49,6 +51,19 @@ class DownloadThread : public QThread {
  private:
   std::atomic<bool> ended_{false};
 };
+
+// How long the owner of a download waits for its thread to end once the
+// download has reported or was asked to stop. Every step of a download looks at
+// its stop flag within a short wait, so this is only reached by a fault.
+inline constexpr unsigned long kDownloadThreadEndLimitMs = 10000;
+
+// Ends a download thread, waiting at most kDownloadThreadEndLimitMs; true when
+// it ended (the caller then deletes it and its worker). One that has not is let
+// go, logged, and deletes itself and `worker` (may be null) once it ends; the
+// SFTP library must then stay initialised for it (letGoDownloadThreads).
+bool endDownloadThread(DownloadThread* thread, QObject* worker);
+// Download threads let go of that have not ended yet.
+int letGoDownloadThreads();
 
 class UpdateDownloader : public QObject, public DownloadProgressCallbacks {
   Q_OBJECT

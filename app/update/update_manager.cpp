@@ -99,7 +99,8 @@ UpdateManagerProperty::~UpdateManagerProperty() {
   endThread(fwThread_);
   dropChooserRegistrations();
   serverChooser_.stopAll();
-  if (sftpReady_) finalizeSftp();
+  // A download thread let go of may still be inside the library.
+  if (sftpReady_ && letGoDownloadThreads() == 0) finalizeSftp();
 }
 
 // ---- surface --------------------------------------------------------------
@@ -174,6 +175,22 @@ void UpdateManagerProperty::returnLater(Kind kind, UpdateState to) {
   });
 }
 
+void UpdateManagerProperty::recheckLater(Kind kind) {
+  const uint64_t generation = kind == Kind::Sw ? swGeneration_ : fwGeneration_;
+  QTimer::singleShot(timings_.errorReturnMs, this, [this, kind, generation] {
+    std::lock_guard lock(stateMutex_);
+    if ((kind == Kind::Sw ? swGeneration_ : fwGeneration_) != generation) return;
+    setState(kind, CHECK_FOR_UPDATE);
+    checkNow(kind);
+  });
+}
+
+void UpdateManagerProperty::setSwPackageRefused(bool refused) {
+  if (swPackageRefused_ == refused) return;
+  swPackageRefused_ = refused;
+  emit swPackageRefusedChanged();
+}
+
 // ---- server choice and download threads -----------------------------------
 
 void UpdateManagerProperty::chooseServerFor(void (UpdateManagerProperty::*slot)(QString)) {
@@ -219,8 +236,7 @@ void UpdateManagerProperty::endThread(DownloadThread*& thread) {
   if (!thread) return;
   // The download has reported its result or was asked to stop; sftplib bounds
   // every wait, so this wait is short.
-  thread->quitAndWait();
-  delete thread;
+  if (endDownloadThread(thread, nullptr)) delete thread;
   thread = nullptr;
 }
 
@@ -246,6 +262,12 @@ void UpdateManagerProperty::checkDescriptor(Kind kind, const QString& serverName
                                             const QString& localName, const DownloadSlots& results) {
   Half h = half(kind);
   if (h.descriptorBusy) return;
+  if (kind == Kind::Sw) setSwPackageRefused(false);
+  if (!havePrivateFolder()) {
+    setState(kind, CANNOT_CHECK_FOR_UPDATE);
+    returnLater(kind, CHECK_FOR_UPDATE);
+    return;
+  }
   setState(kind, CHECKING_FOR_UPDATE);
   if (serverName.isEmpty()) {
     chooseServerFor(self);
@@ -256,6 +278,12 @@ void UpdateManagerProperty::checkDescriptor(Kind kind, const QString& serverName
   h.descriptorLocalPath = tempFolder_ + localName;
   h.descriptorBusy = true;
   startDownloadThread(remoteFolder_ + remoteName, h.descriptorLocalPath, false, results, h.thread);
+}
+
+bool UpdateManagerProperty::havePrivateFolder() {
+  tempFolder_ = updateTempFolder();
+  if (tempFolder_.isEmpty()) KW::LogE() << "No private temporary folder: nothing is downloaded";
+  return !tempFolder_.isEmpty();
 }
 
 void UpdateManagerProperty::checkNow(Kind kind) {
@@ -294,6 +322,11 @@ bool UpdateManagerProperty::downloadPackage(Kind kind, const QString& serverName
     setState(kind, UPDATE_DOWNLOADING);
   else if (h.state != UPDATE_DOWNLOADING)
     return true;
+  if (!havePrivateFolder()) {
+    setState(kind, DOWNLOAD_ERROR);
+    returnLater(kind, UPDATE_AVAILABLE);
+    return false;
+  }
   if (serverName.isEmpty()) {
     chooseServerFor(self);
     return true;
@@ -394,7 +427,16 @@ void UpdateManagerProperty::onSwUpdateButtonClicked() {
     case CHECK_FOR_UPDATE: checkSwUpdates(chosenServer_); break;
     case UPDATE_AVAILABLE: startSwDownload(chosenServer_); break;
     case UPDATE_DOWNLOADING: startCancel(); break;
-    case DOWNLOAD_ERROR: setSwUpdateState(UPDATE_AVAILABLE); break;
+    case DOWNLOAD_ERROR:
+      // A refused package is not offered again as it was: the descriptor is
+      // checked anew (it may offer a mended one).
+      if (swPackageRefused_) {
+        setSwUpdateState(CHECK_FOR_UPDATE);
+        checkSwUpdates(chosenServer_);
+      } else {
+        setSwUpdateState(UPDATE_AVAILABLE);
+      }
+      break;
     default: qDebug() << "Incorrect sw update state";
   }
 }
@@ -436,8 +478,9 @@ void UpdateManagerProperty::onSwUpdateDownloadCompleted() {
     KW::LogE() << "Error calculating hash for file " << swPackageLocalPath_.toStdU16String();
   if (check != PackageCheck::Ok) {
     KW::LogE() << "Software package refused: " << packageCheckText(check);
+    setSwPackageRefused(true);
     setSwUpdateState(DOWNLOAD_ERROR);
-    returnLater(Kind::Sw, UPDATE_AVAILABLE);
+    recheckLater(Kind::Sw);
     return;
   }
   setSwUpdateState(UPDATE_READY);
@@ -482,7 +525,7 @@ void UpdateManagerProperty::startInstallerNow() {
                                           swPackageLocalPath_.toStdString() + ".sig", settings_.signingKeyPath);
   const uint32_t rc = check == PackageCheck::Ok ? startInstaller(swPackageLocalPath_.toStdString()) : 13;
   if (rc != 0) {
-    KW::LogE() << "Installer start failed, error " << rc;
+    KW::LogE() << "Uninstaller start failed, error " << rc;
     setSwUpdateState(UPDATE_AVAILABLE);
     return;
   }
@@ -714,8 +757,9 @@ void UpdateManagerProperty::onFwUpdateDownloadCompleted() {
   if (check != PackageCheck::Ok) {
     KW::LogE() << "Firmware package refused: " << packageCheckText(check);
     setFwUpdateState(DOWNLOAD_ERROR);
-    // A refused package must not leave the wizard without a way back.
-    returnLater(Kind::Fw, UPDATE_AVAILABLE);
+    // A refused package must not leave the wizard without a way back, nor be
+    // offered again as it is: the descriptor is checked anew.
+    recheckLater(Kind::Fw);
     emit umFwDownloadError();
     return;
   }

@@ -85,6 +85,9 @@ class UpdateManagerProperty : public QObject {
   Q_PROPERTY(QString currentSwVersionString READ currentSwVersionString CONSTANT)
   Q_PROPERTY(QString currentFwVersionString READ currentFwVersionString NOTIFY currentFwVersionStringChanged)
   Q_PROPERTY(int swpercent READ swpercent NOTIFY swPercentChanged)
+  // The last software download ended in a package that failed its check (not
+  // a network fault); cleared by the next check.
+  Q_PROPERTY(bool swPackageRefused READ swPackageRefused NOTIFY swPackageRefusedChanged)
 
  public:
   enum UpdateState : uint8_t {
@@ -113,6 +116,7 @@ class UpdateManagerProperty : public QObject {
   QString currentSwVersionString() const { return currentSwVersionString_; }
   QString currentFwVersionString() const { return currentFwVersionString_; }
   int swpercent() const { return swpercent_; }
+  bool swPackageRefused() const { return swPackageRefused_; }
   QString chosenServer() const { return chosenServer_; }
   UpdateServerChooser& serverChooser() { return serverChooser_; }
 
@@ -145,6 +149,7 @@ class UpdateManagerProperty : public QObject {
   void quitApplication();
   void signalSwUpdateAvailable();
   void signalFwUpdateAvailable();
+  void swPackageRefusedChanged();
 
  public slots:
   void setSwUpdateState(UpdateState state);
@@ -211,6 +216,9 @@ class UpdateManagerProperty : public QObject {
   // A check asked for now: from a settled state (nothing found, an offer) or
   // one waiting to be checked; any other state goes on as it is.
   void checkNow(Kind kind);
+  // Refreshes tempFolder; false (logged) when there is no private folder of
+  // our own, and then nothing may be downloaded.
+  bool havePrivateFolder();
   // A failed or stopped descriptor download: busyState when a check ran
   // (answers true), else nothing available.
   bool dropDescriptor(Kind kind, UpdateState busyState);
@@ -224,6 +232,10 @@ class UpdateManagerProperty : public QObject {
   void dropChooserRegistrations();
   // Sets the state after errorReturnMs unless the state changed meanwhile.
   void returnLater(Kind kind, UpdateState to);
+  // After errorReturnMs, unless the state changed meanwhile: CHECK_FOR_UPDATE
+  // and a new check of the descriptor.
+  void recheckLater(Kind kind);
+  void setSwPackageRefused(bool refused);
   void startCancel();
   void evaluateFirmwareUpdate();
   bool anyChipVersion() const;
@@ -264,6 +276,7 @@ class UpdateManagerProperty : public QObject {
   QElapsedTimer cancelClock_;
   bool swDownloadStoppedAfterCancel_ = false, cancelDelayElapsed_ = false;
   bool installAfterWizard_ = false;
+  bool swPackageRefused_ = false;
   bool testDescriptorFiles_ = false;
   bool sftpReady_ = false;
 };

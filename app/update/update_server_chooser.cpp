@@ -6,15 +6,14 @@
 #include "platform/paths.h"
 
 QString updateTempFolder() {
-  static const QString folder = [] {
-    std::string path;
-    if (kwplat::userTempFolder(path) != 0) {
-      qDebug() << "Error during updating, could not create a temprary dir";
-      return QString();
-    }
-    return QString::fromStdString(path) + QLatin1Char('/');
-  }();
-  return folder;
+  // Looked at on every use: the folder's owner and mode are what make it
+  // private, and a name someone else made is not ours.
+  std::string path;
+  if (kwplat::userTempFolder(path) != 0) {
+    qDebug() << "Error during updating, could not create a temprary dir";
+    return QString();
+  }
+  return QString::fromStdString(path) + QLatin1Char('/');
 }
 
 MeasureConnection::MeasureConnection(std::string host, const UpdateLogin& login, std::string remotePath,
@@ -38,19 +37,19 @@ MeasureConnection::MeasureConnection(std::string host, const UpdateLogin& login,
 }
 
 MeasureConnection::~MeasureConnection() {
-  if (thread_) {
-    downloader_->stopDownload();
-    endThread();
-  }
+  if (thread_) downloader_->stopDownload();
+  endThread();
   delete downloader_;
 }
 
 void MeasureConnection::endThread() {
   if (!thread_) return;
   // The download has ended (its result is what called us), or was asked to stop
-  // and ends within one short wait: this wait is bounded.
-  thread_->quitAndWait();
-  delete thread_;
+  // and ends within one short wait.
+  if (endDownloadThread(thread_, downloader_))
+    delete thread_;
+  else
+    downloader_ = nullptr;  // goes with its thread
   thread_ = nullptr;
 }
 
@@ -95,13 +94,15 @@ void UpdateServerChooser::stopAll() {
 
 void UpdateServerChooser::chooseServer(const std::set<std::string>& hosts, const UpdateLogin& login) {
   if (pending_ != 0) return;
-  if (hosts.empty()) {
+  const QString temp = updateTempFolder();
+  // Without a private folder of our own the test files would land in the
+  // working folder (or one another user made): no choice at all.
+  if (hosts.empty() || temp.isEmpty()) {
     emit serverLookupError();
     return;
   }
   pending_ = hosts.size();
   chosen_ = false;
-  const QString temp = updateTempFolder();
   int index = 0;
   for (const std::string& host : hosts) {
     // One local file per measurement: two downloads never write the same file.

@@ -7,8 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "common/log.h"
 #include "platform/text.h"
 
 namespace kwtest {
@@ -52,5 +56,28 @@ inline std::vector<std::u16string> readLogLines(const std::string& path) {
 inline bool endsWith(std::u16string_view s, std::u16string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
+
+// The process's log lines from construction to text(), in a file of the
+// test's own.
+class CapturedLog {
+ public:
+  explicit CapturedLog(const std::string& path) : path_(path) {
+    EXPECT_EQ(KW::startLogging(), 0u);
+    EXPECT_EQ(KW::setLogFile(kwplat::toUtf16(path_)), 0u);
+  }
+  ~CapturedLog() {
+    if (!stopped_) KW::stopLogging();
+    KW::disableFileLog();
+  }
+  // Stopping writes every queued line.
+  std::string text() {
+    if (!std::exchange(stopped_, true)) KW::stopLogging();
+    return kwplat::toUtf8(fromUtf16Le(readBytes(path_)));
+  }
+
+ private:
+  std::string path_;
+  bool stopped_ = false;
+};
 
 }  // namespace kwtest

@@ -41,8 +41,12 @@ bool CmdData::isOption(const char16_t* word) {
 
 bool CmdData::parse(CmdData& out, const std::u16string& text) {
   std::vector<std::u16string> words;
-  if (!fwproto::splitWindowsCommandLine(text, words)) return false;
+  // A quoted word is a value the desktop program wrote (a path, a serial number
+  // read from the device): it never acts as an option, whatever it holds.
+  std::vector<bool> quoted;
+  if (!fwproto::splitWindowsCommandLine(text, words, &quoted)) return false;
   for (size_t i = 0; i < words.size(); ++i) {
+    if (quoted[i]) continue;
     const OptionName* found = nullptr;
     for (const auto& o : kOptions)
       if (fwproto::sameOption(words[i], o.name)) {
@@ -50,7 +54,7 @@ bool CmdData::parse(CmdData& out, const std::u16string& text) {
         break;
       }
     if (!found) continue;
-    const bool hasValue = i + 1 < words.size() && !isOption(words[i + 1].c_str());
+    const bool hasValue = i + 1 < words.size() && (quoted[i + 1] || !isOption(words[i + 1].c_str()));
     switch (found->opt) {
       case Opt::Directly: out.directly = true; continue;
       case Opt::TestMode: out.testMode = true; continue;

@@ -13,8 +13,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/log.h"
@@ -154,6 +159,83 @@ bool hostKeyKnown(const FtpInterface* ftp, const std::string& name, const std::s
   return check == LIBSSH2_KNOWNHOST_CHECK_MATCH;
 }
 
+// The first IPv4 address of `name`. The system's resolver cannot be
+// interrupted, so a name runs on a thread of its own that the caller waits for
+// in slices, looking at the stop flag and the step's limit; one given up on
+// finishes by itself and frees what it found. Expired: no address.
+StepEnd lookUpAddress(const FtpInterface* ftp, const std::string& name, sockaddr_in& address) {
+  address = sockaddr_in{};
+  address.sin_family = AF_INET;
+  if (::inet_pton(AF_INET, name.c_str(), &address.sin_addr) == 1) return StepEnd::Done;
+  struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool found = false;
+    sockaddr_in address{};
+  };
+  auto lookup = std::make_shared<Lookup>();
+  try {
+    std::thread([lookup, name] {
+      addrinfo hints{};
+      hints.ai_family = AF_INET;
+      hints.ai_socktype = SOCK_STREAM;
+      hints.ai_protocol = IPPROTO_TCP;
+      addrinfo* answer = nullptr;
+      const bool found = ::getaddrinfo(name.c_str(), nullptr, &hints, &answer) == 0 && answer;
+      std::lock_guard lock(lookup->mutex);
+      if (found) lookup->address = *reinterpret_cast<sockaddr_in*>(answer->ai_addr);
+      if (answer) ::freeaddrinfo(answer);
+      lookup->found = found;
+      lookup->finished = true;
+      lookup->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return StepEnd::Expired;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(sftp::stepTimeoutMs());
+  std::unique_lock lock(lookup->mutex);
+  while (!lookup->done.wait_for(lock, std::chrono::milliseconds(kSocketWaitSliceMs), [&] { return lookup->finished; })) {
+    if (stopRequested(ftp)) return StepEnd::Stopped;
+    if (std::chrono::steady_clock::now() >= deadline) return StepEnd::Expired;
+  }
+  if (!lookup->found) return StepEnd::Expired;
+  address = lookup->address;
+  return StepEnd::Done;
+}
+
+// Connects without blocking, waiting in slices that look at the stop flag and
+// the step's limit: a server whose accept queue is full drops the handshake,
+// and a blocking connect would retry it for two minutes. `rc` is the connect
+// error (0 when connected).
+StepEnd connectSocket(const FtpInterface* ftp, const sockaddr_in& address, int& rc) {
+  const int flags = ::fcntl(ftp->socket, F_GETFL);
+  if (flags < 0 || ::fcntl(ftp->socket, F_SETFL, flags | O_NONBLOCK) < 0) {
+    rc = errno;
+    return StepEnd::Done;
+  }
+  rc = 0;
+  if (::connect(ftp->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) {
+      rc = errno;
+      return StepEnd::Done;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(sftp::stepTimeoutMs());
+    for (;;) {
+      pollfd p{ftp->socket, POLLOUT, 0};
+      if (::poll(&p, 1, kSocketWaitSliceMs) > 0) break;
+      if (stopRequested(ftp)) return StepEnd::Stopped;
+      if (std::chrono::steady_clock::now() >= deadline) return StepEnd::Expired;
+    }
+    socklen_t length = sizeof rc;
+    if (::getsockopt(ftp->socket, SOL_SOCKET, SO_ERROR, &rc, &length) != 0) rc = errno;
+  }
+  // libssh2 runs its own non-blocking mode on the session; the socket goes back
+  // to what it was.
+  (void)::fcntl(ftp->socket, F_SETFL, flags);
+  return StepEnd::Done;
+}
+
 }  // namespace
 
 namespace sftp {
@@ -208,23 +290,18 @@ int connectSftp(FtpInterface** out, const std::string& host, const std::string& 
     KW::LogE() << "Couldn't get server's address for " << wide(host);
     return fail(sftp::kNoAddress);
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* answer = nullptr;
-  if (::getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0 || !answer) {
+  sockaddr_in address{};
+  const StepEnd lookup = lookUpAddress(ftp, name, address);
+  if (lookup == StepEnd::Stopped) return fail(sftp::kStopped);
+  if (lookup == StepEnd::Expired) {
     KW::LogE() << "Couldn't get server's address for " << wide(host);
     return fail(sftp::kNoAddress);
   }
-  sockaddr_in address = *reinterpret_cast<sockaddr_in*>(answer->ai_addr);
-  ::freeaddrinfo(answer);
   address.sin_port = htons(ftp->port);
-  int rc;
-  do {
-    rc = ::connect(ftp->socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  int rc = 0;
+  const StepEnd connected = connectSocket(ftp, address, rc);
+  if (connected == StepEnd::Stopped) return fail(sftp::kStopped);
+  if (connected == StepEnd::Expired || rc != 0) {
     KW::LogE() << "connect failed: " << rc << " for server " << wide(host);
     return fail(sftp::kConnectFailed);
   }

@@ -1,9 +1,9 @@
 // SFTP download of one remote file into one local file, over libssh2.
 //
-// One non-blocking SSH session per connection; every network step (handshake,
-// login, channel start, remote open, size query, each read) runs under its own
-// WatchdogTimer limit and waits on the socket between tries, so a stalled server
-// costs no CPU and a stop request is seen within one short wait. Results are
+// One non-blocking SSH session per connection; every network step (name
+// look-up, TCP connect, handshake, login, channel start, remote open, size
+// query, each read) runs under its own limit and waits in short slices, so a
+// stalled server costs no CPU and a stop request is seen within one short wait. Results are
 // the module's int codes; 10 is success:
 //
 //   10 done; 9 stopped by the stop flag; 8 remote open, local create or a short

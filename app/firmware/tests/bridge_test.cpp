@@ -140,6 +140,36 @@ TEST_F(Bridge, AnUpdaterThatFailsEndsTheJobWithAnError) {
   EXPECT_NE(oemLog().find("fake updater: mode exit"), std::string::npos);
 }
 
+// A device name, serial number or path with line breaks or other control
+// characters stays on its own line of the OEM log's header.
+TEST_F(Bridge, OemLogHeaderFieldsStayOnTheirLines) {
+  KW::DeviceInfo d = device;
+  d.setName(u"Velmora\r\n// Product: VelmoraEvrin");
+  d.setSerialNumber(u"SN\n1\t\x1b[2J");
+  const std::string h = FirmwareUpdateHelper::oemLogHeader(400, d, u"/tmp/fw\r\nx.img");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = h.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(h.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 8u) << h;
+  for (const std::string& line : lines)
+    for (char c : line) EXPECT_GE(uint8_t(c), 0x20) << line;
+  EXPECT_EQ(lines[3], "// Product: VelmoraBelk");
+  EXPECT_EQ(lines[4], "// Velmora  // Product: VelmoraEvrin VID:3787 PID:8012 Serial:SN 1  [2J");
+  EXPECT_EQ(lines[5], "// Firmware: /tmp/fw  x.img");
+}
+
+// The program quits in the middle of a job: the bridge goes, and the updater
+// goes on to finish what it was writing instead of being killed with it.
+TEST_F(Bridge, TheUpdaterOutlivesTheBridge) {
+  const std::string ended = root + "/ended.txt";
+  ::setenv("FAKE_UPDATER_END", ended.c_str(), 1);
+  ASSERT_EQ(run("hang"), 0u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.calls().size() >= 3; }, 30000)) << "the job did not start";
+  bridge.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ended); }, 30000)) << "the updater was killed";
+  ::unsetenv("FAKE_UPDATER_END");
+}
+
 TEST_F(Bridge, RepliesThatDoNotParseAreDroppedAndChangeNothing) {
   ASSERT_EQ(run("malformed"), 0u);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bridge->lastState() == 1; }, 20000));

@@ -8,6 +8,8 @@
 //   exit         ends with exit code 3 without connecting
 // It prints a line to standard output and one to standard error first, and
 // writes the request text it received (UTF-8) to FAKE_UPDATER_REQUEST when set.
+// With FAKE_UPDATER_END set it writes "ended" there half a second after the
+// bridge let go of it, unless it was killed meanwhile.
 // Every mode ends at the latest when the bridge disconnects it.
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/msg_ipc.h"
 #include "fwupdater/fwproto/payload.h"
@@ -115,5 +118,10 @@ int main(int argc, char** argv) {
   u.cv.wait_for(l, std::chrono::seconds(30), [&] { return u.gone; });
   l.unlock();
   client.disconnect();
+  if (const char* end = std::getenv("FAKE_UPDATER_END")) {
+    // Like an updater finishing the chip it was writing when the program went away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::ofstream(end) << "ended";
+  }
   return 0;
 }

@@ -51,6 +51,7 @@ class FirmwareFixture : public ::testing::Test {
     ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
     ::unsetenv("FAKE_UPDATER_MODE");
     ::unsetenv("FAKE_UPDATER_REQUEST");
+    ::unsetenv("FAKE_UPDATER_END");
   }
 
   void TearDown() override {

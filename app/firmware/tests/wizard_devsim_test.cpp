@@ -603,3 +603,102 @@ TEST_F(WizardOnDevsim, APowerCutInTheDonglesWirelessChipKeepsTheRecordAndTheNext
 }
 
 }  // namespace
+
+namespace {
+
+// Which of the Evrin's chips an offer updates, judged against the versions the
+// real service reports for it: its microcontroller (the updater's chip 2) is
+// IC2 of the report, its Bluetooth chip (the updater's chip 0) IC4.
+TEST_F(WizardOnDevsim, TheEvrinsChipsAreJudgedByTheirPlacesInTheServicesReport) {
+  ASSERT_EQ(sim({"plug", "headset-1f48", "1-1", "evrin"}), 0);
+  std::vector<std::string> reported;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        reported = serviceVersions();
+        return reported.size() == 4;
+      },
+      60000))
+      << service->consoleTail(4000);
+  // The report as the update manager keeps it: major.minor.patch.0 per IC.
+  const auto text = [](const std::vector<std::string>& v) {
+    QStringList chips;
+    for (const std::string& c : v) chips << QString::fromStdString(c) + QStringLiteral(".0");
+    return chips.join(QLatin1Char('/'));
+  };
+  std::printf("the service reports the Evrin as %s\n", text(reported).toStdString().c_str());
+  const auto ahead = [&](std::initializer_list<size_t> places) {
+    std::vector<std::string> v = reported;
+    for (size_t p : places) v[p] = "99." + v[p].substr(v[p].find('.') + 1);
+    return text(v);
+  };
+  struct Row {
+    const char* what;
+    QString offered;
+    std::set<int32_t> chips;
+  };
+  const Row rows[] = {
+      {"the microcontroller is behind", ahead({1}), {2}},
+      {"the Bluetooth chip is behind", ahead({3}), {0}},
+      {"both are behind", ahead({1, 3}), {0, 2}},
+  };
+  const std::string request = root + "/request.txt";
+  ::setenv("FAKE_UPDATER_REQUEST", request.c_str(), 1);
+  ::setenv("FAKE_UPDATER_MODE", "success", 1);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(request);
+    makeWizard(FAKE_UPDATER_PATH);
+    connectDevice(headset(0x1F48, u"SIM-EVRIN"), text(reported), row.offered);
+    wizard->onInstallButtonClicked();
+    wizard->onDialogButtonClicked(true);  // START
+    deliverPackage();
+    ASSERT_TRUE(waitDialog(W::WAITING_FOR_REBOOT)) << wizard->errorText().toStdString();
+    CmdData sent;
+    ASSERT_TRUE(CmdData::parse(sent, kwplat::toUtf16(fwtest::readText(request))));
+    EXPECT_EQ(sent.productType, 1000);
+    EXPECT_EQ(sent.chipIds, row.chips);
+  }
+  // Offered exactly what the service reports: nothing to do, no updater.
+  makeWizard(FAKE_UPDATER_PATH);
+  std::filesystem::remove(request);
+  connectDevice(headset(0x1F48, u"SIM-EVRIN"), text(reported), text(reported));
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);
+  deliverPackage();
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::NO_DIALOG);
+  EXPECT_FALSE(std::filesystem::exists(request));
+}
+
+}  // namespace
+
+namespace {
+
+// The program is stopped (SIGTERM, its quit path) while the updater burns the
+// Evrin's Bluetooth chip in its loader: the program ends at once, the updater
+// finishes the chip, and the headset comes back out of its loader with the
+// new firmware.
+TEST_F(WizardOnDevsim, AProgramStoppedMidChipLetsTheChipFinish) {
+  const auto bluetooth = partBytes(93, 3000);
+  writePackage("VELMORA EVRIN", {{0, bluetooth}, {2, kMcu}});
+  ASSERT_EQ(sim({"plug", "headset-1f48", "1-1", "ev"}), 0);
+  kwplat::SpawnRequest r;
+  r.program = WIZARD_VICTIM_PATH;
+  r.args = {PELLITH_PATH, package, "evrin"};
+  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t program = 0;
+  ASSERT_EQ(kwplat::spawnProcess(r, &program), 0u);
+  ::close(r.stdoutFd);
+  const bool inLoader = QTest::qWaitFor([&] { return identity("ev").rfind("loader-", 0) == 0; }, kJobMs);
+  ::kill(program, SIGTERM);
+  int code = -1;
+  (void)kwplat::waitProcess(program, code);
+  ASSERT_TRUE(inLoader) << "the updater never took the chip into its loader: " << identity("ev");
+  EXPECT_EQ(code, 0) << "the program ends through its quit path";
+  EXPECT_EQ(identity("ev").rfind("loader-", 0), 0u) << "the program ended while the chip was being burnt";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return identity("ev") == "headset-1f48"; }, kJobMs))
+      << "the headset stayed in its loader: " << identity("ev");
+  EXPECT_EQ(dump({"bes", "ev", "dump", "3000"}), hexOf(bluetooth));
+  ASSERT_EQ(sim({"unplug", "ev"}), 0);
+}
+
+}  // namespace

@@ -55,7 +55,7 @@ class WizardFixture : public FirmwareFixture {
     env.updaterPath = updater;
     if (devices) env.devices = [this] { return devices; };
     env.programFolder = QStringLiteral("/opt/velmorine");
-    env.countdownMs = 400;
+    env.countdownMs = countdownMs;
     env.powerRecheckMs = 30;
     env.postUpdateWaitMs = 50;
     // Far above the exit grace: on a loaded machine an updater that ends at once
@@ -92,6 +92,7 @@ class WizardFixture : public FirmwareFixture {
   }
 
   std::string package;
+  int countdownMs = 400;
   // The device platform whose cable arrivals the wizard watches; none: the
   // test reports them itself.
   std::shared_ptr<kwplat::DeviceBackend> devices;

@@ -202,7 +202,8 @@ TEST_F(Wizard, NothingToUpdateClosesTheWizardWithoutAnUpdater) {
   };
   const Row rows[] = {
       {"Belk with the offered version", 0x1F4C, kNew},
-      {"Evrin whose chips 0 and 2 are current", 0x1F48, QStringLiteral("2.0.0.0/1.0.0.0/2.0.0.0/1.0.0.0")},
+      {"Evrin whose microcontroller (IC2) and Bluetooth chip (IC4) are current", 0x1F48,
+       QStringLiteral("1.0.0.0/2.0.0.0/1.0.0.0/2.0.0.0")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -381,6 +382,42 @@ TEST_F(Wizard, TheCableArrivalComesFromTheDevicePlatform) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return out.count() == in.count(); }, 20000));
   EXPECT_EQ(out.at(0).at(1).toString(), name);
   registration.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The headset falls into its boot loader while the wizard shows an error: the
+// notice is kept, and once the error is closed the repair is offered.
+TEST_F(Wizard, ABootLoaderNoticeDuringAnErrorOffersTheRepairAfterIt) {
+  ::setenv("FAKE_UPDATER_MODE", "crash", 1);
+  connectDevice(headset(0x1F48), kOld, kNew);
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);  // START
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::UPDATE_ERROR));
+  wizard->onUmSetDeviceInfo(KW::DeviceInfo{});
+  wizard->onRawDeviceConnected(headset(0x0101, u"", 0xBE57));
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::UPDATE_ERROR) << "the error stays until the user closes it";
+  wizard->onDialogButtonClicked(true);  // OK
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::NO_DIALOG);
+  ASSERT_TRUE(wizard->forceUpdate()) << "the notice was lost";
+  wizard->updateRecommended();
+  EXPECT_EQ(wizard->fwUpdateDialog(), W::DEVICE_CORRUPTED);
+
+  // A notice whose device left again before the wizard closed offers nothing.
+  makeWizard();
+  connectDevice(headset(0x1F48), kOld, kNew);
+  wizard->onInstallButtonClicked();
+  wizard->onDialogButtonClicked(true);
+  deliverPackage();
+  ASSERT_TRUE(waitDialog(W::UPDATE_ERROR));
+  wizard->onUmSetDeviceInfo(KW::DeviceInfo{});
+  wizard->onRawDeviceConnected(headset(0x0101, u"", 0xBE57));
+  wizard->onRawDeviceDisconnected(headset(0x0101, u"", 0xBE57));
+  wizard->onDialogButtonClicked(true);  // OK
+  EXPECT_FALSE(wizard->forceUpdate());
 }
 
 }  // namespace

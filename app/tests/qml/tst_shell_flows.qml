@@ -323,6 +323,18 @@ Item {
             shell.defaultDeviceWrong = false
         }
 
+        function test_the_wizard_shows_over_the_normal_view() {
+            showFull()
+            var content = full("fullContent")
+            firmwareUpdateController.updateRecommended()
+            tryVerify(function () { return full("firmwareUpdateWizard") !== null }, 5000, "the wizard shows")
+            verify(content.visible, "the normal view stays in sight behind the wizard")
+            verify(!content.enabled, "and takes no input")
+            firmwareUpdateController.onDialogButtonClicked(false)
+            compare(firmwareUpdateController.fwUpdateDialog, FirmwareUpdateController.NO_DIALOG)
+            verify(content.enabled)
+        }
+
         function test_coming_soon_closes_on_any_click() {
             showFull()
             var dialog = full("comingSoonDialog")

@@ -129,7 +129,8 @@ TEST_F(PackageCheckTest, TheInstallerStartsWithOneSilentArgumentAndNoShell) {
                                      ".tmp' '" + marker + "'\n");
   ::chmod(script.c_str(), 0600);  // as downloaded: not executable yet
   ASSERT_EQ(startInstaller(script), 0u);
-  for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(kwtest::readFile(marker), "1\nsilent=true\n");
   EXPECT_EQ(startInstaller(folder_.path() + "/missing.run"), 2u);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/update/tests/wait_until.h"
 #include "modules/sftplib/tests/sftp_test_server.h"
 
 namespace {
@@ -46,11 +47,8 @@ struct DownloadRun {
       error = text;
     });
     thread.start();
-    for (int i = 0; i < 3000 && end == End::None; ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(5);
-    }
-    thread.quitAndWait();
+    (void)updatetest::waitUntil([&] { return end != End::None; }, 45000);
+    EXPECT_TRUE(thread.quitAndWait(kDownloadThreadEndLimitMs));
     QCoreApplication::processEvents();
     downloader.reset();
   }

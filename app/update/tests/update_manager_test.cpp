@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,8 +16,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/update/package_check.h"
+#include "app/update/tests/wait_until.h"
+#include "common/tests/log_test_support.h"
 #include "modules/sftplib/tests/sftp_test_server.h"
 
 namespace {
@@ -32,13 +37,7 @@ std::string commandOutput(const std::string& command) {
   return out;
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
-  for (int i = 0; i < ms / 5 && !done(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return done();
-}
+using updatetest::waitUntil;
 
 void settle(int ms) {
   QElapsedTimer t;
@@ -213,24 +212,62 @@ TEST_F(UpdateManagerTest, FaultsEndInTheirErrorStatesWithNothingRun) {
   }
 }
 
+// A refused package is reported as refused (not as a network fault), and is
+// not offered again as it was: the descriptor is checked anew, whether the user
+// tries again at once or waits for the return, and the mended package that the
+// new check finds is installed.
 TEST_F(UpdateManagerTest, AfterARefusedPackageAFixedOneIsInstalled) {
   std::string changed = installer();
   changed.back() = ' ';
-  publish(installer(), "x64/setup.run", "suite", changed);
+  for (const bool userTriesAgain : {true, false}) {
+    SCOPED_TRACE(userTriesAgain ? "the user tries again at once" : "the return checks by itself");
+    publish(installer(), "x64/setup.run", "suite", changed);
+    auto m = makeManager();
+    QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+    EXPECT_FALSE(m->swPackageRefused());
+    m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::DOWNLOAD_ERROR; }));
+    EXPECT_TRUE(m->swPackageRefused());
+    std::vector<State> states;
+    QObject::connect(m.get(), &UpdateManagerProperty::swUpdateStateChanged,
+                     [&] { states.push_back(m->swUpdateState()); });
+    publish(installer());
+    if (userTriesAgain) m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+    EXPECT_NE(std::find(states.begin(), states.end(), State::CHECKING_FOR_UPDATE), states.end())
+        << "offered again without a new check";
+    EXPECT_FALSE(m->swPackageRefused());
+    m->onSwUpdateButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return quit.count() == 1; }));
+    EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+    // The old return timer must not disturb it.
+    settle(timings_.errorReturnMs + 200);
+    EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+  }
+}
+
+// The package changes between its check and the installer's start: nothing
+// runs, the log says so in its own words, and the update is offered again.
+TEST_F(UpdateManagerTest, AnInstallerThatCannotStartIsLoggedAndTheUpdateOfferedAgain) {
+  publish(installer());
+  kwtest::CapturedLog log(keys_.path() + "/Sorella.log");
   auto m = makeManager();
   QSignalSpy quit(m.get(), &UpdateManagerProperty::quitApplication);
   ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  // Changed the moment it is ready, well inside the install delay.
+  bool tampered = false;
+  QObject::connect(m.get(), &UpdateManagerProperty::swUpdateStateChanged, [&] {
+    if (m->swUpdateState() != State::UPDATE_READY || tampered) return;
+    std::ofstream(updateTempFolder().toStdString() + "setup.run", std::ios::app) << "tampered";
+    tampered = true;
+  });
   m->onSwUpdateButtonClicked();
-  ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::DOWNLOAD_ERROR; }));
-  // The user tries again at once; the old return timer must not disturb it.
-  publish(installer());
-  m->onSwUpdateButtonClicked();
-  EXPECT_EQ(m->swUpdateState(), State::UPDATE_AVAILABLE);
-  m->onSwUpdateButtonClicked();
-  ASSERT_TRUE(waitUntil([&] { return quit.count() == 1; }));
-  EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
-  settle(timings_.errorReturnMs + 200);
-  EXPECT_EQ(m->swUpdateState(), State::UPDATE_READY);
+  ASSERT_TRUE(waitUntil([&] { return tampered && m->swUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_EQ(quit.count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(marker_));
+  m.reset();
+  EXPECT_NE(log.text().find("Uninstaller start failed, error 13"), std::string::npos);
 }
 
 TEST_F(UpdateManagerTest, TestDescriptorsAreFetchedUnderTheirOwnNamesAndKeptUnderTheNormalOne) {
@@ -354,6 +391,20 @@ TEST_F(UpdateManagerTest, FirmwareForTheConnectedHeadsetIsOfferedAndHandedToTheW
   const std::string path = handed.at(0).at(0).toString().toStdString();
   EXPECT_EQ(path, updateTempFolder().toStdString() + "evrin.bin");
   EXPECT_EQ(kwtest::readFile(path), package);
+
+  // A package that fails its check is refused, and the descriptor is checked
+  // anew instead of the same package being offered again.
+  for (const SftpTestServer* s : {&direct_, &relayed_}) s->putFile("upload/evrin.bin", package + "x");
+  QSignalSpy errors(m.get(), &UpdateManagerProperty::umFwDownloadError);
+  std::vector<State> states;
+  QObject::connect(m.get(), &UpdateManagerProperty::fwUpdateStateChanged,
+                   [&] { states.push_back(m->fwUpdateState()); });
+  m->umStartFwDownload();
+  ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }));
+  EXPECT_EQ(m->fwUpdateState(), State::DOWNLOAD_ERROR);
+  ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() == State::UPDATE_AVAILABLE; }));
+  EXPECT_NE(std::find(states.begin(), states.end(), State::CHECKING_FOR_UPDATE), states.end());
+  EXPECT_EQ(handed.count(), 1);
 }
 
 // A firmware descriptor offering `version` on chip 0 for the Evrin, padded with
@@ -449,6 +500,52 @@ TEST_F(InterruptedFirmwareCheck, ALinkCutInTheMiddleOfTheDescriptorCannotCheckAn
   ASSERT_TRUE(waitUntil([&] { return m->fwUpdateState() == State::UPDATE_AVAILABLE; }));
   EXPECT_TRUE(m->remoteFwVersionString().endsWith("3.0.0.0/1.0.0.0/1.0.0.0/1.0.0.0"));
   EXPECT_EQ(m->chosenServer().toStdString(), cut.host());
+}
+
+// The program quits while a server's accept queue is full (the speed test's
+// connection waits for a handshake that never comes): the manager goes at once.
+TEST_F(UpdateManagerTest, QuittingDuringTheServerChoiceDoesNotWaitForTheServer) {
+  kwtest::FullListener full("127.0.0.7");
+  settings_.hosts = {full.host()};
+  auto m = makeManager();
+  EXPECT_EQ(m->swUpdateState(), State::CHECKING_FOR_UPDATE);
+  settle(200);
+  QElapsedTimer clock;
+  clock.start();
+  m.reset();
+  const qint64 ms = clock.elapsed();
+  std::printf("manager destroyed during the server choice in %lld ms\n", static_cast<long long>(ms));
+  // Generous for a loaded machine; a connect that waits for the server takes minutes.
+  EXPECT_LT(ms, 10000);
+}
+
+// Another user made the private temporary folder's name first: the manager
+// downloads nothing at all, neither there nor into the working folder.
+TEST_F(UpdateManagerTest, WithoutAPrivateFolderOfItsOwnNothingIsDownloaded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another owner needs root to make";
+  publish(installer());
+  kwtest::ScratchFolder scratch("nofolder");
+  const std::string taken = scratch.path() + "/kw", work = scratch.path() + "/work";
+  std::filesystem::create_directory(taken);
+  std::filesystem::create_directory(work);
+  ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(taken.c_str(), 0700), 0);
+  const std::string ownTemp = std::getenv("KW_TEMP_DIR");
+  const std::filesystem::path ownWork = std::filesystem::current_path();
+  ::setenv("KW_TEMP_DIR", taken.c_str(), 1);
+  std::filesystem::current_path(work);
+  {
+    auto m = makeManager();
+    ASSERT_TRUE(waitUntil([&] { return m->swUpdateState() == State::CANNOT_CHECK_FOR_UPDATE; }));
+    m->setDeviceConnected(headset(8008));
+    m->onFirmwareVersionReceived(report(1));
+    EXPECT_EQ(m->fwUpdateState(), State::CANNOT_CHECK_FOR_UPDATE);
+    settle(300);
+  }
+  std::filesystem::current_path(ownWork);
+  ::setenv("KW_TEMP_DIR", ownTemp.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(work)) << "written into the working folder";
+  EXPECT_TRUE(std::filesystem::is_empty(taken)) << "written into the other user's folder";
 }
 
 TEST_F(UpdateManagerTest, AHeadsetReportingNoVersionsIsAskedAgainAtMostFiveTimes) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/update/tests/wait_until.h"
 #include "modules/sftplib/tests/sftp_test_server.h"
 
 namespace {
@@ -19,12 +20,9 @@ uint16_t portOf(const std::string& host) { return static_cast<uint16_t>(std::sto
 std::string keyOf(const std::string& knownHosts) { return knownHosts.substr(knownHosts.find(' ')); }
 
 bool waitUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 3000 && !done(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
-  }
+  const bool reached = updatetest::waitUntil(done, 45000);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return done();
+  return reached;
 }
 
 class ServerChoiceTest : public ::testing::Test {

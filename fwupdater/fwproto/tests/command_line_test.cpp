@@ -42,6 +42,17 @@ TEST(CommandLine, SplitRules) {
   EXPECT_FALSE(splitWindowsCommandLine(u"", w));
 }
 
+// Which words a double quote grouped: those were written as values.
+TEST(CommandLine, QuotedWordsAreMarked) {
+  Words w;
+  std::vector<bool> quoted;
+  ASSERT_TRUE(splitWindowsCommandLine(u"-a \"-b\" c\"d e\" \\\"f \"\" -g", w, &quoted));
+  EXPECT_EQ(w, (Words{u"-a", u"-b", u"cd e", u"\"f", u"", u"-g"}));
+  EXPECT_EQ(quoted, (std::vector<bool>{false, true, true, false, true, false}));
+  ASSERT_TRUE(splitWindowsCommandLine(u"\"prog\" -x", w, &quoted));
+  EXPECT_EQ(quoted, (std::vector<bool>{true, false}));
+}
+
 TEST(CommandLine, QuotedValuesComeBackUnchanged) {
   const std::u16string fixed[] = {u"", u"plain", u"C:\\dir\\", u"a \"b\" c", u"\\\"", u"\\\\\\", u"x\"\"y", u"\t tab"};
   for (const auto& v : fixed) EXPECT_EQ(split(u"-v " + quoteCommandLineValue(v) + u" -state 2"),

@@ -2,6 +2,9 @@
 // read back by it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "common/fixed_text.h"
 #include "fwupdater/fwproto/update_request.h"
 
@@ -109,6 +112,62 @@ TEST(UpdateRequest, BuiltTextIsGoldenAndParsesBack) {
   EXPECT_EQ(c.devicePath1, u"/dev/hidraw3");
   EXPECT_TRUE(c.testMode);
   EXPECT_FALSE(c.exitOnError);
+}
+
+}  // namespace
+
+namespace {
+
+// Every field of a parsed request, for comparing two of them whole.
+auto fieldsOf(const CmdData& c) {
+  return std::make_tuple(c.productType, c.testMode, c.directly, c.chipIds, c.file, c.deviceVendor, c.deviceProduct,
+                         c.devicePath1, c.devicePath2, c.deviceSN, c.message, c.exitOnError, c.exit);
+}
+
+// A serial number read from the device is a value whatever it looks like: it
+// comes back as the serial and changes nothing else of the request.
+TEST(UpdateRequest, SerialNumbersThatLookLikeOptionsStayTheSerial) {
+  fwproto::UpdateRequest r;
+  r.productType = 1000;
+  r.device.vendorId = 0x0ECB;
+  r.device.productId = 0x1F48;
+  KW::setFieldText(r.device.devicePath1, "/dev/hidraw3");
+  KW::setFieldText(r.device.devicePath2, "/dev/hidraw4");
+  r.firmwareFile = u"/home/u/evrin.img";
+  r.chipIds = {0, 2};
+  KW::setFieldText(r.device.serialNumber, u"SN42");
+  CmdData expected;
+  ASSERT_TRUE(CmdData::parse(expected, fwproto::buildUpdateRequestText(r)));
+  ASSERT_EQ(expected.deviceSN, u"SN42");
+  for (const std::u16string serial :
+       {u"-directly", u"-testMode", u"-exit", u"-chipId", u"-file", u"-1", u"--", u"/x", u"-deviceSN", u"-EXIT",
+        u"-exitOnError", u"-productType"}) {
+    SCOPED_TRACE(std::string(serial.begin(), serial.end()));
+    KW::setFieldText(r.device.serialNumber, serial);
+    CmdData c;
+    ASSERT_TRUE(CmdData::parse(c, fwproto::buildUpdateRequestText(r)));
+    EXPECT_EQ(c.deviceSN, serial);
+    expected.deviceSN = serial;
+    EXPECT_EQ(fieldsOf(c), fieldsOf(expected));
+  }
+}
+
+// A quoted word is always a value, never an option; unquoted option words
+// keep their meaning.
+TEST(UpdateRequest, QuotedWordsAreValues) {
+  CmdData c;
+  ASSERT_TRUE(CmdData::parse(c, u"-file \"-directly\" \"-testMode\" -deviceSN \"-exit\" \"-chipId\" 3"));
+  EXPECT_EQ(c.file, u"-directly");
+  EXPECT_EQ(c.deviceSN, u"-exit");
+  EXPECT_FALSE(c.directly);
+  EXPECT_FALSE(c.testMode);
+  EXPECT_FALSE(c.exit);
+  EXPECT_TRUE(c.chipIds.empty());
+  CmdData d;
+  ASSERT_TRUE(CmdData::parse(d, u"-deviceSN -exit -file x"));
+  EXPECT_TRUE(d.exit) << "an unquoted option after a value option is still an option";
+  EXPECT_TRUE(d.deviceSN.empty());
+  EXPECT_EQ(d.file, u"x");
 }
 
 }  // namespace

@@ -79,12 +79,12 @@ bool canConnect(const std::string& address, uint16_t port) {
   return ok;
 }
 
-int listenOn(const std::string& address, uint16_t& port) {
+int listenOn(const std::string& address, uint16_t& port, int backlog = 16) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a = socketAddress(address, 0);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0) {
     ::close(fd);
     throw std::runtime_error("cannot listen on " + address);
   }
@@ -479,5 +479,26 @@ void TcpRelay::pump(int client) {
 SilentListener::SilentListener(const std::string& address) : address_(address) { fd_ = listenOn(address_, port_); }
 SilentListener::~SilentListener() { ::close(fd_); }
 std::string SilentListener::host() const { return address_ + ":" + std::to_string(port_); }
+
+FullListener::FullListener(const std::string& address) : address_(address) {
+  fd_ = listenOn(address_, port_, 0);
+  const sockaddr_in a = socketAddress(address_, port_);
+  // A backlog of 0 holds one connection; the second waits for room as well.
+  for (int i = 0; i < 2; ++i) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    (void)::connect(c, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    queued_.push_back(c);
+  }
+  // The first is in the queue once its handshake is through.
+  for (int i = 0; i < 200; ++i) {
+    pollfd p{queued_[0], POLLOUT, 0};
+    if (::poll(&p, 1, 10) > 0) break;
+  }
+}
+FullListener::~FullListener() {
+  for (int c : queued_) ::close(c);
+  ::close(fd_);
+}
+std::string FullListener::host() const { return address_ + ":" + std::to_string(port_); }
 
 }  // namespace kwtest

@@ -170,4 +170,19 @@ class SilentListener {
   uint16_t port_ = 0;
 };
 
+// Listens with an accept queue that is full and never accepts: the TCP
+// handshake of every further connection is dropped, so a connect waits.
+class FullListener {
+ public:
+  explicit FullListener(const std::string& address);
+  ~FullListener();
+  std::string host() const;
+
+ private:
+  std::string address_;
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::vector<int> queued_;
+};
+
 }  // namespace kwtest

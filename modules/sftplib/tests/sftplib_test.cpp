@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -38,28 +39,7 @@ struct RecordedProgress : DownloadProgressCallbacks {
   }
 };
 
-// The library's log lines from construction to text(), in a file of the test's
-// own.
-class CapturedLog {
- public:
-  explicit CapturedLog(const std::string& path) : path_(path) {
-    EXPECT_EQ(KW::startLogging(), 0u);
-    EXPECT_EQ(KW::setLogFile(kwplat::toUtf16(path_)), 0u);
-  }
-  ~CapturedLog() {
-    if (!stopped_) KW::stopLogging();
-    KW::disableFileLog();
-  }
-  // Stopping writes every queued line.
-  std::string text() {
-    if (!std::exchange(stopped_, true)) KW::stopLogging();
-    return kwplat::toUtf8(kwtest::fromUtf16Le(kwtest::readBytes(path_)));
-  }
-
- private:
-  std::string path_;
-  bool stopped_ = false;
-};
+using kwtest::CapturedLog;
 
 class SftpLibTest : public ::testing::Test {
  protected:
@@ -313,6 +293,32 @@ TEST_F(SftpLibTest, AStopWhileConnectingEndsTheConnectionAsStopped) {
   stopper.get();
 }
 
+// A server whose accept queue is full drops the TCP handshake, and a blocking
+// connect would go on retrying it for two minutes: the stop ends it as stopped,
+// and the step's limit as a failed connection.
+TEST_F(SftpLibTest, AConnectionThatIsNeverAcceptedEndsAtAStopOrAtTheLimit) {
+  kwtest::FullListener full("127.0.0.7");
+  const std::string host = full.host();
+  std::atomic<bool> stop{false};
+  const auto started = std::chrono::steady_clock::now();
+  auto stopper = kwplat::startTask([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  FtpInterface* ftp = nullptr;
+  EXPECT_EQ(connect(host, keyLogin(), &ftp, &stop), sftp::kStopped);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  stopper.get();
+  std::printf("stop after 200 ms while connecting: returned after %lld ms\n", static_cast<long long>(ms.count()));
+  // Generous for a loaded machine; without the stop it takes minutes.
+  EXPECT_LT(ms.count(), 10000);
+  EXPECT_EQ(ftp, nullptr);
+
+  sftp::setStepTimeoutMs(300);
+  EXPECT_EQ(connect(host, keyLogin(), &ftp), sftp::kConnectFailed);
+  EXPECT_EQ(ftp, nullptr);
+}
+
 TEST_F(SftpLibTest, DownloadFailuresEndWithTheirCodesAndLogLines) {
   SftpTestServer server;
   server.putFile("upload/empty.bin", "");
@@ -422,6 +428,43 @@ class HeldPipeline {
   SftpTestServer& server_;
   kwtest::TcpRelay relay_;
 };
+
+// The server stops sending in the middle of the file (a relay that forwards
+// nothing more): the read step ends at its limit with code 3 and the file is short.
+TEST_F(SftpLibTest, ADownloadThatStallsMidFileEndsAtTheReadStepsLimit) {
+  SftpTestServer server;
+  const size_t size = 8u << 20;
+  HeldPipeline pipeline(server, "upload/stall.bin", size, 11);
+  struct HoldLater : RecordedProgress {
+    kwtest::TcpRelay* relay = nullptr;
+    std::chrono::steady_clock::time_point heldAt;
+    void onProgress(int64_t done, int64_t total) override {
+      if (calls.size() == 3) {
+        relay->hold(true);
+        heldAt = std::chrono::steady_clock::now();
+      }
+      RecordedProgress::onProgress(done, total);
+    }
+  } progress;
+  progress.relay = &pipeline.relay();
+  Login login = goodLogin(server);
+  login.knownHosts = pipeline.knownHosts();
+  FtpInterface* ftp = nullptr;
+  ASSERT_EQ(connect(pipeline.relay().host(), login, &ftp), sftp::kOk);
+  sftp::setStepTimeoutMs(1000);
+  setSftpProgressCallbacks(ftp, &progress);
+  const int rc = downloadSftpFile(ftp, "upload/stall.bin", local_.path() + "/stall.bin");
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - progress.heldAt).count();
+  disconnectSftp(ftp);
+  pipeline.relay().hold(false);
+  std::printf("stalled mid-file: ended %lld ms after the stall with %d\n", static_cast<long long>(ms), rc);
+  EXPECT_EQ(rc, sftp::kConnectFailed) << "a read step's watchdog";
+  ASSERT_GE(progress.calls.size(), 3u) << "the stall came after the first blocks";
+  EXPECT_GE(ms, 1000) << "not before the step's limit";
+  EXPECT_LT(ms, 30000);
+  EXPECT_LT(std::filesystem::file_size(local_.path() + "/stall.bin"), size);
+}
 
 TEST_F(SftpLibTest, ReadsAreAskedForFarAheadAndTheFileStillArrivesExactly) {
   SftpTestServer server;
