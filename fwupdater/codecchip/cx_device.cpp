@@ -386,6 +386,12 @@ int CxAudioHidDevice::RegionFill(uint32_t region, uint32_t address, uint32_t cou
 
 int CxAudioHidDevice::ReadHeader() { return EepromRead(0x20, 26, header_.data(), 26); }
 
+// Code 0 with the magic at 0xFF means no EEPROM; a code whose size the EEPROM
+// region cannot address is not one this chip ever wrote.
+bool CxAudioHidDevice::sizeCodePlausible(uint8_t code) const {
+  return code >= 1 && code <= 23 && (uint64_t{1} << (code + 8)) <= uint64_t{regions_[0].endLimit} + 1;
+}
+
 int CxAudioHidDevice::BaseAutoConfigure() {
   params_[param::EepromPresent] = 0;
   params_[param::EepromValid] = 0;
@@ -425,6 +431,11 @@ int CxAudioHidDevice::BaseAutoConfigure() {
       } else {
         storageSize_ = 0;
       }
+    } else if (b[0] == 0xFF && sizeCodePlausible(b[1])) {
+      // A write that was cut short leaves the magic byte at 0xFF and the size
+      // code in place; without the size nothing could repair the EEPROM.
+      eepromSize_ = int64_t{1} << (b[1] + 8);
+      trace::value(trace::Connection, "EEPROM is being written, size", static_cast<long>(eepromSize_));
     }
   }
   if (params_[param::EepromValid])

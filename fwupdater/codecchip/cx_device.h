@@ -324,6 +324,7 @@ class CxAudioHidDevice {
   void traceDecisions(uint8_t layoutVersion, bool protect, const bool* initStatus, bool initSignature);
   int EepromPatchFamily2070x(uint32_t mode, const std::string& path, TransferStatus* status, PatchFileInfo* info);
   int ReadHeader();
+  bool sizeCodePlausible(uint8_t code) const;
   // Whether the object answers the interface of the lower-case `name`.
   virtual bool answers(std::string_view name) const;
   // The EEPROM address of the patch version of the active partition, chosen
