@@ -160,19 +160,14 @@ int CxAudioHidDev20805::RegisterMemoryPatch(uint32_t mode, const std::string& pa
   if (!(mode & 3)) return rc::InvalidArgument;
   if (path.empty()) return rc::BadRecord;
   // The file is read and checked whole before the codec is touched.
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    trace::emit(trace::S37 | trace::Warning, "HandleS37Records::fopen");
-    return rc::FileOpen;
-  }
-  std::ostringstream text;
-  text << f.rdbuf();
-  if (f.bad()) {
-    trace::emit(trace::S37 | trace::Warning, "HandleS37Records::fgets");
-    return rc::FileRead;
+  std::string text;
+  if (int r = readFileWithin(path, kMaxPatchFileBytes, rc::DoesNotFit, text)) {
+    trace::emit(trace::S37 | trace::Warning, r == rc::FileOpen ? "HandleS37Records::fopen" : "HandleS37Records::fgets");
+    if (r == rc::DoesNotFit) lastError_ = "the patch file is larger than any chip";
+    return r;
   }
   S37File file;
-  if (int r = parseS37(text.str(), file, lastError_, false)) {
+  if (int r = parseS37(text, file, lastError_, false)) {
     traceS37Fault("HandleS37Records", file);
     return r;
   }

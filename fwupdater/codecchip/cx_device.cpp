@@ -828,15 +828,6 @@ int CxAudioHidDevice::ApplyPatch(uint32_t regionNo, uint32_t options, const S37F
 
 namespace {
 
-bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return !f.bad();
-}
-
 bool containsNoCase(std::string hay, std::string needle) {
   for (auto& c : hay) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (auto& c : needle) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -849,10 +840,12 @@ int CxAudioHidDevice::GetPatchFileInfo(const std::string& path, PatchFileInfo& i
                                        std::string* resolved, S37File* parsed) {
   lastError_.clear();
   std::string text;
-  if (!readWholeFile(path, text)) {
-    trace::emit(trace::S37 | trace::Warning, "ApplyPatch::fopen");
-    lastError_ = "cannot read " + path;
-    return rc::FileOpen;
+  uint64_t fileBytes = 0;
+  if (int r = readFileWithin(path, kMaxPatchFileBytes, rc::DoesNotFit, text, &fileBytes)) {
+    trace::emit(trace::S37 | trace::Warning, r == rc::FileOpen ? "ApplyPatch::fopen" : "ApplyPatch::fgets");
+    lastError_ = r == rc::DoesNotFit ? "a patch file of " + std::to_string(fileBytes) + " bytes is larger than any chip"
+                                     : "cannot read " + path;
+    return r;
   }
   if (resolved) *resolved = path;
   if (containsNoCase(path, ".XPTC")) {
@@ -1168,16 +1161,24 @@ int CxAudioHidDevice::EepromContentsOperation(int operation, const std::string& 
     return rc::Ok;
   }
   if (operation == 2) {
+    // Measured before it is read: an image of another size is refused
+    // without reading it.
     std::string text;
-    if (!readWholeFile(path, text)) {
+    uint64_t fileBytes = 0;
+    const int r = readFileWithin(path, size, rc::InvalidArgument, text, &fileBytes);
+    if (r == rc::FileOpen) {
       trace::emit(trace::Warning, "EepromContentsOperation: Failed to open file");
       return rc::FileOpen;
     }
-    trace::value(trace::Info, "EepromContentsOperation: File size", static_cast<long>(text.size()));
-    if (text.size() != size) {
-      trace::change(trace::Warning, "File size doesn't match EEPROM size", static_cast<long>(text.size()),
+    trace::value(trace::Info, "EepromContentsOperation: File size", static_cast<long>(fileBytes));
+    if (r == rc::FileRead) {
+      trace::value(trace::Warning, "Read bytes, expected bytes)", static_cast<long>(size));
+      return rc::FileRead;
+    }
+    if (r != rc::Ok || fileBytes != size) {
+      trace::change(trace::Warning, "File size doesn't match EEPROM size", static_cast<long>(fileBytes),
                     static_cast<long>(size));
-      lastError_ = "file size " + std::to_string(text.size()) + " does not match the EEPROM size " + std::to_string(size);
+      lastError_ = "file size " + std::to_string(fileBytes) + " does not match the EEPROM size " + std::to_string(size);
       return rc::InvalidArgument;
     }
     std::memcpy(buf.data(), text.data(), size);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -239,5 +240,21 @@ uint8_t reportChecksum(std::span<const uint8_t> bytes);
 
 // "CX%05d"-style text helpers shared by the device and the CLI.
 std::u16string toU16(std::string_view ascii);
+
+// The largest files the library reads: an SFS image fills at most a 16 MiB
+// flash, and a patch file of S3 records for the largest EEPROM (128 KiB, even
+// one byte per record) stays far below 16 MiB of text.
+inline constexpr uint64_t kMaxImageFileBytes = uint64_t{4096} * 4096;
+inline constexpr uint64_t kMaxPatchFileBytes = uint64_t{16} << 20;
+
+// Reads a whole file that is measured first, so that a file larger than
+// `limit` is refused before any of it is read (a hostile file must not cost
+// its size in memory). rc::Ok; rc::FileOpen when it cannot be opened or is
+// not a regular file; `tooLarge` above the limit; rc::FileRead when reading
+// fails. `size` receives the measured size whenever the file was opened.
+[[nodiscard]] int readFileWithin(const std::string& path, uint64_t limit, int tooLarge, std::string& out,
+                                 uint64_t* size = nullptr);
+[[nodiscard]] int readFileWithin(const std::string& path, uint64_t limit, int tooLarge, std::vector<uint8_t>& out,
+                                 uint64_t* size = nullptr);
 
 }  // namespace cxhid

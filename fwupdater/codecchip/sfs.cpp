@@ -244,6 +244,20 @@ int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string
   return rc::Ok;
 }
 
+int readSfsImageFile(const std::string& path, std::vector<uint8_t>& image, std::string& error) {
+  uint64_t size = 0;
+  const int r = readFileWithin(path, kMaxImageFileBytes, rc::DoesNotFit, image, &size);
+  if (r == rc::FileOpen) error = "cannot open " + path;
+  if (r == rc::FileRead) error = "cannot read " + path;
+  if (r == rc::DoesNotFit || (r == rc::Ok && (size == 0 || size % kSfsBlock))) {
+    trace::value(trace::Sfs, "HandleImageFile: file size", static_cast<long>(size));
+    error = "image size " + std::to_string(size) + " is not a multiple of 4096 up to 16 MiB";
+    image.clear();
+    return rc::DoesNotFit;
+  }
+  return r;
+}
+
 int readSfsDeviceInfo(ISpiFlash& flash, SfsDeviceInfo& out) {
   out = {};
   std::vector<uint8_t> b0(64), b1(64);

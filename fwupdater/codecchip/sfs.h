@@ -62,6 +62,11 @@ struct SfsImageInfo {
 // structure inside the file (49 with `error` naming the block otherwise).
 [[nodiscard]] int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string& error);
 
+// Reads an image file measured first: a size that is 0, not a multiple of
+// 4096 or above 16 MiB is refused with 31 before anything is read; 26 and
+// 27 when the file cannot be opened or read.
+[[nodiscard]] int readSfsImageFile(const std::string& path, std::vector<uint8_t>& image, std::string& error);
+
 // What the flash holds, read from its headers.
 struct SfsDeviceInfo {
   uint32_t version = 0;

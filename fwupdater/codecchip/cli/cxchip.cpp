@@ -92,13 +92,6 @@ void printDevice(unsigned index, cxhid::CxAudioHidDevice& d) {
   std::printf("  eeprom serial:    %s\n", text(eepromSerial).c_str());
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), {});
-  return !f.bad();
-}
-
 bool hexBytes(const std::string& hex, std::vector<uint8_t>& out) {
   if (hex.empty() || hex.size() % 2) return false;
   for (size_t i = 0; i < hex.size(); i += 2) {
@@ -205,9 +198,9 @@ int main(int argc, char** argv) {
   if (cmd == "check-image") {
     if (a.size() != 2) return usage();
     std::vector<uint8_t> image;
-    if (!readFile(a[1], image)) return fail(cxhid::rc::FileOpen, a[1]);
     cxhid::SfsImageInfo info;
     std::string why;
+    if (int r = cxhid::readSfsImageFile(a[1], image, why)) return fail(r, a[1] + ": " + why);
     if (int r = cxhid::parseSfsImage(image, info, why)) return fail(r, a[1] + ": " + why);
     std::printf("version 0x%X, %u blocks, %u partition(s) of %u blocks\n", info.version, info.sfsSize,
                 info.partitions, info.partitionSize);
