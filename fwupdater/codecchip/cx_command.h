@@ -28,19 +28,6 @@ inline constexpr uint32_t kStreamerModule = 0xB72D3300;
 inline constexpr uint8_t kCommandReport = 1;
 inline constexpr size_t kCommandReportBytes = 62;  // id, a zero byte, the 60 command bytes
 
-// Results of the SFS file operations.
-namespace rc {
-inline constexpr int SfsNoArea = 55;
-inline constexpr int SfsZeroSize = 56;
-inline constexpr int SfsBadHandle = 57;
-inline constexpr int SfsZeroId = 58;
-inline constexpr int SfsAlreadyOpen = 59;
-inline constexpr int SfsNotFound = 60;
-inline constexpr int SfsNoRoom = 61;
-inline constexpr int SfsNoHandle = 62;
-inline constexpr int SfsFileFull = 63;
-}  // namespace rc
-
 // Statuses the chip answers that the library gives a meaning.
 namespace cxstatus {
 inline constexpr int Present = -1058;       // a probe's "there, but not configured"

@@ -411,7 +411,7 @@ int CxAudioHidDevice::GetAudioEndpointKind(std::string& out) {
   out.clear();
   auto system = au::audioSystem();
   std::shared_ptr<au::IDeviceEnumerator> enumerator;
-  if (!system || system->createEnumerator(enumerator) != au::S_Ok || !enumerator) return 8;
+  if (!system || system->createEnumerator(enumerator) != au::S_Ok || !enumerator) return rc::NoEnumerator;
   std::vector<std::shared_ptr<au::IDevice>> endpoints;
   if (enumerator->enumAudioEndpoints(au::DataFlow::Render, au::StateMaskAll, endpoints) != au::S_Ok) return rc::NotFound;
   char needle[32];

@@ -25,6 +25,7 @@ inline constexpr int TunnelBusy = 4;
 inline constexpr int NoMemory = 5;
 inline constexpr int NotSupported = 6;
 inline constexpr int NullOutput = 7;
+inline constexpr int NoEnumerator = 8;
 inline constexpr int NotImplemented = 9;
 inline constexpr int UnknownChip = 10;
 inline constexpr int InvalidArgument = 11;
@@ -36,6 +37,8 @@ inline constexpr int AddressRange = 16;
 inline constexpr int NullBuffer = 17;
 inline constexpr int ZeroBuffer = 18;
 inline constexpr int BufferTooSmall = 19;
+inline constexpr int BitFieldShape = 20;
+inline constexpr int BitFieldValue = 21;
 inline constexpr int BadDescriptorLength = 22;
 inline constexpr int NotStringDescriptor = 23;
 inline constexpr int NoInputReport = 24;
@@ -67,6 +70,18 @@ inline constexpr int SfsInvalidateFailed = 51;
 inline constexpr int SfsOtherHeaderInvalid = 52;
 inline constexpr int SfsValidateFailed = 53;
 inline constexpr int SfsNoHeader = 54;
+// The SFS file operations.
+inline constexpr int SfsNoArea = 55;
+inline constexpr int SfsZeroSize = 56;
+inline constexpr int SfsBadHandle = 57;
+inline constexpr int SfsZeroId = 58;
+inline constexpr int SfsAlreadyOpen = 59;
+inline constexpr int SfsNotFound = 60;
+inline constexpr int SfsNoRoom = 61;
+inline constexpr int SfsNoHandle = 62;
+inline constexpr int SfsFileFull = 63;
+// Every code the library gives.
+inline constexpr int kLastCode = 63;
 }  // namespace rc
 
 inline constexpr int kChipTypeCount = 9;

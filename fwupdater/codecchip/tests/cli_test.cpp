@@ -30,7 +30,11 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& out = "") {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!out.empty()) {
+    // What the program says on both streams, the reasons of failures included.
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -176,6 +180,15 @@ TEST_F(CxchipCommandChip, ListsTheChipAndWritesAnImageIntoItsFlash) {
   const std::string torn =
       cxtest::writeTemp(base_, "torn.sfs", std::string(image.begin(), image.end() - 100));
   EXPECT_EQ(cxchip({"image", "0", torn}, out), 2) << out;
+  EXPECT_NE(out.find("the patch or image does not fit the chip (31): image size"), std::string::npos) << out;
+  // A damaged image: the reason is named with the code.
+  auto damaged = image;
+  damaged[3 * cxhid::kSfsBlock + 20] ^= 1;
+  EXPECT_EQ(cxchip({"image", "0", cxtest::writeTemp(base_, "damaged.sfs", std::string(damaged.begin(), damaged.end()))},
+                   out),
+            2)
+      << out;
+  EXPECT_NE(out.find("SFS image invalid (49): block 0: check value does not match"), std::string::npos) << out;
   EXPECT_TRUE(unhex(admin("cmdchip codec-20805-1 dump 0 " + std::to_string(image.size()))) == image);
 }
 
