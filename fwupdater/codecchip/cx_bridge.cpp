@@ -242,6 +242,14 @@ int CxAudioHidDev20805::DeviceGetFirmwareVersionString(std::string& out) {
   return rc::Ok;
 }
 
+int CxAudioHidDev20805::DeviceGetFirmwareVersionText(std::string& out) {
+  out.clear();
+  FirmwareVersion v;
+  if (int r = GetFirmwareVersion(v)) return r;
+  out = std::to_string(std::min<uint32_t>(v.v[0], 2)) + ".0.0.0";
+  return rc::Ok;
+}
+
 int CxAudioHidDev20805::DeviceGetPatchVersionString(std::string& out) {
   if (ProbeSecondaryCodec() == 1) return SecondaryPatchVersionString(out);
   out = "00-00-00";

@@ -129,6 +129,10 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   // its EEPROM keeps at 46 (cut before the last blank); its firmware name is
   // the text its EEPROM word at 32 points to, with ".ptc". 3 without a codec.
   int DeviceGetFirmwareVersionString(std::string& out) override;
+  // "%d.0.0.0" of the first firmware number, at most 2 (the generation).
+  int DeviceGetFirmwareVersionText(std::string& out) override;
+  // Its flash (region 0) when the SPI memory answered; nothing else.
+  int IsRegionWritable(uint32_t region) const override { return region == 0 && spi_ ? 1 : 0; }
   // The codec's patch version, or zeros without one.
   int DeviceGetPatchVersionString(std::string& out) override;
   // The codec's product text, or the HID string without one.

@@ -1377,6 +1377,7 @@ class CxAudioHidDev2077x : public CxAudioHidDev2070x {
 };
 
 class CxAudioHidDev2085x : public CxAudioHidDev2077x {
+ protected:
  public:
   CxAudioHidDev2085x(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link, int codeBase)
       : CxAudioHidDev2077x(chipType, flags, std::move(record), std::move(link)), codeBase_(codeBase) {}
@@ -1401,6 +1402,44 @@ class CxAudioHidDev2085x : public CxAudioHidDev2077x {
   int codeBase_;
 };
 
+// The CX2198x keeps its manufacturer and product strings and its version
+// number in its EEPROM as well: the layout's descriptors first, else the
+// copy of the string table (pointers at 196 and 198, the revision at 192),
+// else what USB says.
+class CxAudioHidDev2198x : public CxAudioHidDev2085x {
+ public:
+  CxAudioHidDev2198x(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link)
+      : CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 21980) {}
+  CxHidInterface GetDeviceInfo() override {
+    CxHidInterface copy = record_;
+    uint16_t product = 0, revision = 0;
+    if (eepromWord(198, product) == rc::Ok && usable(product) && eepromWord(192, revision) == rc::Ok &&
+        revision != 0xFFFF)
+      copy.versionNumber = revision;
+    return copy;
+  }
+  int GetManufacturerString(std::u16string& out) override {
+    return eepromString(0x34, 196, out) == rc::Ok ? rc::Ok : CxAudioHidDevice::GetManufacturerString(out);
+  }
+  int GetProductString(std::u16string& out) override {
+    return eepromString(0x36, 198, out) == rc::Ok ? rc::Ok : CxAudioHidDevice::GetProductString(out);
+  }
+
+ private:
+  static bool usable(uint16_t pointer) { return pointer != 0 && pointer != 0xFFFF; }
+  // The descriptor the header's word at `headerAddress` points to, else the
+  // one the copy's word at `copyPointer` points to.
+  int eepromString(uint32_t headerAddress, uint32_t copyPointer, std::u16string& out) {
+    out.clear();
+    uint16_t at = static_cast<uint16_t>(header_[headerAddress - 0x20] | header_[headerAddress - 0x20 + 1] << 8);
+    if (!params_[param::EepromValid] || !usable(at)) {
+      if (int r = eepromWord(copyPointer, at)) return r;
+      if (!usable(at)) return rc::NoSerialString;
+    }
+    return EepromReadUsbString(at, out);
+  }
+};
+
 }  // namespace
 
 CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link) {
@@ -1412,7 +1451,7 @@ CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface reco
     case 3: d = new CxAudioHidDev2076x(chipType, flags, std::move(record), std::move(link)); break;
     case 4: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20850); break;
     case 5: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20000); break;
-    case 6: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 21980); break;
+    case 6: d = new CxAudioHidDev2198x(chipType, flags, std::move(record), std::move(link)); break;
     case 7: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20980); break;
     case 8: d = createCommandChipDevice(flags, std::move(record), std::move(link)); break;
     default: d = new CxAudioHidDevice(chipType, flags, std::move(record), std::move(link)); break;

@@ -162,14 +162,14 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
     if (found) {
       // Outside the every-chip-once walk, a further interface of the chip
       // just found (same vendor and product id) joins its device.
-      if (chipType != kEveryChipOnce && attr.vendorId == found->GetDeviceInfo().vendorId &&
-          attr.productId == found->GetDeviceInfo().productId) {
+      if (chipType != kEveryChipOnce && attr.vendorId == found->mainInterface().vendorId &&
+          attr.productId == found->mainInterface().productId) {
         std::unique_ptr<kwplat::hid::IHidDevice> io;
         if (uint32_t e = backend->hid->open(itf.path, true, io); e != err::Success || !io) {
           traceFailure(e, "CreateFile(WriteReport)");
           continue;
         }
-        CxHidInterface rec = interfaceRecord(found->GetDeviceInfo().chipType, 0, itf.path, attr, caps);
+        CxHidInterface rec = interfaceRecord(found->mainInterface().chipType, 0, itf.path, attr, caps);
         result = found->AddInterface(std::move(rec), std::make_unique<HidLink>(std::move(io)));
       }
       continue;
