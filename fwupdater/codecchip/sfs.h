@@ -119,6 +119,15 @@ inline constexpr unsigned kSfsVerify = 0x02;
 [[nodiscard]] int planSfsUpgrade(const SfsImageInfo& image, const SfsDeviceInfo& device, unsigned mode,
                                  int64_t flashBytes, SfsPlan& out);
 
+// Whether a write plan keeps one valid header through a power cut at any
+// flash operation: every step that rewrites header h or its partition needs
+// header 1 - h valid (in the flash, or validated by an earlier step) and
+// leaves the blocks that header needs alone. 52 when the header that would
+// have to stay valid is not there, 50 when the plan would overwrite its
+// blocks; `error` says which. Reads the flash, writes nothing.
+[[nodiscard]] int checkSfsPlanSafety(ISpiFlash& flash, const SfsDeviceInfo& device, const SfsPlan& plan,
+                                     std::string& error);
+
 struct SfsResult {
   uint32_t bytesDone = 0;
   uint32_t differingBlocks = 0;
