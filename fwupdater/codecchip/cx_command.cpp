@@ -151,7 +151,9 @@ int CxAudioHidDev20805::SendCommand(const CxCommand& cmd, CxCommand* response, i
     ++reads;
     if (int r = ReadRaw(bytes)) return r;
     last = decodeCommand(bytes);
-    if (last.finished()) {
+    // A finished response to another command is one the chip still shows
+    // from before this command: not this command's answer.
+    if (last.finished() && last.id() == cmd.id()) {
       finished = true;
       break;
     }

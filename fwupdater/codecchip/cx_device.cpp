@@ -106,6 +106,7 @@ int HidLink::getInputReport(std::span<uint8_t> data, size_t& count) {
 
 void HidLink::flush() {
   std::lock_guard lock(mutex_);
+  if (!queue_.empty()) owed_ = false;
   queue_.clear();
 }
 
@@ -133,7 +134,10 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
   uint32_t unexpected = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; })) return rc::NoInputReport;
+    if (!cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; })) {
+      owed_ = true;
+      return rc::NoInputReport;
+    }
     if (queue_.empty()) {
       // The device is gone: no read can be issued on it any more. The sinks
       // are the program's; they are not called under the link's lock.
@@ -146,6 +150,18 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
     std::vector<uint8_t> report = std::move(queue_.front());
     queue_.pop_front();
     if (!report.empty() && report[0] == id) {
+      if (owed_) {
+        // After a time-out the answer given up on may come now, just ahead of
+        // this request's: a report of the same id right behind is the newer
+        // one, and the older is dropped.
+        owed_ = false;
+        while (cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; }) && !queue_.empty() &&
+               !queue_.front().empty() && queue_.front()[0] == id) {
+          report = std::move(queue_.front());
+          queue_.pop_front();
+          ++late_;
+        }
+      }
       count = std::min(report.size(), out.size());
       std::copy_n(report.begin(), count, out.begin());
       return rc::Ok;

@@ -82,6 +82,8 @@ class HidLink {
   [[nodiscard]] int getInputReport(std::span<uint8_t> data, size_t& count);
   // Forgets reports that arrived before a new request.
   void flush();
+  // Answers given up on that came after all and were not taken for another.
+  uint64_t lateAnswers() const { return late_; }
   // Input reports of `id` (0 to 15) go to `handler` on the link's reader
   // thread instead of the queue; a null handler gives them back to the queue.
   // Once it returns, the old handler is not running and will not run again.
@@ -106,6 +108,9 @@ class HidLink {
   uint32_t endError_ = 0;  // the system error the reader ended with
   std::atomic<uint64_t> foreign_{0};
   std::atomic<uint64_t> timedOut_{0};
+  std::atomic<uint64_t> late_{0};
+  // A read timed out: its answer may still come, ahead of the next one.
+  bool owed_ = false;
   std::array<InputHandler, kHandlerIds> handlers_;
   std::mutex callMutex_;  // held while a handler runs
   std::thread reader_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fwupdater/codecchip/cx_trace.h"
@@ -18,6 +19,9 @@ namespace {
 
 struct Table {
   std::array<CxAudioHidDevice*, kMaxDevices> slots{};
+  // Devices of earlier enumerations: the table keeps its reference to them
+  // until DisconnectAllDevices, though their slots hold the newer ones.
+  std::vector<CxAudioHidDevice*> earlier;
   std::vector<std::string> paths;  // recorded by mode 9, at most kMaxDevices
   unsigned count = 0;
   std::shared_ptr<kwplat::DeviceBackend> backend;
@@ -228,19 +232,23 @@ int EnumerateDevices(unsigned* count) {
   auto& t = table();
   if (count) *count = 0;
   int error = rc::NotFound;
+  // Slot i holds the i-th device of this enumeration; the devices of an
+  // earlier one stay the table's until DisconnectAllDevices.
+  for (unsigned i = 0; i < t.count; ++i)
+    if (t.slots[i]) t.earlier.push_back(std::exchange(t.slots[i], nullptr));
+  t.count = 0;
   unsigned n = 0;
-  // Slots filled by an earlier enumeration stay until DisconnectAllDevices.
-  while (t.count + n < static_cast<unsigned>(kMaxDevices)) {
+  while (n < static_cast<unsigned>(kMaxDevices)) {
     int e = rc::Ok;
     CxAudioHidDevice* d = Connect(kEveryChipOnce, 0, 0, &e);
     if (!d) {
       error = e;
       break;
     }
-    t.slots[t.count + n] = d;
+    t.slots[n] = d;
     ++n;
   }
-  t.count += n;
+  t.count = n;
   if (count) *count = n;
   return n > 0 ? rc::Ok : error;
 }
@@ -258,6 +266,8 @@ int DisconnectAllDevices() {
     if (s) s->Release();
     s = nullptr;
   }
+  for (auto* d : t.earlier) d->Release();
+  t.earlier.clear();
   t.count = 0;
   return rc::Ok;
 }
