@@ -139,8 +139,13 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
   std::vector<kwplat::usb::DeviceInterface> interfaces;
   if (uint32_t e = backend->nodes->interfacesOf(kwplat::devclass::Hid, interfaces); e != err::Success) {
     traceFailure(e, "SetupDiEnumDeviceInterfaces");
-    set(rc::SystemCall);
-    return nullptr;
+    // A machine without a USB bus has no HID interface: nothing is found,
+    // no call failed.
+    if (e != err::PathNotFound && e != err::FileNotFound) {
+      set(rc::SystemCall);
+      return nullptr;
+    }
+    interfaces.clear();
   }
   auto& t = table();
   CxAudioHidDevice* found = nullptr;

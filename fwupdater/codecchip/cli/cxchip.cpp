@@ -2,7 +2,8 @@
 // writes their memory, applies an S37 patch to their EEPROM, and writes an SFS
 // image into a command chip's flash or streams a ".hid" firmware file to it.
 //
-// --wait MS sets how long a read waits for the chip's answer (100 ms unless
+// The options (--sim, --wait, --settle) may stand before, between or after
+// the other arguments. --wait MS sets how long a read waits for the chip's answer (100 ms unless
 // given; a simulator on a loaded machine may need longer). --settle MS sets the
 // pause that lets a command chip's streaming application restart before an
 // image (3000 ms unless given).
@@ -172,25 +173,34 @@ int i2cCommand(const std::string& cmd, const std::vector<std::string>& a, cxhid:
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() >= 2 && a[0] == "--sim") {
-    if (uint32_t r = kwplat::useSimulatedDevices(a[1])) {
-      std::fprintf(stderr, "cxchip: no simulator in %s (%u)\n", a[1].c_str(), r);
+  // The options may stand anywhere, each once, with its value after it.
+  std::vector<std::string> a;
+  std::string sim, wait, settle;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    std::string* value = arg == "--sim" ? &sim : arg == "--wait" ? &wait : arg == "--settle" ? &settle : nullptr;
+    if (!value) {
+      a.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc || !value->empty() || !*argv[i + 1]) return usage();
+    *value = argv[++i];
+  }
+  if (!sim.empty()) {
+    if (uint32_t r = kwplat::useSimulatedDevices(sim)) {
+      std::fprintf(stderr, "cxchip: no simulator in %s (%u)\n", sim.c_str(), r);
       return 2;
     }
-    a.erase(a.begin(), a.begin() + 2);
   }
-  if (a.size() >= 2 && a[0] == "--wait") {
+  if (!wait.empty()) {
     uint32_t ms = 0;
-    if (!number(a[1].c_str(), ms) || ms == 0 || ms > 60000) return usage();
+    if (!number(wait.c_str(), ms) || ms == 0 || ms > 60000) return usage();
     cxhid::defaultTransferSettings().readWait = std::chrono::milliseconds(ms);
-    a.erase(a.begin(), a.begin() + 2);
   }
-  if (a.size() >= 2 && a[0] == "--settle") {
+  if (!settle.empty()) {
     uint32_t ms = 0;
-    if (!number(a[1].c_str(), ms) || ms > 60000) return usage();
+    if (!number(settle.c_str(), ms) || ms > 60000) return usage();
     cxhid::defaultTransferSettings().imageSettle = std::chrono::milliseconds(ms);
-    a.erase(a.begin(), a.begin() + 2);
   }
   if (a.empty()) return usage();
   const std::string cmd = a[0];
