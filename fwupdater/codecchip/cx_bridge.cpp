@@ -160,19 +160,14 @@ int CxAudioHidDev20805::RegisterMemoryPatch(uint32_t mode, const std::string& pa
   if (!(mode & 3)) return rc::InvalidArgument;
   if (path.empty()) return rc::BadRecord;
   // The file is read and checked whole before the codec is touched.
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    trace::emit(trace::S37 | trace::Warning, "HandleS37Records::fopen");
-    return rc::FileOpen;
-  }
-  std::ostringstream text;
-  text << f.rdbuf();
-  if (f.bad()) {
-    trace::emit(trace::S37 | trace::Warning, "HandleS37Records::fgets");
-    return rc::FileRead;
+  std::string text;
+  if (int r = readFileWithin(path, kMaxPatchFileBytes, rc::DoesNotFit, text)) {
+    trace::emit(trace::S37 | trace::Warning, r == rc::FileOpen ? "HandleS37Records::fopen" : "HandleS37Records::fgets");
+    if (r == rc::DoesNotFit) lastError_ = "the patch file is larger than any chip";
+    return r;
   }
   S37File file;
-  if (int r = parseS37(text.str(), file, lastError_, false)) {
+  if (int r = parseS37(text, file, lastError_, false)) {
     traceS37Fault("HandleS37Records", file);
     return r;
   }
@@ -244,6 +239,14 @@ int CxAudioHidDev20805::DeviceGetFirmwareVersionString(std::string& out) {
   char t[48];
   std::snprintf(t, sizeof t, "%02X.%02X.%02X.%02X", v.v[0], v.v[1], v.v[2], v.v[3]);
   out = t;
+  return rc::Ok;
+}
+
+int CxAudioHidDev20805::DeviceGetFirmwareVersionText(std::string& out) {
+  out.clear();
+  FirmwareVersion v;
+  if (int r = GetFirmwareVersion(v)) return r;
+  out = std::to_string(std::min<uint32_t>(v.v[0], 2)) + ".0.0.0";
   return rc::Ok;
 }
 

@@ -26,7 +26,7 @@ void put32(uint8_t* p, uint32_t v) {
 constexpr uint32_t kWriteWords = 12;
 constexpr uint32_t kReadWords = 13;
 // An image file never exceeds the block table of an SFS.
-constexpr uint64_t kMaxImageBytes = uint64_t{kSfsMaxBlocks} * kSfsBlock;
+constexpr uint64_t kMaxImageBytes = kMaxImageFileBytes;
 
 // The flash of a command chip as the SFS engine sees it.
 class TunnelFlash : public ISpiFlash {
@@ -151,7 +151,9 @@ int CxAudioHidDev20805::SendCommand(const CxCommand& cmd, CxCommand* response, i
     ++reads;
     if (int r = ReadRaw(bytes)) return r;
     last = decodeCommand(bytes);
-    if (last.finished()) {
+    // A finished response to another command is one the chip still shows
+    // from before this command: not this command's answer.
+    if (last.finished() && last.id() == cmd.id()) {
       finished = true;
       break;
     }
@@ -503,20 +505,12 @@ int CxAudioHidDev20805::patchImage(uint32_t mode, const std::string& path, Trans
   if (!spi_) return rc::InvalidArgument;
   // The whole image is read and checked before the chip is touched.
   trace::emit(trace::Sfs, "EepromPatch: ====== opening file =========");
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    trace::emit(trace::Sfs | trace::Warning, "EepromPatch::fopen");
-    return rc::FileOpen;
+  std::vector<uint8_t> image;
+  if (int r = readSfsImageFile(path, image, lastError_)) {
+    if (r == rc::FileOpen) trace::emit(trace::Sfs | trace::Warning, "EepromPatch::fopen");
+    return r;
   }
-  f.seekg(0, std::ios::end);
-  const auto size = static_cast<uint64_t>(f.tellg());
-  f.seekg(0);
-  if (size == 0 || size % kSfsBlock || size > kMaxImageBytes) {
-    lastError_ = "image size is not a whole number of 4096-byte blocks";
-    return rc::DoesNotFit;
-  }
-  std::vector<uint8_t> image(size);
-  if (!f.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(size))) return rc::FileRead;
+  const uint64_t size = image.size();
   SfsImageInfo parsed;
   if (int r = parseSfsImage(image, parsed, lastError_)) return r;
   if (eepromSize_ < 0) {

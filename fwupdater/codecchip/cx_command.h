@@ -28,19 +28,6 @@ inline constexpr uint32_t kStreamerModule = 0xB72D3300;
 inline constexpr uint8_t kCommandReport = 1;
 inline constexpr size_t kCommandReportBytes = 62;  // id, a zero byte, the 60 command bytes
 
-// Results of the SFS file operations.
-namespace rc {
-inline constexpr int SfsNoArea = 55;
-inline constexpr int SfsZeroSize = 56;
-inline constexpr int SfsBadHandle = 57;
-inline constexpr int SfsZeroId = 58;
-inline constexpr int SfsAlreadyOpen = 59;
-inline constexpr int SfsNotFound = 60;
-inline constexpr int SfsNoRoom = 61;
-inline constexpr int SfsNoHandle = 62;
-inline constexpr int SfsFileFull = 63;
-}  // namespace rc
-
 // Statuses the chip answers that the library gives a meaning.
 namespace cxstatus {
 inline constexpr int Present = -1058;       // a probe's "there, but not configured"
@@ -142,6 +129,10 @@ class CxAudioHidDev20805 : public CxAudioHidDevice, public ICxDevRegIO {
   // its EEPROM keeps at 46 (cut before the last blank); its firmware name is
   // the text its EEPROM word at 32 points to, with ".ptc". 3 without a codec.
   int DeviceGetFirmwareVersionString(std::string& out) override;
+  // "%d.0.0.0" of the first firmware number, at most 2 (the generation).
+  int DeviceGetFirmwareVersionText(std::string& out) override;
+  // Its flash (region 0) when the SPI memory answered; nothing else.
+  int IsRegionWritable(uint32_t region) const override { return region == 0 && spi_ ? 1 : 0; }
   // The codec's patch version, or zeros without one.
   int DeviceGetPatchVersionString(std::string& out) override;
   // The codec's product text, or the HID string without one.

@@ -106,6 +106,7 @@ int HidLink::getInputReport(std::span<uint8_t> data, size_t& count) {
 
 void HidLink::flush() {
   std::lock_guard lock(mutex_);
+  if (!queue_.empty()) owed_ = false;
   queue_.clear();
 }
 
@@ -133,7 +134,10 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
   uint32_t unexpected = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; })) return rc::NoInputReport;
+    if (!cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; })) {
+      owed_ = true;
+      return rc::NoInputReport;
+    }
     if (queue_.empty()) {
       // The device is gone: no read can be issued on it any more. The sinks
       // are the program's; they are not called under the link's lock.
@@ -146,6 +150,18 @@ int HidLink::read(uint8_t id, std::span<uint8_t> out, size_t& count, const Trans
     std::vector<uint8_t> report = std::move(queue_.front());
     queue_.pop_front();
     if (!report.empty() && report[0] == id) {
+      if (owed_) {
+        // After a time-out the answer given up on may come now, just ahead of
+        // this request's: a report of the same id right behind is the newer
+        // one, and the older is dropped.
+        owed_ = false;
+        while (cv_.wait_for(lock, s.readWait, [&] { return !queue_.empty() || ended_; }) && !queue_.empty() &&
+               !queue_.front().empty() && queue_.front()[0] == id) {
+          report = std::move(queue_.front());
+          queue_.pop_front();
+          ++late_;
+        }
+      }
       count = std::min(report.size(), out.size());
       std::copy_n(report.begin(), count, out.begin());
       return rc::Ok;
@@ -386,6 +402,12 @@ int CxAudioHidDevice::RegionFill(uint32_t region, uint32_t address, uint32_t cou
 
 int CxAudioHidDevice::ReadHeader() { return EepromRead(0x20, 26, header_.data(), 26); }
 
+// Code 0 with the magic at 0xFF means no EEPROM; a code whose size the EEPROM
+// region cannot address is not one this chip ever wrote.
+bool CxAudioHidDevice::sizeCodePlausible(uint8_t code) const {
+  return code >= 1 && code <= 23 && (uint64_t{1} << (code + 8)) <= uint64_t{regions_[0].endLimit} + 1;
+}
+
 int CxAudioHidDevice::BaseAutoConfigure() {
   params_[param::EepromPresent] = 0;
   params_[param::EepromValid] = 0;
@@ -425,6 +447,11 @@ int CxAudioHidDevice::BaseAutoConfigure() {
       } else {
         storageSize_ = 0;
       }
+    } else if (b[0] == 0xFF && sizeCodePlausible(b[1])) {
+      // A write that was cut short leaves the magic byte at 0xFF and the size
+      // code in place; without the size nothing could repair the EEPROM.
+      eepromSize_ = int64_t{1} << (b[1] + 8);
+      trace::value(trace::Connection, "EEPROM is being written, size", static_cast<long>(eepromSize_));
     }
   }
   if (params_[param::EepromValid])
@@ -817,15 +844,6 @@ int CxAudioHidDevice::ApplyPatch(uint32_t regionNo, uint32_t options, const S37F
 
 namespace {
 
-bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return !f.bad();
-}
-
 bool containsNoCase(std::string hay, std::string needle) {
   for (auto& c : hay) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (auto& c : needle) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -838,10 +856,12 @@ int CxAudioHidDevice::GetPatchFileInfo(const std::string& path, PatchFileInfo& i
                                        std::string* resolved, S37File* parsed) {
   lastError_.clear();
   std::string text;
-  if (!readWholeFile(path, text)) {
-    trace::emit(trace::S37 | trace::Warning, "ApplyPatch::fopen");
-    lastError_ = "cannot read " + path;
-    return rc::FileOpen;
+  uint64_t fileBytes = 0;
+  if (int r = readFileWithin(path, kMaxPatchFileBytes, rc::DoesNotFit, text, &fileBytes)) {
+    trace::emit(trace::S37 | trace::Warning, r == rc::FileOpen ? "ApplyPatch::fopen" : "ApplyPatch::fgets");
+    lastError_ = r == rc::DoesNotFit ? "a patch file of " + std::to_string(fileBytes) + " bytes is larger than any chip"
+                                     : "cannot read " + path;
+    return r;
   }
   if (resolved) *resolved = path;
   if (containsNoCase(path, ".XPTC")) {
@@ -1157,16 +1177,24 @@ int CxAudioHidDevice::EepromContentsOperation(int operation, const std::string& 
     return rc::Ok;
   }
   if (operation == 2) {
+    // Measured before it is read: an image of another size is refused
+    // without reading it.
     std::string text;
-    if (!readWholeFile(path, text)) {
+    uint64_t fileBytes = 0;
+    const int r = readFileWithin(path, size, rc::InvalidArgument, text, &fileBytes);
+    if (r == rc::FileOpen) {
       trace::emit(trace::Warning, "EepromContentsOperation: Failed to open file");
       return rc::FileOpen;
     }
-    trace::value(trace::Info, "EepromContentsOperation: File size", static_cast<long>(text.size()));
-    if (text.size() != size) {
-      trace::change(trace::Warning, "File size doesn't match EEPROM size", static_cast<long>(text.size()),
+    trace::value(trace::Info, "EepromContentsOperation: File size", static_cast<long>(fileBytes));
+    if (r == rc::FileRead) {
+      trace::value(trace::Warning, "Read bytes, expected bytes)", static_cast<long>(size));
+      return rc::FileRead;
+    }
+    if (r != rc::Ok || fileBytes != size) {
+      trace::change(trace::Warning, "File size doesn't match EEPROM size", static_cast<long>(fileBytes),
                     static_cast<long>(size));
-      lastError_ = "file size " + std::to_string(text.size()) + " does not match the EEPROM size " + std::to_string(size);
+      lastError_ = "file size " + std::to_string(fileBytes) + " does not match the EEPROM size " + std::to_string(size);
       return rc::InvalidArgument;
     }
     std::memcpy(buf.data(), text.data(), size);
@@ -1365,6 +1393,7 @@ class CxAudioHidDev2077x : public CxAudioHidDev2070x {
 };
 
 class CxAudioHidDev2085x : public CxAudioHidDev2077x {
+ protected:
  public:
   CxAudioHidDev2085x(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link, int codeBase)
       : CxAudioHidDev2077x(chipType, flags, std::move(record), std::move(link)), codeBase_(codeBase) {}
@@ -1389,6 +1418,44 @@ class CxAudioHidDev2085x : public CxAudioHidDev2077x {
   int codeBase_;
 };
 
+// The CX2198x keeps its manufacturer and product strings and its version
+// number in its EEPROM as well: the layout's descriptors first, else the
+// copy of the string table (pointers at 196 and 198, the revision at 192),
+// else what USB says.
+class CxAudioHidDev2198x : public CxAudioHidDev2085x {
+ public:
+  CxAudioHidDev2198x(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link)
+      : CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 21980) {}
+  CxHidInterface GetDeviceInfo() override {
+    CxHidInterface copy = record_;
+    uint16_t product = 0, revision = 0;
+    if (eepromWord(198, product) == rc::Ok && usable(product) && eepromWord(192, revision) == rc::Ok &&
+        revision != 0xFFFF)
+      copy.versionNumber = revision;
+    return copy;
+  }
+  int GetManufacturerString(std::u16string& out) override {
+    return eepromString(0x34, 196, out) == rc::Ok ? rc::Ok : CxAudioHidDevice::GetManufacturerString(out);
+  }
+  int GetProductString(std::u16string& out) override {
+    return eepromString(0x36, 198, out) == rc::Ok ? rc::Ok : CxAudioHidDevice::GetProductString(out);
+  }
+
+ private:
+  static bool usable(uint16_t pointer) { return pointer != 0 && pointer != 0xFFFF; }
+  // The descriptor the header's word at `headerAddress` points to, else the
+  // one the copy's word at `copyPointer` points to.
+  int eepromString(uint32_t headerAddress, uint32_t copyPointer, std::u16string& out) {
+    out.clear();
+    uint16_t at = static_cast<uint16_t>(header_[headerAddress - 0x20] | header_[headerAddress - 0x20 + 1] << 8);
+    if (!params_[param::EepromValid] || !usable(at)) {
+      if (int r = eepromWord(copyPointer, at)) return r;
+      if (!usable(at)) return rc::NoSerialString;
+    }
+    return EepromReadUsbString(at, out);
+  }
+};
+
 }  // namespace
 
 CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface record, std::unique_ptr<HidLink> link) {
@@ -1400,7 +1467,7 @@ CxAudioHidDevice* createDevice(int chipType, uint32_t flags, CxHidInterface reco
     case 3: d = new CxAudioHidDev2076x(chipType, flags, std::move(record), std::move(link)); break;
     case 4: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20850); break;
     case 5: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20000); break;
-    case 6: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 21980); break;
+    case 6: d = new CxAudioHidDev2198x(chipType, flags, std::move(record), std::move(link)); break;
     case 7: d = new CxAudioHidDev2085x(chipType, flags, std::move(record), std::move(link), 20980); break;
     case 8: d = createCommandChipDevice(flags, std::move(record), std::move(link)); break;
     default: d = new CxAudioHidDevice(chipType, flags, std::move(record), std::move(link)); break;
@@ -1421,29 +1488,65 @@ const char* describe(int code) {
     case rc::Stopped: return "stopped by the caller";
     case rc::SystemCall: return "a system call failed or the device is busy";
     case rc::NotFound: return "no codec chip found";
-    case rc::NotSupported: return "not supported by this chip";
-    case rc::InvalidArgument: return "invalid argument";
-    case rc::BridgeArgument: return "the I2C bridge channel is not configured or the argument is invalid";
     case rc::TunnelBusy: return "the secondary codec did not finish a transfer";
+    case rc::NoMemory: return "out of memory, or no room for another interface";
+    case rc::NotSupported: return "not supported by this chip";
+    case rc::NullOutput: return "no place given for the result";
+    case rc::NoEnumerator: return "no audio endpoint enumerator";
+    case rc::NotImplemented: return "not implemented for this chip";
+    case rc::UnknownChip: return "chip type unknown";
+    case rc::InvalidArgument: return "invalid argument or not available";
+    case rc::MissingName: return "missing file name or argument";
+    case rc::BridgeArgument: return "the I2C bridge channel is not configured or the argument is invalid";
+    case rc::RegionNumber: return "memory region number above 5";
     case rc::AccessOrLength: return "access not allowed or zero length";
     case rc::AddressRange: return "address outside the region";
+    case rc::NullBuffer: return "no buffer given";
+    case rc::ZeroBuffer: return "buffer of length 0";
+    case rc::BufferTooSmall: return "buffer too small";
+    case rc::BitFieldShape: return "bad field width or bit range";
+    case rc::BitFieldValue: return "value does not fit the bit field";
+    case rc::BadDescriptorLength: return "USB string descriptor with a bad length";
+    case rc::NotStringDescriptor: return "not a USB string descriptor";
     case rc::NoInputReport: return "the chip did not answer";
     case rc::OutputNotSent: return "the report could not be sent";
     case rc::FileOpen: return "cannot open the file";
     case rc::FileRead: return "cannot read the file";
     case rc::FileWrite: return "cannot write the file";
+    case rc::FileClose: return "cannot close the file";
     case rc::BadRecord: return "bad patch file record";
     case rc::DoesNotFit: return "the patch or image does not fit the chip";
     case rc::OtherChip: return "the file is made for another chip";
     case rc::LayoutMismatch: return "the file's EEPROM layout does not fit the device";
     case rc::Differences: return "verification found differences";
     case rc::PrepareFailed: return "EEPROM preparation failed";
+    case rc::NoLayout: return "no EEPROM layout for the serial number";
+    case rc::NoSerialAddress: return "no serial-number descriptor address";
+    case rc::SerialLonger: return "the new serial number is longer than the old one";
+    case rc::SerialShorter: return "the new serial number is shorter than the old one";
+    case rc::NoSerialString: return "no serial-number string";
+    case rc::SerialText: return "serial number text invalid";
     case rc::EepromInvalid: return "EEPROM missing or not valid";
-    case rc::StorageUnknown: return "EEPROM size unknown";
+    case rc::StorageUnknown: return "EEPROM size or storage area unknown";
+    case rc::StorageEmpty: return "storage area empty";
     case rc::NotWritable: return "memory bytes cannot be written";
+    case rc::ChipError: return "the chip answered a command with an error";
     case rc::SfsInvalid: return "SFS image invalid";
     case rc::SfsNoUpgrade: return "SFS upgrade not possible";
-    default: return "error";
+    case rc::SfsInvalidateFailed: return "the SFS header could not be invalidated";
+    case rc::SfsOtherHeaderInvalid: return "the other SFS header is not valid";
+    case rc::SfsValidateFailed: return "the new SFS header could not be validated";
+    case rc::SfsNoHeader: return "no SFS header in the flash";
+    case rc::SfsNoArea: return "no SFS area, both areas or no storage area chosen";
+    case rc::SfsZeroSize: return "SFS file size 0";
+    case rc::SfsBadHandle: return "bad SFS file handle";
+    case rc::SfsZeroId: return "SFS file id 0";
+    case rc::SfsAlreadyOpen: return "SFS file already open";
+    case rc::SfsNotFound: return "SFS file not found";
+    case rc::SfsNoRoom: return "no room for the SFS file";
+    case rc::SfsNoHandle: return "no free SFS file handle";
+    case rc::SfsFileFull: return "no room left in the SFS file";
+    default: return "unknown error";
   }
 }
 

@@ -82,6 +82,8 @@ class HidLink {
   [[nodiscard]] int getInputReport(std::span<uint8_t> data, size_t& count);
   // Forgets reports that arrived before a new request.
   void flush();
+  // Answers given up on that came after all and were not taken for another.
+  uint64_t lateAnswers() const { return late_; }
   // Input reports of `id` (0 to 15) go to `handler` on the link's reader
   // thread instead of the queue; a null handler gives them back to the queue.
   // Once it returns, the old handler is not running and will not run again.
@@ -106,6 +108,9 @@ class HidLink {
   uint32_t endError_ = 0;  // the system error the reader ended with
   std::atomic<uint64_t> foreign_{0};
   std::atomic<uint64_t> timedOut_{0};
+  std::atomic<uint64_t> late_{0};
+  // A read timed out: its answer may still come, ahead of the next one.
+  bool owed_ = false;
   std::array<InputHandler, kHandlerIds> handlers_;
   std::mutex callMutex_;  // held while a handler runs
   std::thread reader_;
@@ -136,7 +141,11 @@ class CxAudioHidDevice {
   // letter case does not matter), else null.
   CxAudioHidDevice* QueryInterface(std::string_view name);
 
-  const CxHidInterface& GetDeviceInfo() const { return record_; }
+  // A copy of the main interface's record; the CX2198x gives the version
+  // number its EEPROM keeps instead of the USB one.
+  [[nodiscard]] virtual CxHidInterface GetDeviceInfo() { return record_; }
+  // The main interface as discovery opened it.
+  const CxHidInterface& mainInterface() const { return record_; }
   int chipType() const { return chipType_; }
   const RegionDesc& region(int r) const { return regions_[static_cast<size_t>(r)]; }
   TransferSettings& settings() { return settings_; }
@@ -187,6 +196,30 @@ class CxAudioHidDevice {
   }
   [[nodiscard]] int MemoryReadByte(uint32_t address, uint8_t& out);
   [[nodiscard]] int MemoryWriteByte(uint32_t address, uint8_t value);
+  // Little-endian words of the chip memory and of the EEPROM (17 for a null
+  // output).
+  [[nodiscard]] int MemoryReadWord(uint32_t address, uint16_t& out);
+  [[nodiscard]] int MemoryWriteWord(uint32_t address, uint16_t value);
+  [[nodiscard]] int EepromReadWord(uint32_t address, uint16_t* out);
+  // Bits `low` to `high` of a little-endian field of `width` 1, 2 or 4 bytes
+  // of the chip memory: operation 0 reads them into `value`, 1 writes `value`
+  // there and keeps the other bits. 20 for another width or a bit range
+  // outside the field, 21 for a value wider than the range, 17 for a null
+  // value.
+  [[nodiscard]] int MemoryBitField(int operation, uint32_t address, uint32_t width, uint32_t low, uint32_t high,
+                                   uint32_t* value);
+  [[nodiscard]] int MemoryReadBits(uint32_t address, uint32_t low, uint32_t high, uint8_t& out);
+  [[nodiscard]] int MemoryWriteBits(uint32_t address, uint32_t low, uint32_t high, uint8_t value);
+  [[nodiscard]] int MemoryReadBit(uint32_t address, uint32_t bit, uint8_t& out) {
+    return MemoryReadBits(address, bit, bit, out);
+  }
+  [[nodiscard]] int MemoryWriteBit(uint32_t address, uint32_t bit, uint8_t value) {
+    return MemoryWriteBits(address, bit, bit, value);
+  }
+  [[nodiscard]] int MemorySetBit(uint32_t address, uint32_t bit) { return MemoryWriteBit(address, bit, 1); }
+  [[nodiscard]] int MemoryClearBit(uint32_t address, uint32_t bit) { return MemoryWriteBit(address, bit, 0); }
+  // 1 when memory region `region` may be written, else 0.
+  virtual int IsRegionWritable(uint32_t region) const;
   [[nodiscard]] int RegionFill(uint32_t region, uint32_t address, uint32_t count, uint8_t value);
 
   // Identity, versions and strings.
@@ -201,11 +234,20 @@ class CxAudioHidDevice {
   [[nodiscard]] virtual int DeviceGetFirmwareVersionString(std::string& out);
   [[nodiscard]] virtual int DeviceGetPatchVersionString(std::string& out);
   [[nodiscard]] int DeviceGetChipVersionString(std::string& out);
-  [[nodiscard]] int GetManufacturerString(std::u16string& out);
+  [[nodiscard]] virtual int GetManufacturerString(std::u16string& out);
   [[nodiscard]] virtual int GetProductString(std::u16string& out);
   [[nodiscard]] int GetSerialNumberString(std::u16string& out);
   [[nodiscard]] int GetIndexedString(uint8_t index, std::u16string& out);
   [[nodiscard]] int EepromReadUsbString(uint32_t address, std::u16string& out);
+  // Writes `text` as a USB string descriptor at `stringAddress` and then the
+  // address into the word at `pointerAddress` (16 for pointer address 0, 17
+  // for a null text); every byte is read back (35 when one differs).
+  [[nodiscard]] int EepromWriteUsbString(uint32_t pointerAddress, uint32_t stringAddress, const char16_t* text);
+  // The firmware version as text, as DeviceGetFirmwareVersionString gives it
+  // (the command chip: its major number in decimal).
+  [[nodiscard]] virtual int DeviceGetFirmwareVersionText(std::string& out) {
+    return DeviceGetFirmwareVersionString(out);
+  }
   [[nodiscard]] virtual int GetEepromSerialNumber(std::u16string& out);
   // Replaces the serial number in the place of the old one; `header` is a
   // file's 26-byte layout header (its descriptor address) or null for the
@@ -225,7 +267,8 @@ class CxAudioHidDevice {
   // An 8-bit text from the EEPROM, up to its zero or `count` - 1 bytes;
   // addresses 0, 0xFF and 0xFFFF hold no text.
   [[nodiscard]] int EepromReadText(uint32_t address, uint32_t count, std::string& out);
-  // Whether the patch version of the file is above the device's.
+  // Whether the file's patch version and revision (major, minor, build,
+  // revision in that order) are above the device's.
   [[nodiscard]] int IsPatchNewer(const std::string& path, bool& newer);
   [[nodiscard]] int DeviceGetPartitionPatchVersionString(int partition, std::string& out);
   [[nodiscard]] int DeviceGetPartitionFirmwareName(int partition, std::string& out);
@@ -324,6 +367,7 @@ class CxAudioHidDevice {
   void traceDecisions(uint8_t layoutVersion, bool protect, const bool* initStatus, bool initSignature);
   int EepromPatchFamily2070x(uint32_t mode, const std::string& path, TransferStatus* status, PatchFileInfo* info);
   int ReadHeader();
+  bool sizeCodePlausible(uint8_t code) const;
   // Whether the object answers the interface of the lower-case `name`.
   virtual bool answers(std::string_view name) const;
   // The EEPROM address of the patch version of the active partition, chosen

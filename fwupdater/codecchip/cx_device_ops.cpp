@@ -126,6 +126,86 @@ int CxAudioHidDevice::SetEepromSerialNumber(std::u16string_view text, const uint
   return ReadHeader();
 }
 
+int CxAudioHidDevice::MemoryReadWord(uint32_t address, uint16_t& out) {
+  uint8_t w[2] = {0, 0};
+  out = 0;
+  if (int r = RegionRead(1, 0, address, 2, w, 2)) return r;
+  out = static_cast<uint16_t>(w[0] | w[1] << 8);
+  return rc::Ok;
+}
+
+int CxAudioHidDevice::MemoryWriteWord(uint32_t address, uint16_t value) {
+  const uint8_t w[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+  return RegionWrite(1, 0, address, 2, w, 2);
+}
+
+int CxAudioHidDevice::EepromReadWord(uint32_t address, uint16_t* out) {
+  if (!out) return rc::NullBuffer;
+  return eepromWord(address, *out);
+}
+
+int CxAudioHidDevice::MemoryBitField(int operation, uint32_t address, uint32_t width, uint32_t low, uint32_t high,
+                                     uint32_t* value) {
+  if (operation != 0 && operation != 1) return rc::InvalidArgument;
+  if ((width != 1 && width != 2 && width != 4) || low > high || high >= 8 * width) return rc::BitFieldShape;
+  if (!value) return rc::NullBuffer;
+  const uint32_t bits = high - low + 1;
+  const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  if (operation == 1 && (*value & ~mask)) return rc::BitFieldValue;
+  uint8_t b[4] = {0, 0, 0, 0};
+  if (int r = RegionRead(1, 0, address, width, b, width)) return r;
+  uint32_t field = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  if (operation == 0) {
+    *value = (field >> low) & mask;
+    return rc::Ok;
+  }
+  field = (field & ~(mask << low)) | (*value << low);
+  for (uint32_t i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(field >> (8 * i));
+  return RegionWrite(1, 0, address, width, b, width);
+}
+
+int CxAudioHidDevice::MemoryReadBits(uint32_t address, uint32_t low, uint32_t high, uint8_t& out) {
+  uint32_t v = 0;
+  out = 0;
+  if (int r = MemoryBitField(0, address, 1, low, high, &v)) return r;
+  out = static_cast<uint8_t>(v);
+  return rc::Ok;
+}
+
+int CxAudioHidDevice::MemoryWriteBits(uint32_t address, uint32_t low, uint32_t high, uint8_t value) {
+  uint32_t v = value;
+  return MemoryBitField(1, address, 1, low, high, &v);
+}
+
+int CxAudioHidDevice::IsRegionWritable(uint32_t region) const {
+  return row_.regions && region <= 5 && (regions_[region].access & 2) ? 1 : 0;
+}
+
+int CxAudioHidDevice::EepromWriteUsbString(uint32_t pointerAddress, uint32_t stringAddress, const char16_t* text) {
+  if (pointerAddress == 0) return rc::AddressRange;
+  if (!text) return rc::NullBuffer;
+  const std::u16string_view chars(text);
+  if (chars.size() > 126) return rc::BufferTooSmall;  // the length byte holds at most 254
+  std::vector<uint8_t> descriptor = {static_cast<uint8_t>(2 + 2 * chars.size()), 3};
+  for (char16_t c : chars) {
+    descriptor.push_back(static_cast<uint8_t>(c));
+    descriptor.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  auto writeChecked = [&](uint32_t address, const uint8_t* bytes, uint32_t n) {
+    TransferStatus st{};
+    st.size = sizeof st;
+    if (int r = RegionWrite(0, 0x10, address, n, bytes, n, &st)) return r;
+    return st.errorCount ? rc::Differences : rc::Ok;
+  };
+  if (int r = writeChecked(stringAddress, descriptor.data(), static_cast<uint32_t>(descriptor.size()))) return r;
+  const uint8_t pointer[2] = {static_cast<uint8_t>(stringAddress), static_cast<uint8_t>(stringAddress >> 8)};
+  if (int r = writeChecked(pointerAddress, pointer, 2)) return r;
+  // The header copy follows a pointer that lies inside it.
+  if (params_[param::EepromValid] && pointerAddress + 1 >= 0x20 && pointerAddress < 0x20 + header_.size())
+    return ReadHeader();
+  return rc::Ok;
+}
+
 int CxAudioHidDevice::eepromWord(uint32_t address, uint16_t& out) {
   uint8_t w[2] = {0, 0};
   out = 0;
@@ -218,9 +298,10 @@ int CxAudioHidDevice::IsPatchNewer(const std::string& path, bool& newer) {
   if (at < 0 || static_cast<size_t>(at) + 3 > image_.size()) return rc::InvalidArgument;
   FirmwareVersion device;
   if (int r = GetPatchVersion(device)) return r;
-  const std::array<uint32_t, 3> mine = {device.v[0], device.v[1], device.v[2]};
-  const std::array<uint32_t, 3> theirs = {image_[static_cast<size_t>(at)], image_[static_cast<size_t>(at) + 1],
-                                          image_[static_cast<size_t>(at) + 2]};
+  // The revision decides between equal patch versions.
+  const std::array<uint32_t, 4> mine = {device.v[0], device.v[1], device.v[2], header_[0x30 - 0x20]};
+  const std::array<uint32_t, 4> theirs = {image_[static_cast<size_t>(at)], image_[static_cast<size_t>(at) + 1],
+                                          image_[static_cast<size_t>(at) + 2], image_[0x30]};
   newer = theirs > mine;
   return rc::Ok;
 }
@@ -411,7 +492,7 @@ int CxAudioHidDevice::GetAudioEndpointKind(std::string& out) {
   out.clear();
   auto system = au::audioSystem();
   std::shared_ptr<au::IDeviceEnumerator> enumerator;
-  if (!system || system->createEnumerator(enumerator) != au::S_Ok || !enumerator) return 8;
+  if (!system || system->createEnumerator(enumerator) != au::S_Ok || !enumerator) return rc::NoEnumerator;
   std::vector<std::shared_ptr<au::IDevice>> endpoints;
   if (enumerator->enumAudioEndpoints(au::DataFlow::Render, au::StateMaskAll, endpoints) != au::S_Ok) return rc::NotFound;
   char needle[32];

@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fwupdater/codecchip/cx_trace.h"
@@ -18,6 +19,9 @@ namespace {
 
 struct Table {
   std::array<CxAudioHidDevice*, kMaxDevices> slots{};
+  // Devices of earlier enumerations: the table keeps its reference to them
+  // until DisconnectAllDevices, though their slots hold the newer ones.
+  std::vector<CxAudioHidDevice*> earlier;
   std::vector<std::string> paths;  // recorded by mode 9, at most kMaxDevices
   unsigned count = 0;
   std::shared_ptr<kwplat::DeviceBackend> backend;
@@ -135,8 +139,13 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
   std::vector<kwplat::usb::DeviceInterface> interfaces;
   if (uint32_t e = backend->nodes->interfacesOf(kwplat::devclass::Hid, interfaces); e != err::Success) {
     traceFailure(e, "SetupDiEnumDeviceInterfaces");
-    set(rc::SystemCall);
-    return nullptr;
+    // A machine without a USB bus has no HID interface: nothing is found,
+    // no call failed.
+    if (e != err::PathNotFound && e != err::FileNotFound) {
+      set(rc::SystemCall);
+      return nullptr;
+    }
+    interfaces.clear();
   }
   auto& t = table();
   CxAudioHidDevice* found = nullptr;
@@ -162,14 +171,14 @@ CxAudioHidDevice* Connect(int chipType, uint16_t vendorId, uint16_t productId, i
     if (found) {
       // Outside the every-chip-once walk, a further interface of the chip
       // just found (same vendor and product id) joins its device.
-      if (chipType != kEveryChipOnce && attr.vendorId == found->GetDeviceInfo().vendorId &&
-          attr.productId == found->GetDeviceInfo().productId) {
+      if (chipType != kEveryChipOnce && attr.vendorId == found->mainInterface().vendorId &&
+          attr.productId == found->mainInterface().productId) {
         std::unique_ptr<kwplat::hid::IHidDevice> io;
         if (uint32_t e = backend->hid->open(itf.path, true, io); e != err::Success || !io) {
           traceFailure(e, "CreateFile(WriteReport)");
           continue;
         }
-        CxHidInterface rec = interfaceRecord(found->GetDeviceInfo().chipType, 0, itf.path, attr, caps);
+        CxHidInterface rec = interfaceRecord(found->mainInterface().chipType, 0, itf.path, attr, caps);
         result = found->AddInterface(std::move(rec), std::make_unique<HidLink>(std::move(io)));
       }
       continue;
@@ -228,19 +237,23 @@ int EnumerateDevices(unsigned* count) {
   auto& t = table();
   if (count) *count = 0;
   int error = rc::NotFound;
+  // Slot i holds the i-th device of this enumeration; the devices of an
+  // earlier one stay the table's until DisconnectAllDevices.
+  for (unsigned i = 0; i < t.count; ++i)
+    if (t.slots[i]) t.earlier.push_back(std::exchange(t.slots[i], nullptr));
+  t.count = 0;
   unsigned n = 0;
-  // Slots filled by an earlier enumeration stay until DisconnectAllDevices.
-  while (t.count + n < static_cast<unsigned>(kMaxDevices)) {
+  while (n < static_cast<unsigned>(kMaxDevices)) {
     int e = rc::Ok;
     CxAudioHidDevice* d = Connect(kEveryChipOnce, 0, 0, &e);
     if (!d) {
       error = e;
       break;
     }
-    t.slots[t.count + n] = d;
+    t.slots[n] = d;
     ++n;
   }
-  t.count += n;
+  t.count = n;
   if (count) *count = n;
   return n > 0 ? rc::Ok : error;
 }
@@ -258,6 +271,8 @@ int DisconnectAllDevices() {
     if (s) s->Release();
     s = nullptr;
   }
+  for (auto* d : t.earlier) d->Release();
+  t.earlier.clear();
   t.count = 0;
   return rc::Ok;
 }

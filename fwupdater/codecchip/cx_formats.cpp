@@ -1,5 +1,10 @@
 #include "fwupdater/codecchip/cx_formats.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 namespace cxhid {
@@ -145,5 +150,49 @@ std::array<uint8_t, kReportBuffer> buildMemoryReport(const MemoryReportRequest& 
 }
 
 std::u16string toU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+namespace {
+template <typename Bytes>
+int readWithin(const std::string& path, uint64_t limit, int tooLarge, Bytes& out, uint64_t* size) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return rc::FileOpen;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return rc::FileOpen;
+  }
+  const auto bytes = static_cast<uint64_t>(st.st_size);
+  if (size) *size = bytes;
+  if (bytes > limit) {
+    ::close(fd);
+    return tooLarge;
+  }
+  out.resize(static_cast<size_t>(bytes));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  // A file that shrank while it was read is not the file that was measured.
+  if (done != out.size()) {
+    out.clear();
+    return rc::FileRead;
+  }
+  return rc::Ok;
+}
+}  // namespace
+
+int readFileWithin(const std::string& path, uint64_t limit, int tooLarge, std::string& out, uint64_t* size) {
+  return readWithin(path, limit, tooLarge, out, size);
+}
+
+int readFileWithin(const std::string& path, uint64_t limit, int tooLarge, std::vector<uint8_t>& out,
+                   uint64_t* size) {
+  return readWithin(path, limit, tooLarge, out, size);
+}
 
 }  // namespace cxhid

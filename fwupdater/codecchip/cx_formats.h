@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,7 @@ inline constexpr int TunnelBusy = 4;
 inline constexpr int NoMemory = 5;
 inline constexpr int NotSupported = 6;
 inline constexpr int NullOutput = 7;
+inline constexpr int NoEnumerator = 8;
 inline constexpr int NotImplemented = 9;
 inline constexpr int UnknownChip = 10;
 inline constexpr int InvalidArgument = 11;
@@ -35,6 +37,8 @@ inline constexpr int AddressRange = 16;
 inline constexpr int NullBuffer = 17;
 inline constexpr int ZeroBuffer = 18;
 inline constexpr int BufferTooSmall = 19;
+inline constexpr int BitFieldShape = 20;
+inline constexpr int BitFieldValue = 21;
 inline constexpr int BadDescriptorLength = 22;
 inline constexpr int NotStringDescriptor = 23;
 inline constexpr int NoInputReport = 24;
@@ -66,6 +70,18 @@ inline constexpr int SfsInvalidateFailed = 51;
 inline constexpr int SfsOtherHeaderInvalid = 52;
 inline constexpr int SfsValidateFailed = 53;
 inline constexpr int SfsNoHeader = 54;
+// The SFS file operations.
+inline constexpr int SfsNoArea = 55;
+inline constexpr int SfsZeroSize = 56;
+inline constexpr int SfsBadHandle = 57;
+inline constexpr int SfsZeroId = 58;
+inline constexpr int SfsAlreadyOpen = 59;
+inline constexpr int SfsNotFound = 60;
+inline constexpr int SfsNoRoom = 61;
+inline constexpr int SfsNoHandle = 62;
+inline constexpr int SfsFileFull = 63;
+// Every code the library gives.
+inline constexpr int kLastCode = 63;
 }  // namespace rc
 
 inline constexpr int kChipTypeCount = 9;
@@ -239,5 +255,21 @@ uint8_t reportChecksum(std::span<const uint8_t> bytes);
 
 // "CX%05d"-style text helpers shared by the device and the CLI.
 std::u16string toU16(std::string_view ascii);
+
+// The largest files the library reads: an SFS image fills at most a 16 MiB
+// flash, and a patch file of S3 records for the largest EEPROM (128 KiB, even
+// one byte per record) stays far below 16 MiB of text.
+inline constexpr uint64_t kMaxImageFileBytes = uint64_t{4096} * 4096;
+inline constexpr uint64_t kMaxPatchFileBytes = uint64_t{16} << 20;
+
+// Reads a whole file that is measured first, so that a file larger than
+// `limit` is refused before any of it is read (a hostile file must not cost
+// its size in memory). rc::Ok; rc::FileOpen when it cannot be opened or is
+// not a regular file; `tooLarge` above the limit; rc::FileRead when reading
+// fails. `size` receives the measured size whenever the file was opened.
+[[nodiscard]] int readFileWithin(const std::string& path, uint64_t limit, int tooLarge, std::string& out,
+                                 uint64_t* size = nullptr);
+[[nodiscard]] int readFileWithin(const std::string& path, uint64_t limit, int tooLarge, std::vector<uint8_t>& out,
+                                 uint64_t* size = nullptr);
 
 }  // namespace cxhid

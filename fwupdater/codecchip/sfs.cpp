@@ -244,6 +244,20 @@ int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string
   return rc::Ok;
 }
 
+int readSfsImageFile(const std::string& path, std::vector<uint8_t>& image, std::string& error) {
+  uint64_t size = 0;
+  const int r = readFileWithin(path, kMaxImageFileBytes, rc::DoesNotFit, image, &size);
+  if (r == rc::FileOpen) error = "cannot open " + path;
+  if (r == rc::FileRead) error = "cannot read " + path;
+  if (r == rc::DoesNotFit || (r == rc::Ok && (size == 0 || size % kSfsBlock))) {
+    trace::value(trace::Sfs, "HandleImageFile: file size", static_cast<long>(size));
+    error = "image size " + std::to_string(size) + " is not a multiple of 4096 up to 16 MiB";
+    image.clear();
+    return rc::DoesNotFit;
+  }
+  return r;
+}
+
 int readSfsDeviceInfo(ISpiFlash& flash, SfsDeviceInfo& out) {
   out = {};
   std::vector<uint8_t> b0(64), b1(64);
@@ -319,7 +333,13 @@ int planSfsUpgrade(const SfsImageInfo& image, const SfsDeviceInfo& device, unsig
     case 7:
       if (!need({N})) return rc::SfsInvalid;
       out.steps = {0x400, 0x220, 0x120, 0x300};
-      out.ranges = {range(0, static_cast<uint32_t>(N) + 1, 0, 0)};
+      if (image.partitions == 2 && N >= 2) {
+        // The image's second header is not written: no step would validate
+        // it, and the header kept in block 1 is what stays valid meanwhile.
+        out.ranges = {range(0, 1, 0, 0), range(2, static_cast<uint32_t>(N) - 1, 0, 2)};
+      } else {
+        out.ranges = {range(0, static_cast<uint32_t>(N) + 1, 0, 0)};
+      }
       break;
     case 2:
     case 5:
@@ -332,7 +352,12 @@ int planSfsUpgrade(const SfsImageInfo& image, const SfsDeviceInfo& device, unsig
     case 6:
     case 10:
       if (!need({E, P, N, E2}) || P < E) return rc::SfsInvalid;
-      out.steps = {0x410, 0x210, 0x110, 0x310, 0x400, 0x200, 0x100, 0x300};
+      // The partition that is not active is filled first, so the active
+      // header stays valid until the new one is.
+      if (device.activePartition == 1)
+        out.steps = {0x400, 0x200, 0x100, 0x300, 0x410, 0x210, 0x110, 0x310};
+      else
+        out.steps = {0x410, 0x210, 0x110, 0x310, 0x400, 0x200, 0x100, 0x300};
       out.ranges = {range(1, 1, 1, 1), range(static_cast<uint32_t>(E), static_cast<uint32_t>(P - E + 1), 1, static_cast<uint32_t>(E2)),
                     range(0, 1, 0, 0), range(static_cast<uint32_t>(E), static_cast<uint32_t>(P - E + 1), 0, static_cast<uint32_t>(E)),
                     range(static_cast<uint32_t>(N), 1, 0, tail)};
@@ -366,6 +391,97 @@ int planSfsUpgrade(const SfsImageInfo& image, const SfsDeviceInfo& device, unsig
     out.totalBlocks += r.count;
   }
   if ((mode & kSfsWrite) && (mode & kSfsVerify)) out.totalBlocks *= 2;
+  return rc::Ok;
+}
+
+namespace {
+
+// The blocks a valid header in the flash needs: itself and its partition's
+// data up to and including the first PADDING block (where its check value
+// ends), or to the end of its area. Empty with `valid` false when block `h`
+// holds no header.
+int flashHeaderCoverage(ISpiFlash& flash, const SfsDeviceInfo& device, uint32_t h, std::vector<uint32_t>& blocks,
+                        bool& valid) {
+  blocks.clear();
+  valid = false;
+  std::vector<uint8_t> header(64);
+  if (int r = flash.read(h * kSfsBlock, header)) return r;
+  uint32_t version = 0;
+  if (sfsKind(header) != sfskind::Header || !headerLayout(header, version)) return rc::Ok;
+  valid = true;
+  blocks.push_back(h);
+  const uint32_t first = le16(header, 44), last = le16(header, 46);
+  const bool twoPartitions = version >= 0x30000 && device.partitions == 2;
+  const uint64_t start = uint64_t{first} + (twoPartitions ? uint64_t{h} * device.partitionSize : 0);
+  uint64_t end = version >= 0x30000 ? uint64_t{last} : uint64_t{first} + le16(header, 6);
+  const int64_t flashBlocks = flash.size() < 0 ? 0 : flash.size() / kSfsBlock;
+  end = std::min<uint64_t>(end, static_cast<uint64_t>(std::max<int64_t>(flashBlocks, 1)) - 1);
+  std::vector<uint8_t> magic(8);
+  for (uint64_t b = start; b <= end; ++b) {
+    blocks.push_back(static_cast<uint32_t>(b));
+    if (int r = flash.read(static_cast<uint32_t>(b) * kSfsBlock, magic)) return r;
+    if (sfsKind(magic) == sfskind::Padding) break;
+  }
+  return rc::Ok;
+}
+
+// The blocks a step of the plan writes: a header block, or the destinations
+// of one set.
+std::vector<uint32_t> stepBlocks(const SfsPlan& plan, uint16_t step) {
+  const uint32_t h = (step & 0x0F0) == 0x010 ? 1 : 0;
+  if ((step & 0xF00) != 0x200) return {h};
+  std::vector<uint32_t> out;
+  for (const auto& r : plan.ranges)
+    for (uint32_t i = 0; i < r.destCount[h]; ++i) out.push_back(r.dest[h] + i);
+  return out;
+}
+
+}  // namespace
+
+int checkSfsPlanSafety(ISpiFlash& flash, const SfsDeviceInfo& device, const SfsPlan& plan, std::string& error) {
+  // While a step writes header h or its set, header 1 - h must stay valid:
+  // either the flash's own header, whose blocks the step must leave alone,
+  // or one this plan validated before, whose blocks are its set's.
+  bool validated[2] = {false, false};
+  std::vector<uint32_t> newBlocks[2];
+  std::vector<uint32_t> kept[2];
+  bool keptRead[2] = {false, false}, keptValid[2] = {false, false};
+  for (uint16_t step : plan.steps) {
+    const uint32_t kind = step & 0xF00;
+    if (kind == 0x100) continue;
+    const uint32_t h = (step & 0x0F0) == 0x010 ? 1 : 0;
+    const uint32_t other = 1 - h;
+    const std::vector<uint32_t> writes = stepBlocks(plan, step);
+    if (kind == 0x200 || kind == 0x400)
+      for (uint32_t b : writes)
+        if (std::find(newBlocks[h].begin(), newBlocks[h].end(), b) == newBlocks[h].end()) newBlocks[h].push_back(b);
+    const std::vector<uint32_t>* needed = nullptr;
+    if (validated[other]) {
+      needed = &newBlocks[other];
+    } else {
+      if (!keptRead[other]) {
+        if (int r = flashHeaderCoverage(flash, device, other, kept[other], keptValid[other])) return r;
+        keptRead[other] = true;
+      }
+      if (!keptValid[other]) {
+        error = "header " + std::to_string(h) + " would be rewritten while header " + std::to_string(other) +
+                " is not valid: a power cut would leave no valid header";
+        trace::emit(trace::Sfs | trace::Warning, "EepromPatch: Read ACT_INVALIDATE failed");
+        return rc::SfsOtherHeaderInvalid;
+      }
+      needed = &kept[other];
+    }
+    for (uint32_t b : writes)
+      if (std::find(needed->begin(), needed->end(), b) != needed->end()) {
+        error = "block " + std::to_string(b) + " would be rewritten while the valid header " + std::to_string(other) +
+                " needs it: a power cut would leave no valid header";
+        trace::value(trace::Sfs | trace::Warning, "EepromPatch: block needed by the valid header", static_cast<long>(b));
+        return rc::SfsNoUpgrade;
+      }
+    if (kind == 0x300) validated[h] = true;
+    // An invalidated header is valid no longer.
+    if (kind == 0x400) validated[h] = false;
+  }
   return rc::Ok;
 }
 
@@ -515,6 +631,8 @@ int sfsUpgrade(ISpiFlash& flash, std::span<const uint8_t> image, const SfsImageI
     return planned;
   }
   const bool writing = mode & kSfsWrite;
+  if (writing)
+    if (int r = checkSfsPlanSafety(flash, device, plan, error)) return r;
   if (writing) {
     trace::emit(trace::Sfs, "EepromPatch: Unprotecting flash memory");
     if (int r = flash.protect(false)) return r;

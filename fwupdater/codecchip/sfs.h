@@ -62,6 +62,11 @@ struct SfsImageInfo {
 // structure inside the file (49 with `error` naming the block otherwise).
 [[nodiscard]] int parseSfsImage(std::span<const uint8_t> image, SfsImageInfo& out, std::string& error);
 
+// Reads an image file measured first: a size that is 0, not a multiple of
+// 4096 or above 16 MiB is refused with 31 before anything is read; 26 and
+// 27 when the file cannot be opened or read.
+[[nodiscard]] int readSfsImageFile(const std::string& path, std::vector<uint8_t>& image, std::string& error);
+
 // What the flash holds, read from its headers.
 struct SfsDeviceInfo {
   uint32_t version = 0;
@@ -113,6 +118,15 @@ inline constexpr unsigned kSfsVerify = 0x02;
 // without a plan, 31 when a range leaves the flash.
 [[nodiscard]] int planSfsUpgrade(const SfsImageInfo& image, const SfsDeviceInfo& device, unsigned mode,
                                  int64_t flashBytes, SfsPlan& out);
+
+// Whether a write plan keeps one valid header through a power cut at any
+// flash operation: every step that rewrites header h or its partition needs
+// header 1 - h valid (in the flash, or validated by an earlier step) and
+// leaves the blocks that header needs alone. 52 when the header that would
+// have to stay valid is not there, 50 when the plan would overwrite its
+// blocks; `error` says which. Reads the flash, writes nothing.
+[[nodiscard]] int checkSfsPlanSafety(ISpiFlash& flash, const SfsDeviceInfo& device, const SfsPlan& plan,
+                                     std::string& error);
 
 struct SfsResult {
   uint32_t bytesDone = 0;

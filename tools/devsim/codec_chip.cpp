@@ -169,7 +169,15 @@ void CodecChip::writeByte(int store, uint32_t address, uint8_t value) {
 
 std::vector<std::vector<uint8_t>> CodecChip::answer(std::vector<uint8_t> in) {
   if (dropAt_ && reports_ == dropAt_) return {};
-  return {std::move(in)};
+  if (lateAt_ && reports_ == lateAt_) {
+    late_ = std::move(in);
+    return {};
+  }
+  std::vector<std::vector<uint8_t>> out;
+  if (late_) out.push_back(std::move(*late_));
+  late_.reset();
+  out.push_back(std::move(in));
+  return out;
 }
 
 std::vector<std::vector<uint8_t>> CodecChip::onOutput(const std::vector<uint8_t>& r) {

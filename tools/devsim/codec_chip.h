@@ -64,6 +64,9 @@ class CodecChip {
   void stickBits(uint32_t address, uint8_t mask, uint8_t value) { stuck_[address] = {mask, value}; }
   // The answer to the n-th report from now is lost.
   void dropAnswer(uint64_t n) { dropAt_ = reports_ + n; }
+  // The answer to the n-th report from now comes late: only just before the
+  // answer to the next report that has one, after the host gave up on it.
+  void answerLate(uint64_t n) { lateAt_ = reports_ + n; }
 
   uint64_t reports() const { return reports_; }
   uint64_t byteWrites() const { return writes_; }
@@ -91,6 +94,8 @@ class CodecChip {
   uint64_t writes_ = 0;
   uint64_t cutAt_ = 0;
   uint64_t dropAt_ = 0;
+  uint64_t lateAt_ = 0;
+  std::optional<std::vector<uint8_t>> late_;
   uint64_t badChecksums_ = 0;
   bool dead_ = false;
   std::shared_ptr<I2cBus> i2c_;

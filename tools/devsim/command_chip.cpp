@@ -1,5 +1,7 @@
 #include "tools/devsim/command_chip.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,6 +73,8 @@ void CommandChip::onOutput(const std::vector<uint8_t>& report) {
     status = run(id, module, params, out);
   }
   if (status >= 0) last_[{module, id}] = params;
+  previous_ = response_;
+  staleLeft_ = std::exchange(staleNext_, 0);
   response_.fill(0);
   const uint32_t low = status < 0 ? static_cast<uint16_t>(status) : static_cast<uint32_t>(out.size());
   putWord(response_.data(), 0x80000000u | uint32_t{id} << 16 | low);
@@ -84,6 +88,11 @@ std::vector<uint8_t> CommandChip::onGetInput(uint8_t id) {
   std::vector<uint8_t> in(kReportBytes, 0);
   in[0] = id;
   if (id != kReport) return in;
+  if (staleLeft_ > 0) {
+    --staleLeft_;
+    std::copy(previous_.begin(), previous_.end(), in.begin() + 2);
+    return in;
+  }
   std::copy(response_.begin(), response_.end(), in.begin() + 2);
   if (never_ || pollsLeft_ > 0) {
     // Still working: the finished bit is clear.

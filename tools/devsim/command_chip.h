@@ -72,6 +72,10 @@ class CommandChip {
   // Every erase erases its block and then answers -62.
   void eraseReportsFailure(bool on) { eraseFails_ = on; }
   void powerOn() { flash_.powerOn(); }
+  // The next `polls` polls after the next command still find the response
+  // to the command before it, finished, as a chip that has not yet taken
+  // the new command shows.
+  void staleResponses(uint32_t polls) { staleNext_ = polls; }
   // Query 0x0CD with 2 answers -1051, as a chip without a second value does.
   void noSecondValue(bool on) { noSecond_ = on; }
 
@@ -114,6 +118,8 @@ class CommandChip {
   NorFlash flash_;
   std::array<uint8_t, 60> response_{};
   uint32_t pollsLeft_ = 0;
+  std::array<uint8_t, 60> previous_{};
+  uint32_t staleNext_ = 0, staleLeft_ = 0;
   uint32_t finishAfter_ = 0;
   bool never_ = false;
   bool eraseFails_ = false;

@@ -2,7 +2,8 @@
 // writes their memory, applies an S37 patch to their EEPROM, and writes an SFS
 // image into a command chip's flash or streams a ".hid" firmware file to it.
 //
-// --wait MS sets how long a read waits for the chip's answer (100 ms unless
+// The options (--sim, --wait, --settle) may stand before, between or after
+// the other arguments. --wait MS sets how long a read waits for the chip's answer (100 ms unless
 // given; a simulator on a loaded machine may need longer). --settle MS sets the
 // pause that lets a command chip's streaming application restart before an
 // image (3000 ms unless given).
@@ -92,13 +93,6 @@ void printDevice(unsigned index, cxhid::CxAudioHidDevice& d) {
   std::printf("  eeprom serial:    %s\n", text(eepromSerial).c_str());
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), {});
-  return !f.bad();
-}
-
 bool hexBytes(const std::string& hex, std::vector<uint8_t>& out) {
   if (hex.empty() || hex.size() % 2) return false;
   for (size_t i = 0; i < hex.size(); i += 2) {
@@ -179,25 +173,34 @@ int i2cCommand(const std::string& cmd, const std::vector<std::string>& a, cxhid:
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() >= 2 && a[0] == "--sim") {
-    if (uint32_t r = kwplat::useSimulatedDevices(a[1])) {
-      std::fprintf(stderr, "cxchip: no simulator in %s (%u)\n", a[1].c_str(), r);
+  // The options may stand anywhere, each once, with its value after it.
+  std::vector<std::string> a;
+  std::string sim, wait, settle;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    std::string* value = arg == "--sim" ? &sim : arg == "--wait" ? &wait : arg == "--settle" ? &settle : nullptr;
+    if (!value) {
+      a.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc || !value->empty() || !*argv[i + 1]) return usage();
+    *value = argv[++i];
+  }
+  if (!sim.empty()) {
+    if (uint32_t r = kwplat::useSimulatedDevices(sim)) {
+      std::fprintf(stderr, "cxchip: no simulator in %s (%u)\n", sim.c_str(), r);
       return 2;
     }
-    a.erase(a.begin(), a.begin() + 2);
   }
-  if (a.size() >= 2 && a[0] == "--wait") {
+  if (!wait.empty()) {
     uint32_t ms = 0;
-    if (!number(a[1].c_str(), ms) || ms == 0 || ms > 60000) return usage();
+    if (!number(wait.c_str(), ms) || ms == 0 || ms > 60000) return usage();
     cxhid::defaultTransferSettings().readWait = std::chrono::milliseconds(ms);
-    a.erase(a.begin(), a.begin() + 2);
   }
-  if (a.size() >= 2 && a[0] == "--settle") {
+  if (!settle.empty()) {
     uint32_t ms = 0;
-    if (!number(a[1].c_str(), ms) || ms > 60000) return usage();
+    if (!number(settle.c_str(), ms) || ms > 60000) return usage();
     cxhid::defaultTransferSettings().imageSettle = std::chrono::milliseconds(ms);
-    a.erase(a.begin(), a.begin() + 2);
   }
   if (a.empty()) return usage();
   const std::string cmd = a[0];
@@ -205,9 +208,9 @@ int main(int argc, char** argv) {
   if (cmd == "check-image") {
     if (a.size() != 2) return usage();
     std::vector<uint8_t> image;
-    if (!readFile(a[1], image)) return fail(cxhid::rc::FileOpen, a[1]);
     cxhid::SfsImageInfo info;
     std::string why;
+    if (int r = cxhid::readSfsImageFile(a[1], image, why)) return fail(r, a[1] + ": " + why);
     if (int r = cxhid::parseSfsImage(image, info, why)) return fail(r, a[1] + ": " + why);
     std::printf("version 0x%X, %u blocks, %u partition(s) of %u blocks\n", info.version, info.sfsSize,
                 info.partitions, info.partitionSize);

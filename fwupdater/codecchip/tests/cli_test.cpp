@@ -30,7 +30,11 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& out = "") {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!out.empty()) {
+    // What the program says on both streams, the reasons of failures included.
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -176,6 +180,15 @@ TEST_F(CxchipCommandChip, ListsTheChipAndWritesAnImageIntoItsFlash) {
   const std::string torn =
       cxtest::writeTemp(base_, "torn.sfs", std::string(image.begin(), image.end() - 100));
   EXPECT_EQ(cxchip({"image", "0", torn}, out), 2) << out;
+  EXPECT_NE(out.find("the patch or image does not fit the chip (31): image size"), std::string::npos) << out;
+  // A damaged image: the reason is named with the code.
+  auto damaged = image;
+  damaged[3 * cxhid::kSfsBlock + 20] ^= 1;
+  EXPECT_EQ(cxchip({"image", "0", cxtest::writeTemp(base_, "damaged.sfs", std::string(damaged.begin(), damaged.end()))},
+                   out),
+            2)
+      << out;
+  EXPECT_NE(out.find("SFS image invalid (49): block 0: check value does not match"), std::string::npos) << out;
   EXPECT_TRUE(unhex(admin("cmdchip codec-20805-1 dump 0 " + std::to_string(image.size()))) == image);
 }
 
@@ -242,4 +255,65 @@ TEST_F(CxchipI2c, PatchesTheCodecBehindTheBridge) {
   // A codec that never finishes a piece fails the pass.
   EXPECT_EQ(admin("i2c " + key + " codec busy never"), "");
   EXPECT_EQ(cxchip({"regverify", index, file}, out), 2) << out;
+}
+
+namespace {
+class CxchipEmpty : public CxchipCli {
+ protected:
+  std::vector<std::string> models() const override { return {}; }
+};
+}  // namespace
+
+TEST_F(CxchipEmpty, SaysNoCodecChipIsFoundOnAnEmptyUsbTree) {
+  std::string out;
+  for (const char* verb : {"list", "read"}) {
+    std::vector<std::string> args = {verb};
+    if (std::string(verb) == "read") args = {"read", "0", "0", "0", "1"};
+    EXPECT_EQ(cxchip(args, out), 2) << verb << ": " << out;
+    EXPECT_NE(out.find("no codec chip found"), std::string::npos) << verb << ": " << out;
+    EXPECT_EQ(out.find("system call"), std::string::npos) << verb << ": " << out;
+  }
+  // The machine's own devices, on a machine without a USB bus: an empty
+  // system folder stands in for it.
+  const std::string root = base_ + "/sys";
+  fs::create_directories(root);
+  ::setenv("KW_SYSFS_ROOT", root.c_str(), 1);
+  const std::string file = base_ + "/real.txt";
+  const pid_t pid = spawn({KW_CXCHIP_PATH, "list"}, file);
+  ::unsetenv("KW_SYSFS_ROOT");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  std::ifstream f(file);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << text.str();
+  EXPECT_NE(text.str().find("no codec chip found (3)"), std::string::npos) << text.str();
+}
+
+TEST_F(CxchipCli, TakesItsOptionsInAnyOrder) {
+  // The same listing with the options before, between and after the verb.
+  std::string first, out;
+  ASSERT_EQ(cxchip({"list"}, first), 0) << first;
+  const std::vector<std::vector<std::string>> orders = {
+      {"--settle", "0", "list", "--wait", "5000"},
+      {"list", "--wait", "5000", "--settle", "0"},
+  };
+  for (const auto& args : orders) {
+    std::vector<std::string> full = {KW_CXCHIP_PATH};
+    full.insert(full.end(), args.begin(), args.end());
+    full.insert(full.end(), {"--sim", folder_});
+    const std::string file = base_ + "/order.txt";
+    const pid_t pid = spawn(full, file);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::ifstream f(file);
+    std::stringstream s;
+    s << f.rdbuf();
+    out = s.str();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_EQ(out, first);
+  }
+  // A value missing or an option twice is a usage error.
+  EXPECT_EQ(cxchip({"list", "--wait"}, out), 1) << out;
+  EXPECT_EQ(cxchip({"--wait", "10", "list"}, out), 1) << out;  // --wait is already given once
 }

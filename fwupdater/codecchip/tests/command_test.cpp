@@ -322,3 +322,22 @@ TEST_F(CommandChips, AFirmwareFileIsStreamedToTheChipsUpdater) {
   EXPECT_EQ(r, rc::ChipError);
   EXPECT_EQ(chip().commands() - before, 6u);
 }
+
+TEST_F(CommandChips, AFinishedResponseCountsOnlyWhenItEchoesTheCommand) {
+  auto* d = connect();
+  ASSERT_NE(d, nullptr);
+  // The chip still shows the previous command's finished response for the
+  // first polls after a new command.
+  int64_t before = d->SpimemSize();
+  ASSERT_GT(before, 0);
+  chip().staleResponses(3);
+  FirmwareVersion v;
+  ASSERT_EQ(d->GetFirmwareVersion(v), rc::Ok);
+  EXPECT_EQ(v.v[0], 2u);  // 02.01.00.07, not the flash id the stale response carries
+  EXPECT_EQ(v.v[1], 1u);
+  EXPECT_EQ(v.v[3], 7u);
+  // A chip that never gets past the old response gives no answer.
+  ASSERT_EQ(d->SpimemSize(), before);
+  chip().staleResponses(100000);
+  EXPECT_EQ(d->GetFirmwareVersion(v), rc::NoInputReport);
+}

@@ -210,7 +210,7 @@ TEST_F(ChipIdentity, PartitionsFirmwareNamesAndPatchVersions) {
   EXPECT_EQ(d->CountPatchPartitions(), 1);
 }
 
-TEST_F(ChipIdentity, APatchIsNewerByItsPatchVersion) {
+TEST_F(ChipIdentity, APatchIsNewerByItsPatchVersionAndThenItsRevision) {
   const std::string key = plug("codec-2085x");
   auto& e = chip(key).eeprom();
   e[0x22] = 1;
@@ -218,12 +218,14 @@ TEST_F(ChipIdentity, APatchIsNewerByItsPatchVersion) {
   e[0x24] = 3;
   CxAudioHidDevice* d = only();
   ASSERT_NE(d, nullptr);
-  // Files of version 1.2.3 with one byte changed: newer or not.
+  // Files of version 1.2.3 and the chip's revision (0x0100: byte 0x30 is 0)
+  // with one byte changed: newer or not.
   struct Row {
     uint32_t at;
     uint8_t value;
     bool newer;
-  } rows[] = {{0x24, 3, false}, {0x24, 4, true}, {0x23, 1, false}, {0x22, 2, true}, {0x22, 0, false}};
+  } rows[] = {{0x24, 3, false}, {0x24, 4, true}, {0x23, 1, false}, {0x22, 2, true},
+              {0x22, 0, false}, {0x30, 0, false}, {0x30, 1, true}};
   for (const auto& row : rows) {
     // The patch's header record carries the version bytes at 0x22..0x24.
     std::vector<uint8_t> head(e.begin(), e.begin() + 0x40);

@@ -54,7 +54,10 @@ TEST_F(EepromStartUp, StartUpTellsWhetherAnEepromIsThereAndValid) {
       {"no part: FF 00", 0xFF, 0x00, std::nullopt, false, 0, 0, -1, false},
       {"no part: 00 00", 0x00, 0x00, std::nullopt, false, 0, 0, -1, false},
       {"valid 8 KiB part", 0x4C, 5, std::nullopt, false, 1, 1, 8192, false},
-      {"part being written", 0xFF, 5, std::nullopt, false, 1, 0, -1, false},
+      // A write cut short: the size code tells the size, so the next run can
+      // repair the part; a code the part cannot address tells nothing.
+      {"part being written", 0xFF, 5, std::nullopt, false, 1, 0, 8192, false},
+      {"part being written, code past 8 KiB", 0xFF, 6, std::nullopt, false, 1, 0, -1, false},
       {"part with another magic", 0x5A, 5, std::nullopt, false, 1, 0, -1, false},
   };
   for (const auto& cs : cases) {

@@ -3,6 +3,10 @@
 // vectors, so neither can drift to match the other.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "fwupdater/codecchip/cx_device.h"
 #include "fwupdater/codecchip/cx_formats.h"
 #include "tools/devsim/codec_chip.h"
 
@@ -118,4 +122,22 @@ TEST(CodecTables, ChipRowsInRecognitionOrder) {
   EXPECT_EQ(kRegionsC[0].payload, 1);
   EXPECT_EQ(kRegionsB[0].payload, 32);
   EXPECT_EQ(kRegionsA[0].endLimit, 0x1FFFu);
+}
+
+TEST(LibraryCodes, EveryCodeHasATextOfItsOwn) {
+  // 34 and 39 are the two numbers below the last code the library never gives.
+  std::set<std::string> seen;
+  for (int code = 0; code <= rc::kLastCode; ++code) {
+    const std::string text = describe(code);
+    if (code == 34 || code == 39) {
+      EXPECT_EQ(text, "unknown error") << code;
+      continue;
+    }
+    EXPECT_NE(text, "unknown error") << code;
+    EXPECT_TRUE(seen.insert(text).second) << code << " shares its text \"" << text << "\"";
+  }
+  EXPECT_STREQ(describe(rc::kLastCode + 1), "unknown error");
+  EXPECT_STREQ(describe(-1), "unknown error");
+  EXPECT_STREQ(describe(rc::NotFound), "no codec chip found");
+  EXPECT_STREQ(describe(rc::SfsOtherHeaderInvalid), "the other SFS header is not valid");
 }

@@ -105,10 +105,10 @@ uint32_t referenceCrc(uint32_t state, std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> buildSfsImage(const SfsImageSpec& s) {
-  const uint32_t ps = s.partitionBlocks;
-  const uint32_t blocks = 2 + 2 * ps + 1;
+  const uint32_t ps = s.partitionBlocks, parts = s.partitions;
+  const uint32_t blocks = 2 + parts * ps + 1;
   std::vector<uint8_t> img(size_t{blocks} * B, 0xFF);
-  for (uint32_t h = 0; h < 2; ++h) {
+  for (uint32_t h = 0; h < parts; ++h) {
     structure(img, h, 'E', 1);
     const size_t at = size_t{h} * B;
     put16(img, at + 6, static_cast<uint16_t>(blocks));
@@ -117,9 +117,9 @@ std::vector<uint8_t> buildSfsImage(const SfsImageSpec& s) {
     put32(img, at + 28, s.version);
     put32(img, at + 32, h);
     put16(img, at + 44, 2);
-    put16(img, at + 46, static_cast<uint16_t>(2 + 2 * ps - 1));
+    put16(img, at + 46, static_cast<uint16_t>(2 + parts * ps - 1));
   }
-  for (uint32_t p = 0; p < 2; ++p) {
+  for (uint32_t p = 0; p < parts; ++p) {
     const uint32_t base = 2 + p * ps;
     structure(img, base, 'M', 1);
     structure(img, base + 1, 'H', static_cast<uint16_t>(s.chunkBlocks));
@@ -127,8 +127,8 @@ std::vector<uint8_t> buildSfsImage(const SfsImageSpec& s) {
       img[i] = static_cast<uint8_t>(s.fill + (i - size_t{base} * B) * 7);  // the same in both partitions
     structure(img, base + 1 + s.chunkBlocks, 'K', static_cast<uint16_t>(ps - 1 - s.chunkBlocks));
   }
-  structure(img, 2 + 2 * ps, 'O', 1);
-  for (uint32_t h = 0; h < 2; ++h) forceCheck(img, h, 2, ps);
+  structure(img, 2 + parts * ps, 'O', 1);
+  for (uint32_t h = 0; h < parts; ++h) forceCheck(img, h, 2, ps);
   return img;
 }
 
@@ -138,9 +138,11 @@ bool headerValid(std::span<const uint8_t> flash, uint32_t h) {
   const uint32_t first = static_cast<uint32_t>(header[44] | header[45] << 8);
   const uint32_t last = static_cast<uint32_t>(header[46] | header[47] << 8);
   if (last < first) return false;
-  const uint32_t ps = (last - first + 1) / 2;
-  (void)le32;
-  return checkOf(flash, h, first + h * ps, ps) == cxhid::kSfsCrcGood;
+  const uint32_t area = last - first + 1;
+  if (checkOf(flash, h, first, area) == cxhid::kSfsCrcGood) return true;
+  const bool v3 = (le32(header, 28) != 0xFFFFFFFF || le32(header, 32) != 0xFFFFFFFF) ? le32(header, 28) >= 0x30000
+                                                                                      : le32(header, 16) >= 0x30000;
+  return v3 && checkOf(flash, h, first + h * (area / 2), area / 2) == cxhid::kSfsCrcGood;
 }
 
 int NorFlashAdapter::read(uint32_t address, std::span<uint8_t> out) {

@@ -17,10 +17,12 @@ struct SfsImageSpec {
   uint32_t partitionBlocks = 6;  // encapsulation, chunk, padding
   uint32_t chunkBlocks = 3;
   uint8_t fill = 0x11;
+  uint32_t partitions = 2;
 };
 
 // Blocks: 0 and 1 headers, then each partition (ENCAPSULATION, CHUNK,
-// PADDING), then END; the SFS size is the file's block count.
+// PADDING), then END; the SFS size is the file's block count. With one
+// partition block 1 is blank and the only header is block 0.
 std::vector<uint8_t> buildSfsImage(const SfsImageSpec& spec);
 
 // Makes header block h of `img` check: sets a spare word of the header so that
@@ -33,8 +35,9 @@ void sealSfsHeader(std::vector<uint8_t>& img, uint32_t h, uint32_t first, uint32
 uint32_t referenceCrc(uint32_t state, std::span<const uint8_t> bytes);
 
 // Whether header block h of `flash` is an 'E' header whose check value over
-// its partition's data (from the partition area, ending 8 bytes into the
-// first PADDING block) is "CRCS".
+// its partition's data (ending 8 bytes into the first PADDING block) is
+// "CRCS": the data from the start of its area, or, for a header whose area
+// holds two partitions, from the start of partition h.
 bool headerValid(std::span<const uint8_t> flash, uint32_t h);
 
 class NorFlashAdapter : public cxhid::ISpiFlash {

@@ -242,3 +242,102 @@ TEST_F(FlashUpgrade, VerifyingCountsDifferingBlocks) {
   ASSERT_EQ(sfsUpgrade(flash, newImage_, kSfsVerify, result, error), rc::Ok);
   EXPECT_EQ(result.differingBlocks, 2u);
 }
+
+namespace {
+
+std::vector<uint8_t> withMagic(std::vector<uint8_t> v, uint32_t block, uint8_t kind) {
+  v[size_t{block} * B + 3] = kind;
+  return v;
+}
+
+bool anyHeaderValid(const std::vector<uint8_t>& flash) {
+  return cxtest::headerValid(flash, 0) || cxtest::headerValid(flash, 1);
+}
+
+}  // namespace
+
+// Each device layout the flash may hold x each image kind: the upgrade either
+// keeps one valid header through a power cut at every flash operation (and
+// the next run repairs), or is refused with a described code before the flash
+// is touched. A one-partition image rewrites the only partition a chip boots
+// from, so only a flash that keeps another valid header clear of it could take
+// one; none of these layouts does.
+TEST(SfsUpgradeTable, EveryLayoutPairIsSafeUnderPowerCutsOrRefusedUpFront) {
+  using cxtest::SfsImageSpec;
+  const auto v2 = buildSfsImage({.version = 0x20000, .fill = 0x5E, .partitions = 1});
+  const auto v3one = buildSfsImage({.fill = 0x5E, .partitions = 1});
+  const auto v3two = buildSfsImage({.fill = 0x5E});
+  const auto oldTwo = buildSfsImage({.fill = 0x11});
+  struct Layout {
+    const char* name;
+    std::vector<uint8_t> flash;
+  } layouts[] = {
+      {"v2, one header", buildSfsImage({.version = 0x20000, .fill = 0x11, .partitions = 1})},
+      {"v2, two headers", buildSfsImage({.version = 0x20000, .fill = 0x11})},
+      {"v3, one partition", buildSfsImage({.fill = 0x11, .partitions = 1})},
+      {"v3, two partitions, the first active", withMagic(oldTwo, 1, 'A')},
+      {"v3, two partitions, the second active", withMagic(oldTwo, 0, 'A')},
+      {"v2, one header, its data running into where partition 2 goes",
+       buildSfsImage({.version = 0x20000, .partitionBlocks = 9, .chunkBlocks = 7, .fill = 0x11, .partitions = 1})},
+  };
+  const std::vector<uint8_t>* images[] = {&v2, &v3one, &v3two};
+  const char* imageNames[] = {"v2 image", "v3 one-partition image", "v3 two-partition image"};
+  // Expected result per layout (row) and image (column).
+  const int expected[std::size(layouts)][3] = {
+      {rc::SfsOtherHeaderInvalid, rc::SfsOtherHeaderInvalid, rc::Ok},  // no header 1 to keep
+      {rc::SfsNoUpgrade, rc::SfsNoUpgrade, rc::Ok},                    // header 1 needs the same data
+      {rc::SfsOtherHeaderInvalid, rc::SfsOtherHeaderInvalid, rc::Ok},
+      {rc::SfsOtherHeaderInvalid, rc::SfsOtherHeaderInvalid, rc::Ok},  // header 1 invalidated
+      {rc::SfsNoUpgrade, rc::SfsNoUpgrade, rc::Ok},                    // END would land in partition 2
+      {rc::SfsOtherHeaderInvalid, rc::SfsOtherHeaderInvalid, rc::SfsNoUpgrade},
+  };
+  auto fresh = [](const std::vector<uint8_t>& content) {
+    auto nor = std::make_unique<kwsim::NorFlash>(32 * B);
+    std::copy(content.begin(), content.end(), nor->bytes().begin());
+    return nor;
+  };
+  for (size_t l = 0; l < std::size(layouts); ++l)
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string what = std::string(layouts[l].name) + " <- " + imageNames[i];
+      const auto& image = *images[i];
+      auto nor = fresh(layouts[l].flash);
+      const std::vector<uint8_t> before = nor->bytes();
+      cxtest::NorFlashAdapter flash(*nor);
+      SfsResult result;
+      std::string error;
+      const int r = sfsUpgrade(flash, image, kSfsWrite, result, error);
+      EXPECT_EQ(r, expected[l][i]) << what << ": " << error;
+      if (r != rc::Ok) {
+        EXPECT_FALSE(error.empty()) << what;
+        EXPECT_EQ(nor->operations(), 0u) << what;
+        EXPECT_TRUE(nor->bytes() == before) << what;
+        continue;
+      }
+      const uint64_t operations = nor->operations();
+      ASSERT_EQ(sfsUpgrade(flash, image, kSfsVerify, result, error), rc::Ok) << what << ": " << error;
+      EXPECT_EQ(result.differingBlocks, 0u) << what;
+      EXPECT_TRUE(anyHeaderValid(nor->bytes())) << what;
+      ASSERT_EQ(sfsUpgrade(flash, image, kSfsWrite, result, error), rc::Ok) << what << " again: " << error;
+      ASSERT_EQ(sfsUpgrade(flash, image, kSfsVerify, result, error), rc::Ok) << what << " again: " << error;
+      EXPECT_EQ(result.differingBlocks, 0u) << what << " again";
+
+      int repaired = 0;
+      for (uint64_t cut = 1; cut <= operations; ++cut) {
+        auto cutNor = fresh(layouts[l].flash);
+        cxtest::NorFlashAdapter cutFlash(*cutNor);
+        cutNor->cutPowerAt(cut);
+        EXPECT_NE(sfsUpgrade(cutFlash, image, kSfsWrite, result, error), rc::Ok) << what << " cut at " << cut;
+        EXPECT_TRUE(anyHeaderValid(cutNor->bytes())) << what << " cut at " << cut;
+        cutNor->powerOn();
+        const int again = sfsUpgrade(cutFlash, image, kSfsWrite, result, error);
+        EXPECT_EQ(again, rc::Ok) << what << " repair after the cut at " << cut << ": " << error;
+        const int verified = sfsUpgrade(cutFlash, image, kSfsVerify, result, error);
+        EXPECT_EQ(verified, rc::Ok) << what << " cut at " << cut << ": " << error;
+        EXPECT_EQ(result.differingBlocks, 0u) << what << " cut at " << cut;
+        repaired += again == rc::Ok && verified == rc::Ok && result.differingBlocks == 0 && anyHeaderValid(cutNor->bytes());
+      }
+      EXPECT_EQ(repaired, static_cast<int>(operations)) << what;
+      std::printf("%s: %llu cut points, %d repaired\n", what.c_str(), static_cast<unsigned long long>(operations),
+                  repaired);
+    }
+}

@@ -679,7 +679,7 @@ TEST_F(CodecChips, StartUpTracesWhatItFindsOfTheEeprom) {
        },
        {"CON:  No EEPROM: 00 00\r\n"}},
       {"part being written", "codec-2076x", [](kwsim::CodecChip& c) { c.eeprom()[0] = 0xFF; },
-       {"CON:  EEPROM is detected\r\n"}},
+       {"CON:  EEPROM is detected\r\n", "CON:  EEPROM is being written, size: 0x2000 (8192)\r\n"}},
       {"newer CX2077x", "codec-2077x", [](kwsim::CodecChip&) {},
        {"CON:  EEPROM is detected\r\n", "CON:  EEPROM is valid\r\n",
         "CON:  CX2077x: EEPROM I/O maximal payload size: 0x20 (32)\r\n"}},
