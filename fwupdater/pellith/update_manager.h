@@ -74,6 +74,8 @@ class UpdateManagerIpcClient final : public KW::IMsgIpcCallback {
 // What the updater runs on; the program and the tests fill it differently.
 struct UpdaterEnvironment {
   std::shared_ptr<IUpdaterClock> clock = std::make_shared<SystemUpdaterClock>();
+  // The waits on a running chip maker's library; null: `clock`.
+  std::shared_ptr<IUpdaterClock> libraryClock;
   std::shared_ptr<kwplat::DeviceBackend> devices;  // null: the process's backend
   // The engine of each chip family; null entries fail the chip with 120.
   std::function<IFirmwareUpdater*(SdkType)> engine;
@@ -148,11 +150,16 @@ class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateMa
   // For tests: the stop flag and the job slot.
   bool stopped() const { return stopped_.load(); }
   bool updateInProgress() const { return updateInProgress_.load(); }
+  // The chips of one job in their order, on the caller's thread.
+  void runJob(const UpdateJob& job, int& successful, int& faults);
 
  private:
   void sendWorker();
   void updateWorker();
-  void runJob(const UpdateJob& job, int& successful, int& faults);
+  // Sleeps ms unless the updater stops first: false when it stopped.
+  bool pause(uint32_t ms);
+  // Logs and answers a chip left out because the updater stops: 1223.
+  uint32_t chipSkipped(int32_t chipId);
   void runMultiChipJob(const UpdateJob& job, int& successful, int& faults);
   // Sets the stop flag and wakes both workers without a lost wake-up.
   void stop();

@@ -125,25 +125,39 @@ void SimBus::servePorts() {
       uint8_t buf[4096];
       const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
       if (n <= 0) continue;
-      BesChip::Output out = d->serial->chip->onBytes(buf, size_t(n));
-      for (size_t sent = 0; sent < out.bytes.size();) {
-        const ssize_t w = ::write(d->serial->master, out.bytes.data() + sent, out.bytes.size() - sent);
-        if (w > 0) sent += size_t(w);
-        else if (w < 0 && errno != EAGAIN && errno != EINTR) break;
-        else {
-          pollfd p{d->serial->master, POLLOUT, 0};
-          if (::poll(&p, 1, 1000) <= 0) break;
-        }
-      }
-      if (out.powerCut) {
-        cutPowerLocked(*d);
-      } else if (out.reset) {
-        d->serial->chip->powerOn();
-        const size_t at = d->spec.model.find('@');
-        if (at != std::string::npos) (void)replugLocked(*d, d->spec.model.substr(at + 1));
-      }
+      deliverLocked(*d, d->serial->chip->onBytes(buf, size_t(n)));
     }
   }
+}
+
+void SimBus::deliverLocked(Device& d, const BesChip::Output& out) {
+  if (!d.serial) return;
+  for (size_t sent = 0; sent < out.bytes.size();) {
+    const ssize_t w = ::write(d.serial->master, out.bytes.data() + sent, out.bytes.size() - sent);
+    if (w > 0) sent += size_t(w);
+    else if (w < 0 && errno != EAGAIN && errno != EINTR) break;
+    else {
+      pollfd p{d.serial->master, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) <= 0) break;
+    }
+  }
+  if (out.powerCut) {
+    cutPowerLocked(d);
+  } else if (out.reset) {
+    d.serial->chip->powerOn();
+    const size_t at = d.spec.model.find('@');
+    if (at != std::string::npos) (void)replugLocked(d, d.spec.model.substr(at + 1));
+  }
+}
+
+uint32_t SimBus::releaseBes(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = besChips_.find(key);
+  if (it == besChips_.end()) return err::FileNotFound;
+  const BesChip::Output out = it->second->release();
+  Device* d = findLocked(key);
+  if (d && d->serial && d->serial->chip == it->second) deliverLocked(*d, out);
+  return err::Success;
 }
 
 }  // namespace kwsim

@@ -166,6 +166,8 @@ class SimBus {
   uint32_t withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f);
   // The same for a device's Bluetooth chip.
   uint32_t withBes(const std::string& key, const std::function<void(BesChip&)>& f);
+  // Answers the frames a "hold" kept back, through the device's port.
+  uint32_t releaseBes(const std::string& key);
   // The COM port name ("COM3") of a plugged device's serial function.
   uint32_t comPortOf(const std::string& key, std::string& out) const;
   // Power comes back to a device a power cut took off the bus: it is plugged
@@ -307,6 +309,8 @@ class SimBus {
   uint32_t openSerialLocked(Device& d);
   void closeSerialLocked(Device& d);
   void servePorts();
+  // Writes a chip's answers to its port and follows a restart or a power cut.
+  void deliverLocked(Device& d, const BesChip::Output& out);
   void wakePorts();
   std::thread portThread_;
   int portWake_ = -1;

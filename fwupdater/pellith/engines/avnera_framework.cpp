@@ -455,14 +455,13 @@ ChipUpdateResult AvneraFramework::update(int32_t productType, int32_t chipId, co
     break;
   }
   if (r.error == 0) {
-    // A test run leaves the user's wireless link alone: no reset.
-    if (!testMode) {
-      KW::LogI(kTag) << "Reset device ...";
-      clock_->sleepMs(3000);
-      if (const int e = host_.reset(handle)) KW::LogE(kTag) << "Failed to reset the device. Error: " << e;
-      else r.isRebooted = true;
-      clock_->sleepMs(5000);
-    }
+    // Also in test mode: the chip was brought into its loader for the run,
+    // and only the reset brings the headset back.
+    KW::LogI(kTag) << "Reset device ...";
+    clock_->sleepMs(3000);
+    if (const int e = host_.reset(handle)) KW::LogE(kTag) << "Failed to reset the device. Error: " << e;
+    else r.isRebooted = true;
+    clock_->sleepMs(5000);
     if (callback) callback->onProgress(chipId, 100.0f);
   }
   return finish();

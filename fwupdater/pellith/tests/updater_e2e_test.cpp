@@ -730,15 +730,31 @@ TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRes
   ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
   std::string avneraBefore;
   ASSERT_EQ(devsimCommand({"avnera", "hs1", "dump", "900"}, &avneraBefore), 0);
-  // The Bluetooth image is large enough that its burn outlasts the desktop
-  // program's leaving by far: the updater hears of it on another thread, and a
-  // short burn could end before that, which would let the third chip start.
-  constexpr size_t kBesSize = 96 * 1024;
+  constexpr size_t kBesSize = 8 * 1024;
   const auto mcu = partBytes(41, 600), bes = partBytes(42, kBesSize), avn = partBytes(43, 900);
   const std::string dask = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}});
-  // The desktop program goes once the Bluetooth chip (the second of three) started.
-  const Lines got = sorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", dask, "--chip", "0",
-                             "--chip", "2", "--chip", "3", "--leave-on-chip", "3"});
+  // The Bluetooth chip's loader keeps its first frame unanswered until the
+  // updater has heard the desktop program leave: the burn cannot end before.
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "hold", "1"}), 0);
+  // The desktop program goes once the Bluetooth chip's engine (the second of
+  // three chips) runs.
+  const std::string out = root + "/leaving.txt";
+  const pid_t desktop = startSorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", dask, "--chip",
+                                      "0", "--chip", "2", "--chip", "3", "--leave-on-progress", "3"},
+                                     out);
+  // The messaging library reports the closed pipe as a close or as a failure.
+  bool heard = false;
+  for (int i = 0; i < 2400 && !heard; ++i) {
+    const std::string log = updaterLog();
+    heard = log.find("Connection with IPC upgrade server was closed") != std::string::npos ||
+            log.find("IPC connection with IPC upgrade server failed") != std::string::npos;
+    if (!heard) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(heard) << readText(out) << updaterLog().substr(std::max<size_t>(updaterLog().size(), 4000) - 4000);
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "release"}), 0);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(desktop, code), 0u);
+  const Lines got = splitLines(readText(out));
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back(), "exit 0") << "the updater ends after the chip it was flashing";
   std::string burnt;
@@ -751,6 +767,7 @@ TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRes
   const std::string log = updaterLog();
   EXPECT_NE(log.find("Trying to upgrade Velmora Dask 'Avnera (Headset)': skipped because the updater is stopping."),
             std::string::npos);
+  EXPECT_EQ(log.find("Preparing chip '0'"), std::string::npos) << "no mode report for the chip after it";
   // The service is told to use the headsets again only after the chip ended.
   const size_t burnDone = log.find("The environment was closed (via 'dldstop')");
   ASSERT_NE(burnDone, std::string::npos);
@@ -896,6 +913,47 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
       }
       EXPECT_TRUE(all) << testing::PrintToString(versions);
     }
+    ASSERT_EQ(devsimCommand({"unplug", "dev"}), 0);
+  }
+}
+
+TEST_F(UpdaterE2E, ATestRunLeavesEachHeadsetInItsHomeIdentity) {
+  const auto mcu = partBytes(51, 600), bes = partBytes(52, 700), avn = partBytes(53, 900);
+  const struct {
+    const char* what;
+    const char* model;
+    std::vector<std::string> request;
+    std::string product;
+    std::vector<imgtest::Part> parts;
+  } table[] = {
+      {"Dask microcontroller and Bluetooth chip", "headset-1f4a",
+       {"--product", "800", "--vid", "3787", "--pid", "8010", "--chip", "2", "--chip", "3"}, "VELMORA DASK",
+       {{2, mcu}, {3, bes}, {0, avneraText(avn)}}},
+      {"Dask wireless chip", "headset-1f4a", {"--product", "800", "--vid", "3787", "--pid", "8010", "--chip", "0"},
+       "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}}},
+      {"Evrin Bluetooth chip and microcontroller", "headset-1f48",
+       {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"}, "VELMORA EVRIN",
+       {{0, bes}, {2, mcu}}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(devsimCommand({"plug", row.model, "1-2", "dev"}), 0);
+    std::vector<std::string> args = row.request;
+    args.insert(args.end(), {"--file", image("t.img", row.product, row.parts)});
+    const size_t chips = size_t(std::count(args.begin(), args.end(), "--chip"));
+    const std::string all = "-successful " + std::to_string(chips) + " -faults 0 -state 2";
+    std::vector<std::string> test = args;
+    test.push_back("--test-mode");
+    Lines got = withoutProgress(sorella(test));
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.end()[-2], all) << testing::PrintToString(got);
+    std::string list;
+    ASSERT_EQ(devsimCommand({"list"}, &list), 0);
+    EXPECT_NE(list.find(std::string("dev ") + row.model + " "), std::string::npos) << list;
+    // The next real update starts from the headset as the user left it.
+    got = withoutProgress(sorella(args));
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.end()[-2], all) << testing::PrintToString(got);
     ASSERT_EQ(devsimCommand({"unplug", "dev"}), 0);
   }
 }
