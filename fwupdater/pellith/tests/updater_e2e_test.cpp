@@ -1038,6 +1038,32 @@ TEST_F(UpdaterE2E, BadImagesAndRequestsAreRefusedAndNothingIsFlashed) {
   EXPECT_EQ(exitRun, Lines{"exit 0"});
 }
 
+TEST_F(UpdaterE2E, HugeBadImagesAreRefusedAndTheLogKeepsItsStartUpLines) {
+  // A Dask image whose table holds a million empty descriptors: valid as a
+  // container, with no part for the chip asked for.
+  constexpr uint32_t kCount = 1000000;
+  std::vector<uint8_t> huge(40 + size_t(kCount) * 20, 0);
+  const std::string name = "VELMORA DASK";
+  std::memcpy(huge.data(), "KWFW", 4);
+  huge[8] = uint8_t(kCount), huge[9] = uint8_t(kCount >> 8), huge[10] = uint8_t(kCount >> 16);
+  huge[12] = 40;
+  std::memcpy(huge.data() + 24, name.data(), name.size());
+  imgtest::writeFile(root + "/huge.img", huge);
+  const Lines got = sorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", root + "/huge.img",
+                             "--chip", "2"});
+  EXPECT_EQ(got, (Lines{"-error 11 -engineError 0 -message \"No files needed to update firmware were found (in the "
+                        "composite file)!\" -state 3",
+                        "exit 0"}));
+  const std::string log = updaterLog();
+  const Lines lines = splitLines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("Try to start Update manager ..."), std::string::npos) << lines.front().substr(0, 300);
+  EXPECT_NE(log.find("[Upgrade image information]"), std::string::npos);
+  EXPECT_NE(log.find("Descriptors           : 1000000"), std::string::npos);
+  EXPECT_LT(log.size(), 1u << 20) << "one dump must not flood the log";
+  EXPECT_NE(log.find("Update manager was closed"), std::string::npos);
+}
+
 TEST_F(UpdaterE2E, TheShippedProgramBurnsTheBluetoothChip) {
   // The program as installed, in real time: the download library and the
   // programmer image from its own folder, the chip behind devsim's COM port.
