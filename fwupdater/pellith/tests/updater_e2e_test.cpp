@@ -776,6 +776,38 @@ TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRes
   EXPECT_GT(resume, burnDone);
 }
 
+TEST_F(BluetoothUpdate, AnUpdaterKilledMidChipLeavesNoPartsAfterTheRepair) {
+  plugLoader();
+  // The burn waits in the loader's first frame while the updater is killed.
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "hold", "1"}), 0);
+  const std::string out = root + "/killed.txt";
+  const pid_t desktop =
+      startSorella({"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, out);
+  bool burning = false;
+  for (int i = 0; i < 2400 && !burning; ++i) {
+    burning = updaterLog().find("Waiting to complete ...") != std::string::npos;
+    if (!burning) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_TRUE(burning) << readText(out);
+  EXPECT_TRUE(partsLeft()) << "the job's parts are on disk while it runs";
+  // The updater is fake-sorella's only child.
+  pid_t updater = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream stat(e.path().string() + "/stat");
+    std::string pid, name, state;
+    pid_t parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == desktop) updater = pid_t(std::stol(pid));
+  }
+  ASSERT_GT(updater, 0);
+  ASSERT_EQ(::kill(updater, SIGKILL), 0);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(desktop, code), 0u);
+  EXPECT_EQ(splitLines(readText(out)).back(), "exit 137") << "killed";
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "clear"}), 0);
+  EXPECT_EQ(result(), besResult(0, bytes.size())) << "the repair";
+  EXPECT_FALSE(partsLeft()) << "the killed run's parts are swept by the next one";
+}
+
 TEST_F(BluetoothUpdate, TwoLoadersAreRefusedAndNoneIsTouched) {
   plugLoader();
   ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-3", "hs2"}), 0);
