@@ -79,9 +79,11 @@ int lockSweeps(const std::string& temp, int how) {
 
 }  // namespace
 
-uint32_t FirmwarePartFolder::create(std::shared_ptr<FirmwarePartFolder>& out) {
+uint32_t FirmwarePartFolder::create(std::shared_ptr<FirmwarePartFolder>& out, std::string* where) {
   std::string temp;
-  if (const uint32_t r = kwplat::userTempFolder(temp)) return r;
+  const uint32_t usable = kwplat::userTempFolder(temp);
+  if (where) *where = temp;
+  if (usable) return usable;
   Fd sweeps(lockSweeps(temp, LOCK_SH));
   if (!sweeps.ok()) return kwplat::fromErrno(errno);
   std::string templ = temp + "/" + kFolderPrefix + "XXXXXX";

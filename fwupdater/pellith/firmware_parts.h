@@ -19,8 +19,9 @@
 
 class FirmwarePartFolder {
  public:
-  // 0, or the error of the temporary folder, of mkdtemp or of the lock.
-  [[nodiscard]] static uint32_t create(std::shared_ptr<FirmwarePartFolder>& out);
+  // 0, or the error of the temporary folder, of mkdtemp or of the lock;
+  // `where` receives the folder it is made in (also on failure).
+  [[nodiscard]] static uint32_t create(std::shared_ptr<FirmwarePartFolder>& out, std::string* where = nullptr);
   // Removes the part folders whose owner has ended (no lock held on them);
   // returns how many were removed.
   static size_t sweepStale();

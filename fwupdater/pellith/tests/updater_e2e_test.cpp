@@ -1096,6 +1096,25 @@ TEST_F(UpdaterE2E, HugeBadImagesAreRefusedAndTheLogKeepsItsStartUpLines) {
   EXPECT_NE(log.find("Update manager was closed"), std::string::npos);
 }
 
+TEST_F(UpdaterE2E, AnUnusableTempFolderIsNamedInTheRefusal) {
+  const std::string belk = image("b.img", "VELMORA BELK", {{0, partBytes(1, 100)}});
+  const std::string cindra = image("c.img", "VELMORA CINDRA", {{1, avneraText(partBytes(2, 100))}});
+  const std::string dask = image("d.img", "VELMORA DASK", {{2, partBytes(3, 100)}});
+  // Writable by others: not private, so no part may be put there.
+  fs::permissions(root + "/tmp", fs::perms(0777));
+  const std::string refusal = "-error 5 -engineError 0 -message \"Failed to create the folder for the firmware parts in '" +
+                              root + "/tmp'. Error: 5\" -state 3";
+  const std::vector<std::string> requests[] = {
+      {"--product", "400", "--vid", "3787", "--pid", "8005", "--file", belk},
+      {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1", "--file", cindra},
+      {"--product", "800", "--vid", "3787", "--pid", "8010", "--chip", "2", "--file", dask},
+  };
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request[1]);
+    EXPECT_EQ(sorella(request), (Lines{refusal, "exit 0"}));
+  }
+}
+
 TEST_F(UpdaterE2E, TheShippedProgramBurnsTheBluetoothChip) {
   // The program as installed, in real time: the download library and the
   // programmer image from its own folder, the chip behind devsim's COM port.
