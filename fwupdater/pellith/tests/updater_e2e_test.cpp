@@ -1176,6 +1176,39 @@ TEST_F(UpdaterE2E, ASecondUpdaterAndASecondRequestAreRefused) {
   EXPECT_NE(std::find(got.begin(), got.end(), "-successful 1 -faults 0 -state 2"), got.end());
 }
 
+TEST_F(UpdaterE2E, ASecondUpdaterOfAnotherAccountIsRefusedToo) {
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
+  const std::string img = image("d.img", "VELMORA DASK", {{2, partBytes(1, 300)}});
+  const std::vector<std::string> request = {"--product", "800", "--vid", "3787", "--pid", "8010", "--file", img,
+                                            "--chip", "2"};
+  const std::string release = root + "/release";
+  std::vector<std::string> lingering = request;
+  lingering.insert(lingering.end(), {"--hold-file", release});
+  const std::string firstOut = root + "/first.txt";
+  const pid_t first = startSorella(lingering, firstOut);
+  for (int i = 0; i < 400 && readText(firstOut).find("-state 2") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_NE(readText(firstOut).find("-state 2"), std::string::npos);
+  // The same request from another account's desktop program and updater.
+  const std::string out = root + "/other.txt";
+  kwplat::SpawnRequest other;
+  other.program = FAKE_SORELLA_PATH;
+  other.args = {"--updater", PELLITH_SIM_PATH};
+  other.args.insert(other.args.end(), request.begin(), request.end());
+  other.runAsUser = 65534;
+  other.stdoutFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t second = 0;
+  ASSERT_EQ(kwplat::spawnProcess(other, &second), 0u);
+  ::close(other.stdoutFd);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(second, code), 0u);
+  EXPECT_EQ(splitLines(readText(out)), (Lines{"-error 183 -engineError 600 -message \"Another instance of the firmware "
+                                              "update application is already running\" -state 3",
+                                              "exit 0"}));
+  imgtest::writeFile(release, {});
+  ASSERT_EQ(kwplat::waitProcess(first, code), 0u);
+}
+
 TEST_F(UpdaterE2E, AnotherUsersServerIsNotServed) {
   // Another account's process serves the pipe id the updater is told to use,
   // and asks for a direct write of its own file.
