@@ -96,11 +96,11 @@ AvneraFramework::AvneraFramework(std::shared_ptr<IUpdaterClock> clock, std::stri
 
 void AvneraFramework::reportProgress(uint32_t p) {
   if (!callback_) return;
-  // The phase's share never goes back or past its end.
-  const float f = float(std::min<uint32_t>(p, 100));
+  // Verifying ends short of 100 (at 99.46), which is kept for after the
+  // reset; writing ends at 46, where verifying starts, never going back.
   const int32_t phase = phase_.load();
-  if (phase == 4) callback_->onProgress(chipId_.load(), 11.0f + 35.0f * f / 100.0f);
-  else if (phase == 5) callback_->onProgress(chipId_.load(), 46.0f + 53.0f * f / 100.0f);
+  if (phase == 4) callback_->onProgress(chipId_.load(), 11.0f + 35.0f * float(std::min<uint32_t>(p, 100)) / 100.0f);
+  else if (phase == 5) callback_->onProgress(chipId_.load(), 46.0f + 54.0f * float(std::min<uint32_t>(p, 99)) / 100.0f);
 }
 
 bool AvneraFramework::attachDevice(AvneraDeviceInfo& info, uint32_t serial, uint32_t port) {
