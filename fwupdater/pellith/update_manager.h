@@ -90,6 +90,8 @@ struct UpdaterEnvironment {
   bool allowDirect = false;
   // Starts a worker task; false when it could not be started.
   std::function<bool(std::function<void()>, std::thread&)> startTask;
+  // Tests take the reply texts here; null: they go to the desktop program.
+  std::function<void(const std::u16string&)> replies;
 };
 
 class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateManagerIpcCallback {
@@ -152,6 +154,9 @@ class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateMa
   bool updateInProgress() const { return updateInProgress_.load(); }
   // The chips of one job in their order, on the caller's thread.
   void runJob(const UpdateJob& job, int& successful, int& faults);
+  // One job as the worker runs it (its started and completed replies around
+  // runJob, the progress limit reset), on the caller's thread.
+  void runOneJob(UpdateJob& job);
 
  private:
   void sendWorker();

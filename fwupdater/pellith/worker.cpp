@@ -76,24 +76,33 @@ void UpdateManager::updateWorker() {
       job_.chips.clear();
       job_.parts.reset();
       job_.ready = false;
-      if (job.chips.empty()) continue;
       // Marked while the slot is still locked, so no request slips in between.
-      updateInProgress_ = true;
+      updateInProgress_ = !job.chips.empty();
     }
     // A service that is slow to connect is still told to keep away from the
     // headsets before the first chip.
-    waitForServiceAnswer();
-    int successful = 0, faults = 0;
-    lastProgressTime_ = 0;
-    KW::LogI(kTag) << "Try to update ...";
-    dumpUpdateJob(job);
-    onUpdateStarted();
-    runJob(job, successful, faults);
-    KW::LogI(kTag) << "Upgrade complete. Successful: " << successful << ". Faults: " << faults;
-    onUpdateCompleted(successful, faults);
-    job = UpdateJob{};  // the extracted parts go with it
-    updateInProgress_ = false;
+    if (!job.chips.empty()) waitForServiceAnswer();
+    runOneJob(job);
   }
+}
+
+void UpdateManager::runOneJob(UpdateJob& job) {
+  // A job without chips is dropped without a reply.
+  if (job.chips.empty()) {
+    updateInProgress_ = false;
+    return;
+  }
+  updateInProgress_ = true;
+  int successful = 0, faults = 0;
+  lastProgressTime_ = 0;
+  KW::LogI(kTag) << "Try to update ...";
+  dumpUpdateJob(job);
+  onUpdateStarted();
+  runJob(job, successful, faults);
+  KW::LogI(kTag) << "Upgrade complete. Successful: " << successful << ". Faults: " << faults;
+  onUpdateCompleted(successful, faults);
+  job = UpdateJob{};  // the extracted parts go with it
+  updateInProgress_ = false;
 }
 
 void UpdateManager::runJob(const UpdateJob& job, int& successful, int& faults) {
