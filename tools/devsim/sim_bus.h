@@ -166,6 +166,8 @@ class SimBus {
   uint32_t withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f);
   // The same for a device's Bluetooth chip.
   uint32_t withBes(const std::string& key, const std::function<void(BesChip&)>& f);
+  // The Bluetooth loader's serial line: 921600 baud, ten bits a byte.
+  static constexpr uint32_t kSerialBytesPerSecond = 921600 / 10;
   // Answers the frames a "hold" kept back, through the device's port.
   uint32_t releaseBes(const std::string& key);
   // The COM port name ("COM3") of a plugged device's serial function.
@@ -263,6 +265,8 @@ class SimBus {
       std::string tty;  // "pts/3"
       uint32_t com = 0;
       std::shared_ptr<BesChip> chip;
+      // The line's byte rate: the host's next bytes are taken from then on.
+      std::chrono::steady_clock::time_point readyAt{};
     };
     std::optional<SerialPort> serial;
   };

@@ -1117,18 +1117,29 @@ TEST_F(UpdaterE2E, AnUnusableTempFolderIsNamedInTheRefusal) {
 
 TEST_F(UpdaterE2E, TheShippedProgramBurnsTheBluetoothChip) {
   // The program as installed, in real time: the download library and the
-  // programmer image from its own folder, the chip behind devsim's COM port.
+  // programmer image from its own folder, the chip behind devsim's COM port
+  // at the line's byte rate, so the burn takes a while and shows its progress.
   ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-1", "hs1"}), 0);
-  const auto firmware = partBytes(1, 100);
+  const auto firmware = partBytes(1, 128 * 1024);
   const std::string img = image("e.img", "VELMORA EVRIN", {{0, firmware}});
-  const Lines got = withoutProgress(sorella(
-      {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, PELLITH_PATH));
-  const Lines expected = {"-state 1", "-chipId 0 -state 100", besResult(0, 100), "-successful 1 -faults 0 -state 2",
-                          "exit 0"};
+  const Lines all =
+      sorella({"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, PELLITH_PATH);
+  const Lines got = withoutProgress(all);
+  const Lines expected = {"-state 1", "-chipId 0 -state 100", besResult(0, firmware.size()),
+                          "-successful 1 -faults 0 -state 2", "exit 0"};
   EXPECT_EQ(got, expected);
+  // The burn's own progress, between the sync's 45.1 and the end's 100, and
+  // never going back.
+  std::vector<double> progress, burning;
+  for (const auto& l : all)
+    if (l.rfind("-chipId 0 -progress ", 0) == 0) progress.push_back(std::stod(l.substr(20)));
+  for (double p : progress)
+    if (p > 45.1 && p < 100) burning.push_back(p);
+  EXPECT_FALSE(burning.empty()) << testing::PrintToString(progress);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << testing::PrintToString(progress);
   std::string burnt;
-  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "100"}, &burnt), 0);
-  EXPECT_EQ(burnt.substr(0, 200), hexOf(firmware));
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "4096"}, &burnt), 0);
+  EXPECT_EQ(burnt.substr(0, 8192), hexOf(std::vector<uint8_t>(firmware.begin(), firmware.begin() + 4096)));
   // Stop when the updater connected, use them again when it ended: type 40,
   // operation 2, the flag and the updater's process id as a u64.
   const auto told = fakeService->received();
