@@ -626,12 +626,10 @@ uint32_t SimBus::powerOn(const std::string& key) {
   return plugLocked(std::move(d), port, outKey, why);
 }
 
-uint32_t SimBus::withBes(const std::string& key, const std::function<void(BesChip&)>& f) {
+uint32_t SimBus::withBes(const std::string& key, const std::function<void(BesChip&)>& f, bool create) {
   std::lock_guard lock(mutex_);
   auto it = besChips_.find(key);
-  // A headset's Bluetooth chip is there before its loader first shows, so
-  // that a fault can wait for the loader's first frame.
-  if (it == besChips_.end() && findLocked(key)) it = besChips_.emplace(key, std::make_shared<BesChip>()).first;
+  if (it == besChips_.end() && create && findLocked(key)) it = besChips_.emplace(key, std::make_shared<BesChip>()).first;
   if (it == besChips_.end()) return err::FileNotFound;
   f(*it->second);
   return err::Success;
@@ -1318,7 +1316,7 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
       } else {
         ok = (a.size() == 3 || (a.size() == 4 && number(a[3], x))) && c.fault(a[2], x);
       }
-    });
+    }, a[2] != "dump");
     if (rc) reply = "no Bluetooth chip " + a[1];
     else if (!ok) rc = err::InvalidParameter, reply = "usage: bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | hold N | release | clear | power | port";
   } else if (cmd == "writes" && a.size() == 2) {

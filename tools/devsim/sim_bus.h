@@ -165,7 +165,9 @@ class SimBus {
   // shows another identity).
   uint32_t withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f);
   // The same for a device's Bluetooth chip.
-  uint32_t withBes(const std::string& key, const std::function<void(BesChip&)>& f);
+  // `create`: a plugged device whose loader has not shown yet gets its chip
+  // now, so that a fault can wait for the loader's first frame.
+  uint32_t withBes(const std::string& key, const std::function<void(BesChip&)>& f, bool create = false);
   // The Bluetooth loader's serial line: 921600 baud, ten bits a byte.
   static constexpr uint32_t kSerialBytesPerSecond = 921600 / 10;
   // Answers the frames a "hold" kept back, through the device's port.
