@@ -85,6 +85,9 @@ void stopLogging();
 // The log file and its size limit; a file that has reached the limit is deleted
 // when opened and emptied before the next line while running.
 inline constexpr uint64_t kDefaultMaxLogFileSize = 25'000'000;
+// One line's text is cut after this many UTF-16 units, with a note of how many
+// were left out: a line as large as the file's limit would empty the file.
+inline constexpr size_t kMaxLogLineChars = size_t(1) << 20;
 uint32_t setLogFile(const std::u16string& path, uint64_t maxSize = kDefaultMaxLogFileSize);
 void disableFileLog();
 void enableDebuggerLog();

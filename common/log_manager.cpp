@@ -111,10 +111,20 @@ class LogManager {
     stopLocked();
   }
 
-  uint32_t push(const LogRecord& r) {
+  uint32_t push(const LogRecord& whole) {
     if (stopped_) return err::Cancelled;
-    if (r.level == 0 || r.level > static_cast<uint32_t>(std::max(maxLevel_.load(), 0)))
+    if (whole.level == 0 || whole.level > static_cast<uint32_t>(std::max(maxLevel_.load(), 0)))
       return err::NotSupported;
+    LogRecord cut;
+    if (whole.text.size() > kMaxLogLineChars) {
+      cut.time = whole.time;
+      cut.threadId = whole.threadId;
+      cut.level = whole.level;
+      cut.tag = whole.tag;
+      cut.text = whole.text.substr(0, kMaxLogLineChars) + u" [... " +
+                 kwplat::toUtf16(std::to_string(whole.text.size() - kMaxLogLineChars)) + u" characters left out]";
+    }
+    const LogRecord& r = whole.text.size() > kMaxLogLineChars ? cut : whole;
 
     const bool console = consoleOutput_, debugger = debuggerOutput_;
     if (console || debugger) {

@@ -2,13 +2,12 @@
 // in real time; printed beside the floor of the transfer, which is the time
 // the engine's own pacing waits add up to (and, for the codec chip, one
 // report per 1 ms USB polling interval; for the Bluetooth chip, its fixed
-// waits and both images at the pseudo-terminal's byte rate). The
+// waits and both images at the simulated serial line's byte rate). The
 // microcontroller and the codec chip run on an in-process bus; the wireless
 // chip through the host library, the Bluetooth chip through the download
 // library, each with a devsim process.
 #include <fcntl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -174,43 +173,6 @@ void wirelessChip(const std::string& dir, size_t size) {
               secs - double(clock->slept()) / 1000.0 - overrun);
 }
 
-// Bytes per second through a fresh pseudo-terminal pair in raw mode, written
-// and read in pieces of the download's frame size.
-double ptyByteRate() {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return 0;
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  if (slave < 0) return 0;
-  for (int fd : {master, slave}) {
-    termios t{};
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(fd, TCSANOW, &t);
-  }
-  constexpr size_t kTotal = 4u << 20, kPiece = 1024;
-  std::atomic<size_t> got{0};
-  const auto start = Clock::now();
-  std::thread reader([&] {
-    char buf[4096];
-    while (got < kTotal) {
-      const ssize_t n = ::read(slave, buf, sizeof buf);
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-  });
-  const std::string piece(kPiece, 'x');
-  for (size_t sent = 0; sent < kTotal;) {
-    const ssize_t n = ::write(master, piece.data(), std::min(kPiece, kTotal - sent));
-    if (n <= 0) break;
-    sent += size_t(n);
-  }
-  reader.join();
-  const double secs = std::chrono::duration<double>(Clock::now() - start).count();
-  ::close(slave);
-  ::close(master);
-  return secs > 0 ? double(got) / secs : 0;
-}
-
 // What the Bluetooth engine waits by its own choice, apart from its polls of
 // the library while the download runs: those only watch the transfer.
 class BluetoothClock final : public IUpdaterClock {
@@ -234,7 +196,8 @@ void bluetoothChip(const std::string& dir, size_t size) {
   Simulator sim(root);
   if (!sim.up() || sim.cli({"plug", "loader-be57-0238@headset-1f48", "1-1", "evrin"}) != 0) return;
   const std::string file = writeFile(dir, "bluetooth.bin", randomBytes(size, 5));
-  const double rate = ptyByteRate();
+  // devsim's serial line paces the loader at its baud rate.
+  const double rate = kwsim::SimBus::kSerialBytesPerSecond;
   const uint64_t programmer = std::filesystem::file_size(std::string(KW_VENDOR_DIR) + "/factory/programmer2300.bin");
   auto clock = std::make_shared<BluetoothClock>();
   BesFramework engine(clock, kwplat::deviceBackend(), KW_VENDOR_DIR);
@@ -245,7 +208,7 @@ void bluetoothChip(const std::string& dir, size_t size) {
   const ChipUpdateResult r = engine.update(1000, 0, d, kwplat::toUtf16(file), nullptr, false);
   const double secs = std::chrono::duration<double>(Clock::now() - start).count();
   char what[64];
-  std::snprintf(what, sizeof what, "%zu-byte image, pty %.0f MB/s", size, rate / 1e6);
+  std::snprintf(what, sizeof what, "%zu-byte image, line %.0f kB/s", size, rate / 1e3);
   const double transfer = rate > 0 ? double(programmer + size) / rate : 0;
   print("bluetooth chip", what, secs, double(clock->fixed()) / 1000.0 + transfer, r.error);
 }

@@ -248,6 +248,20 @@ TEST_F(LogTest, FileIsEmptiedBeforeTheLineThatFindsItFull) {
   EXPECT_TRUE(kwtest::endsWith(lines[1], u"line5"));
 }
 
+TEST_F(LogTest, AnOversizedLineIsCutAndKeepsTheFile) {
+  ASSERT_EQ(KW::setLogFile(u16(path("big.log")), 4'000'000), err::Success);
+  KW::LogE(u"T") << "start";
+  KW::LogE(u"T") << std::u16string(3 * KW::kMaxLogLineChars, u'x');
+  KW::LogE(u"T") << "after";
+  flush();
+  const auto lines = readLogLines(path("big.log"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(kwtest::endsWith(lines[0], u"start")) << "the file was not emptied by the long line";
+  EXPECT_TRUE(kwtest::endsWith(lines[1], u"x [... 2097152 characters left out]"));
+  EXPECT_LT(lines[1].size(), KW::kMaxLogLineChars + 100);
+  EXPECT_TRUE(kwtest::endsWith(lines[2], u"after"));
+}
+
 TEST_F(LogTest, FailedRecreateAtTheLimitSkipsOnlyThatLine) {
   const size_t lineBytes = (KW::formatLogLine(record(2, u"T", u"line1"), kwplat::currentProcessId()).size() + 2) * 2;
   ASSERT_EQ(KW::setLogFile(u16(path("full.log")), 3 * lineBytes), err::Success);

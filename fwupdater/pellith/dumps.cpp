@@ -200,7 +200,15 @@ std::u16string formatFirmwareUpgradeImage(const KW::FirmwareUpgradeImageInfo& im
       .line(u"Header name", u(std::string(name, strnlen(name, 4))))
       .line(u"Product name", u(KW::imageProductName(h)))
       .line(u"Descriptors", n(int64_t(image.descriptors.size())));
+  // An image may announce any number of descriptors: the dump shows the
+  // first ones, so that one line cannot flood the log.
+  size_t shown = 0;
   for (const auto& e : image.descriptors) {
+    if (shown++ == kMaxDumpedDescriptors) {
+      d.raw(std::u16string(8, u' ') + u"... " + n(int64_t(image.descriptors.size() - kMaxDumpedDescriptors)) +
+            u" more");
+      break;
+    }
     const uint32_t sum = uint32_t(e.checksum[0]) | uint32_t(e.checksum[1]) << 8 | uint32_t(e.checksum[2]) << 16 |
                          uint32_t(e.checksum[3]) << 24;
     d.line(u"Type", n(e.type), true)

@@ -26,6 +26,8 @@ bool hexDigit(char16_t& out, uint8_t nibble);
 
 std::u16string formatCmdData(const CmdData& c);
 std::u16string formatUpdateJob(const UpdateJob& job);
+// At most kMaxDumpedDescriptors descriptors, then how many more there are.
+inline constexpr size_t kMaxDumpedDescriptors = 64;
 std::u16string formatFirmwareUpgradeImage(const KW::FirmwareUpgradeImageInfo& image);
 std::u16string formatUpdateResult(const ChipUpdateResult& r);
 std::u16string formatUsbDeviceInfo(const UsbDeviceRecord& d, const std::u16string& title);

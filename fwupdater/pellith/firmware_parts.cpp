@@ -1,6 +1,7 @@
 #include "fwupdater/pellith/firmware_parts.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,19 +60,77 @@ bool writeFully(int fd, const uint8_t* data, size_t n) {
 
 }  // namespace
 
-uint32_t FirmwarePartFolder::create(std::shared_ptr<FirmwarePartFolder>& out) {
+namespace {
+
+constexpr char kFolderPrefix[] = "kav_kw_fw_";
+
+// Creating a folder and locking it happen under this lock shared, a sweep
+// holds it exclusively: a sweep never sees a new folder before its lock.
+int lockSweeps(const std::string& temp, int how) {
+  const int fd = ::open((temp + "/kav_kw_fw.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  while (::flock(fd, how) != 0)
+    if (errno != EINTR) {
+      ::close(fd);
+      return -1;
+    }
+  return fd;
+}
+
+}  // namespace
+
+uint32_t FirmwarePartFolder::create(std::shared_ptr<FirmwarePartFolder>& out, std::string* where) {
   std::string temp;
-  if (const uint32_t r = kwplat::userTempFolder(temp)) return r;
-  std::string templ = temp + "/kav_kw_fw_XXXXXX";
+  const uint32_t usable = kwplat::userTempFolder(temp);
+  if (where) *where = temp;
+  if (usable) return usable;
+  Fd sweeps(lockSweeps(temp, LOCK_SH));
+  if (!sweeps.ok()) return kwplat::fromErrno(errno);
+  std::string templ = temp + "/" + kFolderPrefix + "XXXXXX";
   if (!::mkdtemp(templ.data())) return kwplat::fromErrno(errno);
-  out.reset(new FirmwarePartFolder(templ));
+  const int lock = ::open(templ.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    const uint32_t r = kwplat::fromErrno(errno);
+    if (lock >= 0) ::close(lock);
+    ::rmdir(templ.c_str());
+    return r;
+  }
+  out.reset(new FirmwarePartFolder(templ, lock));
   return err::Success;
+}
+
+size_t FirmwarePartFolder::sweepStale() {
+  std::string temp;
+  if (kwplat::userTempFolder(temp) != 0) return 0;
+  Fd sweeps(lockSweeps(temp, LOCK_EX));
+  if (!sweeps.ok()) return 0;
+  size_t removed = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(temp, ec)) {
+    const std::string name = e.path().filename().string();
+    // Job folders only (the part files live inside them), never a link.
+    if (name.rfind(kFolderPrefix, 0) != 0 || name.size() != sizeof kFolderPrefix - 1 + 6) continue;
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    Fd folder(::open(e.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.ok() || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its updater runs
+    std::error_code gone;
+    std::filesystem::remove_all(e.path(), gone);
+    if (gone) {
+      KW::LogW(kTag) << "Failed to remove the parts of an ended update " << e.path().string() << ". " << gone.message();
+    } else {
+      KW::LogI(kTag) << "Removed the parts of an ended update: " << e.path().string();
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 FirmwarePartFolder::~FirmwarePartFolder() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
   if (ec) KW::LogW(kTag) << "Failed to remove the firmware part folder " << path_ << ". " << ec.message();
+  ::close(lock_);
 }
 
 std::u16string FirmwarePartFolder::makeFirmwarePartTempPath(const std::u16string& part,

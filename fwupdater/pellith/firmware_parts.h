@@ -4,7 +4,9 @@
 // The parts of one job go into a private folder (mode 0700, made with mkdtemp
 // inside the user's private temporary folder); each file is created exclusively
 // (never through an existing name or link) and the folder is removed with
-// everything in it when its owner goes, so no part outlives the job.
+// everything in it when its owner goes. The owner holds a lock on the folder
+// for its life, so the folder of an updater that was killed is told from a
+// live one and swept by the next updater.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,12 @@
 
 class FirmwarePartFolder {
  public:
-  // 0, or the error of the temporary folder or of mkdtemp.
-  [[nodiscard]] static uint32_t create(std::shared_ptr<FirmwarePartFolder>& out);
+  // 0, or the error of the temporary folder, of mkdtemp or of the lock;
+  // `where` receives the folder it is made in (also on failure).
+  [[nodiscard]] static uint32_t create(std::shared_ptr<FirmwarePartFolder>& out, std::string* where = nullptr);
+  // Removes the part folders whose owner has ended (no lock held on them);
+  // returns how many were removed.
+  static size_t sweepStale();
   ~FirmwarePartFolder();
   FirmwarePartFolder(const FirmwarePartFolder&) = delete;
   FirmwarePartFolder& operator=(const FirmwarePartFolder&) = delete;
@@ -30,8 +36,9 @@ class FirmwarePartFolder {
   std::u16string makeFirmwarePartTempPath(const std::u16string& part, const std::u16string& extension) const;
 
  private:
-  explicit FirmwarePartFolder(std::string path) : path_(std::move(path)) {}
+  FirmwarePartFolder(std::string path, int lock) : path_(std::move(path)), lock_(lock) {}
   std::string path_;
+  int lock_;  // the folder itself, locked while this object lives
 };
 
 // Copies `size` bytes from `location` of the image into a new file at outPath

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/win32_error.h"
@@ -60,34 +62,55 @@ class MemorySource final : public ImageSource {
   size_t size_;
 };
 
+// Calls `each` for descriptors [0, count) read in blocks; false when one
+// could not be read.
+template <typename Each>
+bool readDescriptors(ImageSource& src, uint64_t tableOffset, uint32_t count, Each&& each) {
+  constexpr uint32_t kBlock = 4096;
+  std::vector<uint8_t> raw;
+  for (uint32_t first = 0; first < count;) {
+    const uint32_t n = std::min(kBlock, count - first);
+    raw.resize(size_t(n) * kImageDescriptorSize);
+    if (!src.read(tableOffset + uint64_t(kImageDescriptorSize) * first, raw.data(), raw.size())) return false;
+    for (uint32_t k = 0; k < n; ++k)
+      if (!each(first + k, decodeImageDescriptor(raw.data() + size_t(k) * kImageDescriptorSize))) return true;
+    first += n;
+  }
+  return true;
+}
+
 uint32_t parse(ImageSource& src, uint64_t fileSize, IFirmwareUpgradeImageParserCallback* callback) {
   uint8_t raw[kImageHeaderSize];
   if (!src.read(0, raw, sizeof raw)) return err::ReadFault;
   const FirmwareUpgradeImageHeader header = decodeImageHeader(raw);
   if (callback) callback->onHeader(header);
 
-  std::vector<FirmwareUpgradeImageDescriptor> table;
-  for (uint32_t i = 0; i < header.firmwareCount; ++i) {
-    const uint64_t end = uint64_t(header.tableOffset) + uint64_t(kImageDescriptorSize) * (uint64_t(i) + 1);
-    if (end > fileSize) return err::BadFormat;
-    uint8_t d[kImageDescriptorSize];
-    if (!src.read(end - kImageDescriptorSize, d, sizeof d)) return err::BadFormat;
-    table.push_back(decodeImageDescriptor(d));
-    if (callback) callback->onDescriptor(i, table.back());
-  }
+  // Only the descriptors the file holds are read (a count from the header
+  // allocates nothing); the table is read in blocks and read again for the
+  // regions, so a huge table costs no copy of its own.
+  const uint64_t tableOffset = header.tableOffset;
+  const uint64_t room = fileSize > tableOffset ? (fileSize - tableOffset) / kImageDescriptorSize : 0;
+  const uint32_t present = uint32_t(std::min<uint64_t>(header.firmwareCount, room));
+  if (!readDescriptors(src, tableOffset, present, [&](uint32_t i, const FirmwareUpgradeImageDescriptor& d) {
+        if (callback) callback->onDescriptor(i, d);
+        return true;
+      }))
+    return err::BadFormat;
+  if (present < header.firmwareCount) return err::BadFormat;
 
-  uint64_t running = uint64_t(header.tableOffset) + uint64_t(kImageDescriptorSize) * header.firmwareCount;
-  for (uint32_t i = 0; i < table.size(); ++i) {
-    const FirmwareUpgradeImageDescriptor& d = table[i];
-    // Each region is measured against the end of the one before it and, so
-    // that a region placed anywhere cannot point past the data, against the
-    // end of the file itself.
-    if (running + d.size > fileSize) return err::BadFormat;
-    if (uint64_t(d.location) + d.size > fileSize) return err::BadFormat;
-    if (callback) callback->onRegion(i, d, d.location, d.size);
-    running = uint64_t(d.location) + d.size;
-  }
-  return err::Success;
+  uint64_t running = tableOffset + uint64_t(kImageDescriptorSize) * header.firmwareCount;
+  bool fits = true;
+  if (!readDescriptors(src, tableOffset, present, [&](uint32_t i, const FirmwareUpgradeImageDescriptor& d) {
+        // Each region is measured against the end of the one before it and, so
+        // that a region placed anywhere cannot point past the data, against the
+        // end of the file itself.
+        if (running + d.size > fileSize || uint64_t(d.location) + d.size > fileSize) return fits = false;
+        if (callback) callback->onRegion(i, d, d.location, d.size);
+        running = uint64_t(d.location) + d.size;
+        return true;
+      }))
+    return err::BadFormat;
+  return fits ? err::Success : err::BadFormat;
 }
 
 }  // namespace

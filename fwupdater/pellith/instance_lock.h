@@ -1,6 +1,8 @@
-// "Another updater runs": a lock file in the user's private temporary folder,
-// held with flock for as long as the updater lives (the kernel drops it when the
-// process ends, so no stale lock is left behind).
+// "Another updater runs", for the whole machine: a lock file in the folder
+// every account shares ($KW_IPC_DIR, where the pipes of every user live when it
+// is set, else /run/lock), held with flock for as long as the updater lives
+// (the kernel drops it when the process ends, so no stale lock is left
+// behind). As with a global named mutex, any account may hold the name.
 #pragma once
 
 #include <cstdint>

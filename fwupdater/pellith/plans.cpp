@@ -78,6 +78,17 @@ bool sameImageName(const KW::FirmwareUpgradeImageHeader& h, const char16_t* expe
   return kwplat::equalsIgnoreAsciiCase(kwplat::toUtf16(name), kwplat::toUtf16(want));
 }
 
+// The job folder for the parts, or the failure's message naming where it was
+// to be made.
+uint32_t makePartFolder(std::shared_ptr<FirmwarePartFolder>& out, std::u16string& message) {
+  std::string where;
+  const uint32_t r = FirmwarePartFolder::create(out, &where);
+  if (r)
+    message = u"Failed to create the folder for the firmware parts in '" + kwplat::toUtf16(where) + u"'. Error: " +
+              num(r);
+  return r;
+}
+
 SdkType directSdk(int32_t product, int32_t chipId) {
   if (product == 800) return chipId == 0 || chipId == 1 ? SdkType::Avnera : chipId == 2 ? SdkType::Mcu : chipId == 3 ? SdkType::Bes : SdkType::Unknown;
   return chipId == 0 ? SdkType::Bes : chipId == 2 ? SdkType::Mcu : SdkType::Unknown;
@@ -130,10 +141,7 @@ uint32_t UpdateManager::prepareUpdate400(std::u16string& message, KW::DeviceInfo
     message = u"It is not '" + std::u16string(imageName(400)) + u"' image file!";
     return fail(err::InvalidData);
   }
-  if (const uint32_t r = FirmwarePartFolder::create(job.parts)) {
-    message = u"Failed to extract image file for 'VELMORA BELK'. Error: " + num(r);
-    return fail(r);
-  }
+  if (const uint32_t r = makePartFolder(job.parts, message)) return fail(r);
   std::u16string part;
   if (const uint32_t r = extractSingleImage(part, file, *job.parts)) {
     message = u"Failed to extract image file for 'VELMORA BELK'. Error: " + num(r);
@@ -175,10 +183,7 @@ uint32_t UpdateManager::prepareUpdate600(std::u16string& message, KW::DeviceInfo
     message = u"It is not '" + std::u16string(imageName(600)) + u"' image file!";
     return fail(err::InvalidData);
   }
-  if (FirmwarePartFolder::create(job.parts) != 0) {
-    message = u"Failed to parse image (" + std::u16string(chipId == 1 ? u"TX" : u"RX") + u") file!";
-    return fail(err::BadFormat);
-  }
+  if (const uint32_t r = makePartFolder(job.parts, message)) return fail(r);
   const PartKind* kind = partOf(600, chipId);
   std::u16string part;
   for (const auto& d : image.descriptors) {
@@ -263,10 +268,7 @@ uint32_t UpdateManager::prepareUpdate1000Or800(std::u16string& message, KW::Devi
     message = u"It is not '" + name + u"' image file!";
     return err::InvalidData;
   }
-  if (const uint32_t r = FirmwarePartFolder::create(job.parts)) {
-    message = u"No files needed to update firmware were found (in the composite file)!";
-    return r;
-  }
+  if (const uint32_t r = makePartFolder(job.parts, message)) return r;
   if (const uint32_t r = extractParts(message, file, product, chipIds, image.descriptors, job.chips, job.parts))
     return r;
   for (ChipJob& c : job.chips) {

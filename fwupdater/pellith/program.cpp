@@ -80,6 +80,8 @@ uint32_t runUpdaterProgram(int argc, const char* const* argv, UpdaterEnvironment
     return r;
   }
   KW::LogI() << buildVersionBanner() << " Try to start Update manager ...";
+  // Parts left behind by an updater that was killed or crashed.
+  (void)FirmwarePartFolder::sweepStale();
   uint32_t result = 0;
   {
     UpdateManager manager(std::move(env));

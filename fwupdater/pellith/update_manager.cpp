@@ -224,6 +224,10 @@ void UpdateManager::sendStopUseDevices(bool stopUse) {
 // --- replies ------------------------------------------------------------------------
 
 void UpdateManager::queueReply(const std::u16string& text) {
+  if (env_.replies) {
+    if (!stopped_ && !text.empty()) env_.replies(text);
+    return;
+  }
   KW::MsgIpcClient* c = upgradeClient_.client();
   if (!c || !c->isStarted() || stopped_ || text.empty()) return;
   {

@@ -74,6 +74,8 @@ class UpdateManagerIpcClient final : public KW::IMsgIpcCallback {
 // What the updater runs on; the program and the tests fill it differently.
 struct UpdaterEnvironment {
   std::shared_ptr<IUpdaterClock> clock = std::make_shared<SystemUpdaterClock>();
+  // The waits on a running chip maker's library; null: `clock`.
+  std::shared_ptr<IUpdaterClock> libraryClock;
   std::shared_ptr<kwplat::DeviceBackend> devices;  // null: the process's backend
   // The engine of each chip family; null entries fail the chip with 120.
   std::function<IFirmwareUpdater*(SdkType)> engine;
@@ -88,6 +90,8 @@ struct UpdaterEnvironment {
   bool allowDirect = false;
   // Starts a worker task; false when it could not be started.
   std::function<bool(std::function<void()>, std::thread&)> startTask;
+  // Tests take the reply texts here; null: they go to the desktop program.
+  std::function<void(const std::u16string&)> replies;
 };
 
 class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateManagerIpcCallback {
@@ -148,11 +152,19 @@ class UpdateManager final : public KW::IFirmwareUpdateCallback, public IUpdateMa
   // For tests: the stop flag and the job slot.
   bool stopped() const { return stopped_.load(); }
   bool updateInProgress() const { return updateInProgress_.load(); }
+  // The chips of one job in their order, on the caller's thread.
+  void runJob(const UpdateJob& job, int& successful, int& faults);
+  // One job as the worker runs it (its started and completed replies around
+  // runJob, the progress limit reset), on the caller's thread.
+  void runOneJob(UpdateJob& job);
 
  private:
   void sendWorker();
   void updateWorker();
-  void runJob(const UpdateJob& job, int& successful, int& faults);
+  // Sleeps ms unless the updater stops first: false when it stopped.
+  bool pause(uint32_t ms);
+  // Logs and answers a chip left out because the updater stops: 1223.
+  uint32_t chipSkipped(int32_t chipId);
   void runMultiChipJob(const UpdateJob& job, int& successful, int& faults);
   // Sets the stop flag and wakes both workers without a lost wake-up.
   void stop();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class IUpdaterClock {
  public:
@@ -36,4 +37,22 @@ class VirtualUpdaterClock final : public IUpdaterClock {
  private:
   std::atomic<uint64_t> now_;
   std::atomic<uint64_t> slept_{0};
+};
+
+// Sleeps in real time and moves a virtual clock on by the same: for the waits
+// on something that runs in real time (a chip maker's library thread) inside
+// a run in virtual time, so that a library that is merely slow is not taken
+// for one that stands still.
+class RealTimeStepClock final : public IUpdaterClock {
+ public:
+  explicit RealTimeStepClock(std::shared_ptr<VirtualUpdaterClock> time) : time_(std::move(time)) {}
+  uint64_t nowMs() override { return time_->nowMs(); }
+  void sleepMs(uint32_t ms) override {
+    real_.sleepMs(ms);
+    time_->sleepMs(ms);
+  }
+
+ private:
+  std::shared_ptr<VirtualUpdaterClock> time_;
+  SystemUpdaterClock real_;
 };

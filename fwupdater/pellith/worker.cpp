@@ -54,7 +54,8 @@ IFirmwareUpdater* UpdateManager::engineFor(SdkType type) {
         break;
       case SdkType::Bes:
         engines_[slot] = std::make_unique<BesFramework>(
-            env_.clock, devicesPtr(), env_.vendorFolder.empty() ? kwplat::programFolder() : env_.vendorFolder);
+            env_.clock, devicesPtr(), env_.vendorFolder.empty() ? kwplat::programFolder() : env_.vendorFolder,
+            env_.libraryClock);
         break;
       default: break;
     }
@@ -75,24 +76,33 @@ void UpdateManager::updateWorker() {
       job_.chips.clear();
       job_.parts.reset();
       job_.ready = false;
-      if (job.chips.empty()) continue;
       // Marked while the slot is still locked, so no request slips in between.
-      updateInProgress_ = true;
+      updateInProgress_ = !job.chips.empty();
     }
     // A service that is slow to connect is still told to keep away from the
     // headsets before the first chip.
-    waitForServiceAnswer();
-    int successful = 0, faults = 0;
-    lastProgressTime_ = 0;
-    KW::LogI(kTag) << "Try to update ...";
-    dumpUpdateJob(job);
-    onUpdateStarted();
-    runJob(job, successful, faults);
-    KW::LogI(kTag) << "Upgrade complete. Successful: " << successful << ". Faults: " << faults;
-    onUpdateCompleted(successful, faults);
-    job = UpdateJob{};  // the extracted parts go with it
-    updateInProgress_ = false;
+    if (!job.chips.empty()) waitForServiceAnswer();
+    runOneJob(job);
   }
+}
+
+void UpdateManager::runOneJob(UpdateJob& job) {
+  // A job without chips is dropped without a reply.
+  if (job.chips.empty()) {
+    updateInProgress_ = false;
+    return;
+  }
+  updateInProgress_ = true;
+  int successful = 0, faults = 0;
+  lastProgressTime_ = 0;
+  KW::LogI(kTag) << "Try to update ...";
+  dumpUpdateJob(job);
+  onUpdateStarted();
+  runJob(job, successful, faults);
+  KW::LogI(kTag) << "Upgrade complete. Successful: " << successful << ". Faults: " << faults;
+  onUpdateCompleted(successful, faults);
+  job = UpdateJob{};  // the extracted parts go with it
+  updateInProgress_ = false;
 }
 
 void UpdateManager::runJob(const UpdateJob& job, int& successful, int& faults) {
@@ -166,9 +176,10 @@ void UpdateManager::runMultiChipJob(const UpdateJob& job, int& successful, int& 
 uint32_t UpdateManager::updateChip800(const KW::DeviceInfo& device, int32_t chipId, const std::u16string& file,
                                       bool waitFirst, bool testMode) {
   onChipUpdateStarted(chipId);
-  if (waitFirst) env_.clock->sleepMs(5000);
+  if (waitFirst && !pause(5000)) return chipSkipped(chipId);
   UsbDeviceRecord chosen;
   if (const uint32_t r = prepareChip800(chosen, chipId)) {
+    if (stopped_) return chipSkipped(chipId);
     logConnectedDevices(u"Failed to start firmware update for Velmora Dask headset! Devices:");
     const char16_t* name = chipId == 0   ? u"Dask RI6302 (Headphone)"
                            : chipId == 2 ? u"Dask MCU"
@@ -222,8 +233,9 @@ uint32_t UpdateManager::updateChip800(const KW::DeviceInfo& device, int32_t chip
 uint32_t UpdateManager::updateChip1000(const KW::DeviceInfo& device, int32_t chipId, const std::u16string& file,
                                        bool waitFirst, bool testMode) {
   onChipUpdateStarted(chipId);
-  if (waitFirst) env_.clock->sleepMs(5000);
+  if (waitFirst && !pause(5000)) return chipSkipped(chipId);
   if (const uint32_t r = prepareChip1000(chipId)) {
+    if (stopped_) return chipSkipped(chipId);
     logConnectedDevices(u"Failed to start firmware update for Velmora Evrin! Devices:");
     const char16_t* name = chipId == 2 ? u"Velmora Evrin MCU" : chipId == 0 ? u"Velmora Evrin BES3303P" : u"Unknown";
     const std::u16string message =
@@ -262,6 +274,23 @@ uint32_t UpdateManager::updateChip1000(const KW::DeviceInfo& device, int32_t chi
 
 // --- chip preparation ----------------------------------------------------------------
 
+bool UpdateManager::pause(uint32_t ms) {
+  // In steps, so that a desktop program that leaves is heard within one.
+  constexpr uint32_t kStepMs = 100;
+  for (uint32_t left = ms; left > 0;) {
+    if (stopped_) return false;
+    const uint32_t step = left < kStepMs ? left : kStepMs;
+    env_.clock->sleepMs(step);
+    left -= step;
+  }
+  return !stopped_;
+}
+
+uint32_t UpdateManager::chipSkipped(int32_t chipId) {
+  KW::LogW(kTag) << "Chip '" << chipId << "' is not started: the updater is stopping.";
+  return err::Cancelled;
+}
+
 void UpdateManager::waitForDevice(std::vector<UsbDeviceRecord>& found, const std::vector<kwplat::Guid>& classes,
                                   const std::vector<uint16_t>& vendorIds, const std::vector<uint16_t>& productIds) {
   found.clear();
@@ -271,12 +300,22 @@ void UpdateManager::waitForDevice(std::vector<UsbDeviceRecord>& found, const std
     if (!found.empty() && productIds.empty()) return;
     for (const auto& r : found)
       if (std::find(productIds.begin(), productIds.end(), r.productId) != productIds.end()) return;
-    env_.clock->sleepMs(100);
+    // A stop ends the wait with nothing wanted found.
+    if (!pause(100)) {
+      found.clear();
+      return;
+    }
     if (env_.clock->nowMs() - start >= 30000) return;
   }
 }
 
 uint32_t UpdateManager::sendChipModeReport(const UsbDeviceRecord& device, int32_t product, int32_t partCode) {
+  // Once the desktop program has gone no chip starts, so no headset leaves
+  // its identity either.
+  if (stopped_) {
+    KW::LogW(kTag) << "Preparing for upgrade. The mode report is not sent: the updater is stopping.";
+    return err::Cancelled;
+  }
   // Checked before the device is opened, so that an open failure cannot hide
   // a request that could never be written.
   uint32_t invalid = 0;

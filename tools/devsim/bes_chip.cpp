@@ -26,7 +26,8 @@ void BesChip::powerOn() {
 
 bool BesChip::fault(const std::string& what, uint64_t n) {
   if (what == "clear") {
-    cutAt_ = stallAt_ = garbleAt_ = refuseAt_ = 0;
+    cutAt_ = stallAt_ = garbleAt_ = refuseAt_ = holdAt_ = 0;
+    held_.clear();
     return true;
   }
   if (n == 0) return false;
@@ -35,6 +36,7 @@ bool BesChip::fault(const std::string& what, uint64_t n) {
   else if (what == "stall") stallAt_ = at;
   else if (what == "garble") garbleAt_ = at;
   else if (what == "refuse") refuseAt_ = at;
+  else if (what == "hold") holdAt_ = at;
   else return false;
   return true;
 }
@@ -45,29 +47,47 @@ BesChip::Output BesChip::onBytes(const uint8_t* data, size_t n) {
   besdl::Frame f;
   while (reader_.next(f)) {
     ++frames_;
-    if (cutAt_ && frames_ == cutAt_) {
-      cutAt_ = 0;
-      out.powerCut = true;
-      return out;
+    if (holdAt_ && frames_ >= holdAt_) {
+      held_.emplace_back(std::move(f), frames_);
+      continue;
     }
-    if (stallAt_ && frames_ >= stallAt_) continue;
-    std::vector<uint8_t> a;
-    if (refuseAt_ && frames_ == refuseAt_) {
-      refuseAt_ = 0;
-      std::vector<uint8_t> refusal = {f.type, besdl::OutOfOrder};
-      refusal.insert(refusal.end(), f.payload.begin(), f.payload.begin() + long(std::min<size_t>(4, f.payload.size())));
-      a = besdl::encode(besdl::Nak, refusal);
-    } else {
-      a = answer(f, out.reset);
-    }
-    if (garbleAt_ && frames_ == garbleAt_) {
-      garbleAt_ = 0;
-      a[a.size() / 2] ^= 0x5A;
-    }
-    out.bytes.insert(out.bytes.end(), a.begin(), a.end());
-    if (out.reset) break;
+    if (!take(f, frames_, out)) break;
   }
   return out;
+}
+
+BesChip::Output BesChip::release() {
+  Output out;
+  holdAt_ = 0;
+  auto held = std::move(held_);
+  held_.clear();
+  for (const auto& [f, n] : held)
+    if (!take(f, n, out)) break;
+  return out;
+}
+
+bool BesChip::take(const besdl::Frame& f, uint64_t n, Output& out) {
+  if (cutAt_ && n == cutAt_) {
+    cutAt_ = 0;
+    out.powerCut = true;
+    return false;
+  }
+  if (stallAt_ && n >= stallAt_) return true;
+  std::vector<uint8_t> a;
+  if (refuseAt_ && n == refuseAt_) {
+    refuseAt_ = 0;
+    std::vector<uint8_t> refusal = {f.type, besdl::OutOfOrder};
+    refusal.insert(refusal.end(), f.payload.begin(), f.payload.begin() + long(std::min<size_t>(4, f.payload.size())));
+    a = besdl::encode(besdl::Nak, refusal);
+  } else {
+    a = answer(f, out.reset);
+  }
+  if (garbleAt_ && n == garbleAt_) {
+    garbleAt_ = 0;
+    a[a.size() / 2] ^= 0x5A;
+  }
+  out.bytes.insert(out.bytes.end(), a.begin(), a.end());
+  return !out.reset;
 }
 
 std::vector<uint8_t> BesChip::answer(const besdl::Frame& f, bool& reset) {

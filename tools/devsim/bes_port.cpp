@@ -9,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <set>
 
@@ -98,8 +100,10 @@ void SimBus::closeSerialLocked(Device& d) {
 }
 
 void SimBus::servePorts() {
+  using Clock = std::chrono::steady_clock;
   for (;;) {
     std::vector<pollfd> fds;
+    int timeoutMs = -1;
     {
       std::lock_guard lock(mutex_);
       if (portsStopping_) return;
@@ -107,10 +111,20 @@ void SimBus::servePorts() {
       for (int fd : portsToClose_) ::close(fd);
       portsToClose_.clear();
       fds.push_back({portWake_, POLLIN, 0});
-      for (const auto& d : devices_)
-        if (d.serial) fds.push_back({d.serial->master, POLLIN, 0});
+      const auto now = Clock::now();
+      for (const auto& d : devices_) {
+        if (!d.serial) continue;
+        // A port still taking in the bytes read last is not read again: the
+        // host's writes wait in the line as on a real serial port.
+        if (d.serial->readyAt > now) {
+          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(d.serial->readyAt - now).count();
+          timeoutMs = timeoutMs < 0 ? int(wait) : std::min(timeoutMs, int(wait));
+          continue;
+        }
+        fds.push_back({d.serial->master, POLLIN, 0});
+      }
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+    if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) return;
     if (fds[0].revents & POLLIN) {
       uint64_t n = 0;
       (void)!::read(portWake_, &n, sizeof n);
@@ -122,28 +136,45 @@ void SimBus::servePorts() {
       for (auto& x : devices_)
         if (x.serial && x.serial->master == fds[i].fd) d = &x;
       if (!d) continue;  // left the bus meanwhile
-      uint8_t buf[4096];
+      // At most a few milliseconds of the line at once.
+      uint8_t buf[512];
       const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
       if (n <= 0) continue;
-      BesChip::Output out = d->serial->chip->onBytes(buf, size_t(n));
-      for (size_t sent = 0; sent < out.bytes.size();) {
-        const ssize_t w = ::write(d->serial->master, out.bytes.data() + sent, out.bytes.size() - sent);
-        if (w > 0) sent += size_t(w);
-        else if (w < 0 && errno != EAGAIN && errno != EINTR) break;
-        else {
-          pollfd p{d->serial->master, POLLOUT, 0};
-          if (::poll(&p, 1, 1000) <= 0) break;
-        }
-      }
-      if (out.powerCut) {
-        cutPowerLocked(*d);
-      } else if (out.reset) {
-        d->serial->chip->powerOn();
-        const size_t at = d->spec.model.find('@');
-        if (at != std::string::npos) (void)replugLocked(*d, d->spec.model.substr(at + 1));
-      }
+      d->serial->readyAt =
+          Clock::now() + std::chrono::microseconds(uint64_t(n) * 1000000 / kSerialBytesPerSecond);
+      deliverLocked(*d, d->serial->chip->onBytes(buf, size_t(n)));
     }
   }
+}
+
+void SimBus::deliverLocked(Device& d, const BesChip::Output& out) {
+  if (!d.serial) return;
+  for (size_t sent = 0; sent < out.bytes.size();) {
+    const ssize_t w = ::write(d.serial->master, out.bytes.data() + sent, out.bytes.size() - sent);
+    if (w > 0) sent += size_t(w);
+    else if (w < 0 && errno != EAGAIN && errno != EINTR) break;
+    else {
+      pollfd p{d.serial->master, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) <= 0) break;
+    }
+  }
+  if (out.powerCut) {
+    cutPowerLocked(d);
+  } else if (out.reset) {
+    d.serial->chip->powerOn();
+    const size_t at = d.spec.model.find('@');
+    if (at != std::string::npos) (void)replugLocked(d, d.spec.model.substr(at + 1));
+  }
+}
+
+uint32_t SimBus::releaseBes(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = besChips_.find(key);
+  if (it == besChips_.end()) return err::FileNotFound;
+  const BesChip::Output out = it->second->release();
+  Device* d = findLocked(key);
+  if (d && d->serial && d->serial->chip == it->second) deliverLocked(*d, out);
+  return err::Success;
 }
 
 }  // namespace kwsim

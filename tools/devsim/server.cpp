@@ -27,7 +27,12 @@ namespace {
 
 // Never blocks the server: a client that does not read loses reports, as a
 // full kernel ring loses them.
-void sendNow(int fd, const std::vector<uint8_t>& m) { (void)::send(fd, m.data(), m.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
+// An answer that cannot go out ends the connection, so that its client sees
+// an error at once instead of waiting for good.
+void sendNow(int fd, const std::vector<uint8_t>& m) {
+  if (m.size() > sim::kMaxMessage || ::send(fd, m.data(), m.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
+    (void)::shutdown(fd, SHUT_RDWR);
+}
 }  // namespace
 
 SimServer::SimServer(SimBus& bus) : bus_(bus) {}
@@ -203,7 +208,15 @@ void SimServer::handle(int fd) {
       if (!r.ok() || (c.role != Role::New && c.role != Role::Control)) return bad();
       c.role = Role::Control;
       std::string reply;
-      w.u32(bus_.command(line, reply));
+      uint32_t status = bus_.command(line, reply);
+      // The status, the text's length and the text must fit one message.
+      constexpr size_t kRoom = sim::kMaxMessage - 16;
+      if (reply.size() > kRoom) {
+        reply = "the answer of " + std::to_string(reply.size()) + " bytes is larger than a message (" +
+                std::to_string(kRoom) + " bytes): ask for less";
+        status = err::BufferOverflow;
+      }
+      w.u32(status);
       w.str(reply);
       break;
     }

@@ -626,9 +626,10 @@ uint32_t SimBus::powerOn(const std::string& key) {
   return plugLocked(std::move(d), port, outKey, why);
 }
 
-uint32_t SimBus::withBes(const std::string& key, const std::function<void(BesChip&)>& f) {
+uint32_t SimBus::withBes(const std::string& key, const std::function<void(BesChip&)>& f, bool create) {
   std::lock_guard lock(mutex_);
   auto it = besChips_.find(key);
+  if (it == besChips_.end() && create && findLocked(key)) it = besChips_.emplace(key, std::make_shared<BesChip>()).first;
   if (it == besChips_.end()) return err::FileNotFound;
   f(*it->second);
   return err::Success;
@@ -1294,7 +1295,12 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
     if (rc) reply = "no wireless chip " + a[1];
     else if (!ok) rc = err::InvalidParameter, reply = "usage: avnera NAME dump [BYTES] | cut N | stall N | glitch N | flip ADDR MASK | clear | power";
   } else if (cmd == "bes" && a.size() >= 3) {
-    // bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | clear | power | port
+    // bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | hold N | release | clear | power | port
+    if (a[2] == "release" && a.size() == 3) {
+      rc = releaseBes(a[1]);
+      if (rc) reply = "no Bluetooth chip " + a[1];
+      return rc;
+    }
     if (a[2] == "power") {
       rc = powerOn(a[1]);
       if (rc) reply = "no device " + a[1];
@@ -1314,9 +1320,9 @@ uint32_t SimBus::command(const std::string& line, std::string& reply) {
       } else {
         ok = (a.size() == 3 || (a.size() == 4 && number(a[3], x))) && c.fault(a[2], x);
       }
-    });
+    }, a[2] != "dump");
     if (rc) reply = "no Bluetooth chip " + a[1];
-    else if (!ok) rc = err::InvalidParameter, reply = "usage: bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | clear | power | port";
+    else if (!ok) rc = err::InvalidParameter, reply = "usage: bes NAME dump [BYTES] | cut N | stall N | garble N | refuse N | hold N | release | clear | power | port";
   } else if (cmd == "writes" && a.size() == 2) {
     for (const auto& w : writeLog(a[1])) reply += hex(w) + "\n";
   } else if (cmd == "list") {

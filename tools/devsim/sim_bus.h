@@ -168,7 +168,13 @@ class SimBus {
   // shows another identity).
   uint32_t withAvnera(const std::string& key, const std::function<void(AvneraChip&)>& f);
   // The same for a device's Bluetooth chip.
-  uint32_t withBes(const std::string& key, const std::function<void(BesChip&)>& f);
+  // `create`: a plugged device whose loader has not shown yet gets its chip
+  // now, so that a fault can wait for the loader's first frame.
+  uint32_t withBes(const std::string& key, const std::function<void(BesChip&)>& f, bool create = false);
+  // The Bluetooth loader's serial line: 921600 baud, ten bits a byte.
+  static constexpr uint32_t kSerialBytesPerSecond = 921600 / 10;
+  // Answers the frames a "hold" kept back, through the device's port.
+  uint32_t releaseBes(const std::string& key);
   // The COM port name ("COM3") of a plugged device's serial function.
   uint32_t comPortOf(const std::string& key, std::string& out) const;
   // Power comes back to a device a power cut took off the bus: it is plugged
@@ -264,6 +270,8 @@ class SimBus {
       std::string tty;  // "pts/3"
       uint32_t com = 0;
       std::shared_ptr<BesChip> chip;
+      // The line's byte rate: the host's next bytes are taken from then on.
+      std::chrono::steady_clock::time_point readyAt{};
     };
     std::optional<SerialPort> serial;
   };
@@ -310,6 +318,8 @@ class SimBus {
   uint32_t openSerialLocked(Device& d);
   void closeSerialLocked(Device& d);
   void servePorts();
+  // Writes a chip's answers to its port and follows a restart or a power cut.
+  void deliverLocked(Device& d, const BesChip::Output& out);
   void wakePorts();
   std::thread portThread_;
   int portWake_ = -1;

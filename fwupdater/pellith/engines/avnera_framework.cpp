@@ -96,11 +96,11 @@ AvneraFramework::AvneraFramework(std::shared_ptr<IUpdaterClock> clock, std::stri
 
 void AvneraFramework::reportProgress(uint32_t p) {
   if (!callback_) return;
-  // The phase's share never goes back or past its end.
-  const float f = float(std::min<uint32_t>(p, 100));
+  // Verifying ends short of 100 (at 99.46), which is kept for after the
+  // reset; writing ends at 46, where verifying starts, never going back.
   const int32_t phase = phase_.load();
-  if (phase == 4) callback_->onProgress(chipId_.load(), 11.0f + 35.0f * f / 100.0f);
-  else if (phase == 5) callback_->onProgress(chipId_.load(), 46.0f + 53.0f * f / 100.0f);
+  if (phase == 4) callback_->onProgress(chipId_.load(), 11.0f + 35.0f * float(std::min<uint32_t>(p, 100)) / 100.0f);
+  else if (phase == 5) callback_->onProgress(chipId_.load(), 46.0f + 54.0f * float(std::min<uint32_t>(p, 99)) / 100.0f);
 }
 
 bool AvneraFramework::attachDevice(AvneraDeviceInfo& info, uint32_t serial, uint32_t port) {
@@ -455,14 +455,13 @@ ChipUpdateResult AvneraFramework::update(int32_t productType, int32_t chipId, co
     break;
   }
   if (r.error == 0) {
-    // A test run leaves the user's wireless link alone: no reset.
-    if (!testMode) {
-      KW::LogI(kTag) << "Reset device ...";
-      clock_->sleepMs(3000);
-      if (const int e = host_.reset(handle)) KW::LogE(kTag) << "Failed to reset the device. Error: " << e;
-      else r.isRebooted = true;
-      clock_->sleepMs(5000);
-    }
+    // Also in test mode: the chip was brought into its loader for the run,
+    // and only the reset brings the headset back.
+    KW::LogI(kTag) << "Reset device ...";
+    clock_->sleepMs(3000);
+    if (const int e = host_.reset(handle)) KW::LogE(kTag) << "Failed to reset the device. Error: " << e;
+    else r.isRebooted = true;
+    clock_->sleepMs(5000);
     if (callback) callback->onProgress(chipId, 100.0f);
   }
   return finish();

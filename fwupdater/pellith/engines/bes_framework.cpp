@@ -81,8 +81,11 @@ std::u16string besPortPath(const std::u16string& portDigits) {
 }
 
 BesFramework::BesFramework(std::shared_ptr<IUpdaterClock> clock, std::shared_ptr<kwplat::DeviceBackend> devices,
-                           std::string folder)
-    : clock_(std::move(clock)), devices_(std::move(devices)), folder_(std::move(folder)) {}
+                           std::string folder, std::shared_ptr<IUpdaterClock> libraryClock)
+    : clock_(std::move(clock)),
+      libraryClock_(libraryClock ? std::move(libraryClock) : clock_),
+      devices_(std::move(devices)),
+      folder_(std::move(folder)) {}
 
 void BesFramework::useLibraryForTest(bes::DldStart start, bes::DldStop stop, bes::GetBurnProgress progress,
                                      bes::GetNotify notify) {
@@ -132,6 +135,23 @@ bool BesFramework::findComPort(const UsbInterfaceEntry& entry, std::u16string& p
   if (port.empty()) port = portInParentheses(entry.description);
   if (!allDigits(port)) port.clear();
   return !port.empty();
+}
+
+void BesFramework::restartLoader(int32_t productType, int32_t chipId) {
+  std::vector<UsbDeviceRecord> loaders;
+  (void)scanUsbDevices(*devices_, {kwplat::devclass::Hid}, {kVendor}, loaders);
+  for (const auto& d : loaders) {
+    if (!accepted(productType, d.productId)) continue;
+    HidFeatureDevice hid(devices_);
+    uint32_t extended = 0;
+    uint32_t e = hid.open(d, extended);
+    const uint8_t reboot[2] = {0x5A, uint8_t(chipId)};
+    if (e == 0) e = hid.setFeature(reboot, sizeof reboot);
+    if (e == 0) KW::LogI(kTag) << "The loader was restarted into the headset's firmware";
+    else KW::LogE(kTag) << "Failed to restart the loader. Error: " << e;
+    return;
+  }
+  KW::LogE(kTag) << "Failed to restart the loader: it is not found";
 }
 
 void BesFramework::progress(float percent) {
@@ -253,6 +273,7 @@ ChipUpdateResult BesFramework::update(int32_t productType, int32_t chipId, const
       clock_->sleepMs(100);
       progress(7.0f + 93.0f * float(i) / 100.0f);
     }
+    restartLoader(productType, chipId);
     return finish();
   }
   KW::LogI(kTag) << "Delay before upgrade ...";
@@ -274,7 +295,7 @@ ChipUpdateResult BesFramework::update(int32_t productType, int32_t chipId, const
                    << ". Number of arguments: " << args.size() << ". Arguments:\r\n"
                    << listed;
     KW::LogI(kTag) << "Waiting to complete ...";
-    const uint64_t begin = clock_->nowMs();
+    const uint64_t begin = libraryClock_->nowMs();
     uint64_t lastChange = begin;
     int lastState = -1, lastProgress = -1;
     for (;;) {
@@ -301,12 +322,12 @@ ChipUpdateResult BesFramework::update(int32_t productType, int32_t chipId, const
       }
       // A burn that still moves is never cut off in the middle: only a
       // library that stands still is given up on.
-      const uint64_t now = clock_->nowMs();
+      const uint64_t now = libraryClock_->nowMs();
       if (state != lastState || percent != lastProgress) lastChange = now;
       lastState = state;
       lastProgress = percent;
-      clock_->sleepMs(300);
-      const uint64_t after = clock_->nowMs();
+      libraryClock_->sleepMs(300);
+      const uint64_t after = libraryClock_->nowMs();
       if (after - lastChange >= kQuietLimitMs || after - begin >= kBurnCapMs) break;
     }
   } catch (...) {

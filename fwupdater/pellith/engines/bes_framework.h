@@ -47,8 +47,10 @@ class BesFramework final : public IFirmwareUpdater {
   static constexpr uint64_t kQuietLimitMs = 65000;
   static constexpr uint64_t kBurnCapMs = 30 * 60 * 1000;
 
+  // libraryClock paces the polls of the running library and measures its
+  // quiet time; null: the engine's clock.
   BesFramework(std::shared_ptr<IUpdaterClock> clock, std::shared_ptr<kwplat::DeviceBackend> devices,
-               std::string folder);
+               std::string folder, std::shared_ptr<IUpdaterClock> libraryClock = nullptr);
 
   ChipUpdateResult update(int32_t productType, int32_t chipId, const KW::DeviceInfo& device,
                           const std::u16string& file, KW::IFirmwareProgressCallback* callback,
@@ -69,8 +71,12 @@ class BesFramework final : public IFirmwareUpdater {
 
  private:
   void progress(float percent);
+  // A test run writes nothing, so the library never restarts the chip: the
+  // loader's reboot report (5A <chip>) brings the headset back instead.
+  void restartLoader(int32_t productType, int32_t chipId);
 
   std::shared_ptr<IUpdaterClock> clock_;
+  std::shared_ptr<IUpdaterClock> libraryClock_;
   std::shared_ptr<kwplat::DeviceBackend> devices_;
   std::string folder_;
   BesTransferLibrary library_;

@@ -9,8 +9,10 @@
 //                [--chip N]... [--test-mode] [--no-exit-on-error] [--directly]
 //                [--serial S] [--path1 P] [--path2 P] [--raw TEXT] [--data-type N]
 //                [--linger-ms N] [--hold-file PATH] [--requests N] [--leave-on-chip N]
+//                [--leave-on-progress N]
 //                --leave-on-chip closes the connection as soon as chip N has
-//                started, as a desktop program that quits in the middle.
+//                started, as a desktop program that quits in the middle;
+//                --leave-on-progress once chip N's engine reports progress.
 //   fake-sorella --serve-id N --serve-ms T
 //                serves pipe id N for T ms without starting an updater (another
 //                account's process in the tests), then prints "connections C".
@@ -47,6 +49,7 @@ class Bridge final : public KW::IMsgIpcCallback {
   uint32_t lingerMs = 0;
   std::string holdFile;  // keeps the connection until this file exists
   int leaveOnChip = -1;
+  int leaveOnProgress = -1;
   KW::MsgIpcServer server;
 
   void onClientConnected(uint32_t clientId) override {
@@ -75,8 +78,10 @@ class Bridge final : public KW::IMsgIpcCallback {
     std::fflush(stdout);
     fwproto::ParsedReply p;
     if (!fwproto::parseReply(text, p)) return;
-    if (leaveOnChip >= 0 && text.rfind(u"-chipId " + kwplat::toUtf16(std::to_string(leaveOnChip)) + u" -state 100", 0) == 0) {
-      leaveOnChip = -1;
+    const std::u16string chip = u"-chipId " + kwplat::toUtf16(std::to_string(leaveOnChip)) + u" -state 100";
+    const std::u16string progress = u"-chipId " + kwplat::toUtf16(std::to_string(leaveOnProgress)) + u" -progress ";
+    if ((leaveOnChip >= 0 && text.rfind(chip, 0) == 0) || (leaveOnProgress >= 0 && text.rfind(progress, 0) == 0)) {
+      leaveOnChip = leaveOnProgress = -1;
       kwplat::startThread([this, clientId] { server.disconnectClient(clientId); }).detach();
       return;
     }
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
     else if (a == "--linger-ms" && more) bridge.lingerMs = uint32_t(std::stoul(next()));
     else if (a == "--hold-file" && more) bridge.holdFile = next();
     else if (a == "--leave-on-chip" && more) bridge.leaveOnChip = std::stoi(next());
+    else if (a == "--leave-on-progress" && more) bridge.leaveOnProgress = std::stoi(next());
     else if (a == "--requests" && more) bridge.finals_ = bridge.requests = std::stoi(next());
     else if (a == "--serve-id" && more) serveId = uint32_t(std::stoul(next()));
     else if (a == "--serve-ms" && more) serveMs = uint32_t(std::stoul(next()));

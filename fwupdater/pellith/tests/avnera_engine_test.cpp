@@ -108,13 +108,13 @@ class AvneraEngine : public imgtest::TempFolderTest {
     TempFolderTest::TearDown();
   }
 
-  void plug(const std::string& model, const std::string& key, uint16_t productId) {
+  void plug(const std::string& model, const std::string& key, uint16_t productId, uint16_t vendorId = 0x0ECB) {
     auto spec = kwsim::modelSpec(model);
     ASSERT_TRUE(spec);
     std::string out;
     ASSERT_EQ(bus->plug(*spec, "1-" + std::to_string(plugged.size() + 1), key, out), 0u) << out;
     plugged.push_back(key);
-    device.vendorId = 0x0ECB;
+    device.vendorId = vendorId;
     device.productId = productId;
   }
   std::u16string file(const std::string& text) {
@@ -247,30 +247,36 @@ TEST_F(AvneraEngine, ProgressStaysInItsPhaseAndOnlyRises) {
   EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << testing::PrintToString(p);
   EXPECT_EQ(p.front(), 0.0f);
   EXPECT_EQ(p.back(), 100.0f);
-  // Writing ends at 46, verifying at 99, and 100 comes only after the reset.
+  // Writing ends at 46; verifying runs 46 + 54 x p / 100 with p at most 99,
+  // so it ends at 99.46; 100 comes only after the reset.
   EXPECT_NE(std::find(p.begin(), p.end(), 46.0f), p.end()) << testing::PrintToString(p);
   ASSERT_GE(p.size(), 2u);
-  EXPECT_EQ(p[p.size() - 2], 99.0f);
+  EXPECT_EQ(p[p.size() - 2], 46.0f + 54.0f * 99.0f / 100.0f);
+  EXPECT_NE(std::find(p.begin(), p.end(), 46.0f + 54.0f * 81.0f / 100.0f), p.end())
+      << "the verify chunk that ends at byte 2048 of 2500";
   for (float v : p) {
     EXPECT_GE(v, 0.0f);
     EXPECT_LE(v, 100.0f);
   }
 }
 
-TEST_F(AvneraEngine, TestModeListsAndOpensButNeitherWritesNorResetsNorClaimsVerified) {
-  // The Dask in its repair identity: a reset would bring it back as the headset.
-  plug("loader-0ecb-1f49@headset-1f4a", "dask", 0x1F49);
+TEST_F(AvneraEngine, TestModeListsOpensAndResetsButNeitherWritesNorClaimsVerified) {
+  // The Dask in its wireless chip's loader, where a test run's mode report
+  // puts it: the reset brings the headset back.
+  plug("loader-170d-0101@headset-1f4a", "dask", 0x0101, 0x170D);
   const Bytes before = flash("dask", 4096);
   const Bytes image = imgtest::partBytes(9, 2500);
   const ChipUpdateResult r = run(0, imageText(image), true);
   EXPECT_EQ(r.error, 0) << kwplat::toUtf8(r.message);
   EXPECT_EQ(r.message, u"SUCCESS");
   EXPECT_FALSE(r.isVerified) << "nothing was written or read back";
-  EXPECT_FALSE(r.isRebooted);
+  EXPECT_TRUE(r.isRebooted);
   EXPECT_EQ(flash("dask", 4096), before);
   EXPECT_FALSE(sent("dask", 0x07).empty()) << "the chip was listed and opened";
-  for (uint8_t op : {0x02, 0x03, 0x04, 0x05, 0x06}) EXPECT_TRUE(sent("dask", op).empty()) << int(op);
-  EXPECT_EQ(modelOf("dask"), "loader-0ecb-1f49@headset-1f4a") << "the chip was not restarted";
+  // No flash mode, erase, transfer or command record; the reset (0x06) only.
+  for (uint8_t op : {0x02, 0x03, 0x04, 0x05}) EXPECT_TRUE(sent("dask", op).empty()) << int(op);
+  EXPECT_EQ(sent("dask", 0x06).size(), 1u);
+  EXPECT_EQ(modelOf("dask"), "headset-1f4a") << "the chip was restarted";
   ASSERT_FALSE(progress.values.empty());
   EXPECT_EQ(progress.values.back(), 100.0f);
 }

@@ -54,6 +54,31 @@ TEST_F(FirmwareParts, FolderIsPrivateNamesAreRandomAndEverythingGoesWithIt) {
   EXPECT_FALSE(fs::exists(kept)) << "the parts must not outlive the job";
 }
 
+TEST_F(FirmwareParts, ASweepRemovesOnlyTheFoldersOfEndedUpdaters) {
+  std::shared_ptr<FirmwarePartFolder> live;
+  ASSERT_EQ(FirmwarePartFolder::create(live), 0u);
+  imgtest::writeFile(live->path() + "/kav_kw_fw_dask_mcu_000000000000.bin", {1, 2});
+  // What a killed updater leaves: a job folder with a part, nobody holding it.
+  const std::string dead = path("kav_kw_fw_q1w2e3");
+  std::filesystem::create_directory(dead);
+  imgtest::writeFile(dead + "/kav_kw_fw_dask_bes_000000000000.bin", {3});
+  // Not job folders: left alone.
+  std::filesystem::create_directory(path("kav_kw_fw_other_folder"));
+  imgtest::writeFile(path("kav_kw_fw_a1s2d3"), {4});
+  std::filesystem::create_directory_symlink(dead, path("kav_kw_fw_z9x8c7"));
+
+  EXPECT_EQ(FirmwarePartFolder::sweepStale(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(live->path() + "/kav_kw_fw_dask_mcu_000000000000.bin")) << "its updater runs";
+  EXPECT_TRUE(std::filesystem::exists(path("kav_kw_fw_other_folder")));
+  EXPECT_TRUE(std::filesystem::exists(path("kav_kw_fw_a1s2d3")));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("kav_kw_fw_z9x8c7")));
+  const std::string kept = live->path();
+  live.reset();
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_EQ(FirmwarePartFolder::sweepStale(), 0u);
+}
+
 TEST_F(FirmwareParts, RegionCopyErrors) {
   const auto image = buildImage("VELMORA DASK", {{2, partBytes(1, 300)}});
   imgtest::writeFile(path("img"), image);

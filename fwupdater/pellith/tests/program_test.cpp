@@ -92,6 +92,21 @@ TEST(UpdaterDumps, GoldenTexts) {
   EXPECT_FALSE(hexDigit(h, 16));
 }
 
+TEST(UpdaterDumps, AnImageDumpShowsItsFirstDescriptorsAndCountsTheRest) {
+  for (size_t count : {size_t(kMaxDumpedDescriptors), size_t(kMaxDumpedDescriptors) + 6}) {
+    KW::FirmwareUpgradeImageInfo image{};
+    image.descriptors.resize(count);
+    const std::u16string text = formatFirmwareUpgradeImage(image);
+    size_t shown = 0;
+    for (size_t at = text.find(u"        Type"); at != std::u16string::npos; at = text.find(u"        Type", at + 1))
+      ++shown;
+    EXPECT_EQ(shown, size_t(kMaxDumpedDescriptors)) << count;
+    EXPECT_NE(text.find(u"    Descriptors           : " + kwplat::toUtf16(std::to_string(count))), std::u16string::npos);
+    const bool more = text.find(u"        ... 6 more\r\n") != std::u16string::npos;
+    EXPECT_EQ(more, count > size_t(kMaxDumpedDescriptors)) << count;
+  }
+}
+
 TEST(UpdaterDumps, WirelessChips) {
   AvneraDeviceInfo a;
   a.deviceType = 1;

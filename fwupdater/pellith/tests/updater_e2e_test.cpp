@@ -730,15 +730,31 @@ TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRes
   ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
   std::string avneraBefore;
   ASSERT_EQ(devsimCommand({"avnera", "hs1", "dump", "900"}, &avneraBefore), 0);
-  // The Bluetooth image is large enough that its burn outlasts the desktop
-  // program's leaving by far: the updater hears of it on another thread, and a
-  // short burn could end before that, which would let the third chip start.
-  constexpr size_t kBesSize = 96 * 1024;
+  constexpr size_t kBesSize = 8 * 1024;
   const auto mcu = partBytes(41, 600), bes = partBytes(42, kBesSize), avn = partBytes(43, 900);
   const std::string dask = image("dask.img", "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}});
-  // The desktop program goes once the Bluetooth chip (the second of three) started.
-  const Lines got = sorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", dask, "--chip", "0",
-                             "--chip", "2", "--chip", "3", "--leave-on-chip", "3"});
+  // The Bluetooth chip's loader keeps its first frame unanswered until the
+  // updater has heard the desktop program leave: the burn cannot end before.
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "hold", "1"}), 0);
+  // The desktop program goes once the Bluetooth chip's engine (the second of
+  // three chips) runs.
+  const std::string out = root + "/leaving.txt";
+  const pid_t desktop = startSorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", dask, "--chip",
+                                      "0", "--chip", "2", "--chip", "3", "--leave-on-progress", "3"},
+                                     out);
+  // The messaging library reports the closed pipe as a close or as a failure.
+  bool heard = false;
+  for (int i = 0; i < 2400 && !heard; ++i) {
+    const std::string log = updaterLog();
+    heard = log.find("Connection with IPC upgrade server was closed") != std::string::npos ||
+            log.find("IPC connection with IPC upgrade server failed") != std::string::npos;
+    if (!heard) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(heard) << readText(out) << updaterLog().substr(std::max<size_t>(updaterLog().size(), 4000) - 4000);
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "release"}), 0);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(desktop, code), 0u);
+  const Lines got = splitLines(readText(out));
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back(), "exit 0") << "the updater ends after the chip it was flashing";
   std::string burnt;
@@ -751,12 +767,45 @@ TEST_F(BluetoothUpdate, ADesktopThatLeavesMidChipLetsTheChipFinishAndSkipsTheRes
   const std::string log = updaterLog();
   EXPECT_NE(log.find("Trying to upgrade Velmora Dask 'Avnera (Headset)': skipped because the updater is stopping."),
             std::string::npos);
+  EXPECT_EQ(log.find("Preparing chip '0'"), std::string::npos) << "no mode report for the chip after it";
   // The service is told to use the headsets again only after the chip ended.
   const size_t burnDone = log.find("The environment was closed (via 'dldstop')");
   ASSERT_NE(burnDone, std::string::npos);
   const size_t resume = log.find("Stop use devices: FALSE");
   ASSERT_NE(resume, std::string::npos);
   EXPECT_GT(resume, burnDone);
+}
+
+TEST_F(BluetoothUpdate, AnUpdaterKilledMidChipLeavesNoPartsAfterTheRepair) {
+  plugLoader();
+  // The burn waits in the loader's first frame while the updater is killed.
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "hold", "1"}), 0);
+  const std::string out = root + "/killed.txt";
+  const pid_t desktop =
+      startSorella({"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, out);
+  bool burning = false;
+  for (int i = 0; i < 2400 && !burning; ++i) {
+    burning = updaterLog().find("Waiting to complete ...") != std::string::npos;
+    if (!burning) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_TRUE(burning) << readText(out);
+  EXPECT_TRUE(partsLeft()) << "the job's parts are on disk while it runs";
+  // The updater is fake-sorella's only child.
+  pid_t updater = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream stat(e.path().string() + "/stat");
+    std::string pid, name, state;
+    pid_t parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == desktop) updater = pid_t(std::stol(pid));
+  }
+  ASSERT_GT(updater, 0);
+  ASSERT_EQ(::kill(updater, SIGKILL), 0);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(desktop, code), 0u);
+  EXPECT_EQ(splitLines(readText(out)).back(), "exit 137") << "killed";
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "clear"}), 0);
+  EXPECT_EQ(result(), besResult(0, bytes.size())) << "the repair";
+  EXPECT_FALSE(partsLeft()) << "the killed run's parts are swept by the next one";
 }
 
 TEST_F(BluetoothUpdate, TwoLoadersAreRefusedAndNoneIsTouched) {
@@ -900,6 +949,47 @@ TEST_F(UpdaterE2E, EachProductPlanOnTheSimulator) {
   }
 }
 
+TEST_F(UpdaterE2E, ATestRunLeavesEachHeadsetInItsHomeIdentity) {
+  const auto mcu = partBytes(51, 600), bes = partBytes(52, 700), avn = partBytes(53, 900);
+  const struct {
+    const char* what;
+    const char* model;
+    std::vector<std::string> request;
+    std::string product;
+    std::vector<imgtest::Part> parts;
+  } table[] = {
+      {"Dask microcontroller and Bluetooth chip", "headset-1f4a",
+       {"--product", "800", "--vid", "3787", "--pid", "8010", "--chip", "2", "--chip", "3"}, "VELMORA DASK",
+       {{2, mcu}, {3, bes}, {0, avneraText(avn)}}},
+      {"Dask wireless chip", "headset-1f4a", {"--product", "800", "--vid", "3787", "--pid", "8010", "--chip", "0"},
+       "VELMORA DASK", {{2, mcu}, {3, bes}, {0, avneraText(avn)}}},
+      {"Evrin Bluetooth chip and microcontroller", "headset-1f48",
+       {"--product", "1000", "--vid", "3787", "--pid", "8008", "--chip", "0", "--chip", "2"}, "VELMORA EVRIN",
+       {{0, bes}, {2, mcu}}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(devsimCommand({"plug", row.model, "1-2", "dev"}), 0);
+    std::vector<std::string> args = row.request;
+    args.insert(args.end(), {"--file", image("t.img", row.product, row.parts)});
+    const size_t chips = size_t(std::count(args.begin(), args.end(), "--chip"));
+    const std::string all = "-successful " + std::to_string(chips) + " -faults 0 -state 2";
+    std::vector<std::string> test = args;
+    test.push_back("--test-mode");
+    Lines got = withoutProgress(sorella(test));
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.end()[-2], all) << testing::PrintToString(got);
+    std::string list;
+    ASSERT_EQ(devsimCommand({"list"}, &list), 0);
+    EXPECT_NE(list.find(std::string("dev ") + row.model + " "), std::string::npos) << list;
+    // The next real update starts from the headset as the user left it.
+    got = withoutProgress(sorella(args));
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.end()[-2], all) << testing::PrintToString(got);
+    ASSERT_EQ(devsimCommand({"unplug", "dev"}), 0);
+  }
+}
+
 TEST_F(UpdaterE2E, ExitOnErrorSkipsTheRestAndWithoutItEveryChipRuns) {
   ASSERT_EQ(devsimCommand({"plug", "loader-be57-0101@headset-1f4a", "1-2", "dev"}), 0);
   // The Bluetooth chip refuses the first block of the burn.
@@ -980,20 +1070,76 @@ TEST_F(UpdaterE2E, BadImagesAndRequestsAreRefusedAndNothingIsFlashed) {
   EXPECT_EQ(exitRun, Lines{"exit 0"});
 }
 
+TEST_F(UpdaterE2E, HugeBadImagesAreRefusedAndTheLogKeepsItsStartUpLines) {
+  // A Dask image whose table holds a million empty descriptors: valid as a
+  // container, with no part for the chip asked for.
+  constexpr uint32_t kCount = 1000000;
+  std::vector<uint8_t> huge(40 + size_t(kCount) * 20, 0);
+  const std::string name = "VELMORA DASK";
+  std::memcpy(huge.data(), "KWFW", 4);
+  huge[8] = uint8_t(kCount), huge[9] = uint8_t(kCount >> 8), huge[10] = uint8_t(kCount >> 16);
+  huge[12] = 40;
+  std::memcpy(huge.data() + 24, name.data(), name.size());
+  imgtest::writeFile(root + "/huge.img", huge);
+  const Lines got = sorella({"--product", "800", "--vid", "3787", "--pid", "8010", "--file", root + "/huge.img",
+                             "--chip", "2"});
+  EXPECT_EQ(got, (Lines{"-error 11 -engineError 0 -message \"No files needed to update firmware were found (in the "
+                        "composite file)!\" -state 3",
+                        "exit 0"}));
+  const std::string log = updaterLog();
+  const Lines lines = splitLines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("Try to start Update manager ..."), std::string::npos) << lines.front().substr(0, 300);
+  EXPECT_NE(log.find("[Upgrade image information]"), std::string::npos);
+  EXPECT_NE(log.find("Descriptors           : 1000000"), std::string::npos);
+  EXPECT_LT(log.size(), 1u << 20) << "one dump must not flood the log";
+  EXPECT_NE(log.find("Update manager was closed"), std::string::npos);
+}
+
+TEST_F(UpdaterE2E, AnUnusableTempFolderIsNamedInTheRefusal) {
+  const std::string belk = image("b.img", "VELMORA BELK", {{0, partBytes(1, 100)}});
+  const std::string cindra = image("c.img", "VELMORA CINDRA", {{1, avneraText(partBytes(2, 100))}});
+  const std::string dask = image("d.img", "VELMORA DASK", {{2, partBytes(3, 100)}});
+  // Writable by others: not private, so no part may be put there.
+  fs::permissions(root + "/tmp", fs::perms(0777));
+  const std::string refusal = "-error 5 -engineError 0 -message \"Failed to create the folder for the firmware parts in '" +
+                              root + "/tmp'. Error: 5\" -state 3";
+  const std::vector<std::string> requests[] = {
+      {"--product", "400", "--vid", "3787", "--pid", "8005", "--file", belk},
+      {"--product", "600", "--vid", "3787", "--pid", "8006", "--chip", "1", "--file", cindra},
+      {"--product", "800", "--vid", "3787", "--pid", "8010", "--chip", "2", "--file", dask},
+  };
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request[1]);
+    EXPECT_EQ(sorella(request), (Lines{refusal, "exit 0"}));
+  }
+}
+
 TEST_F(UpdaterE2E, TheShippedProgramBurnsTheBluetoothChip) {
   // The program as installed, in real time: the download library and the
-  // programmer image from its own folder, the chip behind devsim's COM port.
+  // programmer image from its own folder, the chip behind devsim's COM port
+  // at the line's byte rate, so the burn takes a while and shows its progress.
   ASSERT_EQ(devsimCommand({"plug", "loader-be57-0238@headset-1f48", "1-1", "hs1"}), 0);
-  const auto firmware = partBytes(1, 100);
+  const auto firmware = partBytes(1, 128 * 1024);
   const std::string img = image("e.img", "VELMORA EVRIN", {{0, firmware}});
-  const Lines got = withoutProgress(sorella(
-      {"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, PELLITH_PATH));
-  const Lines expected = {"-state 1", "-chipId 0 -state 100", besResult(0, 100), "-successful 1 -faults 0 -state 2",
-                          "exit 0"};
+  const Lines all =
+      sorella({"--product", "1000", "--vid", "0xBE57", "--pid", "0x0238", "--chip", "0", "--file", img}, PELLITH_PATH);
+  const Lines got = withoutProgress(all);
+  const Lines expected = {"-state 1", "-chipId 0 -state 100", besResult(0, firmware.size()),
+                          "-successful 1 -faults 0 -state 2", "exit 0"};
   EXPECT_EQ(got, expected);
+  // The burn's own progress, between the sync's 45.1 and the end's 100, and
+  // never going back.
+  std::vector<double> progress, burning;
+  for (const auto& l : all)
+    if (l.rfind("-chipId 0 -progress ", 0) == 0) progress.push_back(std::stod(l.substr(20)));
+  for (double p : progress)
+    if (p > 45.1 && p < 100) burning.push_back(p);
+  EXPECT_FALSE(burning.empty()) << testing::PrintToString(progress);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << testing::PrintToString(progress);
   std::string burnt;
-  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "100"}, &burnt), 0);
-  EXPECT_EQ(burnt.substr(0, 200), hexOf(firmware));
+  ASSERT_EQ(devsimCommand({"bes", "hs1", "dump", "4096"}, &burnt), 0);
+  EXPECT_EQ(burnt.substr(0, 8192), hexOf(std::vector<uint8_t>(firmware.begin(), firmware.begin() + 4096)));
   // Stop when the updater connected, use them again when it ended: type 40,
   // operation 2, the flag and the updater's process id as a u64.
   const auto told = fakeService->received();
@@ -1039,6 +1185,39 @@ TEST_F(UpdaterE2E, ASecondUpdaterAndASecondRequestAreRefused) {
   EXPECT_NE(std::find(got.begin(), got.end(), "-error 170 -engineError 0 -message \"Update is already in progress\" -state 3"),
             got.end());
   EXPECT_NE(std::find(got.begin(), got.end(), "-successful 1 -faults 0 -state 2"), got.end());
+}
+
+TEST_F(UpdaterE2E, ASecondUpdaterOfAnotherAccountIsRefusedToo) {
+  ASSERT_EQ(devsimCommand({"plug", "headset-1f4a", "1-1", "hs1"}), 0);
+  const std::string img = image("d.img", "VELMORA DASK", {{2, partBytes(1, 300)}});
+  const std::vector<std::string> request = {"--product", "800", "--vid", "3787", "--pid", "8010", "--file", img,
+                                            "--chip", "2"};
+  const std::string release = root + "/release";
+  std::vector<std::string> lingering = request;
+  lingering.insert(lingering.end(), {"--hold-file", release});
+  const std::string firstOut = root + "/first.txt";
+  const pid_t first = startSorella(lingering, firstOut);
+  for (int i = 0; i < 400 && readText(firstOut).find("-state 2") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_NE(readText(firstOut).find("-state 2"), std::string::npos);
+  // The same request from another account's desktop program and updater.
+  const std::string out = root + "/other.txt";
+  kwplat::SpawnRequest other;
+  other.program = FAKE_SORELLA_PATH;
+  other.args = {"--updater", PELLITH_SIM_PATH};
+  other.args.insert(other.args.end(), request.begin(), request.end());
+  other.runAsUser = 65534;
+  other.stdoutFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t second = 0;
+  ASSERT_EQ(kwplat::spawnProcess(other, &second), 0u);
+  ::close(other.stdoutFd);
+  int code = -1;
+  ASSERT_EQ(kwplat::waitProcess(second, code), 0u);
+  EXPECT_EQ(splitLines(readText(out)), (Lines{"-error 183 -engineError 600 -message \"Another instance of the firmware "
+                                              "update application is already running\" -state 3",
+                                              "exit 0"}));
+  imgtest::writeFile(release, {});
+  ASSERT_EQ(kwplat::waitProcess(first, code), 0u);
 }
 
 TEST_F(UpdaterE2E, AnotherUsersServerIsNotServed) {

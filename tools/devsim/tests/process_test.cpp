@@ -1,5 +1,6 @@
 // The simulator as its own process: another process's simulated backend sees
 // its devices, its notifications and its HID reports.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "platform/devices/device_backend.h"
 #include "platform/devices/sim_protocol.h"
+#include "platform/process.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/sim_bus.h"
 #include "tools/devsim/testing/devsim_process.h"
@@ -196,6 +198,35 @@ TEST(SimulatorUsage, ListsEveryCommandAndFaultOperation) {
   for (const std::string& op : kwsim::faultOperations())
     EXPECT_NE(text.find(" " + op), std::string::npos) << op << "\n" << text;
   EXPECT_NE(text.find(" featureHang"), std::string::npos) << text;
+}
+
+TEST_F(SimulatorProcess, AnAnswerLargerThanAMessageFailsAtOnce) {
+  ASSERT_EQ(cli({"plug", "headset-1f46", "1-1", "dongle"}), 0);
+  // The whole wireless flash as hex is 256 KiB of text: more than one message.
+  kwplat::SpawnRequest r;
+  r.program = KW_DEVSIM_PATH;
+  r.args = {"--dir", sim_.folder(), "avnera", "dongle", "dump"};
+  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  r.stderrFd = r.stdoutFd;
+  pid_t pid = 0;
+  ASSERT_EQ(kwplat::spawnProcess(r, &pid), 0u);
+  ::close(r.stdoutFd);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 3000 && !ended; ++i) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "the command hung";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "an answer that cannot be sent is an error";
+  // A part of it still comes back, and the simulator still serves.
+  std::string part;
+  EXPECT_EQ(sim_.cli({"avnera", "dongle", "dump", "4"}, &part), 0);
+  EXPECT_EQ(part.substr(0, 6), "070809");
 }
 
 TEST(SimulatorFolder, OpenFoldersAreRefused) {
