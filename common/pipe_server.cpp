@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -32,6 +33,11 @@ struct NamedPipesIpcServer::ClientEntry {
   // Set when the client is closed, so that a send waiting for room gives up.
   kwplat::Event cancel{kwplat::Event::Reset::Manual};
   std::mutex sendLock;
+  // Bytes of whole frames that the socket did not take yet (under sendLock), and
+  // since when it has taken none of them.
+  std::string pending;
+  std::chrono::steady_clock::time_point stuckSince;
+  std::atomic<bool> hasPending{false};
   uint32_t error = 0;
   uint32_t extendedError = 0;
   kwplat::PeerCredentials peer;
@@ -451,9 +457,11 @@ void NamedPipesIpcServer::readThread() {
   readThreadId_ = std::this_thread::get_id();
   std::vector<pollfd> fds;
   std::vector<EntryPtr> polled;
+  std::vector<EntryPtr> writers;  // clients with bytes waiting, polled for room after the readers
   while (!stopping_) {
     fds.clear();
     polled.clear();
+    writers.clear();
     fds.push_back({changeEvent_.fd(), POLLIN, 0});
     {
       std::lock_guard tl(tableLock_);
@@ -470,10 +478,26 @@ void NamedPipesIpcServer::readThread() {
           cleanupEvent_.set();
         }
       }
+      for (auto& e : polled)
+        if (e->hasPending) writers.push_back(e);
     }
-    if (kwplat::pollFor(fds, kwplat::kInfinite) < 0) continue;
+    const size_t readers = fds.size();
+    uint32_t waitMs = kwplat::kInfinite;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& e : writers) {
+      fds.push_back({e->writePipe.fd(), POLLOUT, 0});
+      std::lock_guard sl(e->sendLock);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          e->stuckSince + std::chrono::milliseconds(timeouts_.stalledClientMs) - now);
+      waitMs = std::min<uint32_t>(waitMs, static_cast<uint32_t>(std::max<int64_t>(left.count(), 0) + 1));
+    }
+    if (kwplat::pollFor(fds, waitMs) < 0) continue;
     if (fds[0].revents) changeEvent_.tryConsume();
-    for (size_t i = 1; i < fds.size() && !stopping_; ++i) {
+    for (size_t i = 0; i < writers.size() && !stopping_; ++i) {
+      ClientEntry& e = *writers[i];
+      if (fds[readers + i].revents || e.hasPending) (void)flushPending(e);
+    }
+    for (size_t i = 1; i < readers && !stopping_; ++i) {
       if (!fds[i].revents) continue;
       ClientEntry& e = *polled[i - 1];
       uint64_t buffered;
@@ -525,6 +549,29 @@ void NamedPipesIpcServer::readThread() {
   readDone_ = true;
 }
 
+bool NamedPipesIpcServer::flushPending(ClientEntry& e) {
+  uint32_t r = err::Success;
+  bool stalled = false;
+  {
+    std::lock_guard sl(e.sendLock);
+    if (e.pending.empty()) return true;
+    size_t written = 0;
+    r = kwplat::writePipeSome(e.writePipe.fd(), e.pending.data(), e.pending.size(), written);
+    const auto now = std::chrono::steady_clock::now();
+    if (written > 0) {
+      e.pending.erase(0, written);
+      e.stuckSince = now;
+    }
+    e.hasPending = !e.pending.empty();
+    stalled = r == err::Success && e.hasPending &&
+              now - e.stuckSince >= std::chrono::milliseconds(timeouts_.stalledClientMs);
+  }
+  if (r == err::Success && !stalled) return true;
+  std::lock_guard tl(tableLock_);
+  if (e.connected) failClient(e, stalled ? err::Timeout : r, stalled ? kIpcBadData : kIpcReadFailed);
+  return false;
+}
+
 uint32_t NamedPipesIpcServer::sendToClient(uint32_t clientId, const char* part1, size_t size1, const char* part2,
                                            size_t size2, uint32_t timeoutMs) {
   if (stopping_) return err::Cancelled;
@@ -543,11 +590,31 @@ uint32_t NamedPipesIpcServer::sendToClient(uint32_t clientId, const char* part1,
   }
   uint32_t r;
   bool cut = false;
+  bool overflow = false;
+  bool waiting = false;
   {
     std::lock_guard sl(entry->sendLock);
     size_t needed = 0;
     r = buildIpcFrame(needed, entry->writeBuffer.get(), kIpcMaxFrameSize, serverId_, part1, size1, part2, size2);
-    if (r == err::Success) {
+    if (r == err::Success && (timeoutMs == 0 || !entry->pending.empty())) {
+      // Never waits: what the socket does not take now waits behind what
+      // already waits, in order.
+      size_t written = 0;
+      if (entry->pending.empty()) {
+        r = kwplat::writePipeSome(entry->writePipe.fd(), entry->writeBuffer.get(), needed, written);
+        if (r == err::Success && written < needed) entry->stuckSince = std::chrono::steady_clock::now();
+      }
+      if (r == err::Success && written < needed) {
+        if (entry->pending.size() + needed - written > timeouts_.pendingLimitBytes) {
+          overflow = true;
+          r = err::Timeout;
+        } else {
+          entry->pending.append(entry->writeBuffer.get() + written, needed - written);
+          waiting = !entry->hasPending.exchange(true);
+        }
+      }
+      cut = overflow && written > 0;
+    } else if (r == err::Success) {
       size_t written = 0;
       r = kwplat::writePipeAll(entry->writePipe.fd(), entry->writeBuffer.get(), needed,
                                {&stopEvent_, &entry->cancel}, timeoutMs, written);
@@ -557,9 +624,11 @@ uint32_t NamedPipesIpcServer::sendToClient(uint32_t clientId, const char* part1,
       cut = r != err::Success && written > 0 && written < needed;
     }
   }
+  // The read thread learns that a client has bytes waiting.
+  if (waiting) changeEvent_.set();
   std::lock_guard tl(tableLock_);
   --entry->sending;
-  if (cut && entry->connected) failClient(*entry, r, kIpcBadData);
+  if ((cut || overflow) && entry->connected) failClient(*entry, r, kIpcBadData);
   if (!entry->connected && entry->sending == 0) cleanupEvent_.set();
   return r;
 }

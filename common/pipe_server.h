@@ -12,6 +12,12 @@
 // also be deleted from any of its callbacks: the thread that called out leaves
 // without touching it again.
 //
+// A send with a time-out of 0 never waits: what the client's socket does not
+// take at once waits in the client's own buffer, and the read thread writes it
+// as the socket makes room. A client whose socket takes nothing for
+// stalledClientMs while bytes wait, or whose buffer would pass
+// pendingLimitBytes, is closed with (1460, 300); no other client waits for it.
+//
 // Each client's connection is checked against a peer policy (who may use the
 // pipes at all), and the account and process that did the handshake must be
 // the ones that open the client's pipe pair.
@@ -41,6 +47,8 @@ class NamedPipesIpcServer final : public IIpcServer {
     uint32_t sessionOpenMs = 1000;    // for each of the client's two pipes
     uint32_t cleanupRetryMs = 150;    // while a closed client is still busy
     uint32_t listenRetryMs = 150;     // after the listener itself failed
+    uint32_t stalledClientMs = 3000;  // a client's socket full this long: it stopped reading
+    size_t pendingLimitBytes = 2 * 1024 * 1024;  // what may wait for one client
   };
 
   NamedPipesIpcServer();
@@ -77,6 +85,9 @@ class NamedPipesIpcServer final : public IIpcServer {
 
   uint32_t sendToClient(uint32_t clientId, const char* part1, size_t size1, const char* part2, size_t size2,
                         uint32_t timeoutMs);
+  // On the read thread: writes what waits for the client as far as its socket
+  // takes it. False when the client had to be closed.
+  bool flushPending(ClientEntry& entry);
   void listenThread();
   void readThread();
   void cleanupThread();

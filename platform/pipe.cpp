@@ -326,6 +326,22 @@ uint32_t writePipeAll(int fd, const char* data, size_t size, Wakers wakers, uint
   return err::Success;
 }
 
+uint32_t writePipeSome(int fd, const char* data, size_t size, size_t& written) {
+  written = 0;
+  if (fd < 0) return err::InvalidHandle;
+  while (written < size) {
+    const ssize_t r = ::send(fd, data + written, size - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (r > 0) {
+      written += static_cast<size_t>(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return r < 0 && (errno == EPIPE || errno == ECONNRESET) ? err::NoData : lastError();
+  }
+  return err::Success;
+}
+
 std::string newUpperUuid() {
   uuid_t id;
   uuid_generate_random(id);

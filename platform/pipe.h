@@ -139,6 +139,10 @@ struct Wakers {
 [[nodiscard]] uint32_t writePipeAll(int fd, const char* data, size_t size, Wakers wakers,
                                     uint32_t timeoutMs, size_t& written);
 
+// Writes what the socket takes now, without waiting: 0 with `written` anywhere
+// from 0 to size; NoData when the reader is gone.
+[[nodiscard]] uint32_t writePipeSome(int fd, const char* data, size_t size, size_t& written);
+
 // A fresh random UUID in its 36-character upper-case form; empty on failure.
 std::string newUpperUuid();
 

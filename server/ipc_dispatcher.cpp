@@ -474,6 +474,10 @@ void IpcDispatcher::onClientDisconnected(uint32_t clientId, uint32_t error, uint
   const bool tracking = subscriptions_.isSubscribed(clientId, byteOf(DataType::HeadTrackingData));
   if (tracking && deviceManager_) deviceManager_->removeHeadTrackingClient(clientId);
   subscriptions_.unsubscribeAll(clientId);
+  {
+    std::lock_guard lock(relayLock_);
+    relayBudgets_.erase(clientId);
+  }
   if (deviceManager_) deviceManager_->removeDeviceUseClient(clientId);
 }
 
@@ -548,8 +552,30 @@ void IpcDispatcher::handleMessage(uint32_t clientId, uint8_t dataType, uint8_t o
   bool relay = true;
   const uint32_t rc = handleSet(clientId, dataType, data, size, relay);
   // Only what parsed goes on: the other subscribers trust what they receive.
-  if (relay && rc == err::Success) notify(clientId, dataType, kSet, data, size);
+  if (relay && rc == err::Success && mayRelay(clientId, size)) notify(clientId, dataType, kSet, data, size);
   if (rc) KW::LogE(kTag) << "Failed to handle IPC data. Error: " << rc;
+}
+
+bool IpcDispatcher::mayRelay(uint32_t clientId, uint64_t size) {
+  if (size > kMaxRelayedSetBytes) {
+    KW::LogW(kTag) << "A Set too large to pass on to the other clients. Client ID: " << clientId
+                   << ". Data size: " << size;
+    return false;
+  }
+  std::lock_guard lock(relayLock_);
+  RelayBudget& b = relayBudgets_[clientId];
+  const auto now = std::chrono::steady_clock::now();
+  b.tokens = std::min(kRelayBurst, b.tokens + std::chrono::duration<double>(now - b.refilled).count() * kRelayedSetsPerSecond);
+  b.refilled = now;
+  if (b.tokens >= 1) {
+    b.tokens -= 1;
+    b.told = false;
+    return true;
+  }
+  if (!b.told)
+    KW::LogW(kTag) << "A client sends Sets faster than they are passed on; the excess is not. Client ID: " << clientId;
+  b.told = true;
+  return false;
 }
 
 bool IpcDispatcher::actsForConsoleUser(uint32_t clientId) {

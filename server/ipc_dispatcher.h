@@ -10,8 +10,8 @@
 // no other client's requests; each gets a status when it takes too long.
 //
 // Outgoing messages wait in one bounded queue per client, served by a few send
-// threads that each take one client at a time, so a client that stops reading
-// holds up nobody but itself. Only the newest head-tracking sample waits for a
+// threads that each take one client at a time; a send never waits for a pipe,
+// so a client that stops reading holds up nobody, not even a send thread. Only the newest head-tracking sample waits for a
 // client; a client that keeps timing out or lets its queue overflow is
 // disconnected, and a departed client's queue goes with it, so a later client
 // given the same id never receives what was meant for the old one.
@@ -48,14 +48,22 @@ inline constexpr uint32_t kStatusParseFailed = 302;
 // deliverable sends it.
 inline constexpr uint64_t kRebootGuard = 0x4B41565265626F6Full;
 inline constexpr uint32_t kServiceServerId = 1;
-inline constexpr uint32_t kSendTimeoutMs = 500;
-// Sends in a row that time out before a client is disconnected.
-inline constexpr uint32_t kMaxSendTimeouts = 3;
+// Sends never wait for a pipe (a time-out of 0 to the server): what a client's
+// socket does not take waits in that client's own buffer in the server, and a
+// client whose socket stays full is closed there.
+inline constexpr uint32_t kSendTimeoutMs = 0;
+// Sends in a row that fail with a time-out before a client is disconnected.
+inline constexpr uint32_t kMaxSendTimeouts = 1;
 // What may wait for one client; more means it has stopped reading.
 inline constexpr size_t kMaxQueuedMessages = 1024;
 inline constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
 // Threads writing to the pipes: a stalled client ties up one at most.
 inline constexpr size_t kSendThreads = 4;
+// What one client's Sets may make the service relay to the others: at most this
+// many bytes each, and this many a second after a burst of kRelayBurst.
+inline constexpr size_t kMaxRelayedSetBytes = 4096;
+inline constexpr double kRelayedSetsPerSecond = 50;
+inline constexpr double kRelayBurst = 100;
 // How long a headset command may take, its wait in line included, before its
 // sender is told 1460; the headset may still answer later, which is dropped.
 inline constexpr std::chrono::milliseconds kHeadsetCommandTimeout{5000};
@@ -182,6 +190,16 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   // The failure report of a request that the sender may not make.
   void refuse(uint32_t clientId, uint8_t dataType, uint8_t operation);
   bool serverReady() const { return server_ && server_->isStarted(); }
+  // Whether a Set of `size` bytes from the client may go on to the others now.
+  bool mayRelay(uint32_t clientId, uint64_t size);
+
+  struct RelayBudget {
+    double tokens = kRelayBurst;
+    std::chrono::steady_clock::time_point refilled = std::chrono::steady_clock::now();
+    bool told = false;  // the refusal was logged since the budget last allowed one
+  };
+  std::mutex relayLock_;
+  std::map<uint32_t, RelayBudget> relayBudgets_;
 
   std::atomic<bool> stopping_{false};
   std::atomic<bool> serviceMode_{false};

@@ -126,12 +126,16 @@ struct Clients {
   }
 };
 
-void roundTrip(double seconds) {
+// The round trip's p50 in microseconds (0 when it could not be measured).
+double roundTrip(double seconds) {
   KW::MsgIpcServer server;
   Echo echo(server);
   server.start(kServerId, &echo);
   Clients one;
-  if (!one.connect(1)) return (void)std::printf("round trip: connect failed\n");
+  if (!one.connect(1)) {
+    std::printf("round trip: connect failed\n");
+    return 0;
+  }
   std::vector<double> us;
   char payload[kSmall] = {};
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -144,11 +148,13 @@ void roundTrip(double seconds) {
   std::printf("round trip, 23-byte message:     p50 %8.1f us   p99 %8.1f us   (%zu round trips)\n",
               percentile(us, 0.5), percentile(us, 0.99), us.size());
   server.stop();
+  return percentile(us, 0.5);
 }
 
-void rawPingPong(double seconds) {
+// The floor's p50 in microseconds (0 when it could not be measured).
+double rawPingPong(double seconds) {
   int sv[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return 0;
   std::atomic<bool> stop{false};
   std::thread peer([&] {
     char buf[23];
@@ -173,6 +179,7 @@ void rawPingPong(double seconds) {
   ::close(sv[1]);
   std::printf("raw AF_UNIX ping-pong, 23 bytes: p50 %8.1f us   p99 %8.1f us   (floor)\n", percentile(us, 0.5),
               percentile(us, 0.99));
+  return percentile(us, 0.5);
 }
 
 void fanOut(double seconds) {
@@ -250,8 +257,10 @@ int main(int argc, char** argv) {
   char templ[] = "/tmp/kwipc-bench-XXXXXX";
   const std::string dir = ::mkdtemp(templ);
   ::setenv("KW_IPC_DIR", dir.c_str(), 1);
-  roundTrip(seconds);
-  rawPingPong(seconds);
+  const double message = roundTrip(seconds);
+  const double floor = rawPingPong(seconds);
+  if (message > 0 && floor > 0)
+    std::printf("round trip against the floor:    %.2fx at p50   (aim: 1.5x or less)\n", message / floor);
   fanOut(seconds);
   throughput(seconds);
   idle();

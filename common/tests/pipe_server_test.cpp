@@ -316,6 +316,73 @@ TEST_F(PipeServerTest, TimedOutSendNeverLeavesACutFrameInUse) {
   }
 }
 
+// Sends without a time-out never wait: what the socket does not take waits in
+// the client's buffer and reaches a slow reader whole and in order; a client
+// whose socket stays full is closed with (1460, 300), or at once when its
+// buffer would pass its bound.
+TEST_F(PipeServerTest, SendsThatNeverWaitKeepTheStreamAndCloseOnlyAStalledClient) {
+  server.stop();
+  KW::NamedPipesIpcServer::Timeouts t;
+  t.handshakeReadMs = 200;
+  t.sessionOpenMs = 200;
+  t.cleanupRetryMs = 20;
+  t.stalledClientMs = 400;
+  t.pendingLimitBytes = 1 << 20;
+  server.setTimeouts(t);
+  ASSERT_EQ(server.start(kServerId, &events), 0u);
+
+  const std::string payload(40000, 'p');
+  const auto numbered = [&](uint32_t n) {
+    std::string p = payload;
+    std::memcpy(p.data(), &n, 4);
+    return p;
+  };
+  {
+    // A reader that starts late gets every frame, whole and in order.
+    RawClient slow;
+    const uint32_t id = static_cast<uint32_t>(connectRaw(slow));
+    for (uint32_t n = 0; n < 20; ++n) ASSERT_EQ(server.send(id, numbered(n).data(), payload.size(), 0), 0u);
+    std::string stream;
+    while (stream.size() < 20 * (payload.size() + KW::kIpcFrameHeaderSize)) {
+      const std::string more = slow.drain(2000);
+      if (more.empty()) break;
+      stream += more;
+    }
+    size_t consumed = 0;
+    uint32_t next = 0;
+    ASSERT_EQ(KW::parseIpcFrames(consumed, stream.data(), stream.size(),
+                                 [&](const char* p, size_t n) {
+                                   EXPECT_EQ(std::string(p, n), numbered(next));
+                                   ++next;
+                                   return true;
+                                 }),
+              0u);
+    EXPECT_EQ(next, 20u);
+    EXPECT_TRUE(server.isClientConnected(id));
+  }
+  Event e;
+  ASSERT_TRUE(events.nextOf(Event::Disconnected, e));
+
+  // A reader that never reads: closed once its socket has been full a while.
+  RawClient stalled;
+  const uint32_t id = static_cast<uint32_t>(connectRaw(stalled));
+  for (uint32_t n = 0; n < 10; ++n) ASSERT_EQ(server.send(id, numbered(n).data(), payload.size(), 0), 0u);
+  ASSERT_TRUE(events.nextOf(Event::Disconnected, e));
+  EXPECT_EQ(e.id, id);
+  EXPECT_EQ(e.error, err::Timeout);
+  EXPECT_EQ(e.extendedError, KW::kIpcBadData);
+
+  // And one whose buffer would pass its bound: closed at once.
+  RawClient flooded;
+  const uint32_t fid = static_cast<uint32_t>(connectRaw(flooded));
+  uint32_t r = 0;
+  for (uint32_t n = 0; n < 100 && (r = server.send(fid, payload.data(), payload.size(), 0)) == 0; ++n) {
+  }
+  EXPECT_EQ(r, err::Timeout);
+  ASSERT_TRUE(events.nextOf(Event::Disconnected, e));
+  EXPECT_EQ(e.id, fid);
+}
+
 TEST_F(PipeServerTest, StopRaisesNoDisconnectionAndTheClientSeesItsPipesEnd) {
   pipetest::Recorder clientEvents;  // outlives the client's threads
   KW::NamedPipesIpcClient client;

@@ -85,8 +85,25 @@ class ClientEnd : public KW::IMsgIpcCallback {
     connected_ = true;
     cv_.notify_all();
   }
-  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {}
+  void onClientDisconnected(uint32_t, uint32_t, uint32_t) override {
+    std::lock_guard lock(m_);
+    disconnected_ = true;
+    cv_.notify_all();
+  }
   void onIpcError(uint32_t, uint32_t, uint32_t) override {}
+  bool disconnected() {
+    std::lock_guard lock(m_);
+    return disconnected_;
+  }
+  // Waits until `n` messages of the type have come (or the client is gone).
+  bool waitCount(uint8_t type, size_t n, std::chrono::seconds patience) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, patience, [&] {
+      return disconnected_ ||
+             static_cast<size_t>(std::count_if(messages_.begin(), messages_.end(),
+                                               [&](const Msg& m) { return m.type == type; })) >= n;
+    }) && !disconnected_;
+  }
 
   void send(uint8_t type, uint8_t op, const std::string& data = {}) { client.send(type, op, data.data(), data.size()); }
   // Everything the dispatcher sent this client before the answer to a marker Get
@@ -112,6 +129,7 @@ class ClientEnd : public KW::IMsgIpcCallback {
   std::condition_variable cv_;
   std::deque<Msg> messages_;
   bool connected_ = false;
+  bool disconnected_ = false;
   bool stalls_ = false;
   uint32_t id_ = 0;
 };
@@ -516,6 +534,80 @@ TEST_F(DispatcherTest, AClientThatStopsReadingHoldsUpNobodyAndIsDropped) {
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(sampleNumber(got.back()), n);
   stalled.release();
+}
+
+// One client's Sets reach the others only up to a size and a rate: a flood is
+// cut to the burst and the steady rate, and an oversized Set goes no further.
+TEST_F(DispatcherTest, RelayedSetsAreLimitedInSizeAndRatePerSender) {
+  ClientEnd sender, other, listener;
+  listener.send(31, 100);
+  listener.send(1, 100);
+  listener.drain();
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < 400; ++i) sender.send(31, 2, bytes({1}));
+  sender.drain();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  other.send(31, 2, bytes({0}));  // another sender has its own budget
+  other.drain();
+  auto got = listener.drain();
+  const size_t fromSender = std::count_if(got.begin(), got.end(), [](const Msg& m) { return m.data == bytes({1}); });
+  EXPECT_GE(fromSender, size_t(srv::kRelayBurst));
+  EXPECT_LE(fromSender, size_t(srv::kRelayBurst + seconds * srv::kRelayedSetsPerSecond) + 1) << seconds << " s";
+  EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const Msg& m) { return m.data == bytes({0}); }), 1);
+
+  // Sizes: a text message at the bound goes on, one byte more does not.
+  const auto text = [](size_t total) {
+    std::string t(4, '\0');
+    const uint32_t n = uint32_t(total - 4);
+    std::memcpy(t.data(), &n, 4);
+    return t + std::string(n, 'a');
+  };
+  other.send(1, 2, text(srv::kMaxRelayedSetBytes));
+  other.send(1, 2, text(srv::kMaxRelayedSetBytes + 1));
+  other.drain();
+  got = listener.drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data.size(), srv::kMaxRelayedSetBytes);
+}
+
+// Clients that stop reading starve nobody: with 1, 4 and 8 of them (as many as
+// and more than the send threads), readers of a kind of message that is never
+// merged get every message, in order, at a steady rate, and none of them is
+// dropped; the stalled ones are closed once their sockets stay full.
+TEST_F(DispatcherTest, StalledClientsStarveNoReader) {
+  for (size_t stalledCount : {size_t{1}, size_t{4}, size_t{8}}) {
+    SCOPED_TRACE(std::to_string(stalledCount) + " stalled");
+    std::vector<std::unique_ptr<ClientEnd>> readers, stalled;
+    for (int i = 0; i < 4; ++i) readers.push_back(std::make_unique<ClientEnd>());
+    for (size_t i = 0; i < stalledCount; ++i) stalled.push_back(std::make_unique<ClientEnd>());
+    for (auto* group : {&readers, &stalled})
+      for (auto& c : *group) {
+        c->send(118, 100);
+        c->drain();
+      }
+    for (auto& c : stalled) c->stallOnNextMessage();
+    // About 1000 messages of 1 KiB a second for three seconds: past the time a
+    // stalled client's full socket is given.
+    constexpr uint32_t kMessages = 3000;
+    std::string notice(1024, 'n');
+    for (uint32_t n = 1; n <= kMessages; ++n) {
+      std::memcpy(notice.data(), &n, 4);
+      dispatcher.notify(0, 118, 2, notice.data(), notice.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (auto& r : readers) {
+      ASSERT_TRUE(r->waitCount(118, kMessages, std::chrono::seconds(60))) << "reader " << r->id();
+      const auto got = r->taken();
+      ASSERT_EQ(got.size(), kMessages);
+      for (uint32_t i = 0; i < kMessages; ++i) ASSERT_EQ(sampleNumber(got[i]), i + 1) << "reader " << r->id();
+    }
+    for (auto& s : stalled) EXPECT_TRUE(pushUntilDropped(devices, s->id(), [] {})) << "stalled " << s->id();
+    for (auto& r : readers) {
+      EXPECT_FALSE(r->disconnected()) << "reader " << r->id();
+      EXPECT_FALSE(devices.seen("removeUse " + std::to_string(r->id()))) << "reader " << r->id();
+    }
+    for (auto& s : stalled) s->release();
+  }
 }
 
 // Messages that must not be merged pile up for a client that does not read:
