@@ -417,7 +417,7 @@ Item {
             view = section(5)
             compare(view.topics.length, 7)
             shell.helpTopicIndex = 6
-            compare(view.textArea.textFormat, Text.RichText)
+            compare(view.textArea.textFormat, Text.StyledText)
             verify(view.textArea.text.indexOf("FFTW") >= 0)
             shell.helpTopicIndex = 0
             compare(view.textArea.textFormat, Text.PlainText)
