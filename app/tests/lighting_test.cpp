@@ -1006,9 +1006,10 @@ TEST_F(LightingEdits, AnotherProgramsChangesAreShownAndOwnOnesAreNoNews) {
   ASSERT_TRUE(waitUntil([&] { return logo->frames()[0].color == QColor(0x77, 0x66, 0x55); }))
       << "the other program's colour is not shown";
   EXPECT_GE(listRequests(), 1u);
-  const auto shown = trace();
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "4d0000" "776655" "0100"), shown.end())
-      << "the headset was not sent the other program's colour";
+  EXPECT_TRUE(waitUntil([&] {
+    const auto shown = trace();
+    return std::find(shown.begin(), shown.end(), "4d0000" "776655" "0100") != shown.end();
+  })) << "the headset was not sent the other program's colour";
   // The next ring edit here keeps their logo colour.
   mark();
   ASSERT_TRUE(ring->updateColor(2, QColor(0x07, 0x08, 0x09)));
