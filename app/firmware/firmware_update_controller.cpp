@@ -390,7 +390,8 @@ void FirmwareUpdateController::onUmFwDownloadCompleted(QString path) {
     return;
   }
   if (!wireless_) {
-    if (force_ || (updatePid_ == kBelkNew && newer(0)) || (updatePid_ == kEvrin && (newerEvrinChip(0) || newerEvrinChip(2))))
+    if (force_ || (updatePid_ == kBelkNew && newer(0)) ||
+        (updatePid_ == kEvrin && (newerEvrinChip(0) || newerEvrinChip(2))))
       beginUpdate();
     else
       resetWizard();

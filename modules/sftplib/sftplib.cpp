@@ -195,7 +195,8 @@ StepEnd lookUpAddress(const FtpInterface* ftp, const std::string& name, sockaddr
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(sftp::stepTimeoutMs());
   std::unique_lock lock(lookup->mutex);
-  while (!lookup->done.wait_for(lock, std::chrono::milliseconds(kSocketWaitSliceMs), [&] { return lookup->finished; })) {
+  const auto finished = [&] { return lookup->finished; };
+  while (!lookup->done.wait_for(lock, std::chrono::milliseconds(kSocketWaitSliceMs), finished)) {
     if (stopRequested(ftp)) return StepEnd::Stopped;
     if (std::chrono::steady_clock::now() >= deadline) return StepEnd::Expired;
   }
