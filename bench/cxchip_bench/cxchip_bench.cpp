@@ -1,6 +1,7 @@
-// cxchip_bench: the time to patch a whole EEPROM and to write a whole flash
-// image on the simulated chips, beside the floor that the number of reports
-// sets at the full-speed HID polling interval (1 ms per interrupt transfer),
+// cxchip_bench: the time to patch a whole EEPROM (64 KiB) and to write a whole
+// flash image on the simulated chips, beside the floor that the number of
+// transfers sets at the full-speed HID polling interval (1 ms per interrupt
+// transfer), where that time goes (verification, write, read-back),
 // a whole flash image written over the command protocol of the command chip,
 // and the S37 and SFS parsers' cost per MiB.
 #include <chrono>
@@ -25,6 +26,21 @@ namespace {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// The transfers of one phase of a patch: reports out and answers in, each an
+// interrupt transfer that a full-speed chip serves once per millisecond.
+struct Phase {
+  const char* name;
+  uint64_t out = 0, in = 0;
+  double here = 0;
+  int code = 0;
+  uint64_t transfers() const { return out + in; }
+};
+
+// A patch of the whole EEPROM above its layout (64 KiB on a CX2085x, 8 KiB on
+// a CX2076x) run as the firmware updater runs it: a verification, then the
+// write (which reads every report back). The floor is the write alone: every
+// data byte once, in reports of the region's payload, and one answer each
+// where the chip answers every write.
 void patchBench(const char* model, char digit) {
   kwsim::SimBus bus;
   kwsim::InProcessBackend backend(bus);
@@ -36,32 +52,51 @@ void patchBench(const char* model, char digit) {
   cxhid::CxAudioHidDevice* d = cxhid::GetDevice(0);
   std::vector<uint8_t> eeprom;
   bus.withCodecChip(key, [&](kwsim::CodecChip& c) { eeprom = c.eeprom(); });
-  // The whole EEPROM above the layout, up to the 8 KiB a patch image describes.
-  const uint32_t from = 0x200, to = static_cast<uint32_t>(std::min<size_t>(eeprom.size(), 0x1F00));
-  std::vector<uint8_t> data(to - from);
+  // The last address a patch may use lies below the region's end limit.
+  const uint32_t from = 0x200, sigAt = static_cast<uint32_t>(eeprom.size() - 4);
+  std::vector<uint8_t> data(sigAt - from);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + 5);
-  std::string text = cxtest::s3Block(0, std::vector<uint8_t>(eeprom.begin(), eeprom.begin() + 0x40)) +
-                     cxtest::s3Block(from, data) + cxtest::s3(0x1F00, {'C', 'X', static_cast<uint8_t>(digit)}) + "\n";
+  const std::string text = cxtest::s3Block(0, std::vector<uint8_t>(eeprom.begin(), eeprom.begin() + 0x40)) +
+                           cxtest::s3Block(from, data) +
+                           cxtest::s3(sigAt, {'C', 'X', static_cast<uint8_t>(digit)}) + "\n";
   char t[] = "/tmp/cxchip-bench-XXXXXX";
   const std::string dir = ::mkdtemp(t);
   const std::string file = dir + "/patch.s37";
   std::ofstream(file) << text;
-  cxhid::TransferStatus st{};
-  st.size = sizeof st;
-  const uint64_t before = d->reportsSent();
-  const auto t0 = Clock::now();
-  const int r = d->EepromPatch(1, file, &st);
-  const auto t1 = Clock::now();
-  const uint64_t reports = d->reportsSent() - before;
-  // The floor: every data byte in reports of the region's payload, each
-  // written once and, where the chip does not answer writes, asked back once.
+  auto run = [&](const char* name, uint32_t mode) {
+    Phase p{name};
+    cxhid::TransferStatus st{};
+    st.size = sizeof st;
+    const uint64_t o = d->reportsSent(), i = d->reportsReceived();
+    const auto t0 = Clock::now();
+    p.code = d->EepromPatch(mode, file, &st);
+    p.here = seconds(t0, Clock::now());
+    p.out = d->reportsSent() - o;
+    p.in = d->reportsReceived() - i;
+    return p;
+  };
+  const Phase verify = run("verify", 2), write = run("write", 1);
   const uint32_t payload = d->region(0).payload;
   const bool answered = cxhid::kChipTypes[static_cast<size_t>(d->chipType())].protocol & cxhid::kProtoEveryWriteAnswered;
-  const uint64_t floorReports = (st.requested + payload - 1) / payload * (answered ? 1 : 2);
-  std::printf("%-12s patch of %u bytes: code %d, %llu reports (floor %llu, %.2fx), %.3f s here, %.3f s floor at 1 ms/report\n",
-              model, st.requested, r, static_cast<unsigned long long>(reports),
-              static_cast<unsigned long long>(floorReports), double(reports) / double(floorReports), seconds(t0, t1),
-              floorReports / 1000.0);
+  const uint64_t bytes = data.size() + 0x40 + 3;
+  const uint64_t floor = (bytes + payload - 1) / payload * (answered ? 2 : 1);
+  const double total = double(verify.transfers() + write.transfers());
+  // The write's own read-back: where writes are not answered, one request and
+  // one answer per report; a chip that answers every write returns the byte
+  // in the answer the floor counts already.
+  const uint64_t readBack = answered ? 0 : write.transfers() - write.out / 2;
+  std::printf("%-12s patch of %llu bytes, %u per report: verify code %d, write code %d\n", model,
+              static_cast<unsigned long long>(bytes), payload, verify.code, write.code);
+  for (const Phase* p : {&verify, &write})
+    std::printf("  %-7s %7llu transfers = %6.1f s at 1 ms (%4.1f %%), %.3f s here\n", p->name,
+                static_cast<unsigned long long>(p->transfers()), p->transfers() / 1000.0,
+                100.0 * double(p->transfers()) / total, p->here);
+  std::printf("  floor   %7llu transfers = %6.1f s (the write alone, nothing read back): %.2fx the floor; "
+              "%.1f %% goes to verifying (the verification the updater asks for %.1f %%, the write's read-back "
+              "%.1f %%)\n",
+              static_cast<unsigned long long>(floor), floor / 1000.0, total / double(floor),
+              100.0 * double(verify.transfers() + readBack) / total, 100.0 * double(verify.transfers()) / total,
+              100.0 * double(readBack) / total);
   d->Release();
   cxhid::DisconnectAllDevices();
   cxhid::setDiscoveryBackend(nullptr);
@@ -120,7 +155,7 @@ void commandImageBench() {
   const uint64_t written = st.done;  // the blocks that reached the flash
   const int v = d->EepromPatch(2, file, &st);
   const auto t2 = Clock::now();
-  const uint64_t c2 = d->commandsSent();
+  const uint64_t c2 = d->commandsSent(), p2 = chip->polls();
   // The floor of the write: the bytes that reach the flash (the inactive
   // partition and the headers) in 48-byte data commands plus one store per
   // tunnel, read back in 52-byte answers plus one start per tunnel, one erase
@@ -129,15 +164,18 @@ void commandImageBench() {
   const uint32_t tunnel = 4096;
   const uint64_t floor = (written + 47) / 48 + written / tunnel + (written + 51) / 52 + written / tunnel +
                          written / cxhid::kSfsBlock;
+  // At 1 ms per transfer: each command one report out, each poll one in.
+  const double writeModel = double((c1 - c0) + (p1 - p0)) / 1000.0, verifyModel = double((c2 - c1) + (p2 - p1)) / 1000.0;
   std::printf("command chip: image of %llu KiB into a 4 MiB flash, %llu KiB written: code %d, %llu commands "
-              "(floor %llu, %.2fx), "
-              "%llu polls, %.3f s here, %.1f s floor at 1 ms per report and poll; verify code %d, %llu commands, "
-              "%.3f s\n",
+              "(floor %llu, %.2fx), %llu polls, %.3f s here\n"
+              "  write  %.1f s at 1 ms per transfer beside a floor of %.1f s (one poll per command)\n"
+              "  verify code %d, %llu commands, %.1f s at 1 ms per transfer (%.1f %% of write and verify; cxchip "
+              "no longer verifies after a write, which reads every block back), %.3f s here\n",
               static_cast<unsigned long long>(bytes / 1024), static_cast<unsigned long long>(written / 1024), r,
-              static_cast<unsigned long long>(c1 - c0),
-              static_cast<unsigned long long>(floor), double(c1 - c0) / double(floor),
-              static_cast<unsigned long long>(p1 - p0), seconds(t0, t1), 2.0 * double(floor) / 1000.0, v,
-              static_cast<unsigned long long>(c2 - c1), seconds(t1, t2));
+              static_cast<unsigned long long>(c1 - c0), static_cast<unsigned long long>(floor),
+              double(c1 - c0) / double(floor), static_cast<unsigned long long>(p1 - p0), seconds(t0, t1), writeModel,
+              2.0 * double(floor) / 1000.0, v, static_cast<unsigned long long>(c2 - c1), verifyModel,
+              100.0 * verifyModel / (writeModel + verifyModel), seconds(t1, t2));
   d->Release();
   d->Release();
   cxhid::DisconnectAllDevices();

@@ -276,7 +276,9 @@ int CxAudioHidDevice::WriteReport(std::span<const uint8_t> report) {
 int CxAudioHidDevice::ReadMainInputReport(uint8_t id, std::span<uint8_t> out, size_t& count) {
   count = 0;
   if (!link_) return rc::NoInputReport;
-  return link_->read(id, out, count, settings_);
+  const int r = link_->read(id, out, count, settings_);
+  if (r == rc::Ok) ++reportsReceived_;
+  return r;
 }
 
 int CxAudioHidDevice::MemoryAccess(uint32_t direction, uint32_t regionNo, uint32_t options, uint32_t address,

@@ -351,6 +351,7 @@ class CxAudioHidDevice {
 
   const std::string& lastError() const { return lastError_; }
   uint64_t reportsSent() const { return reportsSent_; }
+  uint64_t reportsReceived() const { return reportsReceived_; }
 
   struct IgnoreRange {
     uint32_t first, last, tag;
@@ -411,6 +412,7 @@ class CxAudioHidDevice {
   std::vector<IgnoreRange> ignores_;
   std::string lastError_;
   uint64_t reportsSent_ = 0;
+  uint64_t reportsReceived_ = 0;
   int inputId_ = -1;
   // The I2C report exchange's two header flags; the register interface of
   // the chip a secondary codec sits behind (null for a chip on USB).

@@ -11,11 +11,11 @@
 //   cxchip [--sim FOLDER] list
 //   cxchip [--sim FOLDER] read  INDEX REGION ADDRESS LENGTH
 //   cxchip [--sim FOLDER] write INDEX REGION ADDRESS HEXBYTES
-//   cxchip [--sim FOLDER] patch INDEX FILE     (write, read back, verify)
+//   cxchip [--sim FOLDER] patch INDEX FILE     (write, every report read back)
 //   cxchip [--sim FOLDER] verify INDEX FILE
 //   cxchip [--sim FOLDER] save|restore INDEX FILE
-//   cxchip [--sim FOLDER] image INDEX FILE     (command chip: write and verify an
-//                                               SFS image, or stream a .hid file)
+//   cxchip [--sim FOLDER] image INDEX FILE     (command chip: write an image, each
+//                                               block read back, or stream a .hid file)
 //   cxchip check-image FILE                     (SFS image check, no device)
 //   cxchip [--sim FOLDER] i2c-read  INDEX ADDRESS REGISTER LENGTH
 //   cxchip [--sim FOLDER] i2c-write INDEX ADDRESS REGISTER HEXBYTES
@@ -278,13 +278,19 @@ int main(int argc, char** argv) {
     });
     cxhid::TransferStatus st{};
     st.size = sizeof st;
-    if (cmd == "patch" && (r = d->EepromPatch(1, a[2], &st))) return fail(r, "patch " + a[2], d);
-    // Whatever the write said, the EEPROM is compared with the file again.
-    st = {};
-    st.size = sizeof st;
-    if ((r = d->EepromPatch(2, a[2], &st))) return fail(r, "verify " + a[2], d);
+    // A write reads every report back and fails on the first byte that did
+    // not keep its value; comparing the whole EEPROM again afterwards would
+    // read every byte a second time for nothing.
+    if (cmd == "patch") {
+      if ((r = d->EepromPatch(1, a[2], &st))) {
+        std::fprintf(stderr, "\n");
+        return fail(r, "patch " + a[2], d);
+      }
+    } else if ((r = d->EepromPatch(2, a[2], &st))) {
+      return fail(r, "verify " + a[2], d);
+    }
     std::fprintf(stderr, "\n");
-    if (st.errorCount) {
+    if (cmd == "verify" && st.errorCount) {
       for (uint32_t i = 0; i < st.errorCount && i < 60; ++i)
         std::printf("  0x%05X: expected %02x, read %02x\n", st.differences[i].address, st.differences[i].expected,
                     st.differences[i].read);
@@ -312,13 +318,9 @@ int main(int argc, char** argv) {
       std::printf("%s: %u bytes sent to the chip's updater\n", a[2].c_str(), st.done);
       return 0;
     }
-    // Whatever the write said, the flash is compared with the image again.
-    st = {};
-    st.size = sizeof st;
-    if ((r = d->EepromPatch(2, a[2], &st))) return fail(r, "verify " + a[2], d);
+    // Every block written was read back and compared before the new header
+    // was validated; the image is not compared a second time.
     std::fprintf(stderr, "\n");
-    if (st.errorCount)
-      return fail(cxhid::rc::Differences, std::to_string(st.errorCount) + " blocks differ from " + a[2]);
     std::printf("%s: written and verified\n", a[2].c_str());
     return 0;
   }
