@@ -230,10 +230,11 @@ TEST_F(Worker, ProgressIsSentAtMostEvery100MsAndEachJobStartsAfresh) {
     bool sent;
   } table[] = {{0, true}, {40, false}, {40, false}, {70, true}, {100, false}, {1, true}, {101, true}};
   std::vector<std::string> expected;
+  int percent = 0;
   for (const auto& row : table) {
     clock->time.advance(row.afterMs);
-    manager->onProgress(9, 50.0f);
-    if (row.sent) expected.push_back("-chipId 9 -progress 50. -state 101");
+    manager->onProgress(9, float(++percent));
+    if (row.sent) expected.push_back("-chipId 9 -progress " + std::to_string(percent) + ". -state 101");
   }
   EXPECT_EQ(replies, expected);
 
