@@ -49,8 +49,10 @@ std::unique_ptr<QQuickView> showEarlySplash() {
   view->setTitle(QString::fromLatin1(sorella::kApplicationName));
   view->setColor(QColor(0x13, 0x13, 0x1B));
   QQmlComponent picture(view->engine());
-  picture.setData("import QtQuick 2.12\nImage { width: 700; height: 350; source: \"qrc:/res/splash.png\" }", QUrl());
-  view->setContent(QUrl(), &picture, picture.create());
+  picture.setData("import QtQuick 2.12\nImage { width: 700; height: 350 }", QUrl());
+  QObject* image = picture.create();
+  if (image) image->setProperty("source", QUrl(QStringLiteral("qrc:/res/splash.png")));
+  view->setContent(QUrl(), &picture, image);
   view->resize(700, 350);
   // Where the scene's splash goes: the middle of the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -803,6 +804,26 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
   EXPECT_TRUE(quitByItself());
 }
 
+namespace {
+
+// A tray host on the display, started again when its panel does not show: a
+// panel started right after the one before it (the last test's) has been seen
+// to stay unmapped.
+std::unique_ptr<sorellatest::TrayHost> startTrayHost() {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    auto tray = std::make_unique<sorellatest::TrayHost>();
+    if (waitFor([] { return !sorellatest::shownWindowIds("^trayer$").empty() ||
+                            !sorellatest::commandOutput("/usr/bin/xdotool",
+                                                        {"search", "--onlyvisible", "--class", "^trayer$"})
+                                 .empty(); },
+                20s))
+      return tray;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // Under a window manager, the system's close of the full window (Alt+F4, as
 // a person closes a window) sends it to the tray: the window goes, the
 // program keeps running with its icon, and a double click on the icon brings
@@ -810,8 +831,9 @@ TEST_F(ProgramOnDisplay, TrayIconClicksOpenThePopUpTheWindowAndTheQuitMenu) {
 TEST_F(ProgramOnDisplay, TrayKeepsTheProgramWhenTheSystemClosesTheWindow) {
   sorellatest::WindowManager manager;
   ASSERT_TRUE(manager.waitReady()) << "the window manager did not come up";
-  sorellatest::TrayHost tray;
-  ASSERT_TRUE(tray.waitReady()) << "the tray host did not come up";
+  const auto trayHost = startTrayHost();
+  ASSERT_TRUE(trayHost) << "the tray host did not come up";
+  sorellatest::TrayHost& tray = *trayHost;
   startProgram();
   std::optional<ScreenRect> icon;
   ASSERT_TRUE(waitFor([&] { return (icon = tray.iconOf("Sorella")).has_value(); }, 120s))
@@ -852,8 +874,9 @@ constexpr int kCompactWidth = 440, kCompactHeight = 701;
 TEST_F(ProgramOnDisplay, TrayAndRestartsShowTheWindowWhereItWasDragged) {
   sorellatest::WindowManager manager;
   ASSERT_TRUE(manager.waitReady()) << "the window manager did not come up";
-  sorellatest::TrayHost tray;
-  ASSERT_TRUE(tray.waitReady()) << "the tray host did not come up";
+  const auto trayHost = startTrayHost();
+  ASSERT_TRUE(trayHost) << "the tray host did not come up";
+  sorellatest::TrayHost& tray = *trayHost;
   const auto storedLayout = [] {
     sorellatest::StoreReader reader;
     return reader.readWindowLayout();

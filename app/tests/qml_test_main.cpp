@@ -2,7 +2,9 @@
 // property objects talk to the scripted fake service, and the views are the
 // ones of the program's resources. Runs on a real display (Xvfb with Mesa):
 // the header scene and the shader effects need OpenGL.
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -13,10 +15,16 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
+#include <QVariantList>
 #include <QtQuickTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,6 +34,7 @@
 #include "app/sorella.h"
 #include "app/window_helpers.h"
 #include "common/msg_ipc.h"
+#include "platform/audio/tests/pulse_daemon.h"
 #include "protocol/testing/fake_service.h"
 
 namespace {
@@ -110,6 +119,64 @@ class DesktopProbe : public QObject {
   QStringList opened_;
 };
 
+// With KW_QML_PULSE set, the views play to a private sound server (a null
+// sink as its default output) and a test may record what it played: the
+// bursts of sound in the output's monitor, counted.
+class PulseProbe : public QObject {
+  Q_OBJECT
+ public:
+  explicit PulseProbe(const kwtest::PulseDaemon& daemon) : daemon_(daemon) {}
+  ~PulseProbe() override { stop(); }
+
+  Q_INVOKABLE void startRecording() {
+    stop();
+    file_ = daemon_.dir() + "/monitor.raw";
+    std::filesystem::remove(file_);
+    daemon_.run({"parec", "--device=kw_out.monitor", "--raw", "--format=s16le", "--channels=2", "--rate=8000",
+                 "--latency-msec=20", file_},
+                &recorder_);
+  }
+  // Stops the recording; the runs of sound in it (at least 50 ms above 2 %
+  // of full scale, apart by 150 ms or more of quiet), and their starts in ms.
+  Q_INVOKABLE QVariantList bursts() {
+    stop();
+    std::ifstream in(file_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    constexpr int kWindow = 80;  // 10 ms at 8000 Hz
+    QVariantList starts;
+    int quiet = 1000, loud = 0, at = 0;
+    for (size_t i = 0; i + 4 * kWindow <= bytes.size(); i += 4 * kWindow, at += 10) {
+      int peak = 0;
+      for (int f = 0; f < 2 * kWindow; ++f) {
+        const int16_t v = int16_t(uint8_t(bytes[i + 2 * f]) | (uint8_t(bytes[i + 2 * f + 1]) << 8));
+        peak = std::max(peak, std::abs(int(v)));
+      }
+      if (peak > 655) {
+        if (quiet >= 150 && ++loud == 5) starts << (at - 40);
+        if (loud >= 5) quiet = 0;
+      } else {
+        loud = 0;
+        quiet += 10;
+      }
+    }
+    return starts;
+  }
+
+ private:
+  void stop() {
+    if (recorder_ <= 0) return;
+    ::kill(recorder_, SIGINT);
+    int status = 0;
+    ::waitpid(recorder_, &status, 0);
+    recorder_ = -1;
+  }
+  const kwtest::PulseDaemon& daemon_;
+  std::string file_;
+  pid_t recorder_ = -1;
+};
+
+kwtest::PulseDaemon* gPulse = nullptr;
+
 class Setup : public QObject {
   Q_OBJECT
  public:
@@ -148,12 +215,19 @@ class Setup : public QObject {
     sorella::publishToQml(*engine, *app_, qApp);
     engine->rootContext()->setContextProperty(QStringLiteral("serviceProbe"), probe_.get());
     engine->rootContext()->setContextProperty(QStringLiteral("desktopProbe"), desktop_.get());
+    if (gPulse) {
+      pulse_ = std::make_unique<PulseProbe>(*gPulse);
+      engine->rootContext()->setContextProperty(QStringLiteral("pulseProbe"), pulse_.get());
+    } else {
+      engine->rootContext()->setContextProperty(QStringLiteral("pulseProbe"), nullptr);
+    }
     engine->rootContext()->setContextProperty(
         QStringLiteral("presetsCodePath"), QSettings().value(QStringLiteral("Debug/LightingPresetsCodePath")).toString());
     app_->localizationModel()->setEngine(engine);
   }
 
   void cleanupTestCase() {
+    pulse_.reset();
     desktop_.reset();
     app_.reset();
     dispatcher_.reset();
@@ -167,7 +241,9 @@ class Setup : public QObject {
   std::unique_ptr<Sorella> app_;
   std::unique_ptr<ServiceProbe> probe_;
   std::unique_ptr<DesktopProbe> desktop_;
+  std::unique_ptr<PulseProbe> pulse_;
 };
+
 
 }  // namespace
 
@@ -186,6 +262,18 @@ int main(int argc, char** argv) {
   // "cannot check" at once, and nothing leaves the machine.
   ::setenv("KW_UPDATE_SETTINGS", (tmp + "/update.conf").c_str(), 1);
   qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+  std::unique_ptr<kwtest::PulseDaemon> pulse;
+  if (std::getenv("KW_QML_PULSE")) {
+    pulse = std::make_unique<kwtest::PulseDaemon>();
+    std::string why;
+    if (pulse->start({"module-null-sink sink_name=kw_out rate=48000"}, why)) {
+      (void)pulse->run({"pactl", "set-default-sink", "kw_out"});
+      ::setenv("PULSE_SERVER", pulse->server().c_str(), 1);
+      gPulse = pulse.get();
+    } else {
+      std::fprintf(stderr, "no private PulseAudio daemon could start here: %s\n", why.c_str());
+    }
+  }
   int rc = 0;
   {
     QApplication app(argc, argv);

@@ -410,7 +410,14 @@ Item {
                       picture: "disconnected.gif", logo: [80, 174], bar: 492, pictureY: 580 },
                     { tag: "compact, link down", compact: true, down: true,
                       header: "NO CONNECTION BETWEEN HEADPHONES AND DONGLE", picture: "unavailable-link.gif",
-                      logo: [80, 174], bar: 492, pictureY: 580 }]
+                      logo: [80, 174], bar: 492, pictureY: 580 },
+                    // The service went: no headset, and the view says why.
+                    { tag: "full, service not running", compact: false, down: false, serviceLost: true,
+                      header: "SERVICE NOT RUNNING!", text: "THE KAV VELMORINE SERVICE IS NOT RUNNING.",
+                      picture: "disconnected.gif", logo: [80, 168], bar: 377, pictureY: 460 },
+                    { tag: "compact, service not running", compact: true, down: false, serviceLost: true,
+                      header: "SERVICE NOT RUNNING!", text: "THE KAV VELMORINE SERVICE IS NOT RUNNING.",
+                      picture: "disconnected.gif", logo: [80, 174], bar: 492, pictureY: 580 }]
         }
         function test_disconnected_view_per_window(data) {
             showFull()
@@ -423,10 +430,14 @@ Item {
             } else {
                 deviceModelProperty.devModel = DevModel.ModelVelmoraDisconnected
             }
+            if (data.serviceLost)
+                deviceModelProperty.serviceRunning = false
             var view = findChild(window.contentItem, "disconnectedView")
             verify(view.visible)
             var header = findChild(view, "disconnectedHeader")
             compare(header.text, data.header)
+            if (data.text)
+                verify(findChild(view, "disconnectedDescription").text.indexOf(data.text) === 0)
             compare(header.parent.mapToItem(window.contentItem, 0, 0).y, data.bar)
             var logo = findChild(view, "glitchLogo")
             var at = logo.mapToItem(window.contentItem, 0, 0)
@@ -435,6 +446,7 @@ Item {
             verify(String(picture.source).indexOf(data.picture) > 0, picture.source)
             compare(picture.mapToItem(window.contentItem, 0, 0).y, data.pictureY)
             compare(picture.status, Image.Ready)
+            deviceModelProperty.serviceRunning = true
             deviceModelProperty.wirelessDisconnected = false
             deviceModelProperty.devModel = DevModel.ModelVelmoraEvrin
             verify(!view.visible)
