@@ -5,6 +5,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KW_CONVOLVER_AVX 1
+#endif
+
 namespace {
 std::atomic<bool> g_measurePlans{false};
 }  // namespace
@@ -218,6 +223,96 @@ void PartitionedConvolver::pushInput(const float* x) {
   writeSlot = (writeSlot + 1) % P;
 }
 
+namespace {
+
+// The complex multiply-adds of a block, over `bins` interleaved values (re, im):
+//   s = h x        (assign)       s += h x        (otherwise)
+// and, for a fade, the same with h = hp - hc. Every lane does the scalar
+// loop's arithmetic in its order (products, their difference or sum, then the
+// running sum; no fused multiply-add on either path), so the sums are the
+// same to the bit whichever path runs.
+template <bool Assign>
+void macScalar(const double* h, const double* x, double* s, uint64_t from, uint64_t bins) {
+  for (uint64_t b = 2 * from; b < 2 * bins; b += 2) {
+    const double re = h[b] * x[b] - h[b + 1] * x[b + 1];
+    const double im = h[b] * x[b + 1] + h[b + 1] * x[b];
+    s[b] = Assign ? re : s[b] + re;
+    s[b + 1] = Assign ? im : s[b + 1] + im;
+  }
+}
+
+template <bool Assign>
+void macDiffScalar(const double* hp, const double* hc, const double* x, double* s, uint64_t from,
+                   uint64_t bins) {
+  for (uint64_t b = 2 * from; b < 2 * bins; b += 2) {
+    const double dr = hp[b] - hc[b], di = hp[b + 1] - hc[b + 1];
+    const double re = dr * x[b] - di * x[b + 1];
+    const double im = dr * x[b + 1] + di * x[b];
+    s[b] = Assign ? re : s[b] + re;
+    s[b + 1] = Assign ? im : s[b + 1] + im;
+  }
+}
+
+#ifdef KW_CONVOLVER_AVX
+// Two complex values per vector: (hr hr) x (xr xi) and (hi hi) x (xi xr),
+// subtracted in the real lanes and added in the imaginary ones.
+__attribute__((target("avx"))) inline __m256d complexProduct(__m256d h, __m256d x) {
+  const __m256d hr = _mm256_movedup_pd(h);
+  const __m256d hi = _mm256_permute_pd(h, 0xF);
+  const __m256d xs = _mm256_permute_pd(x, 0x5);
+  return _mm256_addsub_pd(_mm256_mul_pd(hr, x), _mm256_mul_pd(hi, xs));
+}
+
+template <bool Assign>
+__attribute__((target("avx"))) void macAvx(const double* h, const double* x, double* s, uint64_t bins) {
+  const uint64_t pairs = bins / 2;
+  for (uint64_t p = 0; p < pairs; ++p) {
+    const __m256d v = complexProduct(_mm256_loadu_pd(h + 4 * p), _mm256_loadu_pd(x + 4 * p));
+    _mm256_storeu_pd(s + 4 * p, Assign ? v : _mm256_add_pd(_mm256_loadu_pd(s + 4 * p), v));
+  }
+  macScalar<Assign>(h, x, s, 2 * pairs, bins);
+}
+
+template <bool Assign>
+__attribute__((target("avx"))) void macDiffAvx(const double* hp, const double* hc, const double* x, double* s,
+                                                uint64_t bins) {
+  const uint64_t pairs = bins / 2;
+  for (uint64_t p = 0; p < pairs; ++p) {
+    const __m256d d = _mm256_sub_pd(_mm256_loadu_pd(hp + 4 * p), _mm256_loadu_pd(hc + 4 * p));
+    const __m256d v = complexProduct(d, _mm256_loadu_pd(x + 4 * p));
+    _mm256_storeu_pd(s + 4 * p, Assign ? v : _mm256_add_pd(_mm256_loadu_pd(s + 4 * p), v));
+  }
+  macDiffScalar<Assign>(hp, hc, x, s, 2 * pairs, bins);
+}
+
+bool haveAvx() {
+  static const bool yes = __builtin_cpu_supports("avx");
+  return yes;
+}
+#endif
+
+void mac(const double* h, const double* x, double* s, uint64_t bins, bool assign) {
+#ifdef KW_CONVOLVER_AVX
+  if (haveAvx()) {
+    assign ? macAvx<true>(h, x, s, bins) : macAvx<false>(h, x, s, bins);
+    return;
+  }
+#endif
+  assign ? macScalar<true>(h, x, s, 0, bins) : macScalar<false>(h, x, s, 0, bins);
+}
+
+void macDiff(const double* hp, const double* hc, const double* x, double* s, uint64_t bins, bool assign) {
+#ifdef KW_CONVOLVER_AVX
+  if (haveAvx()) {
+    assign ? macDiffAvx<true>(hp, hc, x, s, bins) : macDiffAvx<false>(hp, hc, x, s, bins);
+    return;
+  }
+#endif
+  assign ? macDiffScalar<true>(hp, hc, x, s, 0, bins) : macDiffScalar<false>(hp, hc, x, s, 0, bins);
+}
+
+}  // namespace
+
 void PartitionedConvolver::multiplyInto(const fftw_complex* spectra, uint32_t active, uint64_t bins,
                                         const PartitionedConvolver& input, fftw_complex* sum,
                                         bool first) {
@@ -227,18 +322,7 @@ void PartitionedConvolver::multiplyInto(const fftw_complex* spectra, uint32_t ac
   for (uint32_t j = 0; j < count; ++j) {
     const double* h = reinterpret_cast<const double*>(spectra + uint64_t{j} * bins);
     const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
-    double* s = reinterpret_cast<double*>(sum);
-    if (first && j == 0) {
-      for (uint64_t b = 0; b < 2 * bins; b += 2) {
-        s[b] = h[b] * x[b] - h[b + 1] * x[b + 1];
-        s[b + 1] = h[b] * x[b + 1] + h[b + 1] * x[b];
-      }
-    } else {
-      for (uint64_t b = 0; b < 2 * bins; b += 2) {
-        s[b] += h[b] * x[b] - h[b + 1] * x[b + 1];
-        s[b + 1] += h[b] * x[b + 1] + h[b + 1] * x[b];
-      }
-    }
+    mac(h, x, reinterpret_cast<double*>(sum), bins, first && j == 0);
     if (--k < 0) k = input.P - 1;
   }
 }
@@ -262,13 +346,7 @@ void PartitionedConvolver::accumulateChange(const PartitionedConvolver& input, S
     const double* hp = reinterpret_cast<const double*>(previousSpectra + uint64_t{j} * bins);
     const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
     const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
-    const bool assign = bus.empty && j == 0;
-    for (uint64_t b = 0; b < 2 * bins; b += 2) {
-      const double re = hp[b] - hc[b], im = hp[b + 1] - hc[b + 1];
-      const double yr = re * x[b] - im * x[b + 1], yi = re * x[b + 1] + im * x[b];
-      s[b] = assign ? yr : s[b] + yr;
-      s[b + 1] = assign ? yi : s[b + 1] + yi;
-    }
+    macDiff(hp, hc, x, s, bins, bus.empty && j == 0);
     if (--k < 0) k = input.P - 1;
   }
   bus.empty = false;
