@@ -356,6 +356,27 @@ void ZP3DMagic::process3d(bool dataHeld) {
       refreshTurn_ = static_cast<uint32_t>((j + 1) % channels);
     }
   }
+  // The loudspeakers' crossovers two at a time (see LinkwitzReileyLR4::runPair),
+  // then the rest of each loudspeaker's block.
+  ZP3DVirtualizer* unpaired = nullptr;
+  for (size_t j = 0; j < channels; ++j) {
+    ZP3DVirtSource* source = sources_[j].first;
+    if (j == kLfeChannel || source == nullptr) continue;
+    source->prepareBlock(channelBuffers_[j].data());
+    ZP3DVirtualizer* v = source->virtualizer;
+    if (unpaired == nullptr) {
+      unpaired = v;
+      continue;
+    }
+    LinkwitzReileyLR4::runPair(*unpaired->crossover, unpaired->inputCopy.data(), *v->crossover,
+                               v->inputCopy.data());
+    unpaired->bandsReady = v->bandsReady = true;
+    unpaired = nullptr;
+  }
+  if (unpaired != nullptr) {
+    unpaired->crossover->run(unpaired->inputCopy.data(), nullptr);
+    unpaired->bandsReady = true;
+  }
   for (size_t j = 0; j < channels; ++j) {
     ZP3DVirtSource* source = sources_[j].first;
     if (j == kLfeChannel || source == nullptr) continue;
