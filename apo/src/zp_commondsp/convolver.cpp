@@ -191,18 +191,24 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
     stale = activeP;
     fading_ = true;
   }
+  // Past the last non-zero tap no partition needs a transform: a response
+  // shifted into place ends in a run of zeros that may fill a partition.
+  uint64_t lastTap = used;
+  while (lastTap > 0 && padded[lastTap - 1] == 0.0f) --lastTap;
+  const uint64_t livePartitions = std::min<uint64_t>(usedPartitions, (lastTap + B - 1) / B);
   activeP = 0;
   for (uint32_t i = 0; i < P; ++i) {
     const float* part = padded.data() + uint64_t{i} * B;
     fftw_complex* spectrum = responseSpectra + uint64_t{i} * bins;
-    if (i >= usedPartitions || std::all_of(part, part + B, [](float v) { return v == 0.0f; })) {
+    if (i >= livePartitions || std::all_of(part, part + B, [](float v) { return v == 0.0f; })) {
       if (i < stale) std::memset(spectrum, 0, sizeof(fftw_complex) * bins);
       continue;
     }
     activeP = i + 1;
+    // The second half of the transform's input is zeros from its making on:
+    // an out-of-place real transform leaves its input as it was.
     double* in = responseForward->input;
     for (uint64_t n = 0; n < B; ++n) in[n] = part[n];
-    std::fill(in + B, in + N, 0.0);
     responseForward->execute();
     std::memcpy(spectrum, responseForward->output, sizeof(fftw_complex) * bins);
   }
