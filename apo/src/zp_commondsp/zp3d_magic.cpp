@@ -29,7 +29,31 @@ uint32_t channelsOf(uint32_t layout, uint32_t current) {
 
 }  // namespace
 
+namespace {
+
+// Frame by frame with the channel count known to the compiler: one pass over
+// the interleaved block instead of one strided pass per channel.
+template <uint32_t Channels>
+void deinterleaveFrames(const float* interleaved, std::vector<float>* buffers, uint32_t frames) {
+  float* to[Channels];
+  for (uint32_t i = 0; i < Channels; ++i) to[i] = buffers[i].data();
+  for (uint32_t k = 0; k < frames; ++k) {
+    const float* frame = interleaved + size_t{k} * Channels;
+    for (uint32_t i = 0; i < Channels; ++i) to[i][k] = frame[i];
+  }
+}
+
+}  // namespace
+
 void ChannelDeinterleaver::run(const float* interleaved, std::vector<float>* buffers) const {
+  if (stride == channels) {
+    switch (channels) {
+      case 2: return deinterleaveFrames<2>(interleaved, buffers, frames);
+      case 6: return deinterleaveFrames<6>(interleaved, buffers, frames);
+      case 8: return deinterleaveFrames<8>(interleaved, buffers, frames);
+      default: break;
+    }
+  }
   for (uint32_t i = 0; i < channels; ++i) {
     float* b = buffers[i].data();
     for (uint32_t k = 0; k < frames; ++k) b[k] = interleaved[i + size_t{k} * stride];
