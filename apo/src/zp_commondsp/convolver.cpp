@@ -176,7 +176,9 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
     P = newP;
     responseSpectra = allocComplex(uint64_t{P} * bins);
     previousSpectra = allocComplex(uint64_t{P} * bins);
-    inputSpectra = allocComplex(uint64_t{P} * bins);
+    // 64 bytes: the widest alignment a transform of this library asks for.
+    slotStride = (bins + 3) / 4 * 4;
+    inputSpectra = allocComplex(uint64_t{P} * slotStride);
     readSlot = 0;
     writeSlot = 0;
     activeP = previousActiveP = 0;
@@ -223,8 +225,14 @@ void PartitionedConvolver::pushInput(const float* x) {
   std::memmove(history, history + B, sizeof(double) * B);
   for (uint64_t n = 0; n < B; ++n) history[B + n] = x[n];
   if (!hasResponse || P == 0) return;
-  forward->execute();
-  std::memcpy(inputSpectra + writeSlot * bins, forward->output, sizeof(fftw_complex) * bins);
+  fftw_complex* slot = inputSpectra + writeSlot * slotStride;
+  if (fftw_alignment_of(reinterpret_cast<double*>(slot)) ==
+      fftw_alignment_of(reinterpret_cast<double*>(forward->output))) {
+    fftw_execute_dft_r2c(forward->plan, forward->input, slot);
+  } else {
+    forward->execute();
+    std::memcpy(slot, forward->output, sizeof(fftw_complex) * bins);
+  }
   readSlot = static_cast<uint32_t>(writeSlot);
   writeSlot = (writeSlot + 1) % P;
 }
@@ -327,7 +335,7 @@ void PartitionedConvolver::multiplyInto(const fftw_complex* spectra, uint32_t ac
   int64_t k = input.readSlot;
   for (uint32_t j = 0; j < count; ++j) {
     const double* h = reinterpret_cast<const double*>(spectra + uint64_t{j} * bins);
-    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
     mac(h, x, reinterpret_cast<double*>(sum), bins, first && j == 0);
     if (--k < 0) k = input.P - 1;
   }
@@ -351,7 +359,7 @@ void PartitionedConvolver::accumulateChange(const PartitionedConvolver& input, S
   for (uint32_t j = 0; j < count; ++j) {
     const double* hp = reinterpret_cast<const double*>(previousSpectra + uint64_t{j} * bins);
     const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
-    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
     macDiff(hp, hc, x, s, bins, bus.empty && j == 0);
     if (--k < 0) k = input.P - 1;
   }
@@ -374,5 +382,5 @@ void PartitionedConvolver::process(const float* x, float* y) {
 void PartitionedConvolver::reset() {
   if (clean) return;
   clean = true;
-  if (inputSpectra != nullptr) std::memset(inputSpectra, 0, sizeof(fftw_complex) * P * bins);
+  if (inputSpectra != nullptr) std::memset(inputSpectra, 0, sizeof(fftw_complex) * P * slotStride);
 }
