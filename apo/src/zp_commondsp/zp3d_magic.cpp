@@ -9,6 +9,10 @@
 #include "denormals.h"
 #include "downmix.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::mutex& engineCountLock() {
@@ -78,7 +82,40 @@ void PeakLimiter::prepare(uint32_t sampleRate) {
   samples_ = limited_ = 0;
 }
 
+namespace {
+
+// Whether a sample of either buffer has a magnitude above `ceiling` (a NaN has
+// none, as in the limiter's own test). Four samples to a vector.
+bool anyAbove(const float* left, const float* right, uint32_t frames, float ceiling) {
+  uint32_t k = 0;
+#if defined(__SSE2__)
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 peak = _mm_setzero_ps();
+  for (; k + 4 <= frames; k += 4) {
+    // max(a, b) is a > b ? a : b: a NaN in a leaves the peak as it was.
+    peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(left + k), magnitude), peak);
+    peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(right + k), magnitude), peak);
+  }
+  if (_mm_movemask_ps(_mm_cmpgt_ps(peak, _mm_set1_ps(ceiling))) != 0) return true;
+#endif
+  for (; k < frames; ++k) {
+    if (std::fabs(left[k]) > ceiling || std::fabs(right[k]) > ceiling) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PeakLimiter::process(float* left, float* right, uint32_t frames, uint32_t stride) {
+  if (reduction_ == 0.0f && stride == 1) {
+    // At rest (gain exactly 1) and no sample above the ceiling: the loop
+    // below would change no sample and stay at rest, which is the common
+    // block of a safety net. One vectorisable pass finds out.
+    if (!anyAbove(left, right, frames, kCeiling)) {
+      samples_ += frames;
+      return;
+    }
+  }
   // The reduction (one less the gain) decays, not the gain: 1 - (1 - g) * r
   // rounded to a float stops moving once the product rounds back to 1 - g,
   // about 1.4e-4 below unity with this release, and the gain never got back.
