@@ -5,6 +5,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KW_CONVOLVER_AVX 1
+#endif
+
 namespace {
 std::atomic<bool> g_measurePlans{false};
 }  // namespace
@@ -171,7 +176,9 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
     P = newP;
     responseSpectra = allocComplex(uint64_t{P} * bins);
     previousSpectra = allocComplex(uint64_t{P} * bins);
-    inputSpectra = allocComplex(uint64_t{P} * bins);
+    // 64 bytes: the widest alignment a transform of this library asks for.
+    slotStride = (bins + 3) / 4 * 4;
+    inputSpectra = allocComplex(uint64_t{P} * slotStride);
     readSlot = 0;
     writeSlot = 0;
     activeP = previousActiveP = 0;
@@ -186,18 +193,24 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
     stale = activeP;
     fading_ = true;
   }
+  // Past the last non-zero tap no partition needs a transform: a response
+  // shifted into place ends in a run of zeros that may fill a partition.
+  uint64_t lastTap = used;
+  while (lastTap > 0 && padded[lastTap - 1] == 0.0f) --lastTap;
+  const uint64_t livePartitions = std::min<uint64_t>(usedPartitions, (lastTap + B - 1) / B);
   activeP = 0;
   for (uint32_t i = 0; i < P; ++i) {
     const float* part = padded.data() + uint64_t{i} * B;
     fftw_complex* spectrum = responseSpectra + uint64_t{i} * bins;
-    if (i >= usedPartitions || std::all_of(part, part + B, [](float v) { return v == 0.0f; })) {
+    if (i >= livePartitions || std::all_of(part, part + B, [](float v) { return v == 0.0f; })) {
       if (i < stale) std::memset(spectrum, 0, sizeof(fftw_complex) * bins);
       continue;
     }
     activeP = i + 1;
+    // The second half of the transform's input is zeros from its making on:
+    // an out-of-place real transform leaves its input as it was.
     double* in = responseForward->input;
     for (uint64_t n = 0; n < B; ++n) in[n] = part[n];
-    std::fill(in + B, in + N, 0.0);
     responseForward->execute();
     std::memcpy(spectrum, responseForward->output, sizeof(fftw_complex) * bins);
   }
@@ -212,11 +225,107 @@ void PartitionedConvolver::pushInput(const float* x) {
   std::memmove(history, history + B, sizeof(double) * B);
   for (uint64_t n = 0; n < B; ++n) history[B + n] = x[n];
   if (!hasResponse || P == 0) return;
-  forward->execute();
-  std::memcpy(inputSpectra + writeSlot * bins, forward->output, sizeof(fftw_complex) * bins);
+  fftw_complex* slot = inputSpectra + writeSlot * slotStride;
+  if (fftw_alignment_of(reinterpret_cast<double*>(slot)) ==
+      fftw_alignment_of(reinterpret_cast<double*>(forward->output))) {
+    fftw_execute_dft_r2c(forward->plan, forward->input, slot);
+  } else {
+    forward->execute();
+    std::memcpy(slot, forward->output, sizeof(fftw_complex) * bins);
+  }
   readSlot = static_cast<uint32_t>(writeSlot);
   writeSlot = (writeSlot + 1) % P;
 }
+
+namespace {
+
+// The complex multiply-adds of a block, over `bins` interleaved values (re, im):
+//   s = h x        (assign)       s += h x        (otherwise)
+// and, for a fade, the same with h = hp - hc. Every lane does the scalar
+// loop's arithmetic in its order (products, their difference or sum, then the
+// running sum; no fused multiply-add on either path), so the sums are the
+// same to the bit whichever path runs.
+template <bool Assign>
+void macScalar(const double* h, const double* x, double* s, uint64_t from, uint64_t bins) {
+  for (uint64_t b = 2 * from; b < 2 * bins; b += 2) {
+    const double re = h[b] * x[b] - h[b + 1] * x[b + 1];
+    const double im = h[b] * x[b + 1] + h[b + 1] * x[b];
+    s[b] = Assign ? re : s[b] + re;
+    s[b + 1] = Assign ? im : s[b + 1] + im;
+  }
+}
+
+template <bool Assign>
+void macDiffScalar(const double* hp, const double* hc, const double* x, double* s, uint64_t from,
+                   uint64_t bins) {
+  for (uint64_t b = 2 * from; b < 2 * bins; b += 2) {
+    const double dr = hp[b] - hc[b], di = hp[b + 1] - hc[b + 1];
+    const double re = dr * x[b] - di * x[b + 1];
+    const double im = dr * x[b + 1] + di * x[b];
+    s[b] = Assign ? re : s[b] + re;
+    s[b + 1] = Assign ? im : s[b + 1] + im;
+  }
+}
+
+#ifdef KW_CONVOLVER_AVX
+// Two complex values per vector: (hr hr) x (xr xi) and (hi hi) x (xi xr),
+// subtracted in the real lanes and added in the imaginary ones.
+__attribute__((target("avx"))) inline __m256d complexProduct(__m256d h, __m256d x) {
+  const __m256d hr = _mm256_movedup_pd(h);
+  const __m256d hi = _mm256_permute_pd(h, 0xF);
+  const __m256d xs = _mm256_permute_pd(x, 0x5);
+  return _mm256_addsub_pd(_mm256_mul_pd(hr, x), _mm256_mul_pd(hi, xs));
+}
+
+template <bool Assign>
+__attribute__((target("avx"))) void macAvx(const double* h, const double* x, double* s, uint64_t bins) {
+  const uint64_t pairs = bins / 2;
+  for (uint64_t p = 0; p < pairs; ++p) {
+    const __m256d v = complexProduct(_mm256_loadu_pd(h + 4 * p), _mm256_loadu_pd(x + 4 * p));
+    _mm256_storeu_pd(s + 4 * p, Assign ? v : _mm256_add_pd(_mm256_loadu_pd(s + 4 * p), v));
+  }
+  macScalar<Assign>(h, x, s, 2 * pairs, bins);
+}
+
+template <bool Assign>
+__attribute__((target("avx"))) void macDiffAvx(const double* hp, const double* hc, const double* x, double* s,
+                                                uint64_t bins) {
+  const uint64_t pairs = bins / 2;
+  for (uint64_t p = 0; p < pairs; ++p) {
+    const __m256d d = _mm256_sub_pd(_mm256_loadu_pd(hp + 4 * p), _mm256_loadu_pd(hc + 4 * p));
+    const __m256d v = complexProduct(d, _mm256_loadu_pd(x + 4 * p));
+    _mm256_storeu_pd(s + 4 * p, Assign ? v : _mm256_add_pd(_mm256_loadu_pd(s + 4 * p), v));
+  }
+  macDiffScalar<Assign>(hp, hc, x, s, 2 * pairs, bins);
+}
+
+bool haveAvx() {
+  static const bool yes = __builtin_cpu_supports("avx");
+  return yes;
+}
+#endif
+
+void mac(const double* h, const double* x, double* s, uint64_t bins, bool assign) {
+#ifdef KW_CONVOLVER_AVX
+  if (haveAvx()) {
+    assign ? macAvx<true>(h, x, s, bins) : macAvx<false>(h, x, s, bins);
+    return;
+  }
+#endif
+  assign ? macScalar<true>(h, x, s, 0, bins) : macScalar<false>(h, x, s, 0, bins);
+}
+
+void macDiff(const double* hp, const double* hc, const double* x, double* s, uint64_t bins, bool assign) {
+#ifdef KW_CONVOLVER_AVX
+  if (haveAvx()) {
+    assign ? macDiffAvx<true>(hp, hc, x, s, bins) : macDiffAvx<false>(hp, hc, x, s, bins);
+    return;
+  }
+#endif
+  assign ? macDiffScalar<true>(hp, hc, x, s, 0, bins) : macDiffScalar<false>(hp, hc, x, s, 0, bins);
+}
+
+}  // namespace
 
 void PartitionedConvolver::multiplyInto(const fftw_complex* spectra, uint32_t active, uint64_t bins,
                                         const PartitionedConvolver& input, fftw_complex* sum,
@@ -226,19 +335,8 @@ void PartitionedConvolver::multiplyInto(const fftw_complex* spectra, uint32_t ac
   int64_t k = input.readSlot;
   for (uint32_t j = 0; j < count; ++j) {
     const double* h = reinterpret_cast<const double*>(spectra + uint64_t{j} * bins);
-    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
-    double* s = reinterpret_cast<double*>(sum);
-    if (first && j == 0) {
-      for (uint64_t b = 0; b < 2 * bins; b += 2) {
-        s[b] = h[b] * x[b] - h[b + 1] * x[b + 1];
-        s[b + 1] = h[b] * x[b + 1] + h[b + 1] * x[b];
-      }
-    } else {
-      for (uint64_t b = 0; b < 2 * bins; b += 2) {
-        s[b] += h[b] * x[b] - h[b + 1] * x[b + 1];
-        s[b + 1] += h[b] * x[b + 1] + h[b + 1] * x[b];
-      }
-    }
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
+    mac(h, x, reinterpret_cast<double*>(sum), bins, first && j == 0);
     if (--k < 0) k = input.P - 1;
   }
 }
@@ -261,14 +359,8 @@ void PartitionedConvolver::accumulateChange(const PartitionedConvolver& input, S
   for (uint32_t j = 0; j < count; ++j) {
     const double* hp = reinterpret_cast<const double*>(previousSpectra + uint64_t{j} * bins);
     const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
-    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * bins);
-    const bool assign = bus.empty && j == 0;
-    for (uint64_t b = 0; b < 2 * bins; b += 2) {
-      const double re = hp[b] - hc[b], im = hp[b + 1] - hc[b + 1];
-      const double yr = re * x[b] - im * x[b + 1], yi = re * x[b + 1] + im * x[b];
-      s[b] = assign ? yr : s[b] + yr;
-      s[b + 1] = assign ? yi : s[b + 1] + yi;
-    }
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
+    macDiff(hp, hc, x, s, bins, bus.empty && j == 0);
     if (--k < 0) k = input.P - 1;
   }
   bus.empty = false;
@@ -290,5 +382,5 @@ void PartitionedConvolver::process(const float* x, float* y) {
 void PartitionedConvolver::reset() {
   if (clean) return;
   clean = true;
-  if (inputSpectra != nullptr) std::memset(inputSpectra, 0, sizeof(fftw_complex) * P * bins);
+  if (inputSpectra != nullptr) std::memset(inputSpectra, 0, sizeof(fftw_complex) * P * slotStride);
 }

@@ -145,7 +145,12 @@ class PartitionedConvolver {
   fftw_complex* responseSpectra = nullptr;  // P x bins, partition-major
   fftw_complex* previousSpectra = nullptr;  // the response before, same shape
   uint32_t previousActiveP = 0;
-  fftw_complex* inputSpectra = nullptr;     // P x bins: the frequency-domain delay line
+  // The frequency-domain delay line: P slots of bins values, slotStride apart.
+  // The stride keeps every slot on the alignment of the forward transform's
+  // output, so that the transform writes each block's spectrum straight into
+  // its slot.
+  fftw_complex* inputSpectra = nullptr;
+  uint64_t slotStride = 0;
   uint32_t readSlot = 0;   // newest slot of inputSpectra
   uint64_t writeSlot = 0;  // slot the next input spectrum goes to
   // forward's input holds the time-domain history: the last two input blocks.

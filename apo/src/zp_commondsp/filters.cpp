@@ -373,6 +373,96 @@ float* LinkwitzReileyLR4::process(const float* input, float* /*out*/) {
   return lowBand.data();
 }
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// The pass of process() for two crossovers, their four first sections (low
+// and high of each) in the four lanes of one vector and their four second
+// sections in another. Each lane does SectionPair's arithmetic, so each band
+// is the one process() gives.
+__attribute__((target("avx"))) void runCrossoverPairAvx(LinkwitzReileyLR4& a, const float* inA,
+                                                       LinkwitzReileyLR4& b, const float* inB) {
+  typedef double Quad __attribute__((vector_size(32)));
+  typedef float FloatQuad __attribute__((vector_size(16)));
+  ZPDSPBiquad* first[4] = {&a.low1, &a.high1, &b.low1, &b.high1};
+  ZPDSPBiquad* second[4] = {&a.low2, &a.high2, &b.low2, &b.high2};
+#define KW_QUAD(s, field) Quad{s[0]->field, s[1]->field, s[2]->field, s[3]->field}
+  const Quad b0 = KW_QUAD(first, b0), b1 = KW_QUAD(first, b1), b2 = KW_QUAD(first, b2),
+             a1 = KW_QUAD(first, a1), a2 = KW_QUAD(first, a2);
+  Quad x1 = KW_QUAD(first, x1), x2 = KW_QUAD(first, x2), y1 = KW_QUAD(first, y1),
+       y2 = KW_QUAD(first, y2);
+  const Quad c0 = KW_QUAD(second, b0), c1 = KW_QUAD(second, b1), c2 = KW_QUAD(second, b2),
+             d1 = KW_QUAD(second, a1), d2 = KW_QUAD(second, a2);
+  Quad u1 = KW_QUAD(second, x1), u2 = KW_QUAD(second, x2), v1 = KW_QUAD(second, y1),
+       v2 = KW_QUAD(second, y2);
+#undef KW_QUAD
+  float* aLow = a.lowBand.data();
+  float* aHigh = a.highBand.data();
+  float* bLow = b.lowBand.data();
+  float* bHigh = b.highBand.data();
+  for (uint64_t i = 0; i < a.blockSize; ++i) {
+    const FloatQuad in = {inA[i], inA[i], inB[i], inB[i]};
+    const Quad x = __builtin_convertvector(in, Quad);
+    const Quad y = ((b1 * x1 + b0 * x) + b2 * x2 - a2 * y2) - a1 * y1;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    // Single precision between the sections, as between separate ones.
+    const Quad u = __builtin_convertvector(__builtin_convertvector(y, FloatQuad), Quad);
+    const Quad v = ((c1 * u1 + c0 * u) + c2 * u2 - d2 * v2) - d1 * v1;
+    u2 = u1;
+    u1 = u;
+    v2 = v1;
+    v1 = v;
+    const FloatQuad out = __builtin_convertvector(v, FloatQuad);
+    aLow[i] = out[0];
+    aHigh[i] = out[1];
+    bLow[i] = out[2];
+    bHigh[i] = out[3];
+  }
+  for (int lane = 0; lane < 4; ++lane) {
+    first[lane]->x1 = x1[lane];
+    first[lane]->x2 = x2[lane];
+    first[lane]->y1 = y1[lane];
+    first[lane]->y2 = y2[lane];
+    second[lane]->x1 = u1[lane];
+    second[lane]->x2 = u2[lane];
+    second[lane]->y1 = v1[lane];
+    second[lane]->y2 = v2[lane];
+  }
+}
+
+bool haveAvx() {
+  static const bool yes = __builtin_cpu_supports("avx");
+  return yes;
+}
+#else
+bool haveAvx() { return false; }
+void runCrossoverPairAvx(LinkwitzReileyLR4&, const float*, LinkwitzReileyLR4&, const float*) {}
+#endif
+
+}  // namespace
+
+void LinkwitzReileyLR4::runPair(LinkwitzReileyLR4& a, const float* inputA, LinkwitzReileyLR4& b,
+                                const float* inputB) {
+  if (!haveAvx() || a.blockSize != b.blockSize) {
+    a.run(inputA, nullptr);
+    b.run(inputB, nullptr);
+    return;
+  }
+  runCrossoverPairAvx(a, inputA, b, inputB);
+  // What run() and process() do around the pass.
+  for (LinkwitzReileyLR4* x : {&a, &b}) {
+    x->resetMark = false;
+    if (x->highOutput != nullptr) x->highOutput->run(x->highBand.data(), nullptr);
+    if (x->lowOutput != nullptr) x->lowOutput->run(x->lowBand.data(), nullptr);
+    if (x->runChildren) {
+      for (DSPObject* child : x->children) child->run(x->lowBand.data(), nullptr);
+    }
+  }
+}
+
 void LinkwitzReileyLR4::reset() {
   for (DSPObject* f : {static_cast<DSPObject*>(&low1), static_cast<DSPObject*>(&low2),
                        static_cast<DSPObject*>(&high1), static_cast<DSPObject*>(&high2)}) {

@@ -105,6 +105,12 @@ class LinkwitzReileyLR4 : public DSPObject {
   float* process(const float* input, float* out) override;
   void reset() override;
   void setCrossoverFrequency(float hz);
+  // Runs two crossovers of the same block size on their own inputs, as run()
+  // on each would, with the same bands to the bit. On a processor with AVX
+  // both go through one pass, four sections to a vector: a bank of
+  // loudspeakers spends a large part of its block in these sections.
+  static void runPair(LinkwitzReileyLR4& a, const float* inputA, LinkwitzReileyLR4& b,
+                      const float* inputB);
 
   DSPObject* highOutput = nullptr;
   DSPObject* lowOutput = nullptr;

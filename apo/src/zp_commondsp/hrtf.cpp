@@ -117,9 +117,16 @@ bool HRTFInterpolator::interpolate(float x, float y, float z) {
   // Past the set's used length every response is zeros: those taps are only
   // cleared where an earlier call (or a caller's shift) left something.
   const uint64_t n = data.usedLength > 0 ? std::min<uint64_t>(data.usedLength, kLength) : kLength;
-  for (uint64_t i = 0; i < n; ++i) {
-    left[i] = r.gains[0] * L[0][i] + r.gains[1] * L[1][i] + r.gains[2] * L[2][i];
-    right[i] = r.gains[0] * R[0][i] + r.gains[1] * R[1][i] + r.gains[2] * R[2][i];
+  // One ear at a time through unaliased pointers and gains in registers: the
+  // compiler then vectorises the sums (each element as before, to the bit).
+  const float g0 = r.gains[0], g1 = r.gains[1], g2 = r.gains[2];
+  for (int ear = 0; ear < 2; ++ear) {
+    const float* const* from = ear == 0 ? L : R;
+    const float* __restrict a = from[0];
+    const float* __restrict b = from[1];
+    const float* __restrict c = from[2];
+    float* __restrict to = ear == 0 ? left.data() : right.data();
+    for (uint64_t i = 0; i < n; ++i) to[i] = g0 * a[i] + g1 * b[i] + g2 * c[i];
   }
   if (written_ > n) {
     std::fill(left.begin() + std::ptrdiff_t(n), left.begin() + std::ptrdiff_t(written_), 0.0f);

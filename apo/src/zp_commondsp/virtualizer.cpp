@@ -134,17 +134,26 @@ void ZP3DVirtualizer::refresh(const Vec3f& direction) {
   convolverRight->setImpulseResponse(hrtf.right.data(), hrirLength, hrtf.written());
 }
 
-float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
+void ZP3DVirtualizer::prepareBlock(const float* input) {
   std::copy(input, input + blockSize, inputCopy.begin());
 
   Vec3f current{1.0f, 0.0f, 0.0f}, previous;
   if (position != nullptr) position->read(current, previous);
+  current_ = current;
   const float d = std::sqrt(current.x * current.x + current.y * current.y + current.z * current.z);
   attenuation.apply(d, inputCopy.data(), blockSize);
 
   const float newCrossover = pendingCrossover_.exchange(0.0f);
   if (newCrossover > 0.0f) setCrossoverFrequency(newCrossover);
-  crossover->run(inputCopy.data(), nullptr);
+}
+
+float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
+  if (!bandsReady) {
+    prepareBlock(input);
+    crossover->run(inputCopy.data(), nullptr);
+  }
+  bandsReady = false;
+  const Vec3f current = current_;
 
   // Measured against the direction of the last refresh, not the one before
   // the latest head update: slow turns add up, and a head that moved once and
@@ -280,11 +289,20 @@ void ZP3DVirtSource::onConfigEvent(ConfigEvent event) {
   virtualizer->requestCrossoverFrequency(xover);
 }
 
+void ZP3DVirtSource::prepareBlock(const float* input) {
+  virtualizer->attenuation.distance = distanceParams.distance;
+  virtualizer->attenuation.minDistance = distanceParams.minDistance;
+  virtualizer->attenuation.maxDistance = distanceParams.maxDistance;
+  virtualizer->attenuation.model = distanceParams.model;
+  virtualizer->prepareBlock(input);
+}
+
 float* ZP3DVirtSource::process(const float* input, float* /*out*/) {
   virtualizer->attenuation.distance = distanceParams.distance;
   virtualizer->attenuation.minDistance = distanceParams.minDistance;
   virtualizer->attenuation.maxDistance = distanceParams.maxDistance;
   virtualizer->attenuation.model = distanceParams.model;
+  // Prepares the block itself unless the engine did (bandsReady).
   virtualizer->run(input, nullptr);
   std::copy(leftMixer->output.begin(), leftMixer->output.end(), leftOut.begin());
   std::copy(rightMixer->output.begin(), rightMixer->output.end(), rightOut.begin());

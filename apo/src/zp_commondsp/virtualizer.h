@@ -51,6 +51,14 @@ class ZP3DVirtualizer : public DSPObject {
   float* process(const float* input, float* out) override;
   void reset() override;
 
+  // The first steps of a block, for an engine that runs the crossovers of
+  // several loudspeakers together: takes the block's input (distance gain and
+  // a requested crossover frequency applied) into inputCopy. The engine then
+  // runs the crossover on inputCopy and sets bandsReady, and the next process()
+  // goes on from the bands; without bandsReady, process() does all of it.
+  void prepareBlock(const float* input);
+  bool bandsReady = false;
+
   // Whether the loudspeaker has turned more than kRefreshDegrees from the
   // direction of its current pair (a refresh for movement is due).
   bool turnedSinceRefresh() const;
@@ -111,6 +119,7 @@ class ZP3DVirtualizer : public DSPObject {
 
   ZPSysConfig* config_;
   std::atomic<float> pendingCrossover_{0.0f};  // 0: none pending
+  Vec3f current_{1.0f, 0.0f, 0.0f};  // where prepareBlock found the loudspeaker
 };
 
 class ZP3DVirtSource : public DSPObject {
@@ -122,6 +131,8 @@ class ZP3DVirtSource : public DSPObject {
   float* process(const float* input, float* out) override;
   void reset() override;
   void onConfigEvent(ConfigEvent event);
+  // The virtualizer's prepareBlock with this loudspeaker's distance.
+  void prepareBlock(const float* input);
 
   ZPAudioContext context;
   ZP3DVirtualizer* virtualizer = nullptr;

@@ -9,6 +9,10 @@
 #include "denormals.h"
 #include "downmix.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::mutex& engineCountLock() {
@@ -29,7 +33,31 @@ uint32_t channelsOf(uint32_t layout, uint32_t current) {
 
 }  // namespace
 
+namespace {
+
+// Frame by frame with the channel count known to the compiler: one pass over
+// the interleaved block instead of one strided pass per channel.
+template <uint32_t Channels>
+void deinterleaveFrames(const float* interleaved, std::vector<float>* buffers, uint32_t frames) {
+  float* to[Channels];
+  for (uint32_t i = 0; i < Channels; ++i) to[i] = buffers[i].data();
+  for (uint32_t k = 0; k < frames; ++k) {
+    const float* frame = interleaved + size_t{k} * Channels;
+    for (uint32_t i = 0; i < Channels; ++i) to[i][k] = frame[i];
+  }
+}
+
+}  // namespace
+
 void ChannelDeinterleaver::run(const float* interleaved, std::vector<float>* buffers) const {
+  if (stride == channels) {
+    switch (channels) {
+      case 2: return deinterleaveFrames<2>(interleaved, buffers, frames);
+      case 6: return deinterleaveFrames<6>(interleaved, buffers, frames);
+      case 8: return deinterleaveFrames<8>(interleaved, buffers, frames);
+      default: break;
+    }
+  }
   for (uint32_t i = 0; i < channels; ++i) {
     float* b = buffers[i].data();
     for (uint32_t k = 0; k < frames; ++k) b[k] = interleaved[i + size_t{k} * stride];
@@ -54,7 +82,40 @@ void PeakLimiter::prepare(uint32_t sampleRate) {
   samples_ = limited_ = 0;
 }
 
+namespace {
+
+// Whether a sample of either buffer has a magnitude above `ceiling` (a NaN has
+// none, as in the limiter's own test). Four samples to a vector.
+bool anyAbove(const float* left, const float* right, uint32_t frames, float ceiling) {
+  uint32_t k = 0;
+#if defined(__SSE2__)
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 peak = _mm_setzero_ps();
+  for (; k + 4 <= frames; k += 4) {
+    // max(a, b) is a > b ? a : b: a NaN in a leaves the peak as it was.
+    peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(left + k), magnitude), peak);
+    peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(right + k), magnitude), peak);
+  }
+  if (_mm_movemask_ps(_mm_cmpgt_ps(peak, _mm_set1_ps(ceiling))) != 0) return true;
+#endif
+  for (; k < frames; ++k) {
+    if (std::fabs(left[k]) > ceiling || std::fabs(right[k]) > ceiling) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PeakLimiter::process(float* left, float* right, uint32_t frames, uint32_t stride) {
+  if (reduction_ == 0.0f && stride == 1) {
+    // At rest (gain exactly 1) and no sample above the ceiling: the loop
+    // below would change no sample and stay at rest, which is the common
+    // block of a safety net. One vectorisable pass finds out.
+    if (!anyAbove(left, right, frames, kCeiling)) {
+      samples_ += frames;
+      return;
+    }
+  }
   // The reduction (one less the gain) decays, not the gain: 1 - (1 - g) * r
   // rounded to a float stops moving once the product rounds back to 1 - g,
   // about 1.4e-4 below unity with this release, and the gain never got back.
@@ -355,6 +416,27 @@ void ZP3DMagic::process3d(bool dataHeld) {
       ++granted;
       refreshTurn_ = static_cast<uint32_t>((j + 1) % channels);
     }
+  }
+  // The loudspeakers' crossovers two at a time (see LinkwitzReileyLR4::runPair),
+  // then the rest of each loudspeaker's block.
+  ZP3DVirtualizer* unpaired = nullptr;
+  for (size_t j = 0; j < channels; ++j) {
+    ZP3DVirtSource* source = sources_[j].first;
+    if (j == kLfeChannel || source == nullptr) continue;
+    source->prepareBlock(channelBuffers_[j].data());
+    ZP3DVirtualizer* v = source->virtualizer;
+    if (unpaired == nullptr) {
+      unpaired = v;
+      continue;
+    }
+    LinkwitzReileyLR4::runPair(*unpaired->crossover, unpaired->inputCopy.data(), *v->crossover,
+                               v->inputCopy.data());
+    unpaired->bandsReady = v->bandsReady = true;
+    unpaired = nullptr;
+  }
+  if (unpaired != nullptr) {
+    unpaired->crossover->run(unpaired->inputCopy.data(), nullptr);
+    unpaired->bandsReady = true;
   }
   for (size_t j = 0; j < channels; ++j) {
     ZP3DVirtSource* source = sources_[j].first;

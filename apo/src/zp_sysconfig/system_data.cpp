@@ -3,33 +3,34 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
 
 namespace {
 
-// Sizes `v` for `count` values, asking for its pages to be huge ones. The
-// pairs are tens of megabytes of fresh memory, and the first write to each
-// page of it costs a fault (in a virtual machine, one of the host's as well):
-// at 4 KiB pages loading the set took a fifth of a whole 60-second render,
-// at 2 MiB pages a third of that. Where the kernel gives no huge pages, the
-// pages come as before.
-void resizeOnHugePages(std::vector<float>& v, uint64_t count) {
-  v.reserve(count);
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<uintptr_t>(v.data());
-  const uintptr_t end = begin + count * sizeof(float);
-  // Whole pages inside the block only: the advice covers nothing of anyone else's.
-  const uintptr_t first = (begin + page - 1) & ~(page - 1), last = end & ~(page - 1);
-  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  v.resize(count);
+// The last float of `count` at `bytes` that has a bit set, plus one; 0 when
+// all are zero bytes. Read eight bytes at a time: the tail of a pair is
+// thousands of zeros.
+uint64_t floatsUpToLastSetBit(const uint8_t* bytes, uint64_t count) {
+  uint64_t end = count * sizeof(float);
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + end - 8, 8);
+    if (word != 0) break;
+    end -= 8;
+  }
+  while (end > 0 && bytes[end - 1] == 0) --end;
+  return (end + sizeof(float) - 1) / sizeof(float);
 }
 
 class Reader {
  public:
   Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
   size_t remaining() const { return n_ - pos_; }
+  const uint8_t* here() const { return p_ + pos_; }
+  void skip(size_t count) { pos_ += std::min(count, remaining()); }
   bool read(void* dst, size_t count) {
     if (count > remaining()) return false;
     std::memcpy(dst, p_ + pos_, count);
@@ -58,6 +59,33 @@ void putBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
 }
 
 }  // namespace
+
+namespace {
+constexpr size_t kMappedBytes = size_t{1} << 20;
+}  // namespace
+
+void* allocateUntouched(size_t bytes) {
+  if (bytes >= kMappedBytes) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    // A huge page is cleared whole at its first write: small pages keep the
+    // untouched taps free.
+    (void)::madvise(p, bytes, MADV_NOHUGEPAGE);
+    return p;
+  }
+  void* p = ::operator new(bytes);
+  std::memset(p, 0, bytes);
+  return p;
+}
+
+void releaseUntouched(void* p, size_t bytes) noexcept {
+  if (p == nullptr) return;
+  if (bytes >= kMappedBytes) {
+    ::munmap(p, bytes);
+  } else {
+    ::operator delete(p);
+  }
+}
 
 bool parseSystemData(const uint8_t* bytes, size_t size, SystemData& out, std::string& error) {
   SystemData d;
@@ -104,11 +132,24 @@ bool parseSystemData(const uint8_t* bytes, size_t size, SystemData& out, std::st
     error = "file ends inside the HRIR pairs";
     return false;
   }
-  resizeOnHugePages(d.left, uint64_t(N) * kHrirLength);
-  resizeOnHugePages(d.right, uint64_t(N) * kHrirLength);
+  // Only the taps up to each response's last non-zero byte are copied; the
+  // rest of the store stays the allocation's zeros, bit for bit what the file
+  // holds. Loading the set used to write (and fault in) every one of its pages.
+  d.left.resize(uint64_t(N) * kHrirLength);
+  d.right.resize(uint64_t(N) * kHrirLength);
+  uint32_t usedLength = 0;
   for (int32_t i = 0; i < N; ++i) {
-    r.read(&d.left[uint64_t(i) * kHrirLength], kHrirLength * sizeof(float));
-    r.read(&d.right[uint64_t(i) * kHrirLength], kHrirLength * sizeof(float));
+    for (HrirStore* side : {&d.left, &d.right}) {
+      const uint8_t* response = r.here();
+      const uint64_t n = floatsUpToLastSetBit(response, kHrirLength);
+      float* to = side->data() + uint64_t(i) * kHrirLength;
+      std::memcpy(to, response, n * sizeof(float));
+      r.skip(kHrirLength * sizeof(float));
+      // A trailing -0.0 has a bit set but counts as zero.
+      uint64_t used = n;
+      while (used > 0 && to[used - 1] == 0.0f) --used;
+      usedLength = std::max(usedLength, static_cast<uint32_t>(used));
+    }
   }
   int32_t T = 0;
   if (!r.value(T)) {
@@ -136,17 +177,7 @@ bool parseSystemData(const uint8_t* bytes, size_t size, SystemData& out, std::st
     r.read(d.text.data(), M);
   }
   buildTriangleAdjacency(d);
-  d.usedLength = 0;
-  for (const std::vector<float>* side : {&d.left, &d.right}) {
-    for (size_t at = 0; at < side->size(); at += d.hrirLength) {
-      for (uint32_t i = d.hrirLength; i > d.usedLength; --i) {
-        if ((*side)[at + i - 1] != 0.0f) {
-          d.usedLength = i;
-          break;
-        }
-      }
-    }
-  }
+  d.usedLength = usedLength;
   out = std::move(d);
   return true;
 }

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little,
@@ -33,6 +35,40 @@ struct MeshNode {
   int32_t neighbours[3] = {-1, -1, -1};
 };
 
+// Memory for the HRIR pairs. A pair holds 4096 taps, but a measured set's
+// responses end after a few hundred: most of the tens of megabytes stay zero.
+// Large blocks come straight from the kernel, whose fresh pages read as zeros
+// and cost nothing until written, and growing the vector leaves its new values
+// as the allocation gave them, so the reader writes only the taps that are
+// not zero and the rest is never touched. Every allocation is zeros (small ones
+// are cleared here). Growing the vector again after shrinking it would keep the
+// old values: assign() or a fresh vector, never shrink-then-grow.
+// Zeroed memory of `bytes`, and its release.
+void* allocateUntouched(size_t bytes);
+void releaseUntouched(void* p, size_t bytes) noexcept;
+
+template <typename T>
+struct UntouchedAllocator {
+  using value_type = T;
+  UntouchedAllocator() = default;
+  template <typename U>
+  UntouchedAllocator(const UntouchedAllocator<U>&) noexcept {}
+
+  T* allocate(size_t n) { return static_cast<T*>(allocateUntouched(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { releaseUntouched(p, n * sizeof(T)); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;  // no value: the allocation's zeros stay untouched
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const UntouchedAllocator&, const UntouchedAllocator&) { return true; }
+  friend bool operator!=(const UntouchedAllocator&, const UntouchedAllocator&) { return false; }
+};
+using HrirStore = std::vector<float, UntouchedAllocator<float>>;
+
 struct SystemData {
   uint8_t tag[4] = {0, 0, 0, 0};
   std::string name;
@@ -40,8 +76,8 @@ struct SystemData {
   std::vector<float> tableB;
   int32_t spare = 0;
   uint32_t hrirLength = 0;
-  std::vector<float> left;   // N x hrirLength, pair i at i * hrirLength
-  std::vector<float> right;  // N x hrirLength
+  HrirStore left;   // N x hrirLength, pair i at i * hrirLength
+  HrirStore right;  // N x hrirLength
   std::vector<TriangleRecord> triangles;
   std::vector<MeshNode> nodes;
   std::string text;

@@ -472,6 +472,47 @@ TEST(DistanceAttenuation, ModelsAndRamps) {
   EXPECT_FLOAT_EQ(buffer[9], 0.3f);  // steady gain other than 1 scales the block
 }
 
+TEST(PeakLimiter, AtRestCatchesAPeakAnywhereInTheBlock) {
+  // A limiter at rest skips blocks that stay below its ceiling: a single peak
+  // in either ear, in a vector's lane or in the odd frames after the last
+  // whole vector, must still be cut and counted; a NaN is no peak.
+  struct Case {
+    uint32_t frames;
+    size_t at;
+    bool rightEar;
+    float value;
+    bool cut;
+  };
+  const Case cases[] = {
+      {480, 0, false, 1.5f, true},   {480, 3, true, -1.5f, true},  {483, 482, true, 1.2f, true},
+      {483, 481, false, -2.0f, true}, {3, 2, true, 1.1f, true},     {480, 17, false, 0.98f, false},
+      {483, 482, true, std::nanf(""), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, at " << c.at << (c.rightEar ? " right" : " left"));
+    PeakLimiter limiter;
+    limiter.prepare(48000);
+    std::vector<float> left(c.frames, 0.25f), right(c.frames, -0.25f);
+    (c.rightEar ? right : left)[c.at] = c.value;
+    const std::vector<float> l0 = left, r0 = right;
+    limiter.process(left.data(), right.data(), c.frames);
+    EXPECT_EQ(limiter.samples(), c.frames);
+    if (c.cut) {
+      EXPECT_LE(std::fabs((c.rightEar ? right : left)[c.at]), PeakLimiter::kCeiling);
+      EXPECT_GE(limiter.limitedSamples(), 1u);  // and the release after it
+      EXPECT_LT(limiter.gain(), 1.0f);
+    } else {
+      EXPECT_EQ(limiter.limitedSamples(), 0u);
+      EXPECT_EQ(limiter.gain(), 1.0f);
+      for (uint32_t k = 0; k < c.frames; ++k) {
+        if (k == c.at) continue;
+        EXPECT_EQ(left[k], l0[k]) << k;
+        EXPECT_EQ(right[k], r0[k]) << k;
+      }
+    }
+  }
+}
+
 TEST(PeakLimiter, ComesBackToUnityGainAfterItActed) {
   // However deep it cut, two seconds below the ceiling (twenty release times)
   // bring the gain back to exactly one: quiet sound after it passes untouched,

@@ -264,4 +264,27 @@ TEST(Filters, CrossoverBandsEqualTheSectionsRunOneByOne) {
   }
 }
 
+// The engine runs its loudspeakers' crossovers two at a time: each of the two
+// must give the bands it gives on its own, to the bit, with its own frequency
+// and input, state carried across blocks included.
+TEST(Filters, CrossoversRunInPairsEqualThemRunAlone) {
+  const uint64_t B = 97;  // odd: no lane or vector tail is assumed
+  LinkwitzReileyLR4 a(48000, B), b(48000, B), soloA(48000, B), soloB(48000, B);
+  a.setCrossoverFrequency(150.0f);
+  soloA.setCrossoverFrequency(150.0f);
+  b.setCrossoverFrequency(420.0f);
+  soloB.setCrossoverFrequency(420.0f);
+  const auto xa = randomSignal(B * 4, 5);
+  const auto xb = randomSignal(B * 4, 6);
+  for (size_t blk = 0; blk < 4; ++blk) {
+    LinkwitzReileyLR4::runPair(a, &xa[blk * B], b, &xb[blk * B]);
+    soloA.run(&xa[blk * B], nullptr);
+    soloB.run(&xb[blk * B], nullptr);
+    ASSERT_EQ(a.lowBand, soloA.lowBand) << "block " << blk;
+    ASSERT_EQ(a.highBand, soloA.highBand) << "block " << blk;
+    ASSERT_EQ(b.lowBand, soloB.lowBand) << "block " << blk;
+    ASSERT_EQ(b.highBand, soloB.highBand) << "block " << blk;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "apo/src/zp_sysconfig/system_data.h"
@@ -44,6 +45,44 @@ TEST(SystemData, RoundTripAndByteLayout) {
   EXPECT_EQ(back.tableB, d.tableB);
   EXPECT_EQ(back.text, d.text);
   ASSERT_EQ(back.nodes.size(), 1u);
+}
+
+// The reader copies each response only up to its last non-zero byte and
+// leaves the rest of the store as allocated: every tap must still be the
+// file's, bit for bit, for a set small enough for the heap and one large
+// enough for pages of its own; and the used length counts a trailing -0.0 as
+// zero, as it does a +0.0.
+TEST(SystemData, EveryTapReadsBackAsStored) {
+  for (const int pairs : {3, 80}) {
+    SystemData d = threePairs();
+    d.tableA.assign(pairs, 0.0f);
+    d.tableB.assign(pairs, 1.0f);
+    d.left.assign(uint64_t(pairs) * kHrirLength, 0.0f);
+    d.right.assign(uint64_t(pairs) * kHrirLength, 0.0f);
+    for (int i = 0; i < pairs; ++i) {
+      float* l = &d.left[uint64_t(i) * kHrirLength];
+      float* r = &d.right[uint64_t(i) * kHrirLength];
+      for (int k = 0; k < 200 + i; ++k) l[k] = 0.001f * float(k + 1);
+      l[700] = -0.0f;  // after its last value
+      r[3] = 1.0f;
+      r[5] = 1e-40f;   // a subnormal: bits set in the low bytes only
+    }
+    d.right[uint64_t(pairs - 1) * kHrirLength + kHrirLength - 1] = 0.5f;  // the very last tap
+    const auto bytes = serializeSystemData(d);
+    SystemData back;
+    std::string error;
+    ASSERT_TRUE(parseSystemData(bytes.data(), bytes.size(), back, error)) << error;
+    ASSERT_EQ(back.left.size(), d.left.size());
+    EXPECT_EQ(std::memcmp(back.left.data(), d.left.data(), d.left.size() * sizeof(float)), 0) << pairs;
+    EXPECT_EQ(std::memcmp(back.right.data(), d.right.data(), d.right.size() * sizeof(float)), 0) << pairs;
+    EXPECT_EQ(back.usedLength, kHrirLength) << pairs;
+    // Without the last tap the longest response is the left one of the last pair.
+    d.right[uint64_t(pairs - 1) * kHrirLength + kHrirLength - 1] = 0.0f;
+    const auto shorter = serializeSystemData(d);
+    ASSERT_TRUE(parseSystemData(shorter.data(), shorter.size(), back, error)) << error;
+    EXPECT_EQ(back.usedLength, uint32_t(200 + pairs - 1)) << pairs;
+    EXPECT_TRUE(std::signbit(back.left[700])) << pairs;
+  }
 }
 
 TEST(SystemData, TrailingTextIsOptionalAndBounded) {
