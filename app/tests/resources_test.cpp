@@ -253,6 +253,15 @@ TEST_F(SceneStart, ShowsTheFullWindowAndItsSectionsWithoutAWarning) {
     std::lock_guard<std::mutex> lock(gWarningsMutex);
     EXPECT_TRUE(gWarnings.isEmpty()) << gWarnings.join(QLatin1Char('\n')).toStdString();
   }
+  // A sound effect gone with the scene frees its private part only once the
+  // sound server has let its stream go: let that happen before the server
+  // ends, or Qt keeps the effect's private part for good.
+  (void)sorellatest::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return streams() == 0;
+  }, 10000);
+  settle(300);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ::unsetenv("PULSE_SERVER");
 }
 

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   const int rc = RUN_ALL_TESTS();
+  // Objects the views handed to deleteLater (a played sound effect's) would
+  // otherwise outlive the program's last event loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   std::filesystem::remove_all(ipc);
   std::filesystem::remove_all(tmp);
   return rc;
