@@ -262,7 +262,6 @@ void IpcDispatcher::queueHeadsetCommand(uint32_t clientId, uint8_t dataType, uin
   c->dataType = dataType;
   c->operation = operation;
   if (data && size) c->data.assign(data, size);
-  c->deadline = std::chrono::steady_clock::now() + commandTimeout_;
   {
     std::lock_guard lock(commandLock_);
     if (commandsStopping_) return;
@@ -289,6 +288,7 @@ void IpcDispatcher::headsetCommandThread() {
     const CommandPtr c = std::move(commands_.front());
     commands_.pop_front();
     runningCommand_ = c;
+    runningSince_ = std::chrono::steady_clock::now();
     lock.unlock();
     commandSignal_.notify_all();
     tlsRunningCommand = c.get();
@@ -310,15 +310,18 @@ void IpcDispatcher::headsetCommandWatchThread() {
     const auto now = std::chrono::steady_clock::now();
     std::vector<CommandPtr> expired;
     std::optional<std::chrono::steady_clock::time_point> next;
+    // Those waiting behind the running command wait on the same headset, so
+    // they share its deadline; with none running, the line is about to move.
+    const auto deadline = (runningCommand_ ? runningSince_ : now) + commandTimeout_;
     const auto due = [&](const CommandPtr& c) {
       if (c->answered) return false;
-      if (c->deadline <= now) {
+      if (deadline <= now) {
         c->answered = true;
         c->timedOut = true;
         expired.push_back(c);
         return true;
       }
-      if (!next || c->deadline < *next) next = c->deadline;
+      next = deadline;
       return false;
     };
     if (runningCommand_) (void)due(runningCommand_);

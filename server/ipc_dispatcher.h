@@ -64,8 +64,10 @@ inline constexpr size_t kSendThreads = 4;
 inline constexpr size_t kMaxRelayedSetBytes = 4096;
 inline constexpr double kRelayedSetsPerSecond = 50;
 inline constexpr double kRelayBurst = 100;
-// How long a headset command may take, its wait in line included, before its
-// sender is told 1460; the headset may still answer later, which is dropped.
+// How long the headset may take over a command before its sender is told 1460;
+// the headset may still answer later, which is dropped. A command waiting in
+// line is told the same once the line has not moved for this long: a long line
+// to a headset that answers is sent whole, however long it takes.
 inline constexpr std::chrono::milliseconds kHeadsetCommandTimeout{5000};
 
 class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
@@ -163,7 +165,6 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
     uint8_t dataType;
     uint8_t operation;
     std::string data;
-    std::chrono::steady_clock::time_point deadline;
     bool answered = false;  // under commandLock_: the sender has heard back
     bool timedOut = false;  // under commandLock_: and what it heard was the time-out
   };
@@ -233,6 +234,7 @@ class IpcDispatcher : public IIpcDispatcher, public KW::IMsgIpcCallback {
   std::condition_variable commandSignal_;
   std::deque<CommandPtr> commands_;
   CommandPtr runningCommand_;
+  std::chrono::steady_clock::time_point runningSince_;
   bool commandsStopping_ = false;
   std::thread commandThread_;
   std::thread commandWatchThread_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -160,8 +161,11 @@ class FakeDevices : public srv::IDeviceManagerCallback, public srv::IDeviceDataP
     record("recenter " + std::to_string(id) + " " + std::to_string(on));
   }
   void handleHidCommand(uint32_t, uint8_t type, uint8_t op, const char*, uint64_t size) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(hidMillis.load()));
     record("hid " + std::to_string(type) + " " + std::to_string(op) + " " + std::to_string(size));
   }
+  // How long the headset takes over each command.
+  std::atomic<int> hidMillis{0};
   void injectVirtualHidData(uint32_t, uint8_t type, uint8_t, const char*, uint64_t) override {
     record("virtual " + std::to_string(type));
   }
@@ -732,6 +736,42 @@ TEST(DispatcherIds, AReusedIdGetsNothingOfTheClientThatLeft) {
   kwplat::PeerCredentials who;
   EXPECT_EQ(dispatcher.clientCredentials(1, who), 0u);
   dispatcher.stop();
+}
+
+// A headset that answers every command, only slowly, keeps a long line moving:
+// no command in it is given up, however long the whole line takes. A headset
+// that stops answering still gets its sender, and those waiting behind, a
+// status within the time-out.
+TEST(DispatcherHeadsetCommands, ALongLineToAnAnsweringHeadsetIsAllSentAndAHungOneTimesOut) {
+  pipetest::IpcDir dir;
+  FakeDevices devices;
+  srv::IpcDispatcher dispatcher;
+  dispatcher.setDeviceManager(&devices);
+  dispatcher.setDataProvider(&devices);
+  dispatcher.setHeadsetCommandTimeout(std::chrono::milliseconds(300));
+  ASSERT_EQ(dispatcher.start(), 0u);
+  const uint8_t requestError = KW::toByte(KW::DataType::RequestError);
+  ClientEnd a;
+  devices.hidMillis = 40;
+  constexpr size_t kLine = 20;  // 800 ms of headset work, past the time-out
+  for (size_t i = 0; i < kLine; ++i) a.send(104, 200, std::string(3, '\0'));
+  for (int i = 0; i < 1000 && devices.count() < kLine; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(devices.count(), kLine) << "commands of the line were given up";
+  for (const Msg& m : a.drain()) EXPECT_NE(m.type, requestError) << "a status for a command the headset answered";
+
+  devices.taken();
+  devices.hidMillis = 2000;
+  for (int i = 0; i < 3; ++i) a.send(104, 200, std::string(3, '\0'));
+  ASSERT_TRUE(a.waitCount(requestError, 3, std::chrono::seconds(10)));
+  for (const Msg& m : a.taken())
+    if (m.type == requestError) {
+      uint32_t code = 0;
+      ASSERT_GE(m.data.size(), 4u);
+      std::memcpy(&code, m.data.data(), 4);
+      EXPECT_EQ(code, err::Timeout);
+    }
+  dispatcher.stop();
+  EXPECT_EQ(devices.count(), 1u) << "commands behind the hung one went out after their time-out";
 }
 
 std::string externalCmd(const std::u16string& file, const std::u16string& args, uint64_t param) {

@@ -127,16 +127,19 @@ TEST_F(MarovenHeadsets, HundredLightingWritesKeepThePace) {
   std::string before;
   cli("pacing hs", &before);
   for (int i = 0; i < 100; ++i) sendCommand(KW::HeadsetCommands::setLightingState(i % 2 == 0));
+  unsigned first = 0;
+  ASSERT_EQ(std::sscanf(before.c_str(), "transfers %u", &first), 1) << before;
   std::string pacing;
-  for (int i = 0; i < 600; ++i) {
+  unsigned transfers = 0;
+  // Every write reaches the headset, however long a busy machine makes the line.
+  for (const auto until = std::chrono::steady_clock::now() + 180s; std::chrono::steady_clock::now() < until;) {
     cli("pacing hs", &pacing);
-    unsigned transfers = 0, violations = 0;
+    unsigned violations = 0;
     ASSERT_EQ(std::sscanf(pacing.c_str(), "transfers %u violations %u", &transfers, &violations), 2) << pacing;
-    unsigned first = 0;
-    ASSERT_EQ(std::sscanf(before.c_str(), "transfers %u", &first), 1) << before;
     if (transfers >= first + 100) break;
     std::this_thread::sleep_for(50ms);
   }
+  EXPECT_GE(transfers, first + 100) << pacing;
   EXPECT_NE(pacing.find("violations 0\n"), std::string::npos) << pacing;
 }
 
