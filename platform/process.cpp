@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,13 +49,18 @@ uint32_t lookUpUser(uid_t uid, UserIds& out, passwd* pwOut = nullptr, std::vecto
 
 // After fork only async-signal-safe calls: everything is prepared beforehand.
 [[noreturn]] void execChild(const SpawnRequest& r, char* const* argv, char* const* envp, const UserIds* user,
-                            int errorPipe) {
+                            int errorPipe, pid_t parent) {
   int failure = 0;
   auto fail = [&](int e) {
     failure = e;
     (void)!::write(errorPipe, &failure, sizeof failure);
     ::_exit(127);
   };
+  if (r.endWithParent) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) fail(errno);
+    // The starter may have gone before the signal was asked for.
+    if (::getppid() != parent) ::_exit(127);
+  }
   if (r.stdinFd >= 0 && ::dup2(r.stdinFd, STDIN_FILENO) < 0) fail(errno);
   if (r.stdoutFd >= 0 && ::dup2(r.stdoutFd, STDOUT_FILENO) < 0) fail(errno);
   if (r.stderrFd >= 0 && ::dup2(r.stderrFd, STDERR_FILENO) < 0) fail(errno);
@@ -96,6 +103,7 @@ uint32_t spawnProcess(const SpawnRequest& r, pid_t* pidOut) {
   int errorPipe[2];
   if (::pipe2(errorPipe, O_CLOEXEC) != 0) return lastErrnoAsWin32();
 
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     const uint32_t rc = lastErrnoAsWin32();
@@ -117,7 +125,7 @@ uint32_t spawnProcess(const SpawnRequest& r, pid_t* pidOut) {
       if (grandchild > 0) ::_exit(0);
       ::setsid();
     }
-    execChild(r, argv.data(), envp, user ? &*user : nullptr, errorPipe[1]);
+    execChild(r, argv.data(), envp, user ? &*user : nullptr, errorPipe[1], parent);
   }
 
   ::close(errorPipe[1]);

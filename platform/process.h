@@ -24,6 +24,10 @@ struct SpawnRequest {
   // A detached child is not this process's child (nothing to reap); otherwise the
   // caller waits for it with waitProcess.
   bool detached = false;
+  // The child is sent SIGTERM when the thread that started it ends, the
+  // process with it: a helper that must not outlive its starter (a test's
+  // service when the test crashed). Not with `detached`.
+  bool endWithParent = false;
 };
 
 // 0 once the program runs, or the Win32 number of the reason it could not be

@@ -27,10 +27,10 @@
 #include "platform/devices/device_backend.h"
 #include "platform/hid/hid_access.h"
 #include "platform/process.h"
+#include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
 #include "tools/devsim/testing/devsim_process.h"
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -63,39 +63,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "devicelist_bench: the simulator did not start\n");
     return 1;
   }
-  const std::string root = sim.root();
-  for (const char* d : {"/ipc", "/reg", "/state"}) fs::create_directory(root + d);
-  fs::permissions(root + "/ipc", fs::perms(0711));
-  ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
-  ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
+  kwsvc::testing::MarovenProcess service("devicelist-bench", sim.root());
   if (sim.cli({"plug", "headset-1f4a", "1-1", "dongle"}) != 0) return 1;
-
-  int in[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return 1;
-  kwplat::SpawnRequest r;
-  r.program = KW_MAROVEN;
-  r.environment = std::vector<std::string>{
-      "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg", "KW_SERVICE_DIR=" + root + "/state",
-      "KW_TEMP_DIR=" + root + "/state", "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-      "KW_DEVSIM_DIR=" + sim.folder(), "PATH=/usr/bin:/bin"};
-  r.stdinFd = in[0];
-  r.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  r.stderrFd = r.stdoutFd;
-  pid_t pid = 0;
-  if (kwplat::spawnProcess(r, &pid) != 0) return 1;
-  ::close(in[0]);
-  ::close(r.stdoutFd);
+  const std::string up = service.start(KW_MAROVEN, {"KW_DEVSIM_DIR=" + sim.folder()});
 
   int status = 0;
   {
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     svctest::ServiceClient client;
-    if (!up || !client.connect()) {
-      std::fprintf(stderr, "devicelist_bench: the service did not come up\n");
+    if (!up.empty() || !client.connect()) {
+      std::fprintf(stderr, "devicelist_bench: the service did not come up: %s\n%s", up.c_str(),
+                   service.consoleTail().c_str());
       status = 1;
     } else {
       // The arrival's own check comes after its settling second.
@@ -135,10 +112,6 @@ int main(int argc, char** argv) {
       printStats("  anchor: one firmware read (open, read, close)", reads);
     }
   }
-  const ssize_t w = ::write(in[1], "q\n", 2);
-  (void)w;
-  ::close(in[1]);
-  int code = 0;
-  (void)kwplat::waitProcess(pid, code);
+  (void)service.quit();
   return status;
 }

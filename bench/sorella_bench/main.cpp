@@ -65,6 +65,7 @@
 #include "platform/audio/sim_audio.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "server/testing/maroven_process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -669,29 +670,30 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--idle") return idle(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--header-parts") return headerParts(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--calm") return calm(argc, argv);
-  char templ[] = "/tmp/sorella-bench-XXXXXX";
-  const std::string root = ::mkdtemp(templ);
-  for (const char* d : {"/ipc", "/reg", "/state", "/run", "/user"}) fs::create_directory(root + d);
-  fs::permissions(root + "/ipc", fs::perms(0711));
+  // Every program here runs in the service's folders and environment, on the
+  // display and in a session folder of its own.
+  auto service = std::make_unique<kwsvc::testing::MarovenProcess>("sorella-bench");
+  const std::string root = service->root();
+  if (root.empty()) return 1;
+  for (const char* d : {"/run", "/user"}) fs::create_directory(root + d);
   fs::permissions(root + "/run", fs::perms(0700));
   const std::string sim = root + "/sim";
-  const std::string uid = std::to_string(::geteuid());
-  std::vector<std::string> env = {"KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/reg",
-                                  "KW_SERVICE_DIR=" + root + "/state", "KW_TEMP_DIR=" + root + "/state",
-                                  "KW_SERVICE_UID=" + uid, "KW_DEVSIM_DIR=" + sim, "PATH=/usr/bin:/bin",
-                                  "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/user"};
+  std::vector<std::string> session = {"KW_DEVSIM_DIR=" + sim, "XDG_RUNTIME_DIR=" + root + "/run",
+                                      "HOME=" + root + "/user"};
   for (const char* pass : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP",
-                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS", "ASAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
+                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS"})
+    if (const char* v = std::getenv(pass)) session.push_back(std::string(pass) + "=" + v);
+  const std::vector<std::string> env = service->environment(session);
 
   const pid_t devsim = spawn(KW_DEVSIM_PATH, {"--dir", sim, "serve", "--plug", "headset-1f48"}, env);
   waitFor([&] { return fs::exists(sim + "/devsim.sock"); }, std::chrono::seconds(10));
-  int in[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return 1;
-  const pid_t maroven = spawn(MAROVEN_PROGRAM, {}, env, in[0]);
-  ::close(in[0]);
-  waitFor([&] { return fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1"); },
-          std::chrono::seconds(20));
+  if (const std::string e = service->start(MAROVEN_PROGRAM, session); !e.empty()) {
+    std::fprintf(stderr, "sorella_bench: %s\n%s", e.c_str(), service->consoleTail().c_str());
+    int code = -1;
+    ::kill(devsim, SIGTERM);
+    (void)kwplat::waitProcess(devsim, code);
+    return 1;
+  }
   std::this_thread::sleep_for(std::chrono::seconds(2));  // the headset recognized
 
   const std::string log = root + "/state/_KAVVelmorine_/Logs/Sorella.log";
@@ -758,12 +760,10 @@ int main(int argc, char** argv) {
     std::ifstream in(out);
     std::printf("%s", std::string((std::istreambuf_iterator<char>(in)), {}).c_str());
   }
-  (void)!::write(in[1], "q\n", 2);
-  ::close(in[1]);
-  (void)kwplat::waitProcess(maroven, code);
+  (void)service->quit();
   ::kill(devsim, SIGTERM);
   (void)kwplat::waitProcess(devsim, code);
-  fs::remove_all(root);
+  service.reset();
 
   bindingLatency(argc, argv);
   return 0;

@@ -1,14 +1,12 @@
 // The service program run from a console, with two pipe clients: settings are
 // answered and stored, Sets relayed, a foreign external command refused, and "q"
 // stops it in order.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
@@ -17,7 +15,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +22,6 @@
 #include "server/testing/maroven_process.h"
 #include "server/tests/service_client.h"
 #include "common/msg_ipc.h"
-#include "platform/process.h"
-#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -106,12 +101,7 @@ TEST(MarovenConsole, ServesSettingsAndStopsOnQ) {
   std::stringstream text;
   text << console.rdbuf();
   EXPECT_NE(text.str().find("Print 'q' to exit this program."), std::string::npos) << text.str();
-  const std::string log = root + "/state/_KAVVelmorine_/Logs/VelmoraServer.log";
-  std::ifstream logIn(log, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(logIn)), {});
-  std::u16string u;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) u.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-  const std::string logText = kwplat::toUtf8(u);
+  const std::string logText = service.logText();
   const auto trying = logText.find("Trying to run as regular application ...");
   const auto stopped = logText.find("[onStop] Service was stopped");
   EXPECT_NE(trying, std::string::npos);
@@ -140,37 +130,19 @@ TEST(MarovenService, ReportsReadyAndStopsOnSigterm) {
   std::strncpy(addr.sun_path, notifyPath.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
-  const int out = ::open((root + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  kwplat::SpawnRequest r;
-  r.program = MAROVEN_PROGRAM;
-  r.environment = service.environment({"NOTIFY_SOCKET=" + notifyPath});
-  r.stdoutFd = out;
-  r.stderrFd = out;
-  pid_t pid = 0;
-  ASSERT_EQ(kwplat::spawnProcess(r, &pid), 0u);
-  ::close(out);
-
+  ASSERT_EQ(service.startAsService(MAROVEN_PROGRAM, {"NOTIFY_SOCKET=" + notifyPath}), "") << service.consoleTail();
   EXPECT_EQ(receiveDatagram(sock), "READY=1");
   {
     // Running means serving: the pipe answers.
     Client a;
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up);
     ASSERT_TRUE(a.connect());
     a.send(3, 1);
     Msg m;
     ASSERT_TRUE(a.next(3, m));
     EXPECT_EQ(m.data, std::string(1, '\0'));
   }
-  ::kill(pid, SIGTERM);
+  EXPECT_EQ(service.stop(SIGTERM), 0);
   EXPECT_EQ(receiveDatagram(sock), "STOPPING=1");
-  int code = -1;
-  ASSERT_EQ(kwplat::waitProcess(pid, code), 0u);
-  EXPECT_EQ(code, 0);
   EXPECT_TRUE(fs::is_empty(root + "/ipc")) << "the pipe is closed at stop";
   ::close(sock);
 }

@@ -113,16 +113,7 @@ class HardenedService : public ::testing::Test {
   // (or copied) from the build, and the listed script that notes who ran it.
   std::string makeInstallation(const std::string& name, fs::perms mode) {
     const std::string folder = root_ + "/" + name;
-    fs::create_directory(folder);
-    const fs::path built = fs::path(MAROVEN_PROGRAM).parent_path();
-    for (const auto& entry : fs::directory_iterator(built)) {
-      if (entry.path().filename() == "Sorella") continue;  // played by the plain client below
-      if (!entry.is_regular_file()) continue;  // the updater's "factory" folder is not the service's
-      const fs::path to = fs::path(folder) / entry.path().filename();
-      std::error_code ec;
-      fs::create_hard_link(entry.path(), to, ec);
-      if (ec) fs::copy_file(entry.path(), to);
-    }
+    kwsvc::testing::MarovenProcess::makeInstallation(MAROVEN_PROGRAM, folder);
     std::ofstream(folder + "/post-fw-update.bat") << "#!/bin/sh\necho \"$(id -u) $#\" >> " << root_ << "/ran\n";
     std::ofstream(folder + "/other.sh") << "#!/bin/sh\necho other >> " << root_ << "/ran\n";
     for (const char* f : {"/post-fw-update.bat", "/other.sh"}) fs::permissions(folder + f, fs::perms(0755));
@@ -141,10 +132,7 @@ class HardenedService : public ::testing::Test {
   std::string stop() {
     if (!service_.running()) return {};
     EXPECT_EQ(service_.quit(), 0);
-    const std::string bytes = readFile(root_ + "/state/_KAVVelmorine_/Logs/VelmoraServer.log");
-    std::u16string u;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) u.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-    return kwplat::toUtf8(u);
+    return service_.logText();
   }
 
   // A pipe client of its own process, as `uid` (root when empty).

@@ -31,6 +31,7 @@
 #include "fwupdater/pellith/tests/image_builder.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "server/testing/maroven_process.h"
 
 namespace fs = std::filesystem;
 
@@ -93,21 +94,20 @@ class FakeService final : public KW::IMsgIpcCallback {
 class UpdaterE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kwup-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    root = templ;
-    for (const char* d : {"/ipc", "/state", "/tmp"}) fs::create_directory(root + d);
+    // The service's folders, its pipe folder this process's.
+    root = maroven.root();
+    ASSERT_FALSE(root.empty());
+    // Another account's desktop program and updater have their pipes there too.
     fs::permissions(root + "/ipc", fs::perms(01777));
+    fs::create_directory(root + "/tmp");
     fs::permissions(root + "/tmp", fs::perms(0700));
     fs::permissions(root, fs::perms(0755));
     sim = root + "/sim";
-    ::setenv("KW_IPC_DIR", (root + "/ipc").c_str(), 1);
     ::setenv("KW_TEMP_DIR", (root + "/tmp").c_str(), 1);
     ::setenv("KW_SERVICE_DIR", (root + "/state").c_str(), 1);
     ::setenv("KW_DEVSIM_DIR", sim.c_str(), 1);
     // devsim writes its COM ports where the updater reads them.
     ::setenv("KW_REGISTRY_ROOT", (root + "/state").c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
     kwplat::SpawnRequest s;
     s.program = KW_DEVSIM_PATH;
     s.args = {"--dir", sim, "serve"};
@@ -123,44 +123,20 @@ class UpdaterE2E : public ::testing::Test {
   void TearDown() override {
     int code = 0;
     fakeService.reset();
-    if (maroven > 0) {
-      const ssize_t w = ::write(marovenIn, "q\n", 2);
-      (void)w;
-      ::close(marovenIn);
-      (void)kwplat::waitProcess(maroven, code);
-    }
+    if (maroven.running()) (void)maroven.quit();
     ::kill(devsim, SIGTERM);
     (void)kwplat::waitProcess(devsim, code);
-    for (const char* v : {"KW_IPC_DIR", "KW_TEMP_DIR", "KW_SERVICE_DIR", "KW_DEVSIM_DIR", "KW_SERVICE_UID", "KW_REGISTRY_ROOT"})
-      ::unsetenv(v);
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    for (const char* v : {"KW_TEMP_DIR", "KW_SERVICE_DIR", "KW_DEVSIM_DIR", "KW_REGISTRY_ROOT"}) ::unsetenv(v);
   }
 
+  // The real service in the fake one's place, on the test's registry (where
+  // devsim writes the COM ports) and temporary folder.
   void startService() {
     fakeService.reset();
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    const int out = ::open((root + "/maroven.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    kwplat::SpawnRequest r;
-    r.program = MAROVEN_PROGRAM;
-    r.environment = std::vector<std::string>{
-        "KW_IPC_DIR=" + root + "/ipc", "KW_REGISTRY_ROOT=" + root + "/state", "KW_SERVICE_DIR=" + root + "/state",
-        "KW_TEMP_DIR=" + root + "/tmp", "KW_SERVICE_UID=" + std::to_string(::geteuid()), "KW_DEVSIM_DIR=" + sim,
-        "PATH=/usr/bin:/bin"};
-    r.stdinFd = in[0];
-    r.stdoutFd = out;
-    r.stderrFd = out;
-    ASSERT_EQ(kwplat::spawnProcess(r, &maroven), 0u);
-    ::close(in[0]);
-    ::close(out);
-    marovenIn = in[1];
-    bool up = false;
-    for (int i = 0; i < 600 && !up; ++i) {
-      up = fs::exists(root + "/ipc/IPC_A29E63DC-3E4E-4422-A302-41943DD9339F_1");
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << "the service did not open its pipe";
+    ASSERT_EQ(maroven.start(MAROVEN_PROGRAM,
+                            {"KW_REGISTRY_ROOT=" + root + "/state", "KW_TEMP_DIR=" + root + "/tmp", "KW_DEVSIM_DIR=" + sim}),
+              "")
+        << maroven.consoleTail();
   }
 
   int devsimCommand(const std::vector<std::string>& args, std::string* output = nullptr) {
@@ -266,12 +242,7 @@ class UpdaterE2E : public ::testing::Test {
     return readText(file);
   }
 
-  std::string serviceLog() {
-    const std::string raw = readText(root + "/state/_KAVVelmorine_/Logs/VelmoraServer.log");
-    std::u16string wide(raw.size() / 2, u'\0');
-    std::memcpy(wide.data(), raw.data(), wide.size() * 2);
-    return kwplat::toUtf8(wide);
-  }
+  std::string serviceLog() { return maroven.logText(); }
 
   // IC1 to IC4 of the service's last firmware check of a Dask headset logged
   // after `from` (a length of the log), and whether it took the headset for
@@ -305,8 +276,8 @@ class UpdaterE2E : public ::testing::Test {
 
   std::string root, sim;
   std::unique_ptr<FakeService> fakeService;
-  pid_t devsim = 0, maroven = 0;
-  int marovenIn = -1;
+  kwsvc::testing::MarovenProcess maroven{"kwup"};
+  pid_t devsim = 0;
   int runs = 0;
 };
 
@@ -394,7 +365,7 @@ TEST_F(UpdaterE2E, DaskHeadsetThroughItsIdentitiesWhileTheServiceKeepsAway) {
   EXPECT_NE(log.find("Data (HEX): 5300"), std::string::npos);
   EXPECT_NE(log.find("Serial number     : SIM X -directly"), std::string::npos) << "the serial stays one value";
 
-  const std::string service = readText(root + "/maroven.txt");
+  const std::string service = readText(maroven.consolePath());
   const size_t deactivate = service.find("Deactivate device use");
   const size_t activate = service.find("Activate device use", deactivate == std::string::npos ? 0 : deactivate + 1);
   EXPECT_NE(deactivate, std::string::npos) << service;

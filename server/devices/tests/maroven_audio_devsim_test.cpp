@@ -102,14 +102,11 @@ class MarovenAudioOnDevsim : public ::testing::Test {
   bool waitServiceLog(const std::vector<std::u16string>& parts, std::chrono::seconds wait) {
     const auto until = std::chrono::steady_clock::now() + wait;
     do {
-      std::error_code ec;
-      for (const auto& e : fs::recursive_directory_iterator(root_ + "/state", ec))
-        if (e.path().filename() == "VelmoraServer.log")
-          for (const auto& line : kwtest::readLogLines(e.path().string())) {
-            bool all = true;
-            for (const auto& p : parts) all = all && line.find(p) != std::u16string::npos;
-            if (all) return true;
-          }
+      for (const auto& line : kwtest::readLogLines(service_.logPath())) {
+        bool all = true;
+        for (const auto& p : parts) all = all && line.find(p) != std::u16string::npos;
+        if (all) return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < until);
     return false;
@@ -217,13 +214,7 @@ TEST_F(MarovenAudioOnDevsim, TuningAskedByTheDesktopProgramReachesTheHeadsetEndp
   // An installation of the service with the client in the desktop program's
   // place, and the same client under a name of its own.
   const std::string inst = root_ + "/inst";
-  fs::create_directory(inst);
-  for (const auto& entry : fs::directory_iterator(fs::path(MAROVEN_PROGRAM).parent_path())) {
-    if (!entry.is_regular_file() || entry.path().filename() == "Sorella") continue;
-    std::error_code ec;
-    fs::create_hard_link(entry.path(), inst / entry.path().filename(), ec);
-    if (ec) fs::copy_file(entry.path(), inst / entry.path().filename());
-  }
+  const std::string maroven = kwsvc::testing::MarovenProcess::makeInstallation(MAROVEN_PROGRAM, inst);
   for (const char* name : {"/Sorella", "/Stranger"}) {
     std::error_code ec;
     fs::create_hard_link(DESKTOP_CLIENT_PROGRAM, inst + name, ec);
@@ -232,7 +223,7 @@ TEST_F(MarovenAudioOnDevsim, TuningAskedByTheDesktopProgramReachesTheHeadsetEndp
 
   std::u16string guid;
   {
-    startService(inst + "/Maroven");
+    startService(maroven);
     svctest::ServiceClient c;
     KW::DeviceInfo rec;
     plugHeadset(c, "headset-1f47", rec);
@@ -245,7 +236,7 @@ TEST_F(MarovenAudioOnDevsim, TuningAskedByTheDesktopProgramReachesTheHeadsetEndp
   // service was away; the headset stays plugged.
   const std::vector<uint8_t> deep = kwplat::audio::makeWaveFormat(2, 48000, 24, false, true);
   ASSERT_NO_FATAL_FAILURE(storeFormat(guid, deep));
-  startService(inst + "/Maroven");
+  startService(maroven);
   {
     svctest::ServiceClient c;
     ASSERT_NO_FATAL_FAILURE(waitHeadset(c));

@@ -5,8 +5,6 @@
 // desktop program. Needs MAROVEN_PROGRAM and KW_DEVSIM_PATH.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -56,18 +54,13 @@ class ServiceOnDevsim {
   ServiceOnDevsim(const ServiceOnDevsim&) = delete;
   ServiceOnDevsim& operator=(const ServiceOnDevsim&) = delete;
 
-  // Starts the simulator and the service, points this process's KW_IPC_DIR
-  // at the service's pipes and connects the actor; a fatal test failure
+  // Starts the simulator and the service (which points this process's
+  // KW_IPC_DIR at its pipes) and connects the actor; a fatal test failure
   // when any of it does not come up.
   void start() {
     using namespace std::chrono_literals;
     ASSERT_FALSE(service_.root().empty()) << "no folder for the service";
     ASSERT_TRUE(sim_.start()) << "the device simulator did not start";
-    // Set again here, not only when the folders were made: a fixture's SetUp
-    // that ran in between may have pointed it elsewhere, and then neither the
-    // actor nor a plug-in in this process would find the service.
-    ::setenv("KW_IPC_DIR", service_.ipcDir().c_str(), 1);
-    ::setenv("KW_SERVICE_UID", std::to_string(::geteuid()).c_str(), 1);
     const std::string why = service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + sim_.folder()});
     ASSERT_EQ(why, "") << service_.consoleTail();
     ASSERT_EQ(actor_.addCallbacks(&lines_), 0u);
