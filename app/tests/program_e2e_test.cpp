@@ -968,3 +968,58 @@ TEST_F(ProgramOnDisplay, TrayAndRestartsShowTheWindowWhereItWasDragged) {
       << "switched back, the full window is not at " << str(dragged) << "; shown:" << shownList();
   EXPECT_TRUE(storedAt(dragged.x, dragged.y, 0));
 }
+
+namespace {
+
+// The program started before the service: the simulator and its headset are
+// there, the service comes later (a start at logon that beats the service, a
+// service that failed).
+class ProgramBeforeTheService : public ProgramOnDisplay {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on a display (xvfb-run)";
+    ASSERT_TRUE(sorellatest::displayKeepsState()) << "start Xvfb with -noreset";
+    ASSERT_FALSE(service_.root().empty());
+    ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
+    ASSERT_EQ(devsim_.cli({"plug", "headset-1f48", "1-1", "hs1"}), 0);
+  }
+  // A screenshot once the window has drawn what its log says (software
+  // OpenGL on a busy machine draws some seconds behind); only for the eye.
+  void shotOnceDrawn(const std::string& name) {
+    if (!std::getenv("KW_SCREENSHOT_DIR")) return;
+    (void)waitFor([&] { return showsPicture(sorellatest::windowGeometry(window_)); });
+    std::this_thread::sleep_for(3s);
+    screenshot(name);
+  }
+  // The last thing the full window's disconnected view said in the log.
+  std::string lastDisconnectedLine() const {
+    const std::string log = folders_.log(), key = "Disconnected view: ";
+    const size_t at = log.rfind(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return log.substr(from, log.find_first_of("\r\n", from) - from);
+  }
+};
+
+}  // namespace
+
+// Started while the service is not running, the program says so in place of
+// "HEADPHONES NOT FOUND!", and keeps saying it until the service comes; then
+// the headset the service reports takes the view's place.
+TEST_F(ProgramBeforeTheService, ShowsTheServiceNotRunningUntilItComesAndThenTheHeadset) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  EXPECT_TRUE(waitFor([&] { return lastDisconnectedLine() == "SERVICE NOT RUNNING!"; }, 30s))
+      << "the disconnected view says \"" << lastDisconnectedLine() << "\"";
+  shotOnceDrawn("program-service-not-running");
+  // Still so a reconnect period later: the service client's next attempt
+  // fails as well.
+  std::this_thread::sleep_for(9s);
+  EXPECT_EQ(lastDisconnectedLine(), "SERVICE NOT RUNNING!");
+
+  ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim_.folder()}), "");
+  // The service client tries again every 8 s; the greeting and the headset's
+  // report follow at once.
+  EXPECT_TRUE(waitFor([&] { return lastDisconnectedLine() == "hidden"; }, 60s))
+      << "the headset did not replace the disconnected view: \"" << lastDisconnectedLine() << "\"";
+  shotOnceDrawn("program-service-came-with-headset");
+}
