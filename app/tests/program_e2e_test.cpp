@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/headset_lighting.h"
+#include "app/tests/pulse_headset.h"
 #include "app/tests/sorella_process.h"
 #include "app/tests/store_reader.h"
 #include "app/tests/tray_host.h"
@@ -1176,4 +1177,52 @@ TEST_F(ProgramUpdateChecks, KeysAskTheServerAgainAndShowWhatItOffers) {
   EXPECT_TRUE(waitFor([&] { return shownWindowSized(kFullWidth, kFullHeight).has_value(); }))
       << "the recommendation did not open the full window; shown:" << shownList();
   shotOnceDrawn("program-update-ctrl-f");
+}
+
+// The program on a private sound server whose headset endpoints carry the
+// headset's USB identity (instead of the simulator's audio): a volume or mute
+// changed with pactl, outside the program, is what the full window's header
+// reads, after an unmute too (not the level the endpoint had when it was
+// found).
+using ProgramOnPulse = ProgramShots;
+
+TEST_F(ProgramOnPulse, TheHeaderReadsTheVolumeAndMuteThatPactlLeaves) {
+  kwtest::PulseDaemon daemon;
+  std::string why;
+  if (!daemon.start({sorellatest::kPulseGame, sorellatest::kPulseChat, sorellatest::kPulseMic}, why))
+    GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
+  daemon.run({"pactl", "set-sink-volume", "kw_game", "100%"});
+  // No simulator for the program's audio: the sound server is its audio system.
+  ASSERT_NO_FATAL_FAILURE(startProgram({"KW_DEVSIM_DIR=", "PULSE_SERVER=" + daemon.server()}));
+  const std::string key = "Header volume: ";
+  const auto reads = [&](const std::string& shown) {
+    return waitFor([&] { return lastLogValue(key) == shown; }, 60s);
+  };
+  ASSERT_TRUE(reads("VOLUME 100%")) << "the header reads \"" << lastLogValue(key) << "\"\n" << startReport();
+
+  // Each row's pactl changes, then what the header reads.
+  struct Step {
+    std::vector<std::vector<std::string>> pactl;
+    std::string shown;
+  };
+  const std::vector<Step> steps = {
+      {{{"set-sink-volume", "kw_game", "50%"}}, "VOLUME 50%"},
+      {{{"set-sink-mute", "kw_game", "1"}}, "VOLUME 0% (muted)"},
+      {{{"set-sink-mute", "kw_game", "0"}}, "VOLUME 50%"},
+      // Changed while muted: the unmute shows the new level.
+      {{{"set-sink-volume", "kw_game", "30%"}, {"set-sink-mute", "kw_game", "1"}}, "VOLUME 0% (muted)"},
+      {{{"set-sink-volume", "kw_game", "80%"}, {"set-sink-mute", "kw_game", "0"}}, "VOLUME 80%"},
+  };
+  for (const Step& step : steps) {
+    std::string what;
+    for (const auto& args : step.pactl) {
+      std::vector<std::string> command{"pactl"};
+      command.insert(command.end(), args.begin(), args.end());
+      daemon.run(command);
+      what += " " + args[0] + " " + args[2] + ";";
+    }
+    EXPECT_TRUE(reads(step.shown)) << what << " the header reads \"" << lastLogValue(key) << "\", not \""
+                                   << step.shown << "\"";
+  }
+  shotOnceDrawn("program-pulse-volume");
 }
