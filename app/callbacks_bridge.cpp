@@ -1,6 +1,7 @@
 #include "app/callbacks_bridge.h"
 
 #include "app/service.h"
+#include "common/pipe_interfaces.h"
 #include "protocol/vocabulary.h"
 
 namespace {
@@ -105,6 +106,13 @@ void VelmoraCallbacksImpl::onServiceConnected() {
 void VelmoraCallbacksImpl::onServiceDisconnected() { emit signalServiceDisconnected(); }
 
 void VelmoraCallbacksImpl::onErrorReceived(uint8_t dataType, uint8_t op, uint32_t, uint32_t detail) {
+  // A failed connection attempt: the service is not there. A lost connection
+  // says so through onServiceDisconnected, but a start without the service
+  // never had one to lose, and would show "not found" for as long as it waits.
+  if (dataType == KW::toByte(KW::DataType::RequestError) && op == 0 && detail == KW::kIpcConnectFailed) {
+    emit signalServiceDisconnected();
+    return;
+  }
   if ((dataType == 19 && op != 1) || (dataType == 21 && op == 2)) {
     emit signalEqualizerPresetRequestRefused();
     return;

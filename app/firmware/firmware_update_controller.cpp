@@ -67,12 +67,12 @@ QString FirmwareUpdateController::newFwVersionString() const {
 // --- common steps -------------------------------------------------------------
 
 void FirmwareUpdateController::show(FwUpdateDialogs dialog, WizardPhase phase) {
-  dialog_ = dialog;
   phase_ = phase;
-  emit fwUpdateDialogChanged();
+  setDialog(dialog);
 }
 
 void FirmwareUpdateController::setDialog(FwUpdateDialogs dialog) {
+  if (dialog != dialog_) qDebug() << "Firmware wizard page:" << dialog;
   dialog_ = dialog;
   emit fwUpdateDialogChanged();
 }

@@ -33,7 +33,15 @@ Item {
             hint.visible = false
         }
     }
-    onVisibleChanged: restartHint()
+    // What the view tells the person goes into the program's log, so that a
+    // report of a missing headset says which of the three it was.
+    function logShown() {
+        console.log("Disconnected view" + (compact ? " (compact): " : ": ") + (visible ? header.text : "hidden"))
+    }
+    onVisibleChanged: {
+        restartHint()
+        logShown()
+    }
     onShowWirelessDisconnectedChanged: restartHint()
 
     MouseArea { anchors.fill: parent; hoverEnabled: true }
@@ -63,6 +71,7 @@ Item {
             anchors.centerIn: parent
             bold: true
             lineHeight: 14
+            onTextChanged: if (view.visible) view.logShown()
             text: view.showServiceStopped ? qsTr("SERVICE NOT RUNNING!")
                   : view.showWirelessDisconnected ? qsTr("NO CONNECTION BETWEEN HEADPHONES AND DONGLE")
                   : qsTr("HEADPHONES NOT FOUND!")

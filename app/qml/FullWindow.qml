@@ -289,7 +289,7 @@ Window {
                 enabled: userProfilesModel.valid !== false
             }
 
-            VolumeIndicator { x: grid.column1_left; y: 100 }
+            VolumeIndicator { x: grid.column1_left; y: 100; logged: true }
             MicrophoneIndicator { x: grid.column2_left; y: 100 }
             GameChatBalanceItem { x: grid.column3_left; y: 100; visible: fullWindow.status.gameChat }
             SpatialSoundSwitch {

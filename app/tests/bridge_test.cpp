@@ -1,6 +1,7 @@
 // The application object against the scripted fake service: the greeting
 // reaches the service byte for byte in its order, and every pushed headset
 // event changes its property once, on the GUI thread.
+#include <QSignalSpy>
 #include <QThread>
 
 #include "app/tests/app_fixture.h"
@@ -240,6 +241,36 @@ TEST_F(PushedEvents, SpatialSoundAndHeadDataAndLanguageFromTheService) {
   ASSERT_TRUE(waitUntil([&] { return langSpy.count() == 1; }));
   EXPECT_EQ(loc->name(), QStringLiteral("Deutsch"));
   EXPECT_EQ(nameSpy.count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Which errors of the service client mean that the service is not there: a
+// failed connection attempt only. A transport error of a live connection
+// ends in the disconnection, which says so itself; a request the service
+// refused, or a send that failed locally, says nothing about the service.
+TEST(BridgeErrors, OnlyAFailedConnectionMarksTheServiceAbsent) {
+  struct Row {
+    uint8_t dataType, op;
+    uint32_t detail;
+    bool absent;
+  } rows[] = {
+      {7, 0, 101, true},   // the connection attempt failed
+      {7, 0, 100, false},  // a read fault of a live connection
+      {7, 0, 200, false},
+      {7, 0, 2, false},    // not connected: a local send failure
+      {13, 2, 101, false},  // a refused request whose detail happens to read 101
+      {7, 2, 101, false},
+  };
+  for (const Row& row : rows) {
+    VelmoraCallbacksImpl bridge;
+    QSignalSpy absent(&bridge, &VelmoraCallbacksImpl::signalServiceDisconnected);
+    bridge.onErrorReceived(row.dataType, row.op, 0, row.detail);
+    EXPECT_EQ(absent.count(), row.absent ? 1 : 0)
+        << int(row.dataType) << "/" << int(row.op) << " detail " << row.detail;
+  }
 }
 
 }  // namespace

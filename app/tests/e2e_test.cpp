@@ -190,6 +190,26 @@ TEST_F(RealService, ServiceLossShowsNoHeadsetUntilTheServiceIsBack) {
   EXPECT_TRUE(waitUntil([&] { return battery->level() > 0; }, 20000)) << "the headset was not asked again";
 }
 
+// Started while the service is not running, the program says so (not that
+// the headset is missing) until the service comes, and then shows the
+// headset the service reports.
+TEST_F(RealService, AStartWithoutTheServiceShowsItNotRunningUntilItComes) {
+  app_.reset();
+  dispatcher_.reset();
+  stopMaroven();
+  connectProgram();
+  app_->init();
+  auto model = app_->deviceModelProperty();
+  EXPECT_TRUE(waitUntil([&] { return !model->serviceRunning(); }, 20000))
+      << "the failed connection is not shown as a service that is not running";
+  EXPECT_EQ(model->devModel(), DeviceModelProperty::ModelVelmoraDisconnected);
+
+  ASSERT_NO_FATAL_FAILURE(startMaroven());
+  EXPECT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDask; }, 60000))
+      << "the headset did not come with the service";
+  EXPECT_TRUE(model->serviceRunning());
+}
+
 // With a window open and no sound server (so no microphone endpoint to
 // read), the program asks the headset for its microphone state once per
 // connection, not with every tick of the level meter.

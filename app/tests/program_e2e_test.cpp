@@ -26,9 +26,11 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/headset_lighting.h"
+#include "app/tests/pulse_headset.h"
 #include "app/tests/sorella_process.h"
 #include "app/tests/store_reader.h"
 #include "app/tests/tray_host.h"
+#include "modules/sftplib/tests/sftp_test_server.h"
 #include "platform/process.h"
 #include "server/testing/maroven_process.h"
 #include "tools/devsim/testing/devsim_process.h"
@@ -75,18 +77,20 @@ class ProgramOnDisplay : public ::testing::Test {
     devsim_.stop();
   }
 
-  // Starts the program on the display with `args`.
-  void launch(const std::vector<std::string>& args) {
-    sorella_ = sorellatest::startSorella(
-        folders_, args,
-        {"QT_QPA_PLATFORM=xcb", std::string("DISPLAY=") + std::getenv("DISPLAY"),
-         std::string("XAUTHORITY=") + (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : ""), "QT_QUICK_BACKEND=",
-         "LIBGL_ALWAYS_SOFTWARE=1", service_.ipcEnv(), "KW_SERVICE_UID=" + std::to_string(::geteuid()),
-         "KW_REGISTRY_ROOT=" + service_.registryDir(), "KW_DEVSIM_DIR=" + devsim_.folder()});
+  // Starts the program on the display with `args`, its environment's
+  // variables replaced by those of `extraEnv`.
+  void launch(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> env = {
+        "QT_QPA_PLATFORM=xcb", std::string("DISPLAY=") + std::getenv("DISPLAY"),
+        std::string("XAUTHORITY=") + (std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : ""), "QT_QUICK_BACKEND=",
+        "LIBGL_ALWAYS_SOFTWARE=1", service_.ipcEnv(), "KW_SERVICE_UID=" + std::to_string(::geteuid()),
+        "KW_REGISTRY_ROOT=" + service_.registryDir(), "KW_DEVSIM_DIR=" + devsim_.folder()};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    sorella_ = sorellatest::startSorella(folders_, args, env);
   }
   // Starts the program on the display and waits for its full window.
-  void startProgram() {
-    launch({"-FOREGROUND"});
+  void startProgram(const std::vector<std::string>& extraEnv = {}) {
+    launch({"-FOREGROUND"}, extraEnv);
     ASSERT_GT(sorella_, 0);
     window_.clear();
     const auto until = std::chrono::steady_clock::now() + 120s;
@@ -967,4 +971,258 @@ TEST_F(ProgramOnDisplay, TrayAndRestartsShowTheWindowWhereItWasDragged) {
   EXPECT_TRUE(waitFor([&] { return shownWindowSized(kFullWidth, kFullHeight) == dragged; }))
       << "switched back, the full window is not at " << str(dragged) << "; shown:" << shownList();
   EXPECT_TRUE(storedAt(dragged.x, dragged.y, 0));
+}
+
+namespace {
+
+// The program on the display, with screenshots taken once the window has
+// drawn and the last line of a kind in its log.
+class ProgramShots : public ProgramOnDisplay {
+ protected:
+  // A screenshot once the window has drawn what its log says (software
+  // OpenGL on a busy machine draws some seconds behind); only for the eye.
+  void shotOnceDrawn(const std::string& name) {
+    if (!std::getenv("KW_SCREENSHOT_DIR")) return;
+    (void)waitFor([&] { return showsPicture(sorellatest::windowGeometry(window_)); });
+    std::this_thread::sleep_for(3s);
+    screenshot(name);
+  }
+  // The rest of the program's last log line that holds `key`, after it.
+  std::string lastLogValue(const std::string& key) const {
+    const std::string log = folders_.log();
+    const size_t at = log.rfind(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return log.substr(from, log.find_first_of("\r\n", from) - from);
+  }
+};
+
+// The program started before the service: the simulator and its headset are
+// there, the service comes later (a start at logon that beats the service, a
+// service that failed).
+class ProgramBeforeTheService : public ProgramShots {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on a display (xvfb-run)";
+    ASSERT_TRUE(sorellatest::displayKeepsState()) << "start Xvfb with -noreset";
+    ASSERT_FALSE(service_.root().empty());
+    ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
+    ASSERT_EQ(devsim_.cli({"plug", "headset-1f48", "1-1", "hs1"}), 0);
+  }
+  // The last thing the full window's disconnected view said in the log.
+  std::string lastDisconnectedLine() const { return lastLogValue("Disconnected view: "); }
+};
+
+}  // namespace
+
+// Started while the service is not running, the program says so in place of
+// "HEADPHONES NOT FOUND!", and keeps saying it until the service comes; then
+// the headset the service reports takes the view's place.
+TEST_F(ProgramBeforeTheService, ShowsTheServiceNotRunningUntilItComesAndThenTheHeadset) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  EXPECT_TRUE(waitFor([&] { return lastDisconnectedLine() == "SERVICE NOT RUNNING!"; }, 30s))
+      << "the disconnected view says \"" << lastDisconnectedLine() << "\"";
+  shotOnceDrawn("program-service-not-running");
+  // Still so a reconnect period later: the service client's next attempt
+  // fails as well.
+  std::this_thread::sleep_for(9s);
+  EXPECT_EQ(lastDisconnectedLine(), "SERVICE NOT RUNNING!");
+
+  ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim_.folder()}), "");
+  // The service client tries again every 8 s; the greeting and the headset's
+  // report follow at once.
+  EXPECT_TRUE(waitFor([&] { return lastDisconnectedLine() == "hidden"; }, 60s))
+      << "the headset did not replace the disconnected view: \"" << lastDisconnectedLine() << "\"";
+  shotOnceDrawn("program-service-came-with-headset");
+}
+
+namespace {
+
+// An update server of the program's own on the loopback (OpenSSH's SFTP, as
+// the maker's servers are), with the settings file that names it and the
+// account's key files, private to the user as the program requires.
+class LocalUpdateServer {
+ public:
+  explicit LocalUpdateServer(const std::string& folder) : settingsPath_(folder + "/update.conf") {
+    const auto& key = kwtest::SftpClientKey::get();
+    const auto write = [&](const std::string& name, const std::string& text) {
+      const std::string path = folder + "/" + name;
+      std::ofstream(path) << text;
+      ::chmod(path.c_str(), 0600);
+      return path;
+    };
+    const std::string pub = write("update-key.pub", key.publicKey), priv = write("update-key", key.privateKey),
+                      known = write("update-known-hosts", server_.knownHosts());
+    write("update.conf", "[UpdateServers]\nHosts=" + server_.host() + "\nUserName=" + server_.userName() +
+                             "\nPassPhrase=" + key.passPhrase + "\nPublicKeyFile=" + pub + "\nPrivateKeyFile=" + priv +
+                             "\nKnownHostsFile=" + known + "\n");
+    // A small speed test: the choice of the one server is quick.
+    server_.putFile("upload/download-speed-test-file.bin", kwtest::patternBytes(4096, 23));
+  }
+  std::string settingsEnv() const { return "KW_UPDATE_SETTINGS=" + settingsPath_; }
+  // The software descriptor offering `version` for the program's architecture.
+  void offerSoftware(const std::string& version) const {
+    server_.putFile("upload/sw_updates_ver.xml", "<Updates><SwUpdate Arch=\"x64\" Version=\"" + version +
+                                                     "\" Path=\"x64/setup.run\" SHA256CheckSum=\"" +
+                                                     std::string(64, 'b') + "\"/></Updates>");
+  }
+  // The firmware descriptor offering the Evrin `chip0` on its first chip.
+  void offerFirmware(const std::string& chip0) const {
+    server_.putFile("upload/fw_updates_v5.xml", "<Fw><Device Model=\"VelmoraEvrin\" SHA256CheckSum=\"" +
+                                                    std::string(64, 'a') + "\"><FwUpdate Version=\"" + chip0 +
+                                                    "/0.0.1/0.0.1/0.0.1\" Path=\"evrin.bin\"/></Device></Fw>");
+  }
+  // SFTP sessions the server has accepted so far.
+  size_t sessions() const {
+    const std::string log = server_.log();
+    size_t n = 0;
+    for (size_t at = log.find("Accepted publickey"); at != std::string::npos; at = log.find("Accepted publickey", at + 1))
+      ++n;
+    return n;
+  }
+
+ private:
+  kwtest::SftpTestServer server_{"127.0.0.2"};
+  std::string settingsPath_;
+};
+
+// The system section's button in the full window's menu.
+constexpr int kSystemSection[] = {127, 448};
+
+}  // namespace
+
+// The update checks' keys (behind the shortcut chord) in the full and the
+// compact window under a window manager, against an update server of the
+// test's own: the program's own checks at its start find nothing newer; what
+// is published afterwards is found only because Ctrl+S (software) or Ctrl+F
+// (firmware) asked the server again, each for its own kind: the system
+// section offers the software update, and the firmware wizard opens at its
+// recommendation.
+using ProgramUpdateChecks = ProgramShots;
+
+TEST_F(ProgramUpdateChecks, KeysAskTheServerAgainAndShowWhatItOffers) {
+  sorellatest::WindowManager manager;
+  ASSERT_TRUE(manager.waitReady()) << "the window manager did not come up";
+  LocalUpdateServer updates(folders_.root());
+  updates.offerSoftware("1.0.0.0");
+  updates.offerFirmware("0.0.1");
+  ASSERT_NO_FATAL_FAILURE(startProgram({updates.settingsEnv()}));
+  // The start's own checks end in "nothing newer": the software's at once,
+  // the firmware's once the headset has told its versions.
+  const std::string sw = "Software update state: ", fw = "Firmware update state: ";
+  const auto checkedToNothing = [&](const std::string& kind) {
+    return folders_.countInLog(kind + "CHECKING_FOR_UPDATE") >= 1 && lastLogValue(kind) == "UPDATE_NOT_AVAILABLE";
+  };
+  ASSERT_TRUE(waitFor([&] { return checkedToNothing(sw); }, 120s))
+      << "the start's software check ended in " << lastLogValue(sw) << "\n" << startReport();
+  ASSERT_TRUE(waitFor([&] { return checkedToNothing(fw); }, 120s))
+      << "the start's firmware check ended in " << lastLogValue(fw) << "\n" << startReport();
+  (void)xdotool({"windowactivate", window_}, folders_.root());
+  enableShortcuts();
+  click(kSystemSection[0], kSystemSection[1]);
+
+  // A key, and what it asked of the server and how each kind's check ended.
+  struct Checks {
+    size_t sessions, sw, fw;
+  };
+  const auto counts = [&] {
+    return Checks{updates.sessions(), folders_.countInLog(sw + "CHECKING_FOR_UPDATE"),
+                  folders_.countInLog(fw + "CHECKING_FOR_UPDATE")};
+  };
+  const auto press = [&](const std::string& key, const std::string& kind, const std::string& end) {
+    const Checks before = counts();
+    (void)xdotool({"key", key}, folders_.root());
+    EXPECT_TRUE(waitFor([&] {
+      return folders_.countInLog(kind + "CHECKING_FOR_UPDATE") > (kind == sw ? before.sw : before.fw) &&
+             lastLogValue(kind) == end;
+    }, 120s)) << key << " did not check to " << end << ": " << kind << lastLogValue(kind) << "\n" << startReport();
+    const Checks after = counts();
+    EXPECT_GT(after.sessions, before.sessions) << key << ": the server was not asked";
+    if (kind == sw) {
+      EXPECT_EQ(after.fw, before.fw) << key << " checked the firmware too";
+    } else {
+      EXPECT_EQ(after.sw, before.sw) << key << " checked the software too";
+    }
+  };
+
+  // The full window: a software update published since the start is found,
+  // and the system section offers it; the firmware is asked for again and
+  // still has nothing newer.
+  updates.offerSoftware("1.4.8.0");
+  press("ctrl+s", sw, "UPDATE_AVAILABLE");
+  shotOnceDrawn("program-update-ctrl-s");
+  press("ctrl+f", fw, "UPDATE_NOT_AVAILABLE");
+
+  // The compact window has the same keys: the software is asked for again,
+  // and a firmware published meanwhile is found; the full window opens at the
+  // system section with the wizard's recommendation.
+  const ScreenRect full = sorellatest::windowGeometry(window_);
+  (void)xdotool({"mousemove", std::to_string(full.x + switchButtonX(kFullWidth)), std::to_string(full.y + kControlsY),
+                 "click", "1"},
+                folders_.root());
+  std::string compact;
+  ASSERT_TRUE(waitFor([&] {
+    for (const std::string& id : sorellatest::shownWindowIds("^Sorella$"))
+      if (sorellatest::windowGeometry(id).width == kCompactWidth) compact = id;
+    return !compact.empty();
+  })) << "no compact window; shown:" << shownList();
+  (void)xdotool({"windowactivate", compact}, folders_.root());
+  ASSERT_TRUE(waitFor([&] { return sorellatest::focusedWindow() == sorellatest::windowGeometry(compact); }))
+      << "the compact window has not got the focus";
+  press("ctrl+s", sw, "UPDATE_AVAILABLE");
+  updates.offerFirmware("99.0.0");
+  press("ctrl+f", fw, "UPDATE_AVAILABLE");
+  EXPECT_TRUE(folders_.waitForLog("Firmware wizard page: FirmwareUpdateController::UPDATE_RECOMMENDED", 1, 60s))
+      << "the wizard does not recommend the firmware";
+  EXPECT_TRUE(waitFor([&] { return shownWindowSized(kFullWidth, kFullHeight).has_value(); }))
+      << "the recommendation did not open the full window; shown:" << shownList();
+  shotOnceDrawn("program-update-ctrl-f");
+}
+
+// The program on a private sound server whose headset endpoints carry the
+// headset's USB identity (instead of the simulator's audio): a volume or mute
+// changed with pactl, outside the program, is what the full window's header
+// reads, after an unmute too (not the level the endpoint had when it was
+// found).
+using ProgramOnPulse = ProgramShots;
+
+TEST_F(ProgramOnPulse, TheHeaderReadsTheVolumeAndMuteThatPactlLeaves) {
+  kwtest::PulseDaemon daemon;
+  std::string why;
+  if (!daemon.start({sorellatest::kPulseGame, sorellatest::kPulseChat, sorellatest::kPulseMic}, why))
+    GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
+  daemon.run({"pactl", "set-sink-volume", "kw_game", "100%"});
+  // No simulator for the program's audio: the sound server is its audio system.
+  ASSERT_NO_FATAL_FAILURE(startProgram({"KW_DEVSIM_DIR=", "PULSE_SERVER=" + daemon.server()}));
+  const std::string key = "Header volume: ";
+  const auto reads = [&](const std::string& shown) {
+    return waitFor([&] { return lastLogValue(key) == shown; }, 60s);
+  };
+  ASSERT_TRUE(reads("VOLUME 100%")) << "the header reads \"" << lastLogValue(key) << "\"\n" << startReport();
+
+  // Each row's pactl changes, then what the header reads.
+  struct Step {
+    std::vector<std::vector<std::string>> pactl;
+    std::string shown;
+  };
+  const std::vector<Step> steps = {
+      {{{"set-sink-volume", "kw_game", "50%"}}, "VOLUME 50%"},
+      {{{"set-sink-mute", "kw_game", "1"}}, "VOLUME 0% (muted)"},
+      {{{"set-sink-mute", "kw_game", "0"}}, "VOLUME 50%"},
+      // Changed while muted: the unmute shows the new level.
+      {{{"set-sink-volume", "kw_game", "30%"}, {"set-sink-mute", "kw_game", "1"}}, "VOLUME 0% (muted)"},
+      {{{"set-sink-volume", "kw_game", "80%"}, {"set-sink-mute", "kw_game", "0"}}, "VOLUME 80%"},
+  };
+  for (const Step& step : steps) {
+    std::string what;
+    for (const auto& args : step.pactl) {
+      std::vector<std::string> command{"pactl"};
+      command.insert(command.end(), args.begin(), args.end());
+      daemon.run(command);
+      what += " " + args[0] + " " + args[2] + ";";
+    }
+    EXPECT_TRUE(reads(step.shown)) << what << " the header reads \"" << lastLogValue(key) << "\", not \""
+                                   << step.shown << "\"";
+  }
+  shotOnceDrawn("program-pulse-volume");
 }

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QSettings>
 
 #include <unistd.h>
@@ -105,10 +106,22 @@ UpdateManagerProperty::~UpdateManagerProperty() {
 
 // ---- surface --------------------------------------------------------------
 
+namespace {
+
+// Each state change is a line of the log: what a check found and when is
+// what a report of a missed update needs.
+void logUpdateState(const char* kind, UpdateManagerProperty::UpdateState state) {
+  const char* name = QMetaEnum::fromType<UpdateManagerProperty::UpdateState>().valueToKey(state);
+  KW::LogI() << kind << " update state: " << (name ? name : "?");
+}
+
+}  // namespace
+
 void UpdateManagerProperty::setSwUpdateState(UpdateState state) {
   if (swUpdateState_ == state) return;
   swUpdateState_ = state;
   ++swGeneration_;
+  logUpdateState("Software", state);
   emit swUpdateStateChanged();
 }
 
@@ -117,6 +130,7 @@ void UpdateManagerProperty::setFwUpdateState(UpdateState state) {
   if (fwUpdateState_ == state) return;
   fwUpdateState_ = state;
   ++fwGeneration_;
+  logUpdateState("Firmware", state);
   emit fwUpdateStateChanged();
 }
 
