@@ -25,7 +25,7 @@
 #include "app/firmware/firmware_update_helper.h"
 #include "app/firmware/hid_device_conn_filter.h"
 #include "app/firmware/power_status.h"
-#include "app/meta_types.h"
+#include "app/service/meta_types.h"
 #include "app/update/update_versions.h"
 #include "common/codec.h"
 #include "common/device_info.h"

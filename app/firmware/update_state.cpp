@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/constants.h"
+#include "app/program/constants.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/service.h"
-#include "app/sorella.h"
+#include "app/service/service.h"
+#include "app/program/sorella.h"
 #include "common/msg_ipc.h"
 #include "protocol/testing/fake_service.h"
 

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/audio_clients.h"
-#include "app/audio_dev_provider.h"
+#include "app/audio/audio_clients.h"
+#include "app/audio/audio_dev_provider.h"
 #include "app/tests/audio_receiver.h"
 #include "platform/audio/pulse_audio.h"
 #include "app/tests/pulse_headset.h"

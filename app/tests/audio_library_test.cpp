@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/audio_clients.h"
-#include "app/audio_dev_provider.h"
+#include "app/audio/audio_clients.h"
+#include "app/audio/audio_dev_provider.h"
 #include "app/tests/audio_receiver.h"
 #include "app/tests/sweep_correlation.h"
 #include "platform/audio/sim_audio.h"

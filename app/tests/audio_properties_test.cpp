@@ -19,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/audio_dev_provider.h"
-#include "app/calibration.h"
-#include "app/spectrum_analyser.h"
+#include "app/audio/audio_dev_provider.h"
+#include "app/properties/calibration.h"
+#include "app/properties/spectrum_analyser.h"
 #include "app/tests/audio_receiver.h"
 #include "platform/audio/wave_format.h"
 

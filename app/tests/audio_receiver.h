@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/audio_clients.h"
+#include "app/audio/audio_clients.h"
 #include "common/device_info.h"
 #include "platform/audio/sim_audio.h"
 #include "platform/audio/wave_format.h"

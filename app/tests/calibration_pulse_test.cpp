@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/audio_dev_provider.h"
-#include "app/calibration.h"
-#include "app/level_properties.h"
-#include "app/startup.h"
+#include "app/audio/audio_dev_provider.h"
+#include "app/properties/calibration.h"
+#include "app/properties/level_properties.h"
+#include "app/program/startup.h"
 #include "app/tests/audio_receiver.h"
 #include "app/tests/pulse_headset.h"
 #include "platform/audio/pulse_audio.h"

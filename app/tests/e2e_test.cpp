@@ -22,11 +22,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include "app/audio_clients.h"
-#include "app/calibration.h"
-#include "app/lighting_model.h"
-#include "app/startup.h"
-#include "app/qml_types.h"
+#include "app/audio/audio_clients.h"
+#include "app/properties/calibration.h"
+#include "app/models/lighting_model.h"
+#include "app/program/startup.h"
+#include "app/windows/qml_types.h"
 #include "app/tests/app_fixture.h"
 #include "app/tests/headset_lighting.h"
 #include "app/tests/store_reader.h"

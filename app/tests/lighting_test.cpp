@@ -10,8 +10,8 @@
 
 #include <initializer_list>
 
-#include "app/lighting_effects.h"
-#include "app/lighting_model.h"
+#include "app/models/lighting_effects.h"
+#include "app/models/lighting_model.h"
 #include "app/tests/app_fixture.h"
 #include "common/codec.h"
 

@@ -3,7 +3,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 
-#include "app/qml_types.h"
+#include "app/windows/qml_types.h"
 #include "app/tests/app_fixture.h"
 
 namespace {

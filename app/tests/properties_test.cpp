@@ -15,8 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "app/constants.h"
-#include "app/startup.h"
+#include "app/program/constants.h"
+#include "app/program/startup.h"
 #include "app/tests/app_fixture.h"
 #include "common/codec.h"
 #include "platform/audio/sim_audio.h"

@@ -28,11 +28,11 @@
 #include <memory>
 #include <string>
 
-#include "app/meta_types.h"
-#include "app/qml_types.h"
-#include "app/service.h"
-#include "app/sorella.h"
-#include "app/window_helpers.h"
+#include "app/service/meta_types.h"
+#include "app/windows/qml_types.h"
+#include "app/service/service.h"
+#include "app/program/sorella.h"
+#include "app/windows/window_helpers.h"
 #include "common/msg_ipc.h"
 #include "platform/audio/tests/pulse_daemon.h"
 #include "protocol/testing/fake_service.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/quit_signals.h"
+#include "app/program/quit_signals.h"
 
 namespace {
 

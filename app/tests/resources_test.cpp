@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/meta_types.h"
-#include "app/qml_types.h"
-#include "app/spatial_properties.h"
+#include "app/service/meta_types.h"
+#include "app/windows/qml_types.h"
+#include "app/properties/spatial_properties.h"
 #include "app/tests/app_fixture.h"
 #include "platform/audio/tests/pulse_daemon.h"
 

@@ -35,13 +35,13 @@
 #include <string>
 #include <vector>
 
-#include "app/calibration.h"
+#include "app/properties/calibration.h"
 #include "app/firmware/firmware_update_controller.h"
-#include "app/meta_types.h"
-#include "app/qml_types.h"
-#include "app/sorella.h"
-#include "app/startup.h"
-#include "app/window_helpers.h"
+#include "app/service/meta_types.h"
+#include "app/windows/qml_types.h"
+#include "app/program/sorella.h"
+#include "app/program/startup.h"
+#include "app/windows/window_helpers.h"
 #include "common/head_tracking_sample.h"
 #include "protocol/report_codecs.h"
 #include "protocol/simulated_headset.h"

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/audio_clients.h"
+#include "app/audio/audio_clients.h"
 
 namespace sorellatest {
 

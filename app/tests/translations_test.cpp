@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/localization_model.h"
+#include "app/properties/localization_model.h"
 
 namespace {
 

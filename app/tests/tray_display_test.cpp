@@ -10,7 +10,7 @@
 #include "app/tests/app_fixture.h"
 #include "app/tests/tray_host.h"
 #include "app/update/update_manager.h"
-#include "app/window_helpers.h"
+#include "app/windows/window_helpers.h"
 
 namespace {
 

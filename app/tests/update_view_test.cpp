@@ -6,7 +6,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 
-#include "app/qml_types.h"
+#include "app/windows/qml_types.h"
 #include "app/tests/app_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "app/qml_types.h"
+#include "app/windows/qml_types.h"
 #include "app/tests/app_fixture.h"
 
 namespace {

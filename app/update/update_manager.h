@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-#include "app/meta_types.h"
+#include "app/service/meta_types.h"
 #include "app/update/update_downloader.h"
 #include "app/update/update_server_chooser.h"
 #include "app/update/update_versions.h"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/lighting_model.h"
-#include "app/service.h"
-#include "app/sorella.h"
+#include "app/models/lighting_model.h"
+#include "app/service/service.h"
+#include "app/program/sorella.h"
 #include "platform/devices/sim_protocol.h"
 #include "platform/usb/wire.h"
 #include "server/testing/maroven_process.h"

@@ -30,12 +30,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/callbacks_bridge.h"
-#include "app/equalizer_model.h"
-#include "app/profiles_model.h"
-#include "app/service.h"
-#include "app/sorella.h"
-#include "app/spatial_properties.h"
+#include "app/service/callbacks_bridge.h"
+#include "app/models/equalizer_model.h"
+#include "app/models/profiles_model.h"
+#include "app/service/service.h"
+#include "app/program/sorella.h"
+#include "app/properties/spatial_properties.h"
 #include "platform/thread.h"
 #include "protocol/data_dispatcher.h"
 #include "protocol/testing/fake_service.h"

@@ -58,10 +58,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/meta_types.h"
-#include "app/qml_types.h"
-#include "app/sorella.h"
-#include "app/startup.h"
+#include "app/service/meta_types.h"
+#include "app/windows/qml_types.h"
+#include "app/program/sorella.h"
+#include "app/program/startup.h"
 #include "platform/audio/sim_audio.h"
 #include "platform/process.h"
 #include "platform/text.h"

@@ -18,8 +18,8 @@
 
 #include <pulse/pulseaudio.h>
 
-#include "app/audio_clients.h"
-#include "app/audio_dev_provider.h"
+#include "app/audio/audio_clients.h"
+#include "app/audio/audio_dev_provider.h"
 #include "platform/audio/pulse_audio.h"
 #include "platform/audio/wave_format.h"
 #include "platform/audio/tests/pulse_daemon.h"

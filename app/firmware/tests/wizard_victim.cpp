@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/firmware/firmware_update_controller.h"
-#include "app/quit_signals.h"
+#include "app/program/quit_signals.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
