@@ -49,6 +49,7 @@ uint32_t UsbConnectionManager::start(const std::vector<kwplat::Guid>& guids, ISy
     std::lock_guard l(eventLock);
     events.clear();
     rescanRequested = false;
+    renewed_ = false;
   }
   {
     std::lock_guard l(deviceListLock);
@@ -59,7 +60,12 @@ uint32_t UsbConnectionManager::start(const std::vector<kwplat::Guid>& guids, ISy
           guids, [this](KW::ConnectType type, const kwplat::Guid& cls, const char16_t* p) { onConnectionEvent(type, cls, p); },
           [this] {
             KW::LogE(u"Device Provider") << u"Device notifications were interrupted and renewed; rescanning devices";
-            requestRescan();
+            // The host hears of it from the enumeration thread, before the rescan.
+            if (stopping || paused) return;
+            std::lock_guard l(eventLock);
+            renewed_ = true;
+            rescanRequested = true;
+            eventSignal.notify_one();
           }))
     return rc;
   try {
@@ -177,15 +183,19 @@ void UsbConnectionManager::run() {
   }
   while (!stopping) {
     std::vector<ConnectionEvent> taken;
-    bool rescan = false;
+    bool rescan = false, renewed = false;
     {
       std::unique_lock l(eventLock);
       eventSignal.wait(l, [&] { return !events.empty() || rescanRequested || stopping; });
       taken.swap(events);
       rescan = rescanRequested;
       rescanRequested = false;
+      renewed = renewed_;
+      renewed_ = false;
     }
     if (stopping) break;
+    if (renewed && !paused)
+      if (ISysDeviceConnectionCallback* cb = callback) cb->onNotificationsRenewed();
     for (const auto& e : taken) {
       if (stopping) break;
       scan(&e, classes, kReasonNotification);

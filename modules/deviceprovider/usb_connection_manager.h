@@ -30,6 +30,8 @@ class ISysDeviceConnectionCallback {
   virtual void onDeviceConnected(const UsbDeviceRecord& record, uint32_t reason) = 0;
   virtual void onDeviceUpdated(const UsbDeviceRecord& record, uint32_t reason) = 0;
   virtual void onDeviceDisconnected(const UsbDeviceRecord& record, uint32_t reason) = 0;
+  // The notifications were renewed; the rescan that follows is on its way.
+  virtual void onNotificationsRenewed() {}
 };
 
 struct ConnectionEvent {
@@ -97,6 +99,7 @@ class UsbConnectionManager {
   std::condition_variable eventSignal;
   std::vector<ConnectionEvent> events;
   bool rescanRequested = false;
+  bool renewed_ = false;  // notifications renewed since the last wake (under eventLock)
   bool threadDone_ = true;  // under eventLock
   std::mutex hookLock_;
   std::function<void()> scanHook_;
