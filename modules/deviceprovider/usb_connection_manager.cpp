@@ -196,11 +196,16 @@ void UsbConnectionManager::run() {
     if (stopping) break;
     if (renewed && !paused)
       if (ISysDeviceConnectionCallback* cb = callback) cb->onNotificationsRenewed();
+    // Every pass of this scan meets the same unreadable parts: told once.
+    uint32_t gapError = 0;
     for (const auto& e : taken) {
       if (stopping) break;
-      scan(&e, classes, kReasonNotification);
+      scan(&e, classes, kReasonNotification, gapError);
     }
-    if (rescan && !stopping) scan(nullptr, classes, kReasonRequest);
+    if (rescan && !stopping) scan(nullptr, classes, kReasonRequest, gapError);
+    if (gapError)
+      KW::LogE(u"Device Provider") << u"Part of the USB tree could not be read; devices below it stay listed. Error: "
+                                   << gapError;
   }
   std::lock_guard l(eventLock);
   threadDone_ = true;
@@ -230,7 +235,7 @@ uint32_t UsbConnectionManager::readTree(const ConnectionEvent* event, const std:
 }
 
 bool UsbConnectionManager::scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes,
-                                uint32_t reason) {
+                                uint32_t reason, uint32_t& gapError) {
   const uint64_t generation = pauseGeneration;
   if (paused) return false;
   UsbDeviceTree tree;
@@ -257,9 +262,7 @@ bool UsbConnectionManager::scan(const ConnectionEvent* event, const std::vector<
     if (paused || generation != pauseGeneration || stopping) return false;
     diff = diffDeviceRecords(devices, tree, [&](const UsbDeviceRecord& r) { return walk.mayHide(r); });
   }
-  if (walk.gaps)
-    KW::LogE(u"Device Provider") << u"Part of the USB tree could not be read; devices below it stay listed. Error: "
-                                 << walk.firstGapError;
+  if (walk.gaps && !gapError) gapError = walk.firstGapError;
   dispatch(diff, reason);
   return true;
 }

@@ -74,8 +74,12 @@ class UsbConnectionManager {
 
  private:
   void run();
-  // One scan; false when it failed (the list is left alone).
-  bool scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, uint32_t reason);
+  // One pass over the tree (for a notification, or the requested rescan); false
+  // when it failed (the list is left alone). The error of the first part it
+  // could not read goes to gapError unless an earlier pass of the same wake
+  // put one there: each wake of the monitor logs it once.
+  bool scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, uint32_t reason,
+            uint32_t& gapError);
   // The walk and the interface passes of one scan, over one reading of the tree.
   uint32_t readTree(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, UsbDeviceTree& tree,
                     WalkOutcome& walk);
