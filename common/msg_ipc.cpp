@@ -128,7 +128,7 @@ void MsgIpcClient::disconnect() {
 }
 
 uint32_t MsgIpcClient::sendMessage(uint8_t dataType, uint8_t operationType, const char* data, size_t size,
-                                   const uint32_t* timeoutMs) {
+                                   const uint32_t* timeoutMs, const std::function<bool()>* done) {
   if (stopped()) return err::Cancelled;
   if (size + kMsgHeaderSize > kMaxMsgSize) return err::AppDataLimitExceeded;
   const size_t total = size + kMsgHeaderSize;
@@ -143,6 +143,7 @@ uint32_t MsgIpcClient::sendMessage(uint8_t dataType, uint8_t operationType, cons
   message[0] = static_cast<char>(dataType);
   message[1] = static_cast<char>(operationType);
   if (size) std::memcpy(message + kMsgHeaderSize, data, size);
+  if (done) return client_->sendAndWait(message, total, *done, *timeoutMs);
   return timeoutMs ? client_->send(message, total, *timeoutMs) : client_->send(message, total);
 }
 
@@ -153,6 +154,16 @@ uint32_t MsgIpcClient::send(uint8_t dataType, uint8_t operationType, const char*
 
 uint32_t MsgIpcClient::send(uint8_t dataType, uint8_t operationType, const char* data, size_t size) {
   return sendMessage(dataType, operationType, data, size, nullptr);
+}
+
+uint32_t MsgIpcClient::sendAndWait(uint8_t dataType, uint8_t operationType, const char* data, size_t size,
+                                   const std::function<bool()>& done, uint32_t timeoutMs) {
+  return sendMessage(dataType, operationType, data, size, &timeoutMs, &done);
+}
+
+uint32_t MsgIpcClient::waitForMessages(const std::function<bool()>& done, uint32_t timeoutMs) {
+  if (stopped()) return err::Cancelled;
+  return client_->waitForData(done, timeoutMs);
 }
 
 }  // namespace KW

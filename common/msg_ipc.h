@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/pipe_interfaces.h"
@@ -147,11 +148,21 @@ class MsgIpcClient final : public IMsgIpcClient, public MsgIpcForwarder {
                 uint32_t timeoutMs) override;
   uint32_t send(uint8_t dataType, uint8_t operationType, const char* data, size_t size) override;
 
+  // Waits on the calling thread until done() holds or timeoutMs passes; the
+  // messages that come meanwhile reach onMessageReceived on this thread, so
+  // an answer reaches its asker with no hand-over between threads. Results as
+  // NamedPipesIpcClient::waitForData; 1223 once disconnected.
+  uint32_t waitForMessages(const std::function<bool()>& done, uint32_t timeoutMs);
+  // Sends a message and waits as waitForMessages does, counted as waiting
+  // before the message goes: its answer always comes to this thread.
+  uint32_t sendAndWait(uint8_t dataType, uint8_t operationType, const char* data, size_t size,
+                       const std::function<bool()>& done, uint32_t timeoutMs);
+
   NamedPipesIpcClient& transport() { return *client_; }
 
  private:
   uint32_t sendMessage(uint8_t dataType, uint8_t operationType, const char* data, size_t size,
-                       const uint32_t* timeoutMs);
+                       const uint32_t* timeoutMs, const std::function<bool()>* done = nullptr);
   std::unique_ptr<NamedPipesIpcClient> client_;
 };
 

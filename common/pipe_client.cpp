@@ -1,9 +1,12 @@
 #include "common/pipe_client.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -21,6 +24,13 @@ namespace {
 // Frames up to this size are built on the stack.
 constexpr size_t kStackFrameSize = 8192;
 
+// What woke the read thread.
+constexpr uint32_t kReaderPipe = 0, kReaderStop = 1, kReaderYield = 2;
+// The longest a caller's read of "W_" sleeps before it looks at its deadline.
+constexpr uint32_t kReadSliceMs = 100;
+// Frames up to this size are asked with sendAndWait's own quick path.
+constexpr size_t kAskFrameLimit = 4096;
+
 }  // namespace
 
 NamedPipesIpcClient::NamedPipesIpcClient()
@@ -33,6 +43,14 @@ NamedPipesIpcClient::~NamedPipesIpcClient() {
   // soon as the callback returns, without touching this object again.
   CallbackScope::ownerDestroying(this);
   disconnect();
+  {
+    // Callers still in waitForData leave on the stop; one deleting this
+    // object from its own callback is the only one left to wait for.
+    std::unique_lock rl(readerLock_);
+    const auto self = std::this_thread::get_id();
+    const uint32_t own = readerBusy_ && readerOwner_ == self && self != readThreadId_.load() ? 1 : 0;
+    readerChanged_.wait(rl, [&] { return callersWaiting_ <= own; });
+  }
   for (std::thread* t : {&connectThread_, &readThread_}) {
     if (!t->joinable()) continue;
     if (t->get_id() == std::this_thread::get_id())
@@ -76,9 +94,19 @@ bool NamedPipesIpcClient::threadsFinished() {
 }
 
 void NamedPipesIpcClient::closePipes() {
+  std::lock_guard rl(readerLock_);
   std::lock_guard sl(sendLock_);
-  readPipe_.close();
   writePipe_.close();
+  if (readerBusy_ && readerOwner_ != std::this_thread::get_id()) {
+    // A caller reads "W_" now: the shutdown ends its read, and the number
+    // stays taken until it lets go, so that it never reads another file.
+    readPipe_.shutdownBoth();
+    readPipeDeferred_ = true;
+  } else {
+    readPipe_.close();
+  }
+  readerPoll_.close();
+  readerChanged_.notify_all();
 }
 
 uint32_t NamedPipesIpcClient::connect(uint32_t serverId, IIpcCallback* callback) {
@@ -92,6 +120,13 @@ uint32_t NamedPipesIpcClient::connect(uint32_t serverId, IIpcCallback* callback)
       lk.lock();
     }
     if (!threadsFinished()) return err::AlreadyExists;
+    {
+      // A caller of the last connection still reading holds its pipe and buffer.
+      std::lock_guard rl(readerLock_);
+      if (callersWaiting_ > 0) return err::AlreadyExists;
+      readFailed_ = false;
+      failError_ = failExtendedError_ = 0;
+    }
     bool expected = false;
     if (!started_.compare_exchange_strong(expected, true)) return err::AlreadyExists;
 
@@ -112,6 +147,8 @@ uint32_t NamedPipesIpcClient::connect(uint32_t serverId, IIpcCallback* callback)
     stopEvent_.reset();
     cancelWrites_.reset();
     announced_.reset();
+    isAnnounced_ = false;
+    readerYield_.reset();
     connectThreadId_ = readThreadId_ = std::thread::id();
     bytesBuffered_ = 0;
     try {
@@ -213,9 +250,36 @@ uint32_t NamedPipesIpcClient::openSession(const std::u16string& uuid, const kwpl
   }
   ::shutdown(readPipe.fd(), SHUT_WR);
   ::shutdown(writePipe.fd(), SHUT_RD);
+  // "W_" blocks, with a time-out: see waitForData. The read thread reads it
+  // only once it is readable, and without waiting.
+  const int flags = ::fcntl(readPipe.fd(), F_GETFL);
+  const timeval slice{0, static_cast<suseconds_t>(kReadSliceMs * 1000)};
+  if (flags < 0 || ::fcntl(readPipe.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      ::setsockopt(readPipe.fd(), SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) != 0)
+    return kwplat::lastErrnoAsWin32();
+  // The read thread sleeps on this set; a caller of waitForData takes "W_"
+  // out of it and puts it back, which wakes the read thread only when
+  // something is there to read.
+  kwplat::PipeSocket readerSet(::epoll_create1(EPOLL_CLOEXEC));
+  if (!readerSet.valid()) return kwplat::lastErrnoAsWin32();
+  struct Member {
+    int fd;
+    uint32_t tag;
+  };
+  for (Member m : {Member{readPipe.fd(), kReaderPipe}, Member{stopEvent_.fd(), kReaderStop},
+                   Member{readerYield_.fd(), kReaderYield}}) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u32 = m.tag;
+    if (::epoll_ctl(readerSet.fd(), EPOLL_CTL_ADD, m.fd, &ev) != 0) return kwplat::lastErrnoAsWin32();
+  }
+  std::lock_guard rl(readerLock_);
   std::lock_guard sl(sendLock_);
   readPipe_ = std::move(readPipe);
   writePipe_ = std::move(writePipe);
+  readerPoll_ = std::move(readerSet);
+  readPipeMuted_ = false;
+  readTimeoutMs_ = kReadSliceMs;
   return err::Success;
 }
 
@@ -295,6 +359,7 @@ void NamedPipesIpcClient::connectThread() {
         if (scope.ownerDestroyed()) return;
       }
     }
+    isAnnounced_ = true;
     announced_.set();
   } else {
     stop_ = true;
@@ -311,6 +376,59 @@ void NamedPipesIpcClient::connectThread() {
   connectDone_ = true;
 }
 
+NamedPipesIpcClient::ReadOutcome NamedPipesIpcClient::readAndDeliver(int fd, uint32_t id, bool wait,
+                                                                     uint32_t& error, uint32_t& extendedError) {
+  size_t n = 0;
+  uint32_t r = err::Success;
+  // "W_" blocks: a caller waiting for its answer sleeps in the read itself
+  // (one system call, as a plain socket read), for at most kReadSliceMs.
+  const ssize_t got =
+      ::recv(fd, buffer_.get() + bytesBuffered_, kIpcMaxFrameSize - bytesBuffered_, wait ? 0 : MSG_DONTWAIT);
+  if (got > 0)
+    n = static_cast<size_t>(got);
+  else if (got == 0 || errno == ECONNRESET || errno == EPIPE)
+    r = err::BrokenPipe;
+  else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+    return ReadOutcome::Read;
+  else
+    r = kwplat::lastErrnoAsWin32();
+  if (r != err::Success) {
+    error = r;
+    extendedError = kIpcReadFailed;
+    return ReadOutcome::Failed;
+  }
+  size_t consumed = 0;
+  const size_t total = bytesBuffered_ + n;
+  bool destroyed = false;
+  r = parseIpcFrames(consumed, buffer_.get(), total, [&](const char* p, size_t size) {
+    if (!stop_) {
+      if (IIpcCallback* cb = callback_.load()) {
+        CallbackScope scope(this);
+        cb->onDataReceived(id, p, size);
+        destroyed = scope.ownerDestroyed();
+      }
+    }
+    return !destroyed;
+  });
+  if (destroyed) return ReadOutcome::OwnerDestroyed;
+  if (r != err::Success) {
+    error = r;
+    extendedError = kIpcBadData;
+    return ReadOutcome::Failed;
+  }
+  if (consumed > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + consumed, total - consumed);
+    bytesBuffered_ = total - consumed;
+  } else if (total >= kIpcMaxFrameSize) {
+    error = err::BadFormat;
+    extendedError = kIpcBadData;
+    return ReadOutcome::Failed;
+  } else {
+    bytesBuffered_ = total;
+  }
+  return ReadOutcome::Read;
+}
+
 void NamedPipesIpcClient::readThread() {
   readThreadId_ = std::this_thread::get_id();
   uint32_t error = 0, extendedError = 0;
@@ -320,69 +438,286 @@ void NamedPipesIpcClient::readThread() {
     struct pollfd gate[2] = {{announced_.fd(), POLLIN, 0}, {stopEvent_.fd(), POLLIN, 0}};
     (void)kwplat::pollFor(gate, kwplat::kInfinite);
   }
+  const int pollSet = readerPoll_.fd();
   for (;;) {
     if (stop_) break;
-    uint32_t r = kwplat::waitPipe(fd, POLLIN, {&stopEvent_, nullptr}, kwplat::kInfinite);
-    if (r == err::Cancelled) {
+    {
+      std::lock_guard rl(readerLock_);
+      if (readFailed_) {
+        error = failError_;
+        extendedError = failExtendedError_;
+        break;
+      }
+    }
+    epoll_event events[3];
+    const int n = ::epoll_wait(pollSet, events, 3, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = kwplat::lastErrnoAsWin32();
+      extendedError = kIpcReadStartFailed;
+      break;
+    }
+    bool stopped = false, readable = false;
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.u32 == kReaderStop) stopped = true;
+      if (events[i].data.u32 == kReaderPipe) readable = true;
+      if (events[i].data.u32 == kReaderYield) (void)readerYield_.tryConsume();
+    }
+    if (stopped) {
       error = err::Cancelled;
       extendedError = kIpcEndedOnRequest;
       break;
     }
-    if (r != err::Success) {
-      error = r;
-      extendedError = kIpcReadStartFailed;
-      break;
-    }
-    size_t n = 0;
-    r = kwplat::readPipeSome(fd, buffer_.get() + bytesBuffered_, kIpcMaxFrameSize - bytesBuffered_, n);
-    if (r == err::IoPending) continue;
-    if (r != err::Success) {
-      error = r;
-      extendedError = kIpcReadFailed;
-      break;
-    }
-    size_t consumed = 0;
-    const size_t total = bytesBuffered_ + n;
-    bool destroyed = false;
-    r = parseIpcFrames(consumed, buffer_.get(), total, [&](const char* p, size_t size) {
-      if (!stop_) {
-        if (IIpcCallback* cb = callback_.load()) {
-          CallbackScope scope(this);
-          cb->onDataReceived(id, p, size);
-          destroyed = scope.ownerDestroyed();
-        }
+    if (!readable) continue;
+    {
+      std::lock_guard rl(readerLock_);
+      if (callersWaiting_ > 0) {
+        // A caller's answer came before the caller got to its wait: it is the
+        // caller's to read; sleep without "W_" until it is given back.
+        muteReadPipe();
+        continue;
       }
-      return !destroyed;
-    });
-    if (destroyed) return;
-    if (r != err::Success) {
-      error = r;
-      extendedError = kIpcBadData;
-      break;
+      readerBusy_ = true;
+      readerOwner_ = readThreadId_;
     }
-    if (consumed > 0) {
-      std::memmove(buffer_.get(), buffer_.get() + consumed, total - consumed);
-      bytesBuffered_ = total - consumed;
-    } else if (total >= kIpcMaxFrameSize) {
-      error = err::BadFormat;
-      extendedError = kIpcBadData;
-      break;
-    } else {
-      bytesBuffered_ = total;
+    const ReadOutcome outcome = readAndDeliver(fd, id, false, error, extendedError);
+    if (outcome == ReadOutcome::OwnerDestroyed) return;
+    {
+      std::lock_guard rl(readerLock_);
+      readerBusy_ = false;
+      readerOwner_ = std::thread::id();
+      ++deliveries_;
+      if (outcome == ReadOutcome::Failed) readFailed_ = true;
+      readerChanged_.notify_all();
     }
+    if (outcome == ReadOutcome::Failed) break;
   }
   const bool requested = stop_.exchange(true);
   IIpcCallback* cb = callback_.load();
   CallbackScope scope(this);
   if (!requested && error != 0 && cb) cb->onIpcError(id, error, extendedError);
   if (scope.ownerDestroyed()) return;
-  // Writers waiting for room on "R_" give up before the pipes go.
+  // Writers waiting for room on "R_", and a caller reading "W_", give up
+  // before the pipes go.
   cancelWrites_.set();
   closePipes();
   started_ = false;
   if (!requested && cb) cb->onClientDisconnected(id, error, extendedError);
   if (scope.ownerDestroyed()) return;
   readDone_ = true;
+}
+
+void NamedPipesIpcClient::leaveReading(bool wasReading) {
+  bool wakeReader;
+  {
+    std::lock_guard rl(readerLock_);
+    if (wasReading) {
+      readerBusy_ = false;
+      readerOwner_ = std::thread::id();
+      if (readPipeDeferred_) {
+        readPipe_.close();
+        readPipeDeferred_ = false;
+      }
+    }
+    --callersWaiting_;
+    // "W_" goes back to the read thread, which wakes only if data waits.
+    if (callersWaiting_ == 0 && readPipeMuted_) {
+      watchReadPipe(true);
+      readPipeMuted_ = false;
+    }
+    wakeReader = readFailed_;
+    readerChanged_.notify_all();
+  }
+  if (wakeReader) readerYield_.set();
+}
+
+void NamedPipesIpcClient::muteReadPipe() {
+  if (readPipeMuted_) return;
+  watchReadPipe(false);
+  readPipeMuted_ = true;
+}
+
+void NamedPipesIpcClient::watchReadPipe(bool watch) {
+  if (!readerPoll_.valid() || !readPipe_.valid()) return;
+  // Muted as one-shot: a hang-up is reported even to an entry that asks for
+  // nothing, and then wakes the read thread once, not for as long as it lasts.
+  epoll_event ev{};
+  ev.events = watch ? EPOLLIN : EPOLLONESHOT;
+  ev.data.u32 = kReaderPipe;
+  (void)::epoll_ctl(readerPoll_.fd(), EPOLL_CTL_MOD, readPipe_.fd(), &ev);
+}
+
+uint32_t NamedPipesIpcClient::enterWaiting(uint64_t deadline) {
+  if (!started_) return err::NotConnected;
+  const auto self = std::this_thread::get_id();
+  if (self == readThreadId_.load() || self == connectThreadId_.load()) return err::AlreadyExists;
+  if (!isAnnounced_) {
+    // Nothing of a connection is read before it has been announced.
+    struct pollfd gate[2] = {{announced_.fd(), POLLIN, 0}, {stopEvent_.fd(), POLLIN, 0}};
+    const int r = kwplat::pollFor(gate, kwplat::msUntil(deadline));
+    if (r < 0) return kwplat::lastErrnoAsWin32();
+    if (stop_) return err::Cancelled;
+    if (r == 0) return err::Timeout;
+  }
+  std::lock_guard rl(readerLock_);
+  if (readerBusy_ && readerOwner_ == self) return err::AlreadyExists;
+  // From here on the read thread reads nothing new: what comes is this caller's.
+  ++callersWaiting_;
+  return err::Success;
+}
+
+uint32_t NamedPipesIpcClient::waitForData(const std::function<bool()>& done, uint32_t timeoutMs) {
+  if (done()) return err::Success;
+  const uint64_t deadline = kwplat::deadlineAfter(timeoutMs);
+  const uint32_t r = enterWaiting(deadline);
+  if (r != err::Success) return r;
+  return waitAsCaller(done, deadline);
+}
+
+uint32_t NamedPipesIpcClient::sendAndWait(const char* data, size_t size, const std::function<bool()>& done,
+                                          uint32_t timeoutMs) {
+  if (size > kAskFrameLimit - kIpcFrameHeaderSize) {
+    // A large frame may have to wait for room, and nobody may stand aside
+    // for the answer meanwhile: the server may be waiting for us to read.
+    const uint32_t r = send(data, size, timeoutMs);
+    return r == err::Success ? waitForData(done, timeoutMs) : r;
+  }
+  if (!started_) return err::NotConnected;
+  if (stop_) return err::Cancelled;
+  if (!data && size) return err::InvalidParameter;
+  char frame[kAskFrameLimit];
+  size_t needed = 0;
+  uint32_t r = buildIpcFrame(needed, frame, sizeof frame, clientId_, data, size);
+  if (r != err::Success) return r;
+  const uint64_t deadline = kwplat::deadlineAfter(timeoutMs);
+  // Counted as waiting before the request goes, and after the read thread's
+  // delivery in progress, so that the answer can only come to this thread.
+  r = enterWaiting(deadline);
+  if (r != err::Success) return r;
+  {
+    std::unique_lock rl(readerLock_);
+    readerChanged_.wait(rl, [&] { return !(readerBusy_ && readerOwner_ == readThreadId_.load()); });
+    muteReadPipe();
+  }
+  r = tryWrite(frame, needed);
+  if (r == err::IoPending) {
+    // No room now: wait for it as any sender, with the read thread reading.
+    leaveReading(false);
+    r = write(frame, needed, timeoutMs);
+    return r == err::Success ? waitForData(done, kwplat::msUntil(deadline)) : r;
+  }
+  if (r != err::Success) {
+    leaveReading(false);
+    return r;
+  }
+  return waitAsCaller(done, deadline);
+}
+
+uint32_t NamedPipesIpcClient::tryWrite(const char* frame, size_t size) {
+  std::lock_guard sl(sendLock_);
+  if (!writePipe_.valid()) return err::InvalidParameter;
+  size_t written = 0;
+  const uint32_t r = kwplat::writePipeSome(writePipe_.fd(), frame, size, written);
+  if (r != err::Success) return r;
+  if (written == size) return err::Success;
+  if (written == 0) return err::IoPending;
+  // A stream socket takes a frame this small whole or not at all; should it
+  // not, the server would read the stream out of step.
+  writePipe_.shutdownBoth();
+  return err::WriteFault;
+}
+
+uint32_t NamedPipesIpcClient::waitAsCaller(const std::function<bool()>& done, uint64_t deadline) {
+  const auto self = std::this_thread::get_id();
+  std::unique_lock rl(readerLock_);
+  // The read thread's wait no longer covers "W_" (it may have done this
+  // itself already, woken by data that came first).
+  muteReadPipe();
+  // Another caller may be reading: its deliveries may be all this one waits for.
+  while (readerBusy_ && !stop_ && !readFailed_) {
+    const uint64_t seen = deliveries_;
+    rl.unlock();
+    const bool met = done();
+    rl.lock();
+    if (met) {
+      rl.unlock();
+      leaveReading(false);
+      return err::Success;
+    }
+    // Delivered while done() was being asked: ask again rather than sleep.
+    if (deliveries_ != seen) continue;
+    const uint32_t left = kwplat::msUntil(deadline);
+    if (left == 0) break;
+    if (left == kwplat::kInfinite)
+      readerChanged_.wait(rl);
+    else
+      readerChanged_.wait_for(rl, std::chrono::milliseconds(left));
+  }
+  uint32_t result = err::Timeout;
+  if (stop_) result = err::Cancelled;
+  if (readFailed_) result = failError_;
+  if (readerBusy_ || stop_ || readFailed_) {
+    rl.unlock();
+    leaveReading(false);
+    return result;
+  }
+  readerBusy_ = true;
+  readerOwner_ = self;
+  const int fd = readPipe_.fd();
+  const uint32_t id = clientId_;
+  rl.unlock();
+  if (fd < 0) {
+    leaveReading(true);
+    return err::NotConnected;
+  }
+
+  uint32_t error = 0, extendedError = 0;
+  for (;;) {
+    if (done()) {
+      result = err::Success;
+      break;
+    }
+    if (stop_) {
+      result = err::Cancelled;
+      break;
+    }
+    // A read that waits is ended by the shutdown of "W_" (a disconnect, or
+    // the read thread giving up) or by the end of its slice.
+    const uint32_t left = kwplat::msUntil(deadline);
+    if (left == 0) {
+      result = err::Timeout;
+      break;
+    }
+    const uint32_t slice = std::min(left, kReadSliceMs);
+    if (slice != readTimeoutMs_) {
+      const timeval tv{static_cast<time_t>(slice / 1000), static_cast<suseconds_t>(slice % 1000 * 1000)};
+      if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+        result = kwplat::lastErrnoAsWin32();
+        break;
+      }
+      readTimeoutMs_ = slice;
+    }
+    const ReadOutcome outcome = readAndDeliver(fd, id, true, error, extendedError);
+    if (outcome == ReadOutcome::OwnerDestroyed) return err::Cancelled;
+    if (outcome == ReadOutcome::Failed && stop_) {
+      result = err::Cancelled;  // the pipe was shut because of a disconnect
+      break;
+    }
+    if (outcome == ReadOutcome::Failed) {
+      // The read thread ends the connection and reports it, as for its own reads.
+      std::lock_guard fl(readerLock_);
+      readFailed_ = true;
+      failError_ = error;
+      failExtendedError_ = extendedError;
+      result = error;
+      break;
+    }
+    std::lock_guard nl(readerLock_);
+    ++deliveries_;
+    if (callersWaiting_ > 1) readerChanged_.notify_all();
+  }
+  leaveReading(true);
+  return result;
 }
 
 uint32_t NamedPipesIpcClient::write(const char* frame, size_t size, uint32_t timeoutMs) {

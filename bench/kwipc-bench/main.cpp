@@ -1,6 +1,7 @@
 // The message layer under load, with a raw Unix-socket ping-pong of the same
 // size measured in the same run as the floor:
-//   - round trip of a 23-byte message, client -> server -> client (p50, p99);
+//   - round trip of a 23-byte message, client -> server -> client (p50, p99),
+//     with the answer read by the waiting asker and handed over by the read thread;
 //   - fan-out: one server pushing 23-byte messages at 1 kHz to 63 clients
 //     (deliveries per second, worst lag from send to receipt);
 //   - throughput of 65533-byte messages, client to server;
@@ -127,7 +128,9 @@ struct Clients {
 };
 
 // The round trip's p50 in microseconds (0 when it could not be measured).
-double roundTrip(double seconds) {
+// The asker either reads its answer itself while it waits, or, as a client
+// that never waits does, is woken by the read thread that received it.
+double roundTrip(double seconds, bool askerReads) {
   KW::MsgIpcServer server;
   Echo echo(server);
   server.start(kServerId, &echo);
@@ -141,11 +144,21 @@ double roundTrip(double seconds) {
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   for (uint64_t i = 1; Clock::now() < end; ++i) {
     const auto t0 = Clock::now();
-    one.clients[0]->send(113, 2, payload, sizeof payload);
-    if (!one.receivers[0]->received.waitFor(i)) break;
+    Counter& received = one.receivers[0]->received;
+    if (askerReads) {
+      if (one.clients[0]->sendAndWait(113, 2, payload, sizeof payload, [&] { return received.value() >= i; },
+                                      10000) != 0)
+        break;
+    } else {
+      one.clients[0]->send(113, 2, payload, sizeof payload);
+      if (!received.waitFor(i)) break;
+    }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
-  std::printf("round trip, 23-byte message:     p50 %8.1f us   p99 %8.1f us   (%zu round trips)\n",
+  std::printf("round trip, 23-byte message, %s\n"
+              "                                  p50 %8.1f us   p99 %8.1f us   (%zu round trips)\n",
+              askerReads ? "the asker reading its answer while it waits:"
+                         : "the read thread handing the answer to the asker:",
               percentile(us, 0.5), percentile(us, 0.99), us.size());
   server.stop();
   return percentile(us, 0.5);
@@ -257,7 +270,8 @@ int main(int argc, char** argv) {
   char templ[] = "/tmp/kwipc-bench-XXXXXX";
   const std::string dir = ::mkdtemp(templ);
   ::setenv("KW_IPC_DIR", dir.c_str(), 1);
-  const double message = roundTrip(seconds);
+  (void)roundTrip(seconds, false);
+  const double message = roundTrip(seconds, true);
   const double floor = rawPingPong(seconds);
   if (message > 0 && floor > 0)
     std::printf("round trip against the floor:    %.2fx at p50   (aim: 1.5x or less)\n", message / floor);

@@ -488,4 +488,8 @@ void DeviceProvider::onDeviceDisconnected(const UsbDeviceRecord& record, uint32_
   if (KW::IDeviceConnectionCallback* cb = connectionCallback; cb && !stopping) cb->onDeviceDisconnected(&info);
 }
 
+void DeviceProvider::onNotificationsRenewed() {
+  if (KW::IDeviceConnectionCallback* cb = connectionCallback; cb && !stopping) cb->onDeviceNotificationsRenewed();
+}
+
 }  // namespace Tamsel

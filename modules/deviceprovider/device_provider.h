@@ -69,6 +69,7 @@ class DeviceProvider : public ISysDeviceConnectionCallback {
   void onDeviceConnected(const UsbDeviceRecord& record, uint32_t reason) override;
   void onDeviceUpdated(const UsbDeviceRecord& record, uint32_t reason) override;
   void onDeviceDisconnected(const UsbDeviceRecord& record, uint32_t reason) override;
+  void onNotificationsRenewed() override;
 
   UsbConnectionManager& monitorForTests() { return monitor; }
 

@@ -18,6 +18,9 @@ class IDeviceConnectionCallback {
   virtual void onDeviceUpdated(const DeviceInfo* info, uint32_t reason) = 0;
   // The reason is in info->changeReason.
   virtual void onDeviceDisconnected(const DeviceInfo* info) = 0;
+  // Device notifications broke off and were set up again; a rescan follows,
+  // so changes made meanwhile still arrive. On the enumeration thread.
+  virtual void onDeviceNotificationsRenewed() {}
 };
 
 class IDeviceOpenCallback {

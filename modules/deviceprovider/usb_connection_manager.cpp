@@ -49,6 +49,7 @@ uint32_t UsbConnectionManager::start(const std::vector<kwplat::Guid>& guids, ISy
     std::lock_guard l(eventLock);
     events.clear();
     rescanRequested = false;
+    renewed_ = false;
   }
   {
     std::lock_guard l(deviceListLock);
@@ -59,7 +60,12 @@ uint32_t UsbConnectionManager::start(const std::vector<kwplat::Guid>& guids, ISy
           guids, [this](KW::ConnectType type, const kwplat::Guid& cls, const char16_t* p) { onConnectionEvent(type, cls, p); },
           [this] {
             KW::LogE(u"Device Provider") << u"Device notifications were interrupted and renewed; rescanning devices";
-            requestRescan();
+            // The host hears of it from the enumeration thread, before the rescan.
+            if (stopping || paused) return;
+            std::lock_guard l(eventLock);
+            renewed_ = true;
+            rescanRequested = true;
+            eventSignal.notify_one();
           }))
     return rc;
   try {
@@ -177,20 +183,29 @@ void UsbConnectionManager::run() {
   }
   while (!stopping) {
     std::vector<ConnectionEvent> taken;
-    bool rescan = false;
+    bool rescan = false, renewed = false;
     {
       std::unique_lock l(eventLock);
       eventSignal.wait(l, [&] { return !events.empty() || rescanRequested || stopping; });
       taken.swap(events);
       rescan = rescanRequested;
       rescanRequested = false;
+      renewed = renewed_;
+      renewed_ = false;
     }
     if (stopping) break;
+    if (renewed && !paused)
+      if (ISysDeviceConnectionCallback* cb = callback) cb->onNotificationsRenewed();
+    // Every pass of this scan meets the same unreadable parts: told once.
+    uint32_t gapError = 0;
     for (const auto& e : taken) {
       if (stopping) break;
-      scan(&e, classes, kReasonNotification);
+      scan(&e, classes, kReasonNotification, gapError);
     }
-    if (rescan && !stopping) scan(nullptr, classes, kReasonRequest);
+    if (rescan && !stopping) scan(nullptr, classes, kReasonRequest, gapError);
+    if (gapError)
+      KW::LogE(u"Device Provider") << u"Part of the USB tree could not be read; devices below it stay listed. Error: "
+                                   << gapError;
   }
   std::lock_guard l(eventLock);
   threadDone_ = true;
@@ -220,7 +235,7 @@ uint32_t UsbConnectionManager::readTree(const ConnectionEvent* event, const std:
 }
 
 bool UsbConnectionManager::scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes,
-                                uint32_t reason) {
+                                uint32_t reason, uint32_t& gapError) {
   const uint64_t generation = pauseGeneration;
   if (paused) return false;
   UsbDeviceTree tree;
@@ -247,9 +262,7 @@ bool UsbConnectionManager::scan(const ConnectionEvent* event, const std::vector<
     if (paused || generation != pauseGeneration || stopping) return false;
     diff = diffDeviceRecords(devices, tree, [&](const UsbDeviceRecord& r) { return walk.mayHide(r); });
   }
-  if (walk.gaps)
-    KW::LogE(u"Device Provider") << u"Part of the USB tree could not be read; devices below it stay listed. Error: "
-                                 << walk.firstGapError;
+  if (walk.gaps && !gapError) gapError = walk.firstGapError;
   dispatch(diff, reason);
   return true;
 }

@@ -30,6 +30,8 @@ class ISysDeviceConnectionCallback {
   virtual void onDeviceConnected(const UsbDeviceRecord& record, uint32_t reason) = 0;
   virtual void onDeviceUpdated(const UsbDeviceRecord& record, uint32_t reason) = 0;
   virtual void onDeviceDisconnected(const UsbDeviceRecord& record, uint32_t reason) = 0;
+  // The notifications were renewed; the rescan that follows is on its way.
+  virtual void onNotificationsRenewed() {}
 };
 
 struct ConnectionEvent {
@@ -72,8 +74,12 @@ class UsbConnectionManager {
 
  private:
   void run();
-  // One scan; false when it failed (the list is left alone).
-  bool scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, uint32_t reason);
+  // One pass over the tree (for a notification, or the requested rescan); false
+  // when it failed (the list is left alone). The error of the first part it
+  // could not read goes to gapError unless an earlier pass of the same wake
+  // put one there: each wake of the monitor logs it once.
+  bool scan(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, uint32_t reason,
+            uint32_t& gapError);
   // The walk and the interface passes of one scan, over one reading of the tree.
   uint32_t readTree(const ConnectionEvent* event, const std::vector<kwplat::Guid>& classes, UsbDeviceTree& tree,
                     WalkOutcome& walk);
@@ -97,6 +103,7 @@ class UsbConnectionManager {
   std::condition_variable eventSignal;
   std::vector<ConnectionEvent> events;
   bool rescanRequested = false;
+  bool renewed_ = false;  // notifications renewed since the last wake (under eventLock)
   bool threadDone_ = true;  // under eventLock
   std::mutex hookLock_;
   std::function<void()> scanHook_;

@@ -338,6 +338,12 @@ void DeviceManager::onDeviceUpdated(const KW::DeviceInfo* info, uint32_t) {
   notifyDeviceInfo(*info, true);
 }
 
+void DeviceManager::onDeviceNotificationsRenewed() {
+  // The provider's own line goes only to the debugger: the service's log must
+  // say why devices came and went without a plug.
+  if (!stopping_) KW::LogW(kDeviceTag) << "Device notifications were interrupted and renewed; rescanning devices";
+}
+
 void DeviceManager::onDeviceDisconnected(const KW::DeviceInfo* info) {
   if (!info) return;
   const bool known = isKnownHeadset(*info);

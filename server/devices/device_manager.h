@@ -175,6 +175,7 @@ class DeviceManager final : public IDeviceManager,
   void onDeviceConnected(const KW::DeviceInfo* info, uint32_t reason) override;
   void onDeviceUpdated(const KW::DeviceInfo* info, uint32_t reason) override;
   void onDeviceDisconnected(const KW::DeviceInfo* info) override;
+  void onDeviceNotificationsRenewed() override;
   void onDeviceAttached(const KW::DeviceInfo* info, uint32_t error) override;
   void onDeviceDetached(const KW::DeviceInfo* info) override;
   void onInputReport(const uint8_t* data, size_t length) override;

@@ -35,6 +35,10 @@ class Waiter : public KW::IIpcCallback {
     cv_.wait_for(lk, std::chrono::seconds(10), [&] { return connected_ || finished_; });
     return connected_ ? id_ : 0;
   }
+  bool finished() {
+    std::lock_guard lk(m_);
+    return finished_;
+  }
   std::string waitResult() {
     std::unique_lock lk(m_);
     cv_.wait_for(lk, std::chrono::seconds(10), [&] { return finished_; });
@@ -97,9 +101,12 @@ int main(int argc, char** argv) {
   std::printf("connected: client id %u\n", clientId);
   const kwplat::PeerCredentials server = client.serverCredentials();
   std::printf("server: pid %u uid %u %s\n", server.pid, server.uid, server.programPath.c_str());
-  const uint32_t s = client.send(text.data(), text.size(), 1000);
-  if (s != 0) std::printf("send: %u\n", s);
-  std::printf("%s\n", waiter.waitResult().c_str());
+  // The echo is read on this thread while it waits for it.
+  const uint32_t s = client.sendAndWait(text.data(), text.size(), [&] { return waiter.finished(); }, 10000);
+  const std::string result = waiter.waitResult();
+  // A wait cut short by the server going is told by the result itself.
+  if (s != 0 && s != kwplat::err::Timeout && result.rfind("disconnected", 0) != 0) std::printf("send: %u\n", s);
+  std::printf("%s\n", result.c_str());
   client.disconnect();
   return 0;
 }

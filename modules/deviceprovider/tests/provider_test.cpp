@@ -10,7 +10,9 @@
 #include <mutex>
 #include <thread>
 
+#include "common/log.h"
 #include "modules/deviceprovider/device_provider.h"
+#include "platform/debug_output.h"
 #include "platform/usb/snapshot_view.h"
 #include "platform/win32_error.h"
 #include "tools/devsim/inprocess_backend.h"
@@ -450,6 +452,81 @@ TEST_F(Engine, UnreadablePartsHoldOnlyTheirOwnDevices) {
   ASSERT_TRUE(settleScans());
   EXPECT_EQ(rec.count("disconnected 0") + rec.count("disconnected 1"), 1u);
   EXPECT_EQ(listed(), 3u);
+}
+
+// One scan of the monitor takes every notification queued meanwhile and a
+// requested rescan, one pass each. An unreadable hub is hit by every pass of
+// it: the line that says so comes once per scan.
+TEST_F(Engine, AnUnreadablePartIsLoggedOncePerScan) {
+  plug("headset-1f47", "1-1");
+  std::string hubKey;
+  ASSERT_EQ(bus.addHub("1-4", 4, "", hubKey), 0u);
+  plug("headset-1f46", "1-4.1");
+  ASSERT_EQ(bus.setFault(hubKey, "hubPortCount", err::GenFailure), 0u);
+
+  struct Lines {
+    std::mutex m;
+    std::vector<std::u16string> all;
+  };
+  auto lines = std::make_shared<Lines>();
+  kwplat::setDebugOutputHook([lines](std::u16string_view line) {
+    std::lock_guard l(lines->m);
+    lines->all.emplace_back(line);
+  });
+  KW::disableFileLog();
+  KW::enableDebuggerLog();
+  KW::setLogLevel(KW::LogLevelError);
+  ASSERT_EQ(KW::startLogging(), 0u);
+
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    int passes = 0;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  struct Sink : ISysDeviceConnectionCallback {
+    void onDeviceConnected(const UsbDeviceRecord&, uint32_t) override {}
+    void onDeviceUpdated(const UsbDeviceRecord&, uint32_t) override {}
+    void onDeviceDisconnected(const UsbDeviceRecord&, uint32_t) override {}
+  } sink;
+  UsbConnectionManager monitor(sim.backend());
+  // The first scan holds the monitor until three notifications and a rescan
+  // request wait: the next scan takes them all.
+  monitor.setScanHook([gate] {
+    std::unique_lock l(gate->m);
+    ++gate->passes;
+    gate->cv.notify_all();
+    gate->cv.wait(l, [&] { return gate->open; });
+  });
+  ASSERT_EQ(monitor.start({kwplat::devclass::Hid, kwplat::devclass::UsbDevice}, &sink), 0u);
+  {
+    std::unique_lock l(gate->m);
+    ASSERT_TRUE(gate->cv.wait_for(l, 30s, [&] { return gate->passes >= 1; }));
+  }
+  for (const char16_t* path : {u"/dev/hidraw90", u"/dev/hidraw91", u"/dev/hidraw92"})
+    monitor.onConnectionEvent(KW::ConnectTypeArrival, kwplat::devclass::Hid, path);
+  monitor.requestRescan();
+  {
+    std::lock_guard l(gate->m);
+    gate->open = true;
+  }
+  gate->cv.notify_all();
+  {
+    std::unique_lock l(gate->m);
+    ASSERT_TRUE(gate->cv.wait_for(l, 30s, [&] { return gate->passes >= 5; }));
+  }
+  monitor.stop();
+  KW::stopLogging();  // writes what is queued
+  kwplat::setDebugOutputHook(nullptr);
+
+  std::lock_guard l(lines->m);
+  size_t gapLines = 0;
+  for (const auto& line : lines->all)
+    if (line.find(u"Part of the USB tree could not be read") != std::u16string::npos) ++gapLines;
+  // Two scans: the first alone, the second with its four passes.
+  EXPECT_EQ(gate->passes, 5);
+  EXPECT_EQ(gapLines, 2u);
 }
 
 // "read_input_data" off: a report already awaited may still come, then none

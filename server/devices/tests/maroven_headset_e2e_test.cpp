@@ -231,15 +231,34 @@ TEST_F(MarovenHeadsets, AHungHeadsetRequestHoldsUpNoOtherClient) {
 }
 
 // The simulator restarted under the running service: a device plugged at once,
-// before the service's notifications are renewed, is still seen.
+// before the service's notifications are renewed, is still seen, and the
+// service's own log says why it rescanned.
 TEST_F(MarovenHeadsets, SimulatorRestartedUnderTheServiceIsFollowed) {
   startService();
   sim_.stop();
   ASSERT_TRUE(sim_.start());
   plugHeadset("headset-1f47", "hs");
-  const std::string console = service_.consoleTail(1 << 20);
-  EXPECT_NE(console.find("Device notifications were interrupted and renewed; rescanning devices"), std::string::npos)
-      << console;
+  const std::string line = "Device notifications were interrupted and renewed; rescanning devices";
+  const auto logText = [&] {
+    std::ifstream in(service_.stateDir() + "/_KAVVelmorine_/Logs/VelmoraServer.log", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string log;  // the log's UTF-16LE, kept to its ASCII
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) log.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
+    return log;
+  };
+  // The log's writer thread may not have written the line yet.
+  std::string log = logText();
+  for (int i = 0; i < 300 && log.find(line) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    log = logText();
+  }
+  const size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  // Written by the service itself, under its device manager's tag.
+  const size_t lineStart = log.rfind('\n', at);
+  EXPECT_NE(log.substr(lineStart == std::string::npos ? 0 : lineStart, at - lineStart).find("Device Manager"),
+            std::string::npos)
+      << log.substr(lineStart == std::string::npos ? 0 : lineStart, at - lineStart + line.size());
 }
 
 // With nothing to do the simulator sleeps.
