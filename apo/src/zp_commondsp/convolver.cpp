@@ -217,6 +217,22 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
   hasResponse = true;
 }
 
+fftw_complex* PartitionedConvolver::beginResponseSpectra() {
+  std::swap(responseSpectra, previousSpectra);
+  std::swap(activeP, previousActiveP);
+  stale_ = activeP;
+  fading_ = true;
+  return responseSpectra;
+}
+
+void PartitionedConvolver::endResponseSpectra(uint32_t written) {
+  written = std::min(written, P);
+  for (uint32_t i = written; i < stale_; ++i) {
+    std::memset(responseSpectra + uint64_t{i} * bins, 0, sizeof(fftw_complex) * bins);
+  }
+  activeP = written;
+}
+
 void PartitionedConvolver::pushInput(const float* x) {
   clean = false;
   // The history lives in the forward transform's input (an out-of-place real
