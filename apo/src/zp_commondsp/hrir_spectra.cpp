@@ -23,14 +23,14 @@ uint32_t hashOf(int32_t vertex, int32_t shift, int ear) {
 HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t maxEntries)
     : B_(blockLength), bins_(blockLength + 1), used_(usedLength) {
   entryParts_ = static_cast<uint32_t>((used_ + kShiftRoom + B_ - 1) / B_);
-  const uint64_t entryBytes = uint64_t{entryParts_} * bins_ * sizeof(fftw_complex);
+  const uint64_t entryBytes = uint64_t{entryParts_} * bins_ * 2 * sizeof(float);
   const uint64_t fit = std::max<uint64_t>(kProbes, kMaxBytes / entryBytes);
   capacity_ = kProbes;
   while (capacity_ * 2 <= std::min<uint64_t>(maxEntries, fit)) capacity_ *= 2;
   keys_.assign(capacity_, Key{});
   // Not cleared: an entry is written whole before it is read, and the pages
   // of slots never filled are never touched.
-  storage_ = static_cast<fftw_complex*>(fftw_malloc(entryBytes * capacity_));
+  storage_ = static_cast<float*>(fftw_malloc(entryBytes * capacity_));
   if (storage_ == nullptr) throw std::bad_alloc();
   forward_ = std::make_unique<FftPlanR2C>(2 * B_);
 }
@@ -51,7 +51,7 @@ bool HrirSpectra::fits(const PartitionedConvolver& c, int32_t shift) const {
          parts <= c.P;
 }
 
-const fftw_complex* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear, int32_t shift,
+const float* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear, int32_t shift,
                                       const uint32_t* pinned, int pinnedCount, uint32_t& slotOut) {
   const uint32_t home = hashOf(vertex, shift, ear) & (capacity_ - 1);
   int64_t empty = -1;
@@ -61,7 +61,7 @@ const fftw_complex* HrirSpectra::entry(const SystemData& data, int32_t vertex, i
     if (k.vertex == vertex && k.shift == shift && k.ear == ear) {
       ++hits_;
       slotOut = s;
-      return storage_ + uint64_t{s} * entryParts_ * bins_;
+      return storage_ + uint64_t{s} * entryParts_ * bins_ * 2;
     }
     if (k.vertex == 0 && empty < 0) empty = s;
   }
@@ -84,7 +84,7 @@ const fftw_complex* HrirSpectra::entry(const SystemData& data, int32_t vertex, i
   float f = 0.0f;
   for (int32_t m = 0; m < ITDModel::kHeadFade; ++m, f += 0.1f) fade[m] = f;
   const uint32_t parts = partsFor(shift);
-  fftw_complex* out = storage_ + uint64_t{slot} * entryParts_ * bins_;
+  float* out = storage_ + uint64_t{slot} * entryParts_ * bins_ * 2;
   double* in = forward_->input;  // its second half stays zeros
   const auto used = static_cast<int64_t>(used_);
   for (uint32_t p = 0; p < parts; ++p) {
@@ -95,7 +95,9 @@ const fftw_complex* HrirSpectra::entry(const SystemData& data, int32_t vertex, i
       in[t] = v;
     }
     forward_->execute();
-    std::memcpy(out + uint64_t{p} * bins_, forward_->output, sizeof(fftw_complex) * bins_);
+    const double* spectrum = reinterpret_cast<const double*>(forward_->output);
+    float* to = out + uint64_t{p} * bins_ * 2;
+    for (uint64_t i = 0; i < 2 * bins_; ++i) to[i] = static_cast<float>(spectrum[i]);
   }
   keys_[slot] = Key{vertex, shift, ear, parts};
   return out;
@@ -103,23 +105,28 @@ const fftw_complex* HrirSpectra::entry(const SystemData& data, int32_t vertex, i
 
 namespace {
 
-// out = g0 s0 + g1 s1 + g2 s2 over n doubles, in this order whichever path runs.
-void weightedSum(double* __restrict out, const double* const* s, const double* g, uint64_t n) {
-  for (uint64_t i = 0; i < n; ++i) out[i] = g[0] * s[0][i] + g[1] * s[1][i] + g[2] * s[2][i];
+// out = g0 s0 + g1 s1 + g2 s2 over n values, widened to double, in this order
+// whichever path runs.
+void weightedSum(double* __restrict out, const float* const* s, const double* g, uint64_t n) {
+  for (uint64_t i = 0; i < n; ++i) {
+    out[i] = g[0] * double(s[0][i]) + g[1] * double(s[1][i]) + g[2] * double(s[2][i]);
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx"))) void weightedSumAvx(double* __restrict out, const double* const* s,
+__attribute__((target("avx"))) void weightedSumAvx(double* __restrict out, const float* const* s,
                                                     const double* g, uint64_t n) {
   const __m256d g0 = _mm256_set1_pd(g[0]), g1 = _mm256_set1_pd(g[1]), g2 = _mm256_set1_pd(g[2]);
   uint64_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const __m256d a = _mm256_mul_pd(g0, _mm256_loadu_pd(s[0] + i));
-    const __m256d b = _mm256_mul_pd(g1, _mm256_loadu_pd(s[1] + i));
-    const __m256d c = _mm256_mul_pd(g2, _mm256_loadu_pd(s[2] + i));
+    const __m256d a = _mm256_mul_pd(g0, _mm256_cvtps_pd(_mm_loadu_ps(s[0] + i)));
+    const __m256d b = _mm256_mul_pd(g1, _mm256_cvtps_pd(_mm_loadu_ps(s[1] + i)));
+    const __m256d c = _mm256_mul_pd(g2, _mm256_cvtps_pd(_mm_loadu_ps(s[2] + i)));
     _mm256_storeu_pd(out + i, _mm256_add_pd(_mm256_add_pd(a, b), c));
   }
-  for (; i < n; ++i) out[i] = g[0] * s[0][i] + g[1] * s[1][i] + g[2] * s[2][i];
+  for (; i < n; ++i) {
+    out[i] = g[0] * double(s[0][i]) + g[1] * double(s[1][i]) + g[2] * double(s[2][i]);
+  }
 }
 #endif
 
@@ -130,13 +137,13 @@ void HrirSpectra::setEar(PartitionedConvolver& c, const SystemData& data, const 
   const uint32_t parts = partsFor(shift);
   // A vertex with no weight adds nothing (the time-domain sum adds zeros): it
   // is not looked up, and stands in as zeros times zero.
-  const double* s[3] = {nullptr, nullptr, nullptr};
+  const float* s[3] = {nullptr, nullptr, nullptr};
   double g[3] = {0.0, 0.0, 0.0};
   uint32_t slots[3] = {0, 0, 0};
   int found = 0;
   for (int j = 0; j < 3; ++j) {
     if (r.gains[j] == 0.0f) continue;
-    s[found] = reinterpret_cast<const double*>(entry(data, r.vertices[j], ear, shift, slots, found, slots[found]));
+    s[found] = entry(data, r.vertices[j], ear, shift, slots, found, slots[found]);
     g[found] = r.gains[j];
     ++found;
   }

@@ -68,7 +68,7 @@ class HrirSpectra {
   // The entry of one vertex's response for one ear at one shift, transformed
   // now if it is not stored.
   // The slots in `pinned` are not evicted for it; slotOut is its slot.
-  const fftw_complex* entry(const SystemData& data, int32_t vertex, int ear, int32_t shift,
+  const float* entry(const SystemData& data, int32_t vertex, int ear, int32_t shift,
                             const uint32_t* pinned, int pinnedCount, uint32_t& slotOut);
   void setEar(PartitionedConvolver& c, const SystemData& data, const VbapResult& r, int ear,
               int32_t shift);
@@ -77,7 +77,11 @@ class HrirSpectra {
   uint32_t entryParts_;
   uint32_t capacity_;
   std::vector<Key> keys_;
-  fftw_complex* storage_ = nullptr;  // capacity x entryParts x bins
+  // capacity x entryParts x bins complex values in single precision: the
+  // sums read three entries per ear at every refresh, and half the bytes
+  // keep more of the rest of the block in the caches. The taps they come
+  // from are single precision too.
+  float* storage_ = nullptr;
   std::unique_ptr<FftPlanR2C> forward_;
   // The set the entries came from: another one empties the cache.
   const float* store_ = nullptr;
