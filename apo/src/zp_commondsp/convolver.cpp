@@ -1,5 +1,7 @@
 #include "convolver.h"
 
+#include "apo/src/zp_sysconfig/system_data.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 namespace {
 std::atomic<bool> g_measurePlans{false};
+constexpr uint64_t kPopulateBytes = 16384;
 }  // namespace
 
 std::mutex& fftPlannerLock() {
@@ -43,18 +46,20 @@ fftw_plan makePlan(MakePlan make) {
   return make(FFTW_ESTIMATE);
 }
 
+// Cleared at once, and mapped in one call first: a convolver's arrays are
+// tens of pages each, and on a virtual machine faulting them in page by page
+// was most of an engine's start.
+void* allocZeroed(uint64_t bytes) {
+  void* p = fftw_malloc(bytes);
+  if (p == nullptr) throw std::bad_alloc();
+  if (bytes >= kPopulateBytes) populateForWriting(p, bytes);
+  std::memset(p, 0, bytes);
+  return p;
+}
 fftw_complex* allocComplex(uint64_t count) {
-  auto* p = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * std::max<uint64_t>(count, 1)));
-  if (p == nullptr) throw std::bad_alloc();
-  std::memset(p, 0, sizeof(fftw_complex) * std::max<uint64_t>(count, 1));
-  return p;
+  return static_cast<fftw_complex*>(allocZeroed(sizeof(fftw_complex) * std::max<uint64_t>(count, 1)));
 }
-double* allocReal(uint64_t count) {
-  auto* p = static_cast<double*>(fftw_malloc(sizeof(double) * count));
-  if (p == nullptr) throw std::bad_alloc();
-  std::memset(p, 0, sizeof(double) * count);
-  return p;
-}
+double* allocReal(uint64_t count) { return static_cast<double*>(allocZeroed(sizeof(double) * count)); }
 }  // namespace
 
 FftPlanR2C::FftPlanR2C(uint64_t n) : size(n), bins(n / 2 + 1) {
