@@ -24,6 +24,7 @@ HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t max
     : B_(blockLength), bins_(blockLength + 1), used_(usedLength) {
   entryParts_ = static_cast<uint32_t>((used_ + kShiftRoom + B_ - 1) / B_);
   const uint64_t entryBytes = uint64_t{entryParts_} * bins_ * 2 * sizeof(float);
+  entryBytes_ = entryBytes;
   const uint64_t fit = std::max<uint64_t>(kProbes, kMaxBytes / entryBytes);
   capacity_ = kProbes;
   while (capacity_ * 2 <= std::min<uint64_t>(maxEntries, fit)) capacity_ *= 2;
@@ -32,6 +33,7 @@ HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t max
   // of slots never filled are never touched.
   storage_ = static_cast<float*>(fftw_malloc(entryBytes * capacity_));
   if (storage_ == nullptr) throw std::bad_alloc();
+  mapped_.assign((entryBytes * capacity_ + kChunkBytes - 1) / kChunkBytes, false);
   forward_ = std::make_unique<FftPlanR2C>(2 * B_);
 }
 
@@ -85,6 +87,17 @@ const float* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear,
   for (int32_t m = 0; m < ITDModel::kHeadFade; ++m, f += 0.1f) fade[m] = f;
   const uint32_t parts = partsFor(shift);
   float* out = storage_ + uint64_t{slot} * entryParts_ * bins_ * 2;
+  // A turning head fills entries all over the store in its first turn: its
+  // pages come in a chunk per call instead of a fault each (the audio thread
+  // would take those faults all the same).
+  for (uint64_t c = uint64_t{slot} * entryBytes_ / kChunkBytes;
+       c <= (uint64_t{slot} + 1) * entryBytes_ / kChunkBytes && c < mapped_.size(); ++c) {
+    if (mapped_[c]) continue;
+    const uint64_t from = c * kChunkBytes;
+    populateForWriting(reinterpret_cast<uint8_t*>(storage_) + from,
+                       std::min(kChunkBytes, entryBytes_ * capacity_ - from));
+    mapped_[c] = true;
+  }
   double* in = forward_->input;  // its second half stays zeros
   const auto used = static_cast<int64_t>(used_);
   for (uint32_t p = 0; p < parts; ++p) {

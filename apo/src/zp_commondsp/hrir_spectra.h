@@ -29,8 +29,12 @@ class HrirSpectra {
  public:
   static constexpr uint32_t kMaxEntries = 1024;
   // Beyond the set's used length, room for the largest ITD shift worth
-  // storing; a longer shift refreshes in the time domain.
-  static constexpr uint64_t kShiftRoom = 256;
+  // storing: the largest head's far ear for a loudspeaker at 1.2 m at 48000
+  // Hz is 73 samples late. A longer shift refreshes in the time domain.
+  static constexpr uint64_t kShiftRoom = 80;
+  // The store is mapped in a run of pages at a time, as entries first land
+  // in it (see populateForWriting).
+  static constexpr uint64_t kChunkBytes = 65536;
   // The entries' storage stays below this (their pages are touched only as
   // entries fill, so a still head costs none of it).
   static constexpr uint64_t kMaxBytes = uint64_t{32} << 20;
@@ -82,6 +86,8 @@ class HrirSpectra {
   // keep more of the rest of the block in the caches. The taps they come
   // from are single precision too.
   float* storage_ = nullptr;
+  uint64_t entryBytes_ = 0;
+  std::vector<bool> mapped_;  // per chunk of the store
   std::unique_ptr<FftPlanR2C> forward_;
   // The set the entries came from: another one empties the cache.
   const float* store_ = nullptr;

@@ -208,7 +208,7 @@ TEST_F(HrtfConfigTest, StoredSpectraSumToTheTimeDomainPair) {
   ASSERT_EQ(data.usedLength, kUsed);
   const float directions[][3] = {{1, 0, 0},  {0, 1, 0},    {1, 1, 0},     {1, 1, 1},
                                  {-1, 0.3f, -0.2f}, {0.2f, -0.7f, 0.4f}, {-0.5f, -0.5f, 0.1f}};
-  const int32_t shifts[][2] = {{0, 0}, {1, 1}, {28, 55}, {60, 33}, {200, 7}};
+  const int32_t shifts[][2] = {{0, 0}, {1, 1}, {28, 55}, {60, 33}, {int32_t(HrirSpectra::kShiftRoom), 7}};
   for (const uint64_t block : {480u, 128u, 64u}) {
     SCOPED_TRACE("block " + std::to_string(block));
     HrirSpectra store(block, data.usedLength, 8);  // one set of slots
