@@ -341,6 +341,24 @@ __attribute__((target("avx"))) void macDiffAvx(const double* hp, const double* h
   macDiffScalar<Assign>(hp, hc, x, s, 2 * pairs, bins);
 }
 
+// A fading response's two sums in one pass: (hp - hc) x into the change's
+// sum and hc x into the main one, each lane as macDiffAvx and macAvx do it.
+template <bool AssignMain, bool AssignChange>
+__attribute__((target("avx"))) void macBothAvx(const double* hp, const double* hc, const double* x, double* sm,
+                                                double* sc, uint64_t bins) {
+  const uint64_t pairs = bins / 2;
+  for (uint64_t p = 0; p < pairs; ++p) {
+    const __m256d h = _mm256_loadu_pd(hc + 4 * p);
+    const __m256d xv = _mm256_loadu_pd(x + 4 * p);
+    const __m256d vc = complexProduct(_mm256_sub_pd(_mm256_loadu_pd(hp + 4 * p), h), xv);
+    const __m256d vm = complexProduct(h, xv);
+    _mm256_storeu_pd(sc + 4 * p, AssignChange ? vc : _mm256_add_pd(_mm256_loadu_pd(sc + 4 * p), vc));
+    _mm256_storeu_pd(sm + 4 * p, AssignMain ? vm : _mm256_add_pd(_mm256_loadu_pd(sm + 4 * p), vm));
+  }
+  macDiffScalar<AssignChange>(hp, hc, x, sc, 2 * pairs, bins);
+  macScalar<AssignMain>(hc, x, sm, 2 * pairs, bins);
+}
+
 bool haveAvx() {
   static const bool yes = __builtin_cpu_supports("avx");
   return yes;
@@ -365,6 +383,22 @@ void macDiff(const double* hp, const double* hc, const double* x, double* s, uin
   }
 #endif
   assign ? macDiffScalar<true>(hp, hc, x, s, 0, bins) : macDiffScalar<false>(hp, hc, x, s, 0, bins);
+}
+
+void macBoth(const double* hp, const double* hc, const double* x, double* sm, double* sc, uint64_t bins,
+             bool assignMain, bool assignChange) {
+#ifdef KW_CONVOLVER_AVX
+  if (haveAvx()) {
+    if (assignMain) {
+      assignChange ? macBothAvx<true, true>(hp, hc, x, sm, sc, bins) : macBothAvx<true, false>(hp, hc, x, sm, sc, bins);
+    } else {
+      assignChange ? macBothAvx<false, true>(hp, hc, x, sm, sc, bins) : macBothAvx<false, false>(hp, hc, x, sm, sc, bins);
+    }
+    return;
+  }
+#endif
+  macDiff(hp, hc, x, sc, bins, assignChange);
+  mac(hc, x, sm, bins, assignMain);
 }
 
 }  // namespace
@@ -406,6 +440,36 @@ void PartitionedConvolver::accumulateChange(const PartitionedConvolver& input, S
     if (--k < 0) k = input.P - 1;
   }
   bus.empty = false;
+}
+
+void PartitionedConvolver::accumulateWithChange(const PartitionedConvolver& input, SpectrumBus& bus,
+                                                SpectrumBus& change) {
+  const bool was = fading_;
+  fading_ = false;
+  const bool shaped = input.hasResponse && input.P != 0 && input.B == B;
+  const uint32_t count = was && shaped ? std::min(std::max(activeP, previousActiveP), input.P) : 0;
+  if (count == 0) {
+    accumulate(input, bus);
+    return;
+  }
+  // The partitions accumulate() would multiply (at most count of them).
+  const uint32_t current = hasResponse && activeP != 0 ? std::min(activeP, input.P) : 0;
+  double* sm = reinterpret_cast<double*>(bus.inverse->input);
+  double* sc = reinterpret_cast<double*>(change.inverse->input);
+  int64_t k = input.readSlot;
+  for (uint32_t j = 0; j < count; ++j) {
+    const double* hp = reinterpret_cast<const double*>(previousSpectra + uint64_t{j} * bins);
+    const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
+    if (j < current) {
+      macBoth(hp, hc, x, sm, sc, bins, bus.empty && j == 0, change.empty && j == 0);
+    } else {
+      macDiff(hp, hc, x, sc, bins, change.empty && j == 0);
+    }
+    if (--k < 0) k = input.P - 1;
+  }
+  change.empty = false;
+  if (current > 0) bus.empty = false;
 }
 
 void PartitionedConvolver::processShared(const PartitionedConvolver& input, float* y) {

@@ -136,6 +136,10 @@ class PartitionedConvolver {
   // fade-out curve: the previous response's output fading into the new one's,
   // at the cost of one inverse transform for all the changes of a block.
   void accumulateChange(const PartitionedConvolver& input, SpectrumBus& bus);
+  // accumulateChange(input, change) and accumulate(input, bus) in one pass
+  // over the partitions, with the same sums to the bit; accumulate alone when
+  // there is no fade.
+  void accumulateWithChange(const PartitionedConvolver& input, SpectrumBus& bus, SpectrumBus& change);
   // Ends the fade without it: the new response alone from this block on.
   void cancelFade() { fading_ = false; }
 

@@ -193,14 +193,14 @@ float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
                     leftChange != nullptr && rightChange != nullptr;
   if (leftBus != nullptr && rightBus != nullptr) {
     if (fade) {
-      convolverLeft->accumulateChange(*convolverLeft, *leftChange);
-      convolverRight->accumulateChange(*convolverLeft, *rightChange);
+      convolverLeft->accumulateWithChange(*convolverLeft, *leftBus, *leftChange);
+      convolverRight->accumulateWithChange(*convolverLeft, *rightBus, *rightChange);
     } else {
       convolverLeft->cancelFade();
       convolverRight->cancelFade();
+      convolverLeft->accumulate(*convolverLeft, *leftBus);
+      convolverRight->accumulate(*convolverLeft, *rightBus);
     }
-    convolverLeft->accumulate(*convolverLeft, *leftBus);
-    convolverRight->accumulate(*convolverLeft, *rightBus);
     std::fill(highLeft.begin(), highLeft.end(), 0.0f);
     std::fill(highRight.begin(), highRight.end(), 0.0f);
   } else {
