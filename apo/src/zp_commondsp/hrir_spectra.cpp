@@ -54,7 +54,7 @@ bool HrirSpectra::fits(const PartitionedConvolver& c, int32_t shift) const {
 }
 
 const float* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear, int32_t shift,
-                                      const uint32_t* pinned, int pinnedCount, uint32_t& slotOut) {
+                                const uint32_t* pinned, int pinnedCount, uint32_t& slotOut) {
   const uint32_t home = hashOf(vertex, shift, ear) & (capacity_ - 1);
   int64_t empty = -1;
   for (uint32_t i = 0; i < kProbes; ++i) {
@@ -112,7 +112,7 @@ const float* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear,
     float* to = out + uint64_t{p} * bins_ * 2;
     for (uint64_t i = 0; i < 2 * bins_; ++i) to[i] = static_cast<float>(spectrum[i]);
   }
-  keys_[slot] = Key{vertex, shift, ear, parts};
+  keys_[slot] = Key{vertex, shift, ear};
   return out;
 }
 
@@ -137,9 +137,8 @@ __attribute__((target("avx"))) void weightedSumAvx(double* __restrict out, const
     const __m256d c = _mm256_mul_pd(g2, _mm256_cvtps_pd(_mm_loadu_ps(s[2] + i)));
     _mm256_storeu_pd(out + i, _mm256_add_pd(_mm256_add_pd(a, b), c));
   }
-  for (; i < n; ++i) {
-    out[i] = g[0] * double(s[0][i]) + g[1] * double(s[1][i]) + g[2] * double(s[2][i]);
-  }
+  const float* const rest[3] = {s[0] + i, s[1] + i, s[2] + i};
+  weightedSum(out + i, rest, g, n - i);
 }
 #endif
 

@@ -35,8 +35,8 @@ class HrirSpectra {
   // The store is mapped in a run of pages at a time, as entries first land
   // in it (see populateForWriting).
   static constexpr uint64_t kChunkBytes = 65536;
-  // The entries' storage stays below this (their pages are touched only as
-  // entries fill, so a still head costs none of it).
+  // The entries' storage stays below this (its pages are mapped in only as
+  // entries fill, so a still head costs little of it).
   static constexpr uint64_t kMaxBytes = uint64_t{32} << 20;
 
   // For partitions of blockLength frames and a set whose responses are zeros
@@ -65,7 +65,6 @@ class HrirSpectra {
     int32_t vertex = 0;  // 1-based; 0: empty slot
     int32_t shift = 0;
     int32_t ear = 0;
-    uint32_t parts = 0;
   };
   uint32_t partsFor(int32_t shift) const;
   bool fits(const PartitionedConvolver& c, int32_t shift) const;
