@@ -7,9 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KW_CONVOLVER_AVX 1
@@ -59,24 +56,6 @@ void* allocZeroed(uint64_t bytes) {
   std::memset(p, 0, bytes);
   return p;
 }
-// A convolver's spectra: fresh pages from the kernel, which read as zeros and
-// cost nothing until written. A response writes only the partitions up to
-// its last non-zero tap (an HRIR fills two of nine), and a convolver that
-// reads another's delay line never writes its own: most of these pages are
-// never touched, where clearing them made a virtual machine fault in every one.
-uint64_t spectraBytes(uint64_t count) {
-  static const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  return (sizeof(fftw_complex) * std::max<uint64_t>(count, 1) + page - 1) / page * page;
-}
-fftw_complex* allocSpectra(uint64_t count) {
-  void* p = ::mmap(nullptr, spectraBytes(count), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  return static_cast<fftw_complex*>(p);
-}
-void releaseSpectra(fftw_complex* p, uint64_t count) {
-  if (p != nullptr) ::munmap(p, spectraBytes(count));
-}
-
 fftw_complex* allocComplex(uint64_t count) {
   return static_cast<fftw_complex*>(allocZeroed(sizeof(fftw_complex) * std::max<uint64_t>(count, 1)));
 }
@@ -160,9 +139,9 @@ PartitionedConvolver::~PartitionedConvolver() {
 }
 
 void PartitionedConvolver::freeSpectra() {
-  releaseSpectra(responseSpectra, uint64_t{P} * bins);
-  releaseSpectra(previousSpectra, uint64_t{P} * bins);
-  releaseSpectra(inputSpectra, uint64_t{P} * slotStride);
+  fftw_free(responseSpectra);
+  fftw_free(previousSpectra);
+  fftw_free(inputSpectra);
   responseSpectra = previousSpectra = inputSpectra = nullptr;
 }
 
@@ -200,11 +179,11 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
     // with it, or a shorter line would be written past its end.
     freeSpectra();
     P = newP;
-    responseSpectra = allocSpectra(uint64_t{P} * bins);
-    previousSpectra = allocSpectra(uint64_t{P} * bins);
+    responseSpectra = allocComplex(uint64_t{P} * bins);
+    previousSpectra = allocComplex(uint64_t{P} * bins);
     // 64 bytes: the widest alignment a transform of this library asks for.
     slotStride = (bins + 3) / 4 * 4;
-    inputSpectra = allocSpectra(uint64_t{P} * slotStride);
+    inputSpectra = allocComplex(uint64_t{P} * slotStride);
     readSlot = 0;
     writeSlot = 0;
     activeP = previousActiveP = 0;
