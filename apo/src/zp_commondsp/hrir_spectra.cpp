@@ -24,7 +24,6 @@ HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t max
     : B_(blockLength), bins_(blockLength + 1), used_(usedLength) {
   entryParts_ = static_cast<uint32_t>((used_ + kShiftRoom + B_ - 1) / B_);
   const uint64_t entryBytes = uint64_t{entryParts_} * bins_ * 2 * sizeof(float);
-  entryBytes_ = entryBytes;
   const uint64_t fit = std::max<uint64_t>(kProbes, kMaxBytes / entryBytes);
   capacity_ = kProbes;
   while (capacity_ * 2 <= std::min<uint64_t>(maxEntries, fit)) capacity_ *= 2;
@@ -33,7 +32,6 @@ HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t max
   // of slots never filled are never touched.
   storage_ = static_cast<float*>(fftw_malloc(entryBytes * capacity_));
   if (storage_ == nullptr) throw std::bad_alloc();
-  mapped_.assign((entryBytes * capacity_ + kChunkBytes - 1) / kChunkBytes, false);
   forward_ = std::make_unique<FftPlanR2C>(2 * B_);
 }
 
@@ -51,6 +49,15 @@ bool HrirSpectra::fits(const PartitionedConvolver& c, int32_t shift) const {
   const uint32_t parts = partsFor(shift);
   return parts <= entryParts_ && c.hasResponse && c.B == B_ && c.responseLength == kHrirLength &&
          parts <= c.P;
+}
+
+bool HrirSpectra::stored(int32_t vertex, int ear, int32_t shift) const {
+  const uint32_t home = hashOf(vertex, shift, ear) & (capacity_ - 1);
+  for (uint32_t i = 0; i < kProbes; ++i) {
+    const Key& k = keys_[(home + i) & (capacity_ - 1)];
+    if (k.vertex == vertex && k.shift == shift && k.ear == ear) return true;
+  }
+  return false;
 }
 
 const float* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear, int32_t shift,
@@ -78,6 +85,7 @@ const float* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear,
   }
   slotOut = slot;
   ++fills_;
+  ++blockFills_;
   const HrirStore& side = ear == 0 ? data.left : data.right;
   const float* h = side.data() + uint64_t(vertex - 1) * kHrirLength;
   // The ITD model's fade-in factors, in its own single-precision steps: the
@@ -87,17 +95,6 @@ const float* HrirSpectra::entry(const SystemData& data, int32_t vertex, int ear,
   for (int32_t m = 0; m < ITDModel::kHeadFade; ++m, f += 0.1f) fade[m] = f;
   const uint32_t parts = partsFor(shift);
   float* out = storage_ + uint64_t{slot} * entryParts_ * bins_ * 2;
-  // A turning head fills entries all over the store in its first turn: its
-  // pages come in a chunk per call instead of a fault each (the audio thread
-  // would take those faults all the same).
-  for (uint64_t c = uint64_t{slot} * entryBytes_ / kChunkBytes;
-       c <= (uint64_t{slot} + 1) * entryBytes_ / kChunkBytes && c < mapped_.size(); ++c) {
-    if (mapped_[c]) continue;
-    const uint64_t from = c * kChunkBytes;
-    populateForWriting(reinterpret_cast<uint8_t*>(storage_) + from,
-                       std::min(kChunkBytes, entryBytes_ * capacity_ - from));
-    mapped_[c] = true;
-  }
   double* in = forward_->input;  // its second half stays zeros
   const auto used = static_cast<int64_t>(used_);
   for (uint32_t p = 0; p < parts; ++p) {
@@ -189,6 +186,25 @@ bool HrirSpectra::setPair(PartitionedConvolver& left, PartitionedConvolver& righ
   if (store_ != data.left.data()) {
     std::fill(keys_.begin(), keys_.end(), Key{});
     store_ = data.left.data();
+  }
+  uint32_t missing = 0;
+  for (int ear = 0; ear < 2; ++ear) {
+    for (int j = 0; j < 3; ++j) {
+      if (r.gains[j] != 0.0f && !stored(r.vertices[j], ear, shifts[ear])) ++missing;
+    }
+  }
+  if (missing > 0 && blockFills_ + missing > kFillsPerBlock) {
+    // Over the block's budget: what it still allows is stored for a later
+    // refresh, and this one is built in the time domain.
+    uint32_t slot = 0;
+    for (int ear = 0; ear < 2 && blockFills_ < kFillsPerBlock; ++ear) {
+      for (int j = 0; j < 3 && blockFills_ < kFillsPerBlock; ++j) {
+        if (r.gains[j] != 0.0f && !stored(r.vertices[j], ear, shifts[ear])) {
+          entry(data, r.vertices[j], ear, shifts[ear], nullptr, 0, slot);
+        }
+      }
+    }
+    return false;
   }
   setEar(left, data, r, 0, shifts[0]);
   setEar(right, data, r, 1, shifts[1]);

@@ -32,10 +32,7 @@ class HrirSpectra {
   // storing: the largest head's far ear for a loudspeaker at 1.2 m at 48000
   // Hz is 73 samples late. A longer shift refreshes in the time domain.
   static constexpr uint64_t kShiftRoom = 80;
-  // The store is mapped in a run of pages at a time, as entries first land
-  // in it (see populateForWriting).
-  static constexpr uint64_t kChunkBytes = 65536;
-  // The entries' storage stays below this (its pages are mapped in only as
+  // The entries' storage stays below this (its pages are touched only as
   // entries fill, so a still head costs little of it).
   static constexpr uint64_t kMaxBytes = uint64_t{32} << 20;
 
@@ -56,6 +53,17 @@ class HrirSpectra {
   [[nodiscard]] bool setPair(PartitionedConvolver& left, PartitionedConvolver& right,
                              const SystemData& data, const VbapResult& r, const int32_t shifts[2]);
 
+  // Entries filled per block are bounded: a pair whose missing entries would
+  // take the block's fills past kFillsPerBlock is declined (built in the time
+  // domain, as without the store) after the fills the budget still allows,
+  // which a later refresh finds. So a start or a new block length, when every
+  // loudspeaker finds the store empty, costs a block hardly more than its
+  // refreshes did before (a fill is two transforms and fresh pages), and the
+  // store fills over the first turn. The engine starts each block with
+  // beginBlock().
+  static constexpr uint32_t kFillsPerBlock = 2;
+  void beginBlock() { blockFills_ = 0; }
+
   uint32_t capacity() const { return capacity_; }
   uint64_t fills() const { return fills_; }  // entries transformed since construction
   uint64_t hits() const { return hits_; }
@@ -67,6 +75,7 @@ class HrirSpectra {
     int32_t ear = 0;
   };
   uint32_t partsFor(int32_t shift) const;
+  bool stored(int32_t vertex, int ear, int32_t shift) const;
   bool fits(const PartitionedConvolver& c, int32_t shift) const;
   // The entry of one vertex's response for one ear at one shift, transformed
   // now if it is not stored.
@@ -85,11 +94,10 @@ class HrirSpectra {
   // keep more of the rest of the block in the caches. The taps they come
   // from are single precision too.
   float* storage_ = nullptr;
-  uint64_t entryBytes_ = 0;
-  std::vector<bool> mapped_;  // per chunk of the store
   std::unique_ptr<FftPlanR2C> forward_;
   // The set the entries came from: another one empties the cache.
   const float* store_ = nullptr;
   uint32_t victim_ = 0;
   uint64_t fills_ = 0, hits_ = 0;
+  uint32_t blockFills_ = 0;
 };

@@ -412,6 +412,7 @@ void ZP3DMagic::process3d(bool dataHeld) {
   for (SpectrumBus* bus : {leftBus_.get(), rightBus_.get(), leftChange_.get(), rightChange_.get()}) {
     bus->clear();
   }
+  if (hrirSpectra_ != nullptr) hrirSpectra_->beginBlock();
   // Movement refreshes for this block, offered in turn from refreshTurn_ on.
   uint32_t granted = 0;
   const uint32_t start = refreshTurn_;

@@ -128,7 +128,8 @@ double db(double ratio) { return 10 * std::log10(std::max(ratio, 1e-30)); }
 // little, so the loudspeakers cross many triangles and meet each other's
 // directions): the pairs the engine sums from its stored spectra render what
 // pairs interpolated and transformed in the time domain render, up to float
-// rounding, over block lengths and layouts.
+// rounding, over block lengths and layouts (while the store fills, a few
+// entries a block, pairs it cannot build yet come from the time domain).
 TEST_F(RealDataTest, PairsFromStoredSpectraRenderAsTimeDomainPairs) {
   for (const uint32_t frames : {480u, 256u}) {
     for (const uint32_t layout : {uint32_t(kLayoutStereo), uint32_t(kLayout71)}) {
@@ -174,7 +175,8 @@ TEST_F(RealDataTest, PairsFromStoredSpectraRenderAsTimeDomainPairs) {
                   frames, channels, double(peak), double(error), (unsigned long long)fills, (unsigned long long)hits);
       EXPECT_GT(peak, 0.1f);
       EXPECT_LE(error, 2e-6f * peak);
-      EXPECT_GT(hits, fills) << "the turning head reused no stored entry";
+      EXPECT_GT(hits, 0u) << "the turning head reused no stored entry";
+      EXPECT_LE(fills, blocks * HrirSpectra::kFillsPerBlock);
     }
   }
 }

@@ -227,7 +227,17 @@ TEST_F(HrtfConfigTest, StoredSpectraSumToTheTimeDomainPair) {
       for (const auto& shift : shifts) {
         SCOPED_TRACE(std::to_string(d[0]) + "," + std::to_string(d[1]) + "," + std::to_string(d[2]) +
                      " shifted " + std::to_string(shift[0]) + "/" + std::to_string(shift[1]));
-        ASSERT_TRUE(store.setPair(*summed[0], *summed[1], data, r, shift));
+        // A block fills at most kFillsPerBlock entries; a pair that needs
+        // more is declined, leaving the convolvers as they were, and taken
+        // once later blocks have stored the rest.
+        bool taken = false;
+        for (int block = 0; block < 8 && !taken; ++block) {
+          store.beginBlock();
+          const uint64_t before = store.fills();
+          taken = store.setPair(*summed[0], *summed[1], data, r, shift);
+          EXPECT_LE(store.fills() - before, HrirSpectra::kFillsPerBlock);
+        }
+        ASSERT_TRUE(taken) << "the store never took the pair";
         ASSERT_TRUE(hrtf.interpolate(d[0], d[1], d[2]));
         for (int ear = 0; ear < 2; ++ear) {
           std::vector<float> h = ear == 0 ? hrtf.left : hrtf.right;
@@ -256,6 +266,7 @@ TEST_F(HrtfConfigTest, StoredSpectraSumToTheTimeDomainPair) {
     const auto* spectra = reinterpret_cast<const double*>(summed[0]->responseSpectra);
     const std::vector<double> before(spectra, spectra + 2 * uint64_t{summed[0]->P} * summed[0]->bins);
     for (const int32_t far : {int32_t(HrirSpectra::kShiftRoom + block), int32_t(kHrirLength - kUsed)}) {
+      store.beginBlock();
       const int32_t farShifts[2] = {far, 10};
       EXPECT_FALSE(store.setPair(*summed[0], *summed[1], data, r, farShifts)) << far;
     }
