@@ -1,5 +1,7 @@
 #include "convolver.h"
 
+#include "apo/src/zp_sysconfig/system_data.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 namespace {
 std::atomic<bool> g_measurePlans{false};
+constexpr uint64_t kPopulateBytes = 16384;
 }  // namespace
 
 std::mutex& fftPlannerLock() {
@@ -43,18 +46,20 @@ fftw_plan makePlan(MakePlan make) {
   return make(FFTW_ESTIMATE);
 }
 
+// Cleared at once, and mapped in one call first: a convolver's arrays are
+// tens of pages each, and on a virtual machine faulting them in page by page
+// was most of an engine's start.
+void* allocZeroed(uint64_t bytes) {
+  void* p = fftw_malloc(bytes);
+  if (p == nullptr) throw std::bad_alloc();
+  if (bytes >= kPopulateBytes) populateForWriting(p, bytes);
+  std::memset(p, 0, bytes);
+  return p;
+}
 fftw_complex* allocComplex(uint64_t count) {
-  auto* p = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * std::max<uint64_t>(count, 1)));
-  if (p == nullptr) throw std::bad_alloc();
-  std::memset(p, 0, sizeof(fftw_complex) * std::max<uint64_t>(count, 1));
-  return p;
+  return static_cast<fftw_complex*>(allocZeroed(sizeof(fftw_complex) * std::max<uint64_t>(count, 1)));
 }
-double* allocReal(uint64_t count) {
-  auto* p = static_cast<double*>(fftw_malloc(sizeof(double) * count));
-  if (p == nullptr) throw std::bad_alloc();
-  std::memset(p, 0, sizeof(double) * count);
-  return p;
-}
+double* allocReal(uint64_t count) { return static_cast<double*>(allocZeroed(sizeof(double) * count)); }
 }  // namespace
 
 FftPlanR2C::FftPlanR2C(uint64_t n) : size(n), bins(n / 2 + 1) {
@@ -217,6 +222,22 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
   hasResponse = true;
 }
 
+fftw_complex* PartitionedConvolver::beginResponseSpectra() {
+  std::swap(responseSpectra, previousSpectra);
+  std::swap(activeP, previousActiveP);
+  stale_ = activeP;
+  fading_ = true;
+  return responseSpectra;
+}
+
+void PartitionedConvolver::endResponseSpectra(uint32_t written) {
+  written = std::min(written, P);
+  for (uint32_t i = written; i < stale_; ++i) {
+    std::memset(responseSpectra + uint64_t{i} * bins, 0, sizeof(fftw_complex) * bins);
+  }
+  activeP = written;
+}
+
 void PartitionedConvolver::pushInput(const float* x) {
   clean = false;
   // The history lives in the forward transform's input (an out-of-place real
@@ -299,6 +320,24 @@ __attribute__((target("avx"))) void macDiffAvx(const double* hp, const double* h
   macDiffScalar<Assign>(hp, hc, x, s, 2 * pairs, bins);
 }
 
+// A fading response's two sums in one pass: (hp - hc) x into the change's
+// sum and hc x into the main one, each lane as macDiffAvx and macAvx do it.
+template <bool AssignMain, bool AssignChange>
+__attribute__((target("avx"))) void macBothAvx(const double* hp, const double* hc, const double* x, double* sm,
+                                                double* sc, uint64_t bins) {
+  const uint64_t pairs = bins / 2;
+  for (uint64_t p = 0; p < pairs; ++p) {
+    const __m256d h = _mm256_loadu_pd(hc + 4 * p);
+    const __m256d xv = _mm256_loadu_pd(x + 4 * p);
+    const __m256d vc = complexProduct(_mm256_sub_pd(_mm256_loadu_pd(hp + 4 * p), h), xv);
+    const __m256d vm = complexProduct(h, xv);
+    _mm256_storeu_pd(sc + 4 * p, AssignChange ? vc : _mm256_add_pd(_mm256_loadu_pd(sc + 4 * p), vc));
+    _mm256_storeu_pd(sm + 4 * p, AssignMain ? vm : _mm256_add_pd(_mm256_loadu_pd(sm + 4 * p), vm));
+  }
+  macDiffScalar<AssignChange>(hp, hc, x, sc, 2 * pairs, bins);
+  macScalar<AssignMain>(hc, x, sm, 2 * pairs, bins);
+}
+
 bool haveAvx() {
   static const bool yes = __builtin_cpu_supports("avx");
   return yes;
@@ -323,6 +362,22 @@ void macDiff(const double* hp, const double* hc, const double* x, double* s, uin
   }
 #endif
   assign ? macDiffScalar<true>(hp, hc, x, s, 0, bins) : macDiffScalar<false>(hp, hc, x, s, 0, bins);
+}
+
+void macBoth(const double* hp, const double* hc, const double* x, double* sm, double* sc, uint64_t bins,
+             bool assignMain, bool assignChange) {
+#ifdef KW_CONVOLVER_AVX
+  if (haveAvx()) {
+    if (assignMain) {
+      assignChange ? macBothAvx<true, true>(hp, hc, x, sm, sc, bins) : macBothAvx<true, false>(hp, hc, x, sm, sc, bins);
+    } else {
+      assignChange ? macBothAvx<false, true>(hp, hc, x, sm, sc, bins) : macBothAvx<false, false>(hp, hc, x, sm, sc, bins);
+    }
+    return;
+  }
+#endif
+  macDiff(hp, hc, x, sc, bins, assignChange);
+  mac(hc, x, sm, bins, assignMain);
 }
 
 }  // namespace
@@ -364,6 +419,36 @@ void PartitionedConvolver::accumulateChange(const PartitionedConvolver& input, S
     if (--k < 0) k = input.P - 1;
   }
   bus.empty = false;
+}
+
+void PartitionedConvolver::accumulateWithChange(const PartitionedConvolver& input, SpectrumBus& bus,
+                                                SpectrumBus& change) {
+  const bool was = fading_;
+  fading_ = false;
+  const bool shaped = input.hasResponse && input.P != 0 && input.B == B;
+  const uint32_t count = was && shaped ? std::min(std::max(activeP, previousActiveP), input.P) : 0;
+  if (count == 0) {
+    accumulate(input, bus);
+    return;
+  }
+  // The partitions accumulate() would multiply (at most count of them).
+  const uint32_t current = hasResponse && activeP != 0 ? std::min(activeP, input.P) : 0;
+  double* sm = reinterpret_cast<double*>(bus.inverse->input);
+  double* sc = reinterpret_cast<double*>(change.inverse->input);
+  int64_t k = input.readSlot;
+  for (uint32_t j = 0; j < count; ++j) {
+    const double* hp = reinterpret_cast<const double*>(previousSpectra + uint64_t{j} * bins);
+    const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
+    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
+    if (j < current) {
+      macBoth(hp, hc, x, sm, sc, bins, bus.empty && j == 0, change.empty && j == 0);
+    } else {
+      macDiff(hp, hc, x, sc, bins, change.empty && j == 0);
+    }
+    if (--k < 0) k = input.P - 1;
+  }
+  change.empty = false;
+  if (current > 0) bus.empty = false;
 }
 
 void PartitionedConvolver::processShared(const PartitionedConvolver& input, float* y) {

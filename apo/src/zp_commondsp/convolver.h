@@ -116,6 +116,15 @@ class PartitionedConvolver {
   // Convolves the block that `input` took with pushInput with this response.
   void processShared(const PartitionedConvolver& input, float* y);
 
+  // A response given as the spectra of its partitions instead of its taps (a
+  // sum of stored spectra, so that a refresh needs no forward transform). The
+  // response must have the length set before; the one before becomes the
+  // previous response exactly as with setImpulseResponse. begin returns the
+  // P x bins array to fill; end says how many partitions were written (at
+  // most P; the rest count as zeros).
+  fftw_complex* beginResponseSpectra();
+  void endResponseSpectra(uint32_t written);
+
   // A replaced response is not swapped in at one sample: the block in which it
   // changes is rendered with both, and the owner fades from the previous one's
   // output to the new one's over the block, so that a moving source does not
@@ -127,6 +136,10 @@ class PartitionedConvolver {
   // fade-out curve: the previous response's output fading into the new one's,
   // at the cost of one inverse transform for all the changes of a block.
   void accumulateChange(const PartitionedConvolver& input, SpectrumBus& bus);
+  // accumulateChange(input, change) and accumulate(input, bus) in one pass
+  // over the partitions, with the same sums to the bit; accumulate alone when
+  // there is no fade.
+  void accumulateWithChange(const PartitionedConvolver& input, SpectrumBus& bus, SpectrumBus& change);
   // Ends the fade without it: the new response alone from this block on.
   void cancelFade() { fading_ = false; }
 
@@ -164,6 +177,7 @@ class PartitionedConvolver {
                            const PartitionedConvolver& input, fftw_complex* sum, bool first);
 
   bool fading_ = false;
+  uint32_t stale_ = 0;       // partitions of responseSpectra that may hold old values
   uint64_t paddedUsed_ = 0;  // padded is zeros from here on
 
   SpectrumBus own_;  // the sum and inverse transform of process()

@@ -194,10 +194,16 @@ uint64_t ITDModel::apply(float* left, float* right, uint64_t length, float x, fl
   return std::max(l, r);
 }
 
+int32_t ITDModel::clampShift(int32_t n, uint64_t length) {
+  const auto full = static_cast<int64_t>(length);
+  if (full < kTailFade + kHeadFade + 2) return 0;
+  return static_cast<int32_t>(std::clamp<int64_t>(n, 1, full - (kTailFade + kHeadFade)));
+}
+
 uint64_t ITDModel::shiftAndFade(int32_t n, float* h, uint64_t length, uint64_t used) {
   const auto full = static_cast<int64_t>(length);
-  if (full < kTailFade + kHeadFade + 2) return length;
-  const int64_t shift = std::clamp<int64_t>(n, 1, full - (kTailFade + kHeadFade));
+  const int64_t shift = clampShift(n, length);
+  if (shift == 0) return length;
   // Beyond used + shift the shifted response is zeros, and so is the tail the
   // fade-out would scale: a window that ends a fade's length after that gives
   // the whole buffer's result.

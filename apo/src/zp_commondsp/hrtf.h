@@ -102,6 +102,9 @@ class ITDModel {
   static uint64_t shiftAndFade(int32_t n, float* h, uint64_t length, uint64_t used = UINT64_MAX);
 
   static float clampRadius(float r);
+  // The shift shiftAndFade applies for n; 0 when the buffer is too short for
+  // both fades (it then leaves the response alone).
+  static int32_t clampShift(int32_t n, uint64_t length);
 
   std::atomic<bool> enabled;
   uint32_t sampleRate;

@@ -122,16 +122,34 @@ void ZP3DVirtualizer::refresh(const Vec3f& direction) {
   lastRendered = direction;
   const float headSize = config_->headSize();
   renderedHeadSize = headSize;
-  if (!hrtf.interpolate(direction.x, direction.y, direction.z)) return;  // keeps the old pair
   // The radius follows the configuration at every refresh, so a head size set
   // before this unit was built, or while its event was on its way, still counts.
   itd.radius.store(ITDModel::clampRadius(headSize * 0.5f));
+  if (spectra != nullptr && refreshFromSpectra(direction)) return;
+  if (!hrtf.interpolate(direction.x, direction.y, direction.z)) return;  // keeps the old pair
   if (itdOn) {
     hrtf.noteWritten(itd.apply(hrtf.left.data(), hrtf.right.data(), hrirLength, direction.x,
                                direction.y, direction.z, hrtf.used));
   }
   convolverLeft->setImpulseResponse(hrtf.left.data(), hrirLength, hrtf.written());
   convolverRight->setImpulseResponse(hrtf.right.data(), hrirLength, hrtf.written());
+}
+
+bool ZP3DVirtualizer::refreshFromSpectra(const Vec3f& direction) {
+  const float d[3] = {direction.x, direction.y, direction.z};
+  const SystemData& data = config_->systemData();
+  const VbapResult r = ZPVbap::findTriangle(data, d);
+  if (!r.found) return false;  // the time-domain path keeps the old pair
+  int32_t shifts[2] = {0, 0};
+  if (itdOn && itd.enabled.load()) {
+    for (int ear = 0; ear < 2; ++ear) {
+      shifts[ear] = ITDModel::clampShift(itd.shiftFor(ear, d[0], d[1], d[2]), hrirLength);
+    }
+  }
+  if (!spectra->setPair(*convolverLeft, *convolverRight, data, r, shifts)) return false;
+  hrtf.last = r;
+  if (shifts[0] != 0) std::copy(d, d + 3, itd.lastDirection);
+  return true;
 }
 
 void ZP3DVirtualizer::prepareBlock(const float* input) {
@@ -175,14 +193,14 @@ float* ZP3DVirtualizer::process(const float* input, float* /*out*/) {
                     leftChange != nullptr && rightChange != nullptr;
   if (leftBus != nullptr && rightBus != nullptr) {
     if (fade) {
-      convolverLeft->accumulateChange(*convolverLeft, *leftChange);
-      convolverRight->accumulateChange(*convolverLeft, *rightChange);
+      convolverLeft->accumulateWithChange(*convolverLeft, *leftBus, *leftChange);
+      convolverRight->accumulateWithChange(*convolverLeft, *rightBus, *rightChange);
     } else {
       convolverLeft->cancelFade();
       convolverRight->cancelFade();
+      convolverLeft->accumulate(*convolverLeft, *leftBus);
+      convolverRight->accumulate(*convolverLeft, *rightBus);
     }
-    convolverLeft->accumulate(*convolverLeft, *leftBus);
-    convolverRight->accumulate(*convolverLeft, *rightBus);
     std::fill(highLeft.begin(), highLeft.end(), 0.0f);
     std::fill(highRight.begin(), highRight.end(), 0.0f);
   } else {

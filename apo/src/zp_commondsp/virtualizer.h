@@ -12,6 +12,7 @@
 #include "driver_eq.h"
 #include "dsp_object.h"
 #include "filters.h"
+#include "hrir_spectra.h"
 #include "hrtf.h"
 #include "orientation.h"
 
@@ -107,6 +108,12 @@ class ZP3DVirtualizer : public DSPObject {
   SpectrumBus* leftChange = nullptr;
   SpectrumBus* rightChange = nullptr;
 
+  // Set by the engine: its store of HRIR partition spectra, from which a
+  // refresh sums the new pair's spectra instead of interpolating taps and
+  // transforming them (the same pair up to rounding). Without it, or for a
+  // pair the store cannot build, the refresh works in the time domain.
+  HrirSpectra* spectra = nullptr;
+
   HRTFInterpolator hrtf;
   ITDModel itd;
   std::unique_ptr<LinkwitzReileyLR4> crossover;
@@ -116,6 +123,7 @@ class ZP3DVirtualizer : public DSPObject {
 
  private:
   void refresh(const Vec3f& direction);
+  bool refreshFromSpectra(const Vec3f& direction);
 
   ZPSysConfig* config_;
   std::atomic<float> pendingCrossover_{0.0f};  // 0: none pending

@@ -291,9 +291,18 @@ bool ZP3DMagic::init(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t out
     // The loudspeakers stay, but they must run with the new block size.
     if (sizeChanged && !sources_.empty() && previousLayout <= kLayout71) createSources(previousLayout);
   }
+  {
+    std::shared_lock data(config_->dataLock());
+    const SystemData& set = config_->systemData();
+    hrirSpectra_.reset();
+    if (hrirSpectraEnabled_ && !set.empty() && set.usedLength > 0) {
+      hrirSpectra_ = std::make_unique<HrirSpectra>(framesPerBuffer_, set.usedLength);
+    }
+  }
   // New sums for every loudspeaker, including those kept from before.
   for (auto& [source, position] : sources_) {
     if (source == nullptr) continue;
+    source->virtualizer->spectra = hrirSpectra_.get();
     source->virtualizer->leftBus = leftBus_.get();
     source->virtualizer->rightBus = rightBus_.get();
     source->virtualizer->leftChange = leftChange_.get();
@@ -324,6 +333,7 @@ bool ZP3DMagic::uninit() {
   for (auto& b : channelBuffers_) std::vector<float>().swap(b);
   std::vector<float>().swap(bypassLeft_);
   std::vector<float>().swap(bypassRight_);
+  hrirSpectra_.reset();
   leftBus_.reset();
   rightBus_.reset();
   leftChange_.reset();
@@ -402,6 +412,7 @@ void ZP3DMagic::process3d(bool dataHeld) {
   for (SpectrumBus* bus : {leftBus_.get(), rightBus_.get(), leftChange_.get(), rightChange_.get()}) {
     bus->clear();
   }
+  if (hrirSpectra_ != nullptr) hrirSpectra_->beginBlock();
   // Movement refreshes for this block, offered in turn from refreshTurn_ on.
   uint32_t granted = 0;
   const uint32_t start = refreshTurn_;

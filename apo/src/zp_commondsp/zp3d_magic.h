@@ -152,6 +152,10 @@ class ZP3DMagic : public IVelmora3D {
   ZPDriverEq* postEqualiser(int ear) const { return ear == 0 ? leftPostEq_ : rightPostEq_; }
   const PeakLimiter& limiter() const { return limiter_; }
   const PeakLimiter& bypassLimiter() const { return bypassLimiter_; }
+  // Whether the next init gives the loudspeakers a store of HRIR spectra
+  // (on by default); off, every refresh interpolates and transforms taps.
+  void setHrirSpectraEnabled(bool on) { hrirSpectraEnabled_ = on; }
+  const HrirSpectra* hrirSpectra() const { return hrirSpectra_.get(); }
   PartitionedConvolver* calibrationConvolver(int ear) const {
     return ear == 0 ? calibrationLeft_.get() : calibrationRight_.get();
   }
@@ -193,6 +197,9 @@ class ZP3DMagic : public IVelmora3D {
   // the new ones in over the block.
   std::unique_ptr<SpectrumBus> leftChange_, rightChange_;
   std::vector<float> fadeOutWeights_;
+  // The loudspeakers' shared store of HRIR partition spectra (see HrirSpectra).
+  std::unique_ptr<HrirSpectra> hrirSpectra_;
+  bool hrirSpectraEnabled_ = true;
   std::unique_ptr<PartitionedConvolver> calibrationLeft_, calibrationRight_;
   PeakLimiter limiter_;
   // The bypass path's own: a plain downmix of a loud 5.1 or 7.1 mix sums

@@ -78,6 +78,14 @@ void* allocateUntouched(size_t bytes) {
   return p;
 }
 
+void populateForWriting(void* p, size_t bytes) noexcept {
+  if (p == nullptr || bytes == 0) return;
+  static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+  (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
 void releaseUntouched(void* p, size_t bytes) noexcept {
   if (p == nullptr) return;
   if (bytes >= kMappedBytes) {
@@ -143,6 +151,8 @@ bool parseSystemData(const uint8_t* bytes, size_t size, SystemData& out, std::st
       const uint8_t* response = r.here();
       const uint64_t n = floatsUpToLastSetBit(response, kHrirLength);
       float* to = side->data() + uint64_t(i) * kHrirLength;
+      // The one page or two a response's taps fill, mapped in one call each.
+      populateForWriting(to, n * sizeof(float));
       std::memcpy(to, response, n * sizeof(float));
       r.skip(kHrirLength * sizeof(float));
       // A trailing -0.0 has a bit set but counts as zero.

@@ -46,6 +46,11 @@ struct MeshNode {
 // Zeroed memory of `bytes`, and its release.
 void* allocateUntouched(size_t bytes);
 void releaseUntouched(void* p, size_t bytes) noexcept;
+// Maps in the pages under [p, p + bytes) for writing, in one call. Where each
+// page fault is dear (a virtual machine's costs tens of microseconds) that is
+// far cheaper than the faults of a first write, page by page. Best effort: a
+// kernel without it leaves the pages to fault as before.
+void populateForWriting(void* p, size_t bytes) noexcept;
 
 template <typename T>
 struct UntouchedAllocator {

@@ -2,6 +2,8 @@
 // orientation track reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/wait.h>
 
 #include <cmath>
@@ -42,6 +44,26 @@ TEST(OrientationCsv, GoodAndBadTracks) {
     error.clear();
     EXPECT_FALSE(parseOrientationCsv(b.text, track, error)) << b.text;
     EXPECT_NE(error.find(b.reason), std::string::npos) << b.text << " -> " << error;
+  }
+}
+
+// Every way strtod reads a number reads the same here, whichever path the
+// cell takes (a plain decimal number or one of the other forms).
+TEST(OrientationCsv, CellsReadAsStrtodReadsThem) {
+  for (const char* cell : {"0.7071", "1", "-0.25", "1e-3", "2.5E+2", "+0.5", " 0.5", "\t0.5 ", "0x1p-1",
+                           "0.30000000000000004", "123456789012345678901234567890", "1.", ".5"}) {
+    std::vector<OrientationSample> track;
+    std::string error;
+    ASSERT_TRUE(parseOrientationCsv("0," + std::string(cell) + ",0,0,0\n", track, error)) << cell << ": " << error;
+    ASSERT_EQ(track.size(), 1u);
+    EXPECT_EQ(track[0].w, std::strtod(cell, nullptr)) << cell;
+  }
+  std::vector<OrientationSample> track;
+  std::string error;
+  EXPECT_TRUE(parseOrientationCsv("0,1,0,0,0,\n2,1,0,0,0", track, error)) << "a final comma, a last line without newline";
+  EXPECT_EQ(track.size(), 2u);
+  for (const char* bad : {"0,1,0,0,0x\n", "0,1,,0,0\n", "0,1,0,0,1e\n", "0,inf,0,0,0\n", "0,1,0,0,0, \n"}) {
+    EXPECT_FALSE(parseOrientationCsv(bad, track, error)) << bad;
   }
 }
 

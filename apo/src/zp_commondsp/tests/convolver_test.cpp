@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "apo/src/zp_commondsp/convolver.h"
 #include "dsp_test_util.h"
@@ -223,6 +225,61 @@ TEST(Convolver, BusSumsConvolutionsOfSeveralInputs) {
   std::vector<float> keep(B, 0.5f);
   bus.addTo(keep.data());
   EXPECT_EQ(keep, std::vector<float>(B, 0.5f));
+}
+
+// A fading response's two sums in one pass give what accumulateChange then
+// accumulate give, to the bit: for a response longer, shorter and as long as
+// the one before, for a first and a later term of each sum, and without a fade.
+TEST(Convolver, BothSumsOfAFadeInOnePassEqualThemOneAfterTheOther) {
+  const uint64_t B = 33;  // odd bins: the vector tail is exercised
+  struct Case {
+    const char* what;
+    uint64_t before, after;  // non-zero taps of the old and the new response
+    bool fade, busesHoldTerms;
+  } cases[] = {{"longer", 40, 150, true, false}, {"shorter", 150, 40, true, true},
+               {"as long", 90, 90, true, false}, {"as long, later terms", 90, 90, true, true},
+               {"no fade", 90, 120, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> old = randomSignal(c.before, 60), now = randomSignal(c.after, 61);
+    old.resize(200, 0.0f);
+    now.resize(200, 0.0f);
+    PartitionedConvolver one(B), two(B);
+    one.setImpulseResponse(old);
+    two.setImpulseResponse(old);
+    const auto x = randomSignal(B * 8, 62);
+    for (size_t blk = 0; blk < 6; ++blk) {
+      one.pushInput(&x[blk * B]);
+      two.pushInput(&x[blk * B]);
+    }
+    one.setImpulseResponse(now);
+    two.setImpulseResponse(now);
+    if (!c.fade) {
+      one.cancelFade();
+      two.cancelFade();
+    }
+    SpectrumBus busOne(B), changeOne(B), busTwo(B), changeTwo(B);
+    for (SpectrumBus* bus : {&busOne, &changeOne, &busTwo, &changeTwo}) {
+      // What a bus holds from the block before: the first term must replace it.
+      std::fill_n(&bus->inverse->input[0][0], 2 * bus->bins, 7.0);
+      bus->clear();
+    }
+    if (c.busesHoldTerms) {
+      // Another source's terms first: the fade's are added, not assigned.
+      PartitionedConvolver other(B);
+      other.setImpulseResponse(randomSignal(70, 63));
+      other.pushInput(&x[0]);
+      for (SpectrumBus* bus : {&busOne, &changeOne, &busTwo, &changeTwo}) other.accumulate(other, *bus);
+    }
+    one.accumulateChange(one, changeOne);
+    one.accumulate(one, busOne);
+    two.accumulateWithChange(two, busTwo, changeTwo);
+    EXPECT_FALSE(two.fading());
+    EXPECT_EQ(busOne.empty, busTwo.empty);
+    EXPECT_EQ(changeOne.empty, changeTwo.empty);
+    EXPECT_EQ(std::memcmp(busOne.inverse->input, busTwo.inverse->input, sizeof(fftw_complex) * busOne.bins), 0);
+    EXPECT_EQ(std::memcmp(changeOne.inverse->input, changeTwo.inverse->input, sizeof(fftw_complex) * changeOne.bins), 0);
+  }
 }
 
 }  // namespace

@@ -124,6 +124,63 @@ double energyAbove(const std::vector<float>& v, size_t centre, size_t length, do
 
 double db(double ratio) { return 10 * std::log10(std::max(ratio, 1e-30)); }
 
+// The real set with the head turning (a full turn every second, pitched a
+// little, so the loudspeakers cross many triangles and meet each other's
+// directions): the pairs the engine sums from its stored spectra render what
+// pairs interpolated and transformed in the time domain render, up to float
+// rounding, over block lengths and layouts (while the store fills, a few
+// entries a block, pairs it cannot build yet come from the time domain).
+TEST_F(RealDataTest, PairsFromStoredSpectraRenderAsTimeDomainPairs) {
+  for (const uint32_t frames : {480u, 256u}) {
+    for (const uint32_t layout : {uint32_t(kLayoutStereo), uint32_t(kLayout71)}) {
+      const uint32_t channels = layout == kLayoutStereo ? 2 : 8;
+      SCOPED_TRACE(std::to_string(frames) + " frames, " + std::to_string(channels) + " channels");
+      const size_t blocks = 2 * 48000 / frames;
+      std::vector<float> in = testmix::programme71(blocks * frames, 0.5f);
+      if (channels == 2) {
+        std::vector<float> stereo(blocks * frames * 2);
+        for (size_t k = 0; k < blocks * frames; ++k) {
+          stereo[2 * k] = in[8 * k];
+          stereo[2 * k + 1] = in[8 * k + 1];
+        }
+        in.swap(stereo);
+      }
+      std::vector<float> out[2];
+      uint64_t fills = 0, hits = 0;
+      for (const bool stored : {true, false}) {
+        ZP3DMagic engine;
+        engine.setHrirSpectraEnabled(stored);
+        ASSERT_TRUE(engine.init(48000, frames, 2, layout));
+        ASSERT_TRUE(engine.rendering3d());
+        ASSERT_EQ(engine.hrirSpectra() != nullptr, stored);
+        out[stored].assign(blocks * frames * 2, 0.0f);
+        for (size_t b = 0; b < blocks; ++b) {
+          const double t = double(b * frames) / 48000.0;
+          const double yaw = M_PI * t, pitch = 0.1 * std::sin(2 * M_PI * t);
+          // yaw about z, then pitch about y
+          const double w = std::cos(yaw) * std::cos(pitch), x = -std::sin(yaw) * std::sin(pitch),
+                       y = std::cos(yaw) * std::sin(pitch), z = std::sin(yaw) * std::cos(pitch);
+          engine.setHeadOrientation(float(w), float(x), float(y), float(z));
+          engine.process(&in[b * frames * channels], &out[stored][b * frames * 2]);
+        }
+        if (stored) {
+          fills = engine.hrirSpectra()->fills();
+          hits = engine.hrirSpectra()->hits();
+        }
+      }
+      float error = 0;
+      for (size_t k = 0; k < out[0].size(); ++k) error = std::max(error, std::fabs(out[1][k] - out[0][k]));
+      const float peak = peakOf(out[0]);
+      std::printf("%u frames, %u channels: peak %.3f, largest difference %.3g; %llu entries transformed, %llu reused\n",
+                  frames, channels, double(peak), double(error), (unsigned long long)fills, (unsigned long long)hits);
+      EXPECT_GT(peak, 0.1f);
+      EXPECT_LE(error, 2e-6f * peak);
+      EXPECT_GT(hits, 0u) << "the turning head reused no stored entry";
+      EXPECT_LE(fills, blocks * HrirSpectra::kFillsPerBlock);
+    }
+  }
+}
+
 }  // namespace
 
 // Switching 3D on or off, with a 1 kHz tone on every loudspeaker: the border

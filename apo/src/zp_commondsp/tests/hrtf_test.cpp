@@ -5,7 +5,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <cstring>
 
+#include "apo/src/zp_commondsp/hrir_spectra.h"
 #include "apo/src/zp_commondsp/hrtf.h"
 #include "mesh_util.h"
 
@@ -179,6 +182,96 @@ TEST_F(HrtfConfigTest, DisabledModelLeavesThePairAlone) {
   std::vector<float> l(4096, 1.0f), r(4096, 1.0f);
   itd.apply(l.data(), r.data(), 4096, 0, 1.2f, 0);
   EXPECT_EQ(l, std::vector<float>(4096, 1.0f));
+  ZPSysConfig::release();
+}
+
+// A pair summed from stored partition spectra is the pair interpolated,
+// shifted and faded in the time domain and then transformed, up to rounding:
+// over block lengths, with and without interaural shifts, at vertices, on
+// edges and inside triangles, and with a store so small that its entries are
+// evicted and transformed again.
+TEST_F(HrtfConfigTest, StoredSpectraSumToTheTimeDomainPair) {
+  constexpr uint64_t kUsed = 300;
+  SystemData set = octahedron();
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  for (HrirStore* side : {&set.left, &set.right}) {
+    for (int i = 0; i < 6; ++i) {
+      float* h = side->data() + i * kHrirLength;
+      for (uint64_t k = 0; k < kUsed; ++k) h[k] = noise(rng) * std::exp(-float(k) / 80.0f);
+      h[kUsed - 1] = 0.01f * float(i + 1);  // every response reaches the used length
+    }
+  }
+  writeData(set);
+  ZPSysConfig* config = ZPSysConfig::acquire();
+  const SystemData& data = config->systemData();
+  ASSERT_EQ(data.usedLength, kUsed);
+  const float directions[][3] = {{1, 0, 0},  {0, 1, 0},    {1, 1, 0},     {1, 1, 1},
+                                 {-1, 0.3f, -0.2f}, {0.2f, -0.7f, 0.4f}, {-0.5f, -0.5f, 0.1f}};
+  const int32_t shifts[][2] = {{0, 0}, {1, 1}, {28, 55}, {60, 33}, {int32_t(HrirSpectra::kShiftRoom), 7}};
+  for (const uint64_t block : {480u, 128u, 64u}) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    HrirSpectra store(block, data.usedLength, 8);  // one set of slots
+    HRTFInterpolator hrtf;
+    std::vector<std::unique_ptr<PartitionedConvolver>> summed, transformed;
+    const std::vector<float> silence(kHrirLength, 0.0f);
+    for (int ear = 0; ear < 2; ++ear) {
+      summed.push_back(std::make_unique<PartitionedConvolver>(block));
+      transformed.push_back(std::make_unique<PartitionedConvolver>(block));
+      summed.back()->setImpulseResponse(silence);
+      transformed.back()->setImpulseResponse(silence);
+    }
+    for (const auto& d : directions) {
+      const VbapResult r = ZPVbap::findTriangle(data, d);
+      ASSERT_TRUE(r.found);
+      for (const auto& shift : shifts) {
+        SCOPED_TRACE(std::to_string(d[0]) + "," + std::to_string(d[1]) + "," + std::to_string(d[2]) +
+                     " shifted " + std::to_string(shift[0]) + "/" + std::to_string(shift[1]));
+        // A block fills at most kFillsPerBlock entries; a pair that needs
+        // more is declined, leaving the convolvers as they were, and taken
+        // once later blocks have stored the rest.
+        bool taken = false;
+        for (int block = 0; block < 8 && !taken; ++block) {
+          store.beginBlock();
+          const uint64_t before = store.fills();
+          taken = store.setPair(*summed[0], *summed[1], data, r, shift);
+          EXPECT_LE(store.fills() - before, HrirSpectra::kFillsPerBlock);
+        }
+        ASSERT_TRUE(taken) << "the store never took the pair";
+        ASSERT_TRUE(hrtf.interpolate(d[0], d[1], d[2]));
+        for (int ear = 0; ear < 2; ++ear) {
+          std::vector<float> h = ear == 0 ? hrtf.left : hrtf.right;
+          if (shift[ear] > 0) ITDModel::shiftAndFade(shift[ear], h.data(), kHrirLength);
+          transformed[ear]->setImpulseResponse(h);
+          const PartitionedConvolver& a = *summed[ear];
+          const PartitionedConvolver& b = *transformed[ear];
+          EXPECT_TRUE(a.fading());  // the pair before fades out as with taps
+          double peak = 0, error = 0;
+          for (uint64_t i = 0; i < uint64_t{b.P} * b.bins; ++i) {
+            for (int c = 0; c < 2; ++c) {
+              peak = std::max(peak, std::fabs(b.responseSpectra[i][c]));
+              error = std::max(error, std::fabs(a.responseSpectra[i][c] - b.responseSpectra[i][c]));
+            }
+          }
+          EXPECT_GT(peak, 0.0);
+          EXPECT_LE(error, 1e-6 * peak) << "ear " << ear << ": " << error << " of " << peak;
+        }
+      }
+    }
+    EXPECT_GT(store.fills(), uint64_t{store.capacity()}) << "no entry was evicted";
+    EXPECT_GT(store.hits(), 0u);
+    // A shift past the store's room, or one whose fade would leave the
+    // buffer: the store declines and leaves both responses alone.
+    const VbapResult r = ZPVbap::findTriangle(data, directions[3]);
+    const auto* spectra = reinterpret_cast<const double*>(summed[0]->responseSpectra);
+    const std::vector<double> before(spectra, spectra + 2 * uint64_t{summed[0]->P} * summed[0]->bins);
+    for (const int32_t far : {int32_t(HrirSpectra::kShiftRoom + block), int32_t(kHrirLength - kUsed)}) {
+      store.beginBlock();
+      const int32_t farShifts[2] = {far, 10};
+      EXPECT_FALSE(store.setPair(*summed[0], *summed[1], data, r, farShifts)) << far;
+    }
+    EXPECT_EQ(std::memcmp(before.data(), spectra, sizeof(double) * before.size()), 0);
+  }
   ZPSysConfig::release();
 }
 
