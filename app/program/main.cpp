@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
         (void)quitSignals.install();
         if (KW::isDebugLogEnabled()) KW::LogD() << "Starting QApplication...";
         exitCode = QApplication::exec();
+        sorella::closeScene(*engine);
       }
       engine.reset();
     }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
+import QtMultimedia 5.12
 import Sorella 1.0
 import BluetoothState 1.0
 import "shell.js" as Shell
@@ -200,6 +201,15 @@ Window {
         target: updateManagerProperty
         function onSwUpdateStateChanged() { fullWindow.followSoftwareState() }
     }
+
+    // Qt's sound effects share one connection to the sound server, and Qt
+    // closes it the moment its last effect goes. An effect that has just
+    // stopped still waits for the server to confirm; closed first, the
+    // connection drops that answer and Qt keeps the effect's bookkeeping for
+    // good. The speakers make an effect per play and the calibration's go with
+    // their view, so this one, with no sound and no stream, holds the
+    // connection for as long as the window lives.
+    SoundEffect { objectName: "soundServerLink" }
 
     Component.onCompleted: {
         wirelessWasDown = deviceModelProperty.wirelessDisconnected

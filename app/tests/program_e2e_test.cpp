@@ -5,7 +5,8 @@
 // preset and a lighting preset; the program is quit right after a click,
 // through its quit key, and (with the service) started again, and goes on from
 // what the service stored. Every step is checked in the service's store
-// through a client of its own.
+// through a client of its own. The channel demonstration plays on a private
+// sound server, and the program quit after it ends cleanly.
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "app/tests/store_reader.h"
 #include "app/tests/tray_host.h"
 #include "modules/sftplib/tests/sftp_test_server.h"
+#include "platform/audio/tests/pulse_daemon.h"
 #include "platform/process.h"
 #include "server/testing/maroven_process.h"
 #include "tools/devsim/testing/devsim_process.h"
@@ -361,6 +363,54 @@ TEST_F(ProgramOnDisplay, ProfilesAndAPresetMadeInTheProgramAreWhatItFindsAfterAR
   }, &store)) << "the band step made right before quitting is not in the store";
   EXPECT_EQ(store.profiles.size(), start + 1);
   EXPECT_FALSE(store.profile(u"TEMP"));
+}
+
+// The full window's spatial sound section, its 3D mode and that mode's
+// CHANNEL ID button, in the window's coordinates.
+constexpr int kSpatialSoundSection[] = {128, 359};
+constexpr int kSpatialSound3d[] = {312, 269};
+constexpr int kChannelIdButton[] = {864, 269};
+
+// The channel demonstration as a person starts it, on a sound server (a
+// private one): each speaker's test sound is a stream of the server while it
+// plays and gives it back after, and the program quit afterwards ends cleanly,
+// its leak check included (a sound effect dropped while the server still
+// answered its stop used to stay behind for good).
+TEST_F(ProgramOnDisplay, TheChannelDemonstrationPlaysOnTheSoundServerAndTheProgramEndsClean) {
+  kwtest::PulseDaemon pulse;
+  std::string why;
+  if (!pulse.start({"module-null-sink sink_name=kw_out rate=48000"}, why))
+    GTEST_SKIP() << "no private " << kwtest::PulseDaemon::serverName() << " could start here: " << why;
+  const auto streams = [&] {
+    const std::string list = pulse.run({"pactl", "list", "short", "sink-inputs"});
+    return std::count(list.begin(), list.end(), '\n');
+  };
+  const auto waitFor = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(100ms);
+    }
+    return true;
+  };
+  ASSERT_NO_FATAL_FAILURE(startProgram({"PULSE_SERVER=" + pulse.server()}));
+  // The service has answered once the shown preset is logged.
+  ASSERT_TRUE(folders_.waitForLog("onCurrentEqualizerPreset, name:  ", 1, 120s)) << "the program shows no preset";
+  std::this_thread::sleep_for(500ms);
+  click(kSpatialSoundSection[0], kSpatialSoundSection[1]);
+  std::this_thread::sleep_for(500ms);
+  click(kSpatialSound3d[0], kSpatialSound3d[1]);
+  std::this_thread::sleep_for(1s);
+  screenshot("program-spatial-sound");
+  const auto before = streams();
+  click(kChannelIdButton[0], kChannelIdButton[1]);
+  screenshot("program-channel-demonstration");
+  EXPECT_TRUE(waitFor([&] { return streams() > before; }, 60s)) << "no test sound plays";
+  EXPECT_TRUE(waitFor([&] { return streams() == before; }, 120s))
+      << streams() - before << " streams kept after the demonstration";
+  enableShortcuts();
+  (void)xdotool({"key", "ctrl+q"}, folders_.root());
+  EXPECT_TRUE(quitByItself()) << startReport();
 }
 
 // The session ends (SIGTERM), or the terminal the program was started from

@@ -250,18 +250,12 @@ TEST_F(SceneStart, ShowsTheFullWindowAndItsSectionsWithoutAWarning) {
     settle(1500);
 
     qInstallMessageHandler(previous);
-    std::lock_guard<std::mutex> lock(gWarningsMutex);
-    EXPECT_TRUE(gWarnings.isEmpty()) << gWarnings.join(QLatin1Char('\n')).toStdString();
+    {
+      std::lock_guard<std::mutex> lock(gWarningsMutex);
+      EXPECT_TRUE(gWarnings.isEmpty()) << gWarnings.join(QLatin1Char('\n')).toStdString();
+    }
+    sorella::closeScene(engine);
   }
-  // A sound effect gone with the scene frees its private part only once the
-  // sound server has let its stream go: let that happen before the server
-  // ends, or Qt keeps the effect's private part for good.
-  (void)sorellatest::waitUntil([&] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return streams() == 0;
-  }, 10000);
-  settle(300);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ::unsetenv("PULSE_SERVER");
 }
 
@@ -354,4 +348,5 @@ TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
   QMetaObject::invokeMethod(shell, "closeWindow");
   ASSERT_TRUE(sorellatest::waitUntil([&] { return !compact->isVisible(); }));
   check({"compact closed to the tray", false, false, false, false});
+  sorella::closeScene(engine);
 }

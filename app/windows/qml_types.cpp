@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QtQml>
 
 #include "app/windows/scene_sync.h"
@@ -73,6 +74,15 @@ void publishToQml(QQmlEngine& engine, Sorella& a, QApplication* app) {
   c->setContextProperty(QStringLiteral("deviceStatusProperty"), a.deviceStatusProperty().get());
   c->setContextProperty(QStringLiteral("currentApp"), &a);
   c->setContextProperty(QStringLiteral("DEBUG_BUILD"), false);
+}
+
+void closeScene(QQmlApplicationEngine& engine) {
+  // Hidden, a window's render thread draws no further frame of it.
+  for (QWindow* window : QGuiApplication::allWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick != nullptr && qmlEngine(quick) == &engine) quick->hide();
+  }
+  QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace sorella
