@@ -133,7 +133,7 @@ constexpr uint64_t kBlocksPerMinute = 60ull * kSampleRate / kBlockFrames;
 constexpr uint64_t kRetryBlocks = kSampleRate / kBlockFrames / 2;
 PlaybackPacer::Config pacing(double marginMs) {
   const auto margin = static_cast<uint64_t>(marginMs * 1000);
-  return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs, 1000};
+  return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs, 1000, true};
 }
 
 // The host's two streams, the recording of the virtual sink and the playback
@@ -195,6 +195,12 @@ class Streams {
       return error = "cannot record " + monitor + ": " + pa_strerror(pa_context_errno(context_)), false;
     if (!connectPlayback(headset))
       return error = "cannot play on " + headset + ": " + pa_strerror(pa_context_errno(context_)), false;
+    // What was recorded while the playback connected would stay queued ahead
+    // of every later block for good.
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_readable_size(record_) > 0 && pa_stream_peek(record_, &data, &bytes) == 0 && bytes > 0)
+      pa_stream_drop(record_);
     return true;
   }
 
@@ -244,7 +250,9 @@ class Streams {
     pa_usec_t usec = 0;
     int negative = 0;
     if (!playing() || pa_stream_get_latency(play_, &usec, &negative) < 0) return std::nullopt;
-    if (negative) return 0;
+    // Behind: the sink played on through an underrun and the late data's
+    // head is still to be dropped; no queue to judge.
+    if (negative) return std::nullopt;
     const pa_timing_info* report = pa_stream_get_timing_info(play_);
     if (report != nullptr && report->playing) {
       const pa_usec_t played = pa_timeval_age(&report->timestamp);
@@ -277,8 +285,16 @@ class Streams {
     timingPending_ = true;
     pa_operation_unref(op);
   }
-  bool write(const void* data, size_t bytes) {
-    return playing() && pa_stream_write(play_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+  // `skipBytes` ahead of the last write: the place of blocks left out.
+  bool write(const void* data, size_t bytes, uint64_t skipBytes = 0) {
+    if (!playing() ||
+        pa_stream_write(play_, data, bytes, nullptr, static_cast<int64_t>(skipBytes), PA_SEEK_RELATIVE) != 0)
+      return false;
+    if (corked_) {
+      if (pa_operation* op = pa_stream_cork(play_, 0, nullptr, nullptr)) pa_operation_unref(op);
+      corked_ = false;
+    }
+    return true;
   }
   // Lets the headset's sink play what is queued (bounded: a server that stops
   // answering does not hold the host).
@@ -330,10 +346,14 @@ class Streams {
     // it ahead of time, in one piece, and a block's margin has to cover that
     // as well as the jitter: a target of one block makes it a quarter block
     // (two blocks made it three quarters, and the margin widened to cover
-    // it). Play starts once a block is queued (the margin and the first block).
-    pa_buffer_attr playAttr{none, outBlock, outBlock, outBlock / 4, none};
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    // it). No pre-buffering: after an underrun the sink plays on and drops the
+    // head of the late data, so the latency stays where it was instead of
+    // growing by every wait (see PlaybackPacer::Config::playsOn). The stream
+    // starts corked and runs from the host's first write.
+    pa_buffer_attr playAttr{none, outBlock, 0, outBlock / 4, none};
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED);
+    corked_ = true;
     play_ = pa_stream_new(context_, "Binaural 3D", &out, &outMap);
     if (!play_) return false;
     pa_stream_set_state_callback(play_, &Streams::streamWake, loop_);
@@ -361,6 +381,7 @@ class Streams {
   bool locked_ = false;     // by the host's thread
   bool raised_ = false, realtime_ = false;  // the library's thread, under the lock
   bool timingPending_ = false;  // under the lock
+  bool corked_ = false;  // the playback stream waits for the host's first write
 };
 
 // One figure of every block, for the spread printed at the end (the last
@@ -447,6 +468,8 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
   uint64_t pastStalls = 0, pastDropped = 0;
   // Blocks since the headset's sink went away (0: it plays).
   uint64_t lostFor = 0;
+  // The recording's blocks left out up to the last write on the sink.
+  uint64_t droppedBefore = 0;
   uint64_t minuteUnderruns = 0;
   std::vector<float> block(size_t{kBlockFrames} * 8), result(size_t{kBlockFrames} * 2);
   // The widest margin at once.
@@ -523,6 +546,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
           std::fprintf(stderr, "apohost: playing on %s again\n", next.c_str());
           headset = next;
           lostFor = 0;
+          droppedBefore = queue.dropped();
           pastStalls += pacer->stalls();
           pastDropped += pacer->dropped();
           pacer.emplace(config);
@@ -533,8 +557,15 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     const PlaybackPacer::Step step = pacer->next(queued, streams.underruns(), nowUs);
     if (queued && step.write && sound) sinkQueue.add(static_cast<double>(*queued + step.marginUs) / 1000.0);
     const size_t marginFrames = std::min<size_t>(step.marginUs * kSampleRate / 1000000, silence.size() / 2);
-    if ((marginFrames > 0 && !streams.write(silence.data(), marginFrames * 2 * sizeof(float))) ||
-        (step.write && !streams.write(result.data(), result.size() * sizeof(float)))) {
+    const size_t cutFrames = std::min<size_t>(step.cutUs * kSampleRate / 1000000, kBlockFrames - 1);
+    // Blocks of the recording left out after a stall keep their place on the
+    // sink, so what is queued ahead stays as long in time as it was: the sink
+    // played on meanwhile and drops what is late.
+    const uint64_t skipBytes = (queue.dropped() - droppedBefore) * kBlockFrames * 2 * sizeof(float);
+    const bool writes = marginFrames > 0 || step.write;
+    if ((marginFrames > 0 && !streams.write(silence.data(), marginFrames * 2 * sizeof(float), skipBytes)) ||
+        (step.write && !streams.write(result.data() + cutFrames * 2, (result.size() - cutFrames * 2) * sizeof(float),
+                                      marginFrames > 0 ? 0 : skipBytes))) {
       // Ended by the server between the check and the write: the next block
       // finds it gone.
       if (!streams.playing()) continue;
@@ -542,6 +573,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
       ok = false;
       break;
     }
+    if (writes) droppedBefore = queue.dropped();
     streams.refreshTiming();
   }
   if (ok) streams.drain();

@@ -8,7 +8,9 @@
 // rendered as soon as it is recorded and written at once behind a short
 // margin of silence on the headset's sink (LiveOptions::marginMs, wider on a
 // machine that makes the sink run dry); after a stall the late blocks are
-// dropped rather than played late (see block_queue.h and playback_pacer.h).
+// dropped rather than played late (see block_queue.h and playback_pacer.h):
+// the headset's sink plays on through an underrun and drops the late part of
+// what comes after it, so the latency stays where it was.
 // The host's own share of the latency is the block it collects and that
 // margin.
 //

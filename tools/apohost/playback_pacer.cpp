@@ -39,6 +39,8 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     // window starts again after the restart.
     const bool stall = nowUs && beforeUs && *nowUs > *beforeUs + c_.blockUs + c_.maxMarginUs;
     if (started_ && stall) ++stalls_;
+    const bool restart = started_;
+    const uint64_t before = margin_;
     if (started_ && !stall) {
       // A wider margin, and a target higher by as much: what the late block
       // left behind beyond that is excess as any other.
@@ -54,7 +56,9 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     low_ = UINT64_MAX;
     skip_ = 0;
     pendingUs_ = 0;
-    step.marginUs = margin_;
+    // A sink that played on still has the margin queued, in time: only the
+    // widening goes ahead.
+    step.marginUs = restart && c_.playsOn ? margin_ - before : margin_;
     return step;
   }
   if (pendingUs_ > 0) {
@@ -65,11 +69,19 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     return step;
   }
   if (++quiet_ >= c_.quietBlocks && margin_ > floor_) {
-    // Quiet for long: a narrower margin, reached by lowering the target.
+    // Quiet for long: a narrower margin, and the queue shorter by as much at
+    // once (the start of this block left out), so the target goes down too.
     const uint64_t by = std::min(c_.marginStepUs, margin_ - floor_);
     margin_ -= by;
     if (target_ != UINT64_MAX) target_ = target_ > by ? target_ - by : 0;
     quiet_ = 0;
+    if (skip_ == 0) {
+      step.cutUs = by;
+      // The queue is measured again from the next window on.
+      seen_ = 0;
+      low_ = UINT64_MAX;
+      return step;
+    }
   }
   if (skip_ > 0) {
     // The rest of an excess found at the end of the last window; the queue

@@ -12,7 +12,12 @@
 //    more behind it than the margin.
 //  - The margin adapts to the machine: every underrun widens it by a step, up
 //    to a limit; a long quiet time narrows it by a step again, down to where
-//    it started. An underrun after a stall that outlasted the widest margin
+//    it started, by leaving out the start of the next block.
+//  - A sink that plays on through an underrun (PulseAudio's, asked for no
+//    pre-buffering) keeps the latency of the path where it was: the late
+//    block loses its head, the time the sink played silence, and no margin
+//    is queued again; a sink that waits for data after an underrun would add
+//    the wait to the latency of every block after it. An underrun after a stall that outlasted the widest margin
 //    (a block that came later than the one before by more than a block and
 //    that margin) widens nothing: no margin the host may keep would have
 //    ridden it out, and on a loaded machine such stalls (of the host, or of
@@ -46,10 +51,17 @@ class PlaybackPacer {
     uint32_t window = 25;  // blocks over which the queue's low point is taken
     uint64_t marginUs = 5000, marginStepUs = 2500, maxMarginUs = 15000;
     uint32_t quietBlocks = 1000;  // blocks without an underrun before the margin narrows
+    // The sink plays on through an underrun (silence in place of the late
+    // data, whose head the server drops when it comes), so what is queued
+    // ahead keeps its length in time: after an underrun only a widening of
+    // the margin is written. Otherwise the sink waits for data and the whole
+    // margin goes ahead of the next block again.
+    bool playsOn = false;
   };
   struct Step {
     uint64_t marginUs = 0;  // silence to write first (0: none)
     bool write = true;      // write the block (false: drop it)
+    uint64_t cutUs = 0;     // of a block written, the start left out
   };
 
   explicit PlaybackPacer(const Config& config);
