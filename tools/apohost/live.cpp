@@ -131,6 +131,8 @@ constexpr uint64_t kBlockUs = 1000000ull * kBlockFrames / kSampleRate;
 constexpr uint64_t kBlocksPerMinute = 60ull * kSampleRate / kBlockFrames;
 // While the headset's sink is gone: blocks between two looks for it.
 constexpr uint64_t kRetryBlocks = kSampleRate / kBlockFrames / 2;
+// A report of the headset's queue older than this is not judged.
+constexpr uint64_t kStaleReportUs = 4 * kBlockUs;
 PlaybackPacer::Config pacing(double marginMs) {
   const auto margin = static_cast<uint64_t>(marginMs * 1000);
   return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs, 1000, true};
@@ -255,10 +257,21 @@ class Streams {
     if (negative) return std::nullopt;
     const pa_timing_info* report = pa_stream_get_timing_info(play_);
     if (report != nullptr && report->playing) {
+      // A report from before a stall of the host (its answer to the last
+      // request still on the way) says nothing of the queue now: taken as
+      // the queue, its near-empty figure would set the pacer's target so
+      // low that a later, ordinary queue looked a block too long, and the
+      // block dropped for it would leave the sink running dry for good.
       const pa_usec_t played = pa_timeval_age(&report->timestamp);
-      usec = usec > played ? usec - played : 0;
+      if (played >= usec || played > kStaleReportUs) return std::nullopt;
+      usec -= played;
     }
     return usec;
+  }
+  // The headset sink's own latency as the server last reported it.
+  uint64_t sinkUs() const {
+    const pa_timing_info* report = playing() ? pa_stream_get_timing_info(play_) : nullptr;
+    return report != nullptr ? report->sink_usec : 0;
   }
   // Of the current playback stream (the pacer's count).
   uint64_t underruns() const { return underruns_; }
@@ -519,6 +532,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     streams.lock();
     const uint64_t periodUs = streams.periodUs();
     pacer->serverPeriod(periodUs);
+    pacer->sinkLatency(streams.sinkUs());
     if (!pacer->judging())
       queue.setMaxWaiting(std::max<size_t>(kMaxWaitingBlocks, 3 * ((periodUs + kBlockUs - 1) / kBlockUs) + 1));
     const std::optional<uint64_t> queued = streams.queuedUs();

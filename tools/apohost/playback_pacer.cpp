@@ -6,6 +6,7 @@ namespace apohost {
 
 PlaybackPacer::PlaybackPacer(const Config& config) : c_(config), margin_(config.marginUs), floor_(config.marginUs) {
   c_.window = std::max(c_.window, 1u);
+  seenUs_.resize(c_.window);
   c_.blockUs = std::max<uint64_t>(c_.blockUs, 1);
   c_.maxMarginUs = std::max(c_.maxMarginUs, c_.marginUs);
 }
@@ -93,10 +94,18 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
   }
   if (!queuedUs || !judging_) return step;
   low_ = std::min(low_, *queuedUs);
+  seenUs_[seen_] = *queuedUs;
   if (++seen_ < c_.window) return step;
-  if (target_ == UINT64_MAX || low_ < target_) {
-    target_ = low_;
-  } else if (low_ - target_ >= c_.blockUs) {
+  if (c_.playsOn) {
+    const auto middle = seenUs_.begin() + c_.window / 2;
+    std::nth_element(seenUs_.begin(), middle, seenUs_.end());
+    low_ = *middle;
+  }
+  if (target_ == UINT64_MAX || low_ < target_) target_ = low_;
+  // A queue too long from the start (blocks recorded before the sink took
+  // any) would otherwise be the target for good.
+  if (c_.playsOn) target_ = std::min(target_, margin_ + sinkUs_);
+  if (low_ - target_ >= c_.blockUs) {
     // Whole blocks of excess: this one and the next ones are not written.
     skip_ = (low_ - target_) / c_.blockUs - 1;
     step.write = false;

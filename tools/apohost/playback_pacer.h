@@ -33,7 +33,11 @@
 //    narrowing since; when it stands a block or more above the target, as
 //    many whole blocks as it stands above are not written. So an underrun
 //    (after which the blocks recorded meanwhile come at once) leaves less than
-//    a block more behind it than the margin.
+//    a block more behind it than the margin. Behind a sink that plays on the
+//    queue keeps its length through underruns and only the sink's clock
+//    against the recording's moves it, slowly: there the window's median is
+//    judged, since one late block's low point would set a target so low that
+//    the ordinary queue looked a block too long and lost a block it needs.
 //
 // Pure decisions on the figures the caller measures, so that they can be
 // tested without a sound server. One thread uses a pacer.
@@ -41,6 +45,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace apohost {
 
@@ -74,6 +79,11 @@ class PlaybackPacer {
   // by whole periods, so the queue is no longer judged by them (nothing is
   // dropped here; the server's periods are its latency).
   void serverPeriod(uint64_t periodUs);
+  // The headset sink's own share of the queue (its buffer, which no margin
+  // shortens). Behind a sink that plays on, a queue that stands a block or
+  // more above the margin and that share is too long whatever it was at the
+  // start (the target is never above them).
+  void sinkLatency(uint64_t us) { sinkUs_ = us; }
   // Whether the queue is judged (the server's periods are short): only then
   // are blocks waiting behind a late one late themselves.
   bool judging() const { return judging_; }
@@ -103,6 +113,8 @@ class PlaybackPacer {
   uint32_t quiet_ = 0;
   uint32_t seen_ = 0;
   uint64_t low_ = UINT64_MAX;     // this window's low point
+  std::vector<uint64_t> seenUs_;  // this window's figures (a sink that plays on)
+  uint64_t sinkUs_ = 0;
   uint64_t target_ = UINT64_MAX;  // unknown until a window has ended
   uint64_t skip_ = 0;             // blocks still to drop
   uint64_t dropped_ = 0;

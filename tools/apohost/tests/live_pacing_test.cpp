@@ -386,6 +386,43 @@ TEST(PlaybackPacer, StallsDoNotKeepAWidenedMarginFromNarrowing) {
   EXPECT_EQ(pacer.marginUs(), B / 2);
 }
 
+TEST(PlaybackPacer, ALateBlockBehindASinkThatPlaysOnDropsNothing) {
+  // A margin of a block, and one block late by all but a millisecond of the
+  // queue, now and then: the sink never runs dry, and no block is too many.
+  PlaybackPacer::Config config = kConfig;
+  config.marginUs = B;
+  config.maxMarginUs = 2 * B;
+  config.playsOn = true;
+  PlaybackPacer pacer(config);
+  SimulatedSink sink;
+  sink.playsOn = true;
+  const uint64_t steady = B + SimulatedSink::kSinkUs;
+  for (int i = 0; i < 1000; ++i) sink.write(pacer.next(sink.ready(i % 100 == 60 ? steady - 1000 : 0), sink.underruns));
+  EXPECT_EQ(sink.underruns, 0u);
+  EXPECT_EQ(pacer.dropped(), 0u);
+  EXPECT_EQ(sink.ready(), steady);
+}
+
+TEST(PlaybackPacer, AQueueTooLongFromTheStartIsCutBehindASinkThatPlaysOn) {
+  // Blocks recorded before the sink took any were queued at the start: the
+  // first window already sees them. Its target is no higher than the margin
+  // and the sink's own share.
+  for (const uint64_t extraBlocks : {0u, 1u, 3u, 8u}) {
+    SCOPED_TRACE(extraBlocks);
+    PlaybackPacer::Config config = kConfig;
+    config.playsOn = true;
+    PlaybackPacer pacer(config);
+    pacer.sinkLatency(SimulatedSink::kSinkUs);
+    SimulatedSink sink;
+    sink.playsOn = true;
+    sink.queuedUs += extraBlocks * B;
+    for (int i = 0; i < 200; ++i) sink.write(pacer.next(sink.ready(), sink.underruns));
+    EXPECT_EQ(pacer.dropped(), extraBlocks);
+    EXPECT_EQ(sink.underruns, 0u);
+    EXPECT_EQ(sink.ready(), B / 2 + SimulatedSink::kSinkUs);
+  }
+}
+
 TEST(PlaybackPacer, AServerPlayingInLargePeriodsLosesNothing) {
   // The sink takes four blocks at a time: the queue swings by four blocks
   // around the same low point, which is no backlog.
