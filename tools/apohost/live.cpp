@@ -123,10 +123,13 @@ class Control {
 // at once; then it is three of its periods.
 constexpr size_t kMaxWaitingBlocks = 8, kLargestMaxWaitingBlocks = 32;
 // The queue on the headset's sink (see PlaybackPacer): the margin asked
-// for, widened by a quarter block at every underrun up to a block more (a
-// server that plays in periods of its own, such as PipeWire's, needs that
-// block from the start), narrowed again after ten seconds without one; the
-// queue judged over a quarter second.
+// for, widened by a quarter block after an underrun of the sink once (a
+// server that plays in periods of its own, such as PipeWire's, needs a block
+// more from the start), narrowed again after ten seconds without one; the
+// queue judged over a quarter second. Every step of the margin is a step of
+// the path's latency, and on a loaded machine wider margins stay: up to a
+// block more kept the latency near three blocks for a fifth fewer
+// underruns, where a quarter block keeps it within two.
 constexpr uint64_t kBlockUs = 1000000ull * kBlockFrames / kSampleRate;
 constexpr uint64_t kBlocksPerMinute = 60ull * kSampleRate / kBlockFrames;
 // While the headset's sink is gone: blocks between two looks for it.
@@ -135,7 +138,7 @@ constexpr uint64_t kRetryBlocks = kSampleRate / kBlockFrames / 2;
 constexpr uint64_t kStaleReportUs = 4 * kBlockUs;
 PlaybackPacer::Config pacing(double marginMs) {
   const auto margin = static_cast<uint64_t>(marginMs * 1000);
-  return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs, 1000, true};
+  return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs / 4, 1000, true};
 }
 
 // The host's two streams, the recording of the virtual sink and the playback

@@ -16,7 +16,8 @@ void PlaybackPacer::serverPeriod(uint64_t periodUs) {
   // Its reports of the queue swing by whole periods (PipeWire's by several
   // blocks from one block to the next): no low point says anything.
   judging_ = false;
-  floor_ = std::min(c_.marginUs + c_.blockUs, c_.maxMarginUs);
+  floor_ = c_.marginUs + c_.blockUs;
+  c_.maxMarginUs = std::max(c_.maxMarginUs, floor_);
   if (margin_ >= floor_) return;
   // Written with the next block once the stream runs; at the start the
   // margin is written whole anyway.

@@ -74,8 +74,8 @@ class PlaybackPacer {
   // The server plays in periods of its own of `periodUs` (the recording
   // comes in pieces that long). From half a block on, the blocks the host
   // writes fall due up to a block before they are all there, so the margin
-  // is a block wider than it started, from the next block on (a gap of
-  // silence once) and for good; and the server's reports of the queue swing
+  // is a block wider than it started (the widest margin at least as wide),
+  // from the next block on (a gap of silence once) and for good; and the server's reports of the queue swing
   // by whole periods, so the queue is no longer judged by them (nothing is
   // dropped here; the server's periods are its latency).
   void serverPeriod(uint64_t periodUs);

@@ -409,10 +409,11 @@ TEST_F(LivePath, StallsOfTheHostLeaveTheLatencyWhereItWas) {
   stopHost();
   ASSERT_GE(best.size() + 5, kClicks) << "more clicks were lost than the stalls account for";
   EXPECT_EQ(offGrid, 0u) << "a stall moved the latency by a fraction of a margin step";
+  // Shorter it may get (whole blocks of a queue found too long are dropped),
+  // longer by no more than the margin's widening.
   long total = 0;
   for (long d : best) total += d;
-  EXPECT_LE(std::labs(total), static_cast<long>(apohost::kBlockFrames))
-      << "the latency grew or shrank by more than a block over the stalls";
+  EXPECT_LE(total, static_cast<long>(apohost::kBlockFrames)) << "the latency grew over the stalls";
 }
 
 // The same path with the real service on the device simulator in place of

@@ -472,6 +472,21 @@ TEST(PlaybackPacer, AServerWithLongPeriodsGetsABlockMoreMargin) {
   }
 }
 
+TEST(PlaybackPacer, ALongPeriodGetsItsBlockEvenWhereTheMarginWidensLittle) {
+  // The live host lets underruns widen the margin by a quarter block only;
+  // a server with long periods still gets its block more, and no underrun.
+  PlaybackPacer::Config config = kConfig;
+  config.maxMarginUs = config.marginUs + B / 4;
+  PlaybackPacer pacer(config);
+  SimulatedSink sink;
+  for (int i = 0; i < 200; ++i) {
+    if (i == 30) pacer.serverPeriod(42667);
+    sink.write(pacer.next(sink.ready(), sink.underruns));
+  }
+  EXPECT_EQ(pacer.marginUs(), 3 * B / 2);
+  EXPECT_EQ(sink.underruns, 0u);
+}
+
 TEST(PlaybackPacer, ReportsOfAServerWithLongPeriodsDropNothing) {
   // PipeWire's reports of the queue, as seen against a 2048-frame period:
   // lows between 0 and 90 ms from one quarter second to the next.
