@@ -571,6 +571,8 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
       }
       continue;
     }
+    // A stream that has not started yet has no place for them.
+    if (!pacer->started()) droppedBefore = queue.dropped();
     const PlaybackPacer::Step step = pacer->next(queued, streams.underruns(), nowUs);
     if (queued && step.write && sound) sinkQueue.add(static_cast<double>(*queued + step.marginUs) / 1000.0);
     const size_t marginFrames = std::min<size_t>(step.marginUs * kSampleRate / 1000000, silence.size() / 2);

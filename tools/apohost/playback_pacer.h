@@ -94,6 +94,8 @@ class PlaybackPacer {
   // (unknown: no stall is told from jitter by the blocks' times).
   Step next(std::optional<uint64_t> queuedUs, uint64_t underruns, std::optional<uint64_t> nowUs = std::nullopt);
 
+  // Whether the first block has been written (the stream runs).
+  bool started() const { return started_; }
   uint64_t dropped() const { return dropped_; }
   uint64_t underruns() const { return underruns_; }
   // Underruns after stalls that outlasted the widest margin (they widened
