@@ -34,6 +34,7 @@ void PlaybackPacer::serverPeriod(uint64_t periodUs) {
 PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64_t underruns,
                                         std::optional<uint64_t> nowUs) {
   Step step;
+  ++blocks_;
   const std::optional<uint64_t> beforeUs = lastNowUs_;
   lastNowUs_ = nowUs;
   if (!started_ || underruns > underruns_) {
@@ -43,6 +44,12 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     if (started_ && stall) ++stalls_;
     const bool restart = started_;
     const uint64_t before = margin_;
+    // Behind a sink that plays on, underruns a window apart or closer say
+    // that the queue itself is too short (the sink's clock ahead of the
+    // recording's, or a block dropped that was needed): every block would
+    // lose its head from then on. The whole margin goes ahead again.
+    const bool tooShort = restart && !stall && lastUnderrunAt_ != UINT64_MAX && blocks_ - lastUnderrunAt_ <= c_.window;
+    if (restart && !stall) lastUnderrunAt_ = blocks_;
     if (started_ && !stall) {
       // A wider margin, and a target higher by as much: what the late block
       // left behind beyond that is excess as any other.
@@ -60,7 +67,8 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     pendingUs_ = 0;
     // A sink that played on still has the margin queued, in time: only the
     // widening goes ahead.
-    step.marginUs = restart && c_.playsOn ? margin_ - before : margin_;
+    step.marginUs = restart && c_.playsOn && !tooShort ? margin_ - before : margin_;
+    if (c_.playsOn && tooShort && target_ != UINT64_MAX) target_ += before;
     return step;
   }
   if (pendingUs_ > 0) {

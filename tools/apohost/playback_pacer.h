@@ -16,8 +16,10 @@
 //  - A sink that plays on through an underrun (PulseAudio's, asked for no
 //    pre-buffering) keeps the latency of the path where it was: the late
 //    block loses its head, the time the sink played silence, and no margin
-//    is queued again; a sink that waits for data after an underrun would add
-//    the wait to the latency of every block after it. An underrun after a stall that outlasted the widest margin
+//    is queued again (unless underruns come a window apart or closer: then
+//    the queue itself is too short and the whole margin goes ahead again);
+//    a sink that waits for data after an underrun would add the wait to the
+//    latency of every block after it. An underrun after a stall that outlasted the widest margin
 //    (a block that came later than the one before by more than a block and
 //    that margin) widens nothing: no margin the host may keep would have
 //    ridden it out, and on a loaded machine such stalls (of the host, or of
@@ -117,6 +119,8 @@ class PlaybackPacer {
   uint64_t low_ = UINT64_MAX;     // this window's low point
   std::vector<uint64_t> seenUs_;  // this window's figures (a sink that plays on)
   uint64_t sinkUs_ = 0;
+  uint64_t blocks_ = 0;                    // calls of next()
+  uint64_t lastUnderrunAt_ = UINT64_MAX;  // the block of the last underrun that was no stall
   uint64_t target_ = UINT64_MAX;  // unknown until a window has ended
   uint64_t skip_ = 0;             // blocks still to drop
   uint64_t dropped_ = 0;

@@ -403,6 +403,26 @@ TEST(PlaybackPacer, ALateBlockBehindASinkThatPlaysOnDropsNothing) {
   EXPECT_EQ(sink.ready(), steady);
 }
 
+TEST(PlaybackPacer, AQueueTooShortBehindASinkThatPlaysOnGetsItsMarginBack) {
+  // The sink's clock runs ahead of the recording's by 12 ms at once (more
+  // than the margin and its widening): every block would lose its head for
+  // good. After a few underrun blocks the sink plays whole blocks again.
+  PlaybackPacer::Config config = kConfig;
+  config.maxMarginUs = config.marginUs + B / 4;
+  config.playsOn = true;
+  PlaybackPacer pacer(config);
+  SimulatedSink sink;
+  sink.playsOn = true;
+  uint64_t underrunsAt150 = 0;
+  for (int i = 0; i < 400; ++i) {
+    if (i == 100) sink.behindUs += 12000;
+    if (i == 150) underrunsAt150 = sink.underruns;
+    sink.write(pacer.next(sink.ready(), sink.underruns, sink.lastWriteUs));
+  }
+  EXPECT_LE(underrunsAt150, 3u);
+  EXPECT_EQ(sink.underruns, underrunsAt150) << "none after the margin came back";
+}
+
 TEST(PlaybackPacer, AQueueTooLongFromTheStartIsCutBehindASinkThatPlaysOn) {
   // Blocks recorded before the sink took any were queued at the start: the
   // first window already sees them. Its target is no higher than the margin
