@@ -44,11 +44,14 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     if (started_ && stall) ++stalls_;
     const bool restart = started_;
     const uint64_t before = margin_;
-    // Behind a sink that plays on, underruns a window apart or closer say
-    // that the queue itself is too short (the sink's clock ahead of the
-    // recording's, or a block dropped that was needed): every block would
-    // lose its head from then on. The whole margin goes ahead again.
-    const bool tooShort = restart && !stall && lastUnderrunAt_ != UINT64_MAX && blocks_ - lastUnderrunAt_ <= c_.window;
+    // Behind a sink that plays on, underruns of blocks in a row (or nearly:
+    // three apart at most) say that the queue itself is too short (the
+    // sink's clock ahead of the recording's, or a block dropped that was
+    // needed): every block would lose its head from then on. The whole
+    // margin goes ahead again. Jitter's underruns come further apart, and
+    // every margin queued again would stay in the latency.
+    constexpr uint64_t kInARow = 3;
+    const bool tooShort = restart && !stall && lastUnderrunAt_ != UINT64_MAX && blocks_ - lastUnderrunAt_ <= kInARow;
     if (restart && !stall) lastUnderrunAt_ = blocks_;
     if (started_ && !stall) {
       // A wider margin, and a target higher by as much: what the late block

@@ -16,8 +16,8 @@
 //  - A sink that plays on through an underrun (PulseAudio's, asked for no
 //    pre-buffering) keeps the latency of the path where it was: the late
 //    block loses its head, the time the sink played silence, and no margin
-//    is queued again (unless underruns come a window apart or closer: then
-//    the queue itself is too short and the whole margin goes ahead again);
+//    is queued again (unless underruns come in blocks in a row: then the
+//    queue itself is too short and the whole margin goes ahead again);
 //    a sink that waits for data after an underrun would add the wait to the
 //    latency of every block after it. An underrun after a stall that outlasted the widest margin
 //    (a block that came later than the one before by more than a block and
