@@ -359,6 +359,12 @@ TEST_F(LivePath, StallsOfTheHostLeaveTheLatencyWhereItWas) {
     ASSERT_EQ(std::fwrite(clicks.data(), sizeof(float), clicks.size(), f), clicks.size());
     std::fclose(f);
   }
+  // PipeWire moves a stream whose client it found starved (the player, the
+  // recorder or the host) by whole graph periods: those are on the grid too.
+  long period = 0;
+  if (const char* quantum = std::getenv("KW_TEST_PIPEWIRE_MIN_QUANTUM"); quantum && kwtest::pipeWireWanted())
+    period = std::atol(quantum);
+  auto onGrid = [&](long d) { return d % static_cast<long>(kStep) == 0 || (period > 0 && d % period == 0); };
   startHost({});
   if (HasFatalFailure()) return;
   const pid_t host = host_;
@@ -396,7 +402,7 @@ TEST_F(LivePath, StallsOfTheHostLeaveTheLatencyWhereItWas) {
       i += kGap / 2;  // past this click's tail
     }
     offGrid = 0;
-    for (long d : shifts) offGrid += (d % static_cast<long>(kStep)) != 0;
+    for (long d : shifts) offGrid += !onGrid(d);
     std::printf("attempt %d: %zu of %zu clicks heard, shifts from one to the next (frames):", attempt,
                 shifts.size() + 1, kClicks);
     for (long d : shifts) std::printf(" %ld", d);
@@ -410,10 +416,10 @@ TEST_F(LivePath, StallsOfTheHostLeaveTheLatencyWhereItWas) {
   ASSERT_GE(best.size() + 5, kClicks) << "more clicks were lost than the stalls account for";
   EXPECT_EQ(offGrid, 0u) << "a stall moved the latency by a fraction of a margin step";
   // Shorter it may get (whole blocks of a queue found too long are dropped),
-  // longer by no more than the margin's widening.
+  // longer by no more than the margin's widening (or a server's period).
   long total = 0;
   for (long d : best) total += d;
-  EXPECT_LE(total, static_cast<long>(apohost::kBlockFrames)) << "the latency grew over the stalls";
+  EXPECT_LE(total, std::max(static_cast<long>(apohost::kBlockFrames), period)) << "the latency grew over the stalls";
 }
 
 // The same path with the real service on the device simulator in place of
