@@ -123,17 +123,22 @@ class Control {
 // at once; then it is three of its periods.
 constexpr size_t kMaxWaitingBlocks = 8, kLargestMaxWaitingBlocks = 32;
 // The queue on the headset's sink (see PlaybackPacer): the margin asked
-// for, widened by a quarter block at every underrun up to a block more (a
-// server that plays in periods of its own, such as PipeWire's, needs that
-// block from the start), narrowed again after ten seconds without one; the
-// queue judged over a quarter second.
+// for, widened by a quarter block after an underrun of the sink once (a
+// server that plays in periods of its own, such as PipeWire's, needs a block
+// more from the start), narrowed again after ten seconds without one; the
+// queue judged over a quarter second. Every step of the margin is a step of
+// the path's latency, and on a loaded machine wider margins stay: up to a
+// block more kept the latency near three blocks for a fifth fewer
+// underruns, where a quarter block keeps it within two.
 constexpr uint64_t kBlockUs = 1000000ull * kBlockFrames / kSampleRate;
 constexpr uint64_t kBlocksPerMinute = 60ull * kSampleRate / kBlockFrames;
 // While the headset's sink is gone: blocks between two looks for it.
 constexpr uint64_t kRetryBlocks = kSampleRate / kBlockFrames / 2;
+// A report of the headset's queue older than this is not judged.
+constexpr uint64_t kStaleReportUs = 4 * kBlockUs;
 PlaybackPacer::Config pacing(double marginMs) {
   const auto margin = static_cast<uint64_t>(marginMs * 1000);
-  return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs, 1000};
+  return {kBlockUs, 25, margin, kBlockUs / 4, margin + kBlockUs / 4, 1000, true};
 }
 
 // The host's two streams, the recording of the virtual sink and the playback
@@ -195,6 +200,12 @@ class Streams {
       return error = "cannot record " + monitor + ": " + pa_strerror(pa_context_errno(context_)), false;
     if (!connectPlayback(headset))
       return error = "cannot play on " + headset + ": " + pa_strerror(pa_context_errno(context_)), false;
+    // What was recorded while the playback connected would stay queued ahead
+    // of every later block for good.
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_readable_size(record_) > 0 && pa_stream_peek(record_, &data, &bytes) == 0 && bytes > 0)
+      pa_stream_drop(record_);
     return true;
   }
 
@@ -244,13 +255,26 @@ class Streams {
     pa_usec_t usec = 0;
     int negative = 0;
     if (!playing() || pa_stream_get_latency(play_, &usec, &negative) < 0) return std::nullopt;
-    if (negative) return 0;
+    // Behind: the sink played on through an underrun and the late data's
+    // head is still to be dropped; no queue to judge.
+    if (negative) return std::nullopt;
     const pa_timing_info* report = pa_stream_get_timing_info(play_);
     if (report != nullptr && report->playing) {
+      // A report from before a stall of the host (its answer to the last
+      // request still on the way) says nothing of the queue now: taken as
+      // the queue, its near-empty figure would set the pacer's target so
+      // low that a later, ordinary queue looked a block too long, and the
+      // block dropped for it would leave the sink running dry for good.
       const pa_usec_t played = pa_timeval_age(&report->timestamp);
-      usec = usec > played ? usec - played : 0;
+      if (played >= usec || played > kStaleReportUs) return std::nullopt;
+      usec -= played;
     }
     return usec;
+  }
+  // The headset sink's own latency as the server last reported it.
+  uint64_t sinkUs() const {
+    const pa_timing_info* report = playing() ? pa_stream_get_timing_info(play_) : nullptr;
+    return report != nullptr ? report->sink_usec : 0;
   }
   // Of the current playback stream (the pacer's count).
   uint64_t underruns() const { return underruns_; }
@@ -277,8 +301,16 @@ class Streams {
     timingPending_ = true;
     pa_operation_unref(op);
   }
-  bool write(const void* data, size_t bytes) {
-    return playing() && pa_stream_write(play_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+  // `skipBytes` ahead of the last write: the place of blocks left out.
+  bool write(const void* data, size_t bytes, uint64_t skipBytes = 0) {
+    if (!playing() ||
+        pa_stream_write(play_, data, bytes, nullptr, static_cast<int64_t>(skipBytes), PA_SEEK_RELATIVE) != 0)
+      return false;
+    if (corked_) {
+      if (pa_operation* op = pa_stream_cork(play_, 0, nullptr, nullptr)) pa_operation_unref(op);
+      corked_ = false;
+    }
+    return true;
   }
   // Lets the headset's sink play what is queued (bounded: a server that stops
   // answering does not hold the host).
@@ -330,10 +362,14 @@ class Streams {
     // it ahead of time, in one piece, and a block's margin has to cover that
     // as well as the jitter: a target of one block makes it a quarter block
     // (two blocks made it three quarters, and the margin widened to cover
-    // it). Play starts once a block is queued (the margin and the first block).
-    pa_buffer_attr playAttr{none, outBlock, outBlock, outBlock / 4, none};
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    // it). No pre-buffering: after an underrun the sink plays on and drops the
+    // head of the late data, so the latency stays where it was instead of
+    // growing by every wait (see PlaybackPacer::Config::playsOn). The stream
+    // starts corked and runs from the host's first write.
+    pa_buffer_attr playAttr{none, outBlock, 0, outBlock / 4, none};
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED);
+    corked_ = true;
     play_ = pa_stream_new(context_, "Binaural 3D", &out, &outMap);
     if (!play_) return false;
     pa_stream_set_state_callback(play_, &Streams::streamWake, loop_);
@@ -361,6 +397,7 @@ class Streams {
   bool locked_ = false;     // by the host's thread
   bool raised_ = false, realtime_ = false;  // the library's thread, under the lock
   bool timingPending_ = false;  // under the lock
+  bool corked_ = false;  // the playback stream waits for the host's first write
 };
 
 // One figure of every block, for the spread printed at the end (the last
@@ -447,6 +484,8 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
   uint64_t pastStalls = 0, pastDropped = 0;
   // Blocks since the headset's sink went away (0: it plays).
   uint64_t lostFor = 0;
+  // The recording's blocks left out up to the last write on the sink.
+  uint64_t droppedBefore = 0;
   uint64_t minuteUnderruns = 0;
   std::vector<float> block(size_t{kBlockFrames} * 8), result(size_t{kBlockFrames} * 2);
   // The widest margin at once.
@@ -496,6 +535,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
     streams.lock();
     const uint64_t periodUs = streams.periodUs();
     pacer->serverPeriod(periodUs);
+    pacer->sinkLatency(streams.sinkUs());
     if (!pacer->judging())
       queue.setMaxWaiting(std::max<size_t>(kMaxWaitingBlocks, 3 * ((periodUs + kBlockUs - 1) / kBlockUs) + 1));
     const std::optional<uint64_t> queued = streams.queuedUs();
@@ -523,6 +563,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
           std::fprintf(stderr, "apohost: playing on %s again\n", next.c_str());
           headset = next;
           lostFor = 0;
+          droppedBefore = queue.dropped();
           pastStalls += pacer->stalls();
           pastDropped += pacer->dropped();
           pacer.emplace(config);
@@ -530,11 +571,20 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
       }
       continue;
     }
+    // A stream that has not started yet has no place for them.
+    if (!pacer->started()) droppedBefore = queue.dropped();
     const PlaybackPacer::Step step = pacer->next(queued, streams.underruns(), nowUs);
     if (queued && step.write && sound) sinkQueue.add(static_cast<double>(*queued + step.marginUs) / 1000.0);
     const size_t marginFrames = std::min<size_t>(step.marginUs * kSampleRate / 1000000, silence.size() / 2);
-    if ((marginFrames > 0 && !streams.write(silence.data(), marginFrames * 2 * sizeof(float))) ||
-        (step.write && !streams.write(result.data(), result.size() * sizeof(float)))) {
+    const size_t cutFrames = std::min<size_t>(step.cutUs * kSampleRate / 1000000, kBlockFrames - 1);
+    // Blocks of the recording left out after a stall keep their place on the
+    // sink, so what is queued ahead stays as long in time as it was: the sink
+    // played on meanwhile and drops what is late.
+    const uint64_t skipBytes = (queue.dropped() - droppedBefore) * kBlockFrames * 2 * sizeof(float);
+    const bool writes = marginFrames > 0 || step.write;
+    if ((marginFrames > 0 && !streams.write(silence.data(), marginFrames * 2 * sizeof(float), skipBytes)) ||
+        (step.write && !streams.write(result.data() + cutFrames * 2, (result.size() - cutFrames * 2) * sizeof(float),
+                                      marginFrames > 0 ? 0 : skipBytes))) {
       // Ended by the server between the check and the write: the next block
       // finds it gone.
       if (!streams.playing()) continue;
@@ -542,6 +592,7 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
       ok = false;
       break;
     }
+    if (writes) droppedBefore = queue.dropped();
     streams.refreshTiming();
   }
   if (ok) streams.drain();

@@ -8,7 +8,9 @@
 // rendered as soon as it is recorded and written at once behind a short
 // margin of silence on the headset's sink (LiveOptions::marginMs, wider on a
 // machine that makes the sink run dry); after a stall the late blocks are
-// dropped rather than played late (see block_queue.h and playback_pacer.h).
+// dropped rather than played late (see block_queue.h and playback_pacer.h):
+// the headset's sink plays on through an underrun and drops the late part of
+// what comes after it, so the latency stays where it was.
 // The host's own share of the latency is the block it collects and that
 // margin.
 //
@@ -32,9 +34,11 @@ struct LiveOptions {
   double seconds = 0;        // 0: until stopped
   std::string trackFile;     // non-empty: a stand-in service with this orientation track
   // The margin of silence queued ahead of the blocks on the headset's sink
-  // at the start, and the narrowest it gets; underruns widen it by up to a
-  // block more. Half a block keeps the host's share of the latency at one
-  // and a half blocks; a machine known to be overloaded may start wider.
+  // at the start, and the narrowest it gets; underruns widen it by a quarter
+  // block more (a server that plays in long periods of its own needs a block
+  // more from the start). Half a block keeps the host's share of the latency
+  // at one and a half blocks; a machine known to be overloaded may start
+  // wider.
   double marginMs = 5.0;
 };
 

@@ -10,7 +10,7 @@
 // as long as it runs (until SIGINT or SIGTERM, or for S seconds); what plays
 // into it is heard binaurally on the headset's sink. --margin-ms: the silence
 // queued ahead of the blocks on the headset's sink at the start (5 ms; the
-// host widens it by up to a block when the sink runs dry). The host's share
+// host widens it by a quarter block when the sink runs dry). The host's share
 // of the latency is one block and that margin.
 //
 // Without --plugin the library is the one the registry names for the

@@ -6,6 +6,7 @@ namespace apohost {
 
 PlaybackPacer::PlaybackPacer(const Config& config) : c_(config), margin_(config.marginUs), floor_(config.marginUs) {
   c_.window = std::max(c_.window, 1u);
+  seenUs_.resize(c_.window);
   c_.blockUs = std::max<uint64_t>(c_.blockUs, 1);
   c_.maxMarginUs = std::max(c_.maxMarginUs, c_.marginUs);
 }
@@ -15,7 +16,8 @@ void PlaybackPacer::serverPeriod(uint64_t periodUs) {
   // Its reports of the queue swing by whole periods (PipeWire's by several
   // blocks from one block to the next): no low point says anything.
   judging_ = false;
-  floor_ = std::min(c_.marginUs + c_.blockUs, c_.maxMarginUs);
+  floor_ = c_.marginUs + c_.blockUs;
+  c_.maxMarginUs = std::max(c_.maxMarginUs, floor_);
   if (margin_ >= floor_) return;
   // Written with the next block once the stream runs; at the start the
   // margin is written whole anyway.
@@ -32,6 +34,7 @@ void PlaybackPacer::serverPeriod(uint64_t periodUs) {
 PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64_t underruns,
                                         std::optional<uint64_t> nowUs) {
   Step step;
+  ++blocks_;
   const std::optional<uint64_t> beforeUs = lastNowUs_;
   lastNowUs_ = nowUs;
   if (!started_ || underruns > underruns_) {
@@ -39,6 +42,17 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     // window starts again after the restart.
     const bool stall = nowUs && beforeUs && *nowUs > *beforeUs + c_.blockUs + c_.maxMarginUs;
     if (started_ && stall) ++stalls_;
+    const bool restart = started_;
+    const uint64_t before = margin_;
+    // Behind a sink that plays on, underruns of blocks in a row (or nearly:
+    // three apart at most) say that the queue itself is too short (the
+    // sink's clock ahead of the recording's, or a block dropped that was
+    // needed): every block would lose its head from then on. The whole
+    // margin goes ahead again. Jitter's underruns come further apart, and
+    // every margin queued again would stay in the latency.
+    constexpr uint64_t kInARow = 3;
+    const bool tooShort = restart && !stall && lastUnderrunAt_ != UINT64_MAX && blocks_ - lastUnderrunAt_ <= kInARow;
+    if (restart && !stall) lastUnderrunAt_ = blocks_;
     if (started_ && !stall) {
       // A wider margin, and a target higher by as much: what the late block
       // left behind beyond that is excess as any other.
@@ -54,7 +68,10 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     low_ = UINT64_MAX;
     skip_ = 0;
     pendingUs_ = 0;
-    step.marginUs = margin_;
+    // A sink that played on still has the margin queued, in time: only the
+    // widening goes ahead.
+    step.marginUs = restart && c_.playsOn && !tooShort ? margin_ - before : margin_;
+    if (c_.playsOn && tooShort && target_ != UINT64_MAX) target_ += before;
     return step;
   }
   if (pendingUs_ > 0) {
@@ -65,11 +82,19 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     return step;
   }
   if (++quiet_ >= c_.quietBlocks && margin_ > floor_) {
-    // Quiet for long: a narrower margin, reached by lowering the target.
+    // Quiet for long: a narrower margin, and the queue shorter by as much at
+    // once (the start of this block left out), so the target goes down too.
     const uint64_t by = std::min(c_.marginStepUs, margin_ - floor_);
     margin_ -= by;
     if (target_ != UINT64_MAX) target_ = target_ > by ? target_ - by : 0;
     quiet_ = 0;
+    if (skip_ == 0) {
+      step.cutUs = by;
+      // The queue is measured again from the next window on.
+      seen_ = 0;
+      low_ = UINT64_MAX;
+      return step;
+    }
   }
   if (skip_ > 0) {
     // The rest of an excess found at the end of the last window; the queue
@@ -81,10 +106,18 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
   }
   if (!queuedUs || !judging_) return step;
   low_ = std::min(low_, *queuedUs);
+  seenUs_[seen_] = *queuedUs;
   if (++seen_ < c_.window) return step;
-  if (target_ == UINT64_MAX || low_ < target_) {
-    target_ = low_;
-  } else if (low_ - target_ >= c_.blockUs) {
+  if (c_.playsOn) {
+    const auto middle = seenUs_.begin() + c_.window / 2;
+    std::nth_element(seenUs_.begin(), middle, seenUs_.end());
+    low_ = *middle;
+  }
+  if (target_ == UINT64_MAX || low_ < target_) target_ = low_;
+  // A queue too long from the start (blocks recorded before the sink took
+  // any) would otherwise be the target for good.
+  if (c_.playsOn) target_ = std::min(target_, margin_ + sinkUs_);
+  if (low_ - target_ >= c_.blockUs) {
     // Whole blocks of excess: this one and the next ones are not written.
     skip_ = (low_ - target_) / c_.blockUs - 1;
     step.write = false;

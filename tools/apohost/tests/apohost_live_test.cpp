@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -339,6 +340,86 @@ TEST_F(LivePath, HostWaitsForTheHeadsetsSinkAndPlaysOnItAgain) {
   ASSERT_GT(m.blocks, 90u);
   EXPECT_GE(m.matched * 100, m.blocks * kMinMatchedPercent)
       << m.matched << " of " << m.blocks << " blocks reached the headset as rendered after it came back";
+}
+
+// The host stalled (stopped and continued, as a loaded machine may hold it)
+// while a click plays into the virtual sink every half second: the sink
+// played on meanwhile, and the path's latency afterwards is what it was, or
+// wider by the margin's steps (a quarter block each) if jitter widened it,
+// never by a fraction of a block that a late restart happened to leave: the
+// clicks reach the headset's sink half a second apart to the frame, or whole
+// margin steps apart.
+TEST_F(LivePath, StallsOfTheHostLeaveTheLatencyWhereItWas) {
+  constexpr size_t kGap = 24000, kClicks = 12, kStep = apohost::kBlockFrames / 4;
+  {
+    std::vector<float> clicks((kClicks * kGap + 12000) * 8, 0.0f);
+    for (size_t k = 0; k < kClicks; ++k) clicks[(12000 + k * kGap) * 8] = 0.5f;  // front left
+    FILE* f = std::fopen((dir_ + "/in.raw").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(clicks.data(), sizeof(float), clicks.size(), f), clicks.size());
+    std::fclose(f);
+  }
+  // PipeWire moves a stream whose client it found starved (the player, the
+  // recorder or the host) by whole graph periods: those are on the grid too.
+  long period = 0;
+  if (const char* quantum = std::getenv("KW_TEST_PIPEWIRE_MIN_QUANTUM"); quantum && kwtest::pipeWireWanted())
+    period = std::atol(quantum);
+  auto onGrid = [&](long d) { return d % static_cast<long>(kStep) == 0 || (period > 0 && d % period == 0); };
+  startHost({});
+  if (HasFatalFailure()) return;
+  const pid_t host = host_;
+  std::vector<long> best;
+  size_t offGrid = 0;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    // Four stalls of 150 ms, longer than the margin, between the clicks.
+    std::atomic<bool> stop{false};
+    std::thread staller([&] {
+      std::this_thread::sleep_for(1200ms);
+      for (int i = 0; i < 4 && !stop; ++i) {
+        kill(host, SIGSTOP);
+        std::this_thread::sleep_for(150ms);
+        kill(host, SIGCONT);
+        std::this_thread::sleep_for(1000ms);
+      }
+    });
+    const Wav got = playAndRecord(attempt);
+    stop = true;
+    staller.join();
+    kill(host, SIGCONT);
+    // Where each click starts on the headset (left channel), and how far
+    // each is from the one before beyond the half second.
+    std::vector<long> shifts;
+    long last = -1;
+    for (size_t i = 0; i < got.frames(); ++i) {
+      if (std::fabs(got.samples[i * 2]) < 1e-3f) continue;
+      // A click that fell into a stall may be gone with the late sound:
+      // the distance is taken to the nearest whole number of half seconds.
+      if (last >= 0) {
+        const long d = static_cast<long>(i) - last, gap = static_cast<long>(kGap);
+        shifts.push_back(d - (d + gap / 2) / gap * gap);
+      }
+      last = static_cast<long>(i);
+      i += kGap / 2;  // past this click's tail
+    }
+    offGrid = 0;
+    for (long d : shifts) offGrid += !onGrid(d);
+    std::printf("attempt %d: %zu of %zu clicks heard, shifts from one to the next (frames):", attempt,
+                shifts.size() + 1, kClicks);
+    for (long d : shifts) std::printf(" %ld", d);
+    std::printf("\n");
+    best = shifts;
+    // A starved player or recorder may move the clicks on its own, or lose
+    // them: another attempt.
+    if (shifts.size() + 5 >= kClicks && offGrid == 0) break;
+  }
+  stopHost();
+  ASSERT_GE(best.size() + 5, kClicks) << "more clicks were lost than the stalls account for";
+  EXPECT_EQ(offGrid, 0u) << "a stall moved the latency by a fraction of a margin step";
+  // Shorter it may get (whole blocks of a queue found too long are dropped),
+  // longer by no more than the margin's widening (or a server's period).
+  long total = 0;
+  for (long d : best) total += d;
+  EXPECT_LE(total, std::max(static_cast<long>(apohost::kBlockFrames), period)) << "the latency grew over the stalls";
 }
 
 // The same path with the real service on the device simulator in place of

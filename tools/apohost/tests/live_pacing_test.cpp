@@ -160,9 +160,14 @@ TEST(BlockQueue, ARaisedLimitKeepsTheServersLongPeriods) {
 // A sink playing what the host queues, in the host's block time: block i is
 // recorded by time i·B; the host writes it then, or late by however long it
 // stalled, and then writes the blocks recorded meanwhile at once.
+// With `playsOn` it plays silence through an underrun and drops as much of
+// the next data (PulseAudio's stream without pre-buffering); otherwise it
+// waits for the next data.
 struct SimulatedSink {
   static constexpr uint64_t kBlockUs = 10000, kSinkUs = 3000;
+  bool playsOn = false;
   uint64_t queuedUs = kSinkUs;  // yet to play, as of the last write
+  uint64_t behindUs = 0;        // played as silence after an underrun, still to drop
   uint64_t lastWriteUs = kBlockUs, block = 0;
   uint64_t underruns = 0, written = 0;
 
@@ -174,15 +179,23 @@ struct SimulatedSink {
     lastWriteUs = at;
     if (played > queuedUs) {
       ++underruns;
-      queuedUs = kSinkUs;  // it waits for the host's next data
+      if (playsOn) {
+        behindUs += played - queuedUs;
+        queuedUs = 0;
+      } else {
+        queuedUs = kSinkUs;  // it waits for the host's next data
+      }
     } else {
       queuedUs -= played;
     }
     return queuedUs;
   }
   void write(const PlaybackPacer::Step& s) {
-    queuedUs += s.marginUs;
-    if (s.write) queuedUs += kBlockUs, ++written;
+    uint64_t add = s.marginUs;
+    if (s.write) add += kBlockUs - s.cutUs, ++written;
+    const uint64_t dropped = std::min(add, behindUs);
+    behindUs -= dropped;
+    queuedUs += add - dropped;
     ++block;
   }
 };
@@ -260,13 +273,62 @@ TEST(PlaybackPacer, TheMarginWidensWithUnderrunsAndNarrowsAfterAQuietTime) {
   // Stalls of three blocks, once a second: the margin stops at its limit.
   run(400, 100, 30000);
   EXPECT_EQ(pacer.marginUs(), 3 * B / 2);
-  // Quiet for long: back to where it started, and the queue with it (a
-  // block dropped once the narrowing adds up to one).
+  // Quiet for long: back to where it started, and the queue with it, a
+  // step at a time (the start of a block left out), no block dropped.
   const uint64_t droppedBefore = pacer.dropped();
+  run(100);
+  const uint64_t queuedWidest = sink.queuedUs;
   run(5000);
   EXPECT_EQ(pacer.marginUs(), B / 2);
-  EXPECT_EQ(pacer.dropped(), droppedBefore + 1);
+  EXPECT_EQ(pacer.dropped(), droppedBefore);
+  EXPECT_EQ(sink.queuedUs + (3 * B / 2 - B / 2), queuedWidest);
   EXPECT_LT(sink.queuedUs, queuedWide);
+}
+
+TEST(PlaybackPacer, ASinkThatPlaysOnKeepsTheLatencyThroughUnderruns) {
+  // The host is late once, by `lateUs`, at block 100; the queue a block
+  // finds (the path's latency, less the block) is compared before and long
+  // after.
+  struct Case {
+    const char* what;
+    uint64_t lateUs;
+    bool playsOn;
+    int64_t grownUs;  // how much longer the queue is afterwards
+  };
+  const Case cases[] = {
+      // Jitter: the margin widens by its step, and only by it.
+      {"late by 9 ms, the sink plays on", 9000, true, B / 4},
+      {"late by 14 ms, the sink plays on", 14000, true, B / 4},
+      // A stall widens nothing: the late blocks' heads go, the rest plays on time.
+      {"a stall of 2.7 blocks, the sink plays on", 27000, true, 0},
+      {"a stall of 5.3 blocks, the sink plays on", 53000, true, 0},
+      // A sink that waits keeps the block's lateness on top of the widening
+      // for good (less than a block: nothing is dropped).
+      {"late by 9 ms, the sink waits", 9000, false, B / 4 + 9000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaybackPacer::Config config = kConfig;
+    config.playsOn = c.playsOn;
+    PlaybackPacer pacer(config);
+    SimulatedSink sink;
+    sink.playsOn = c.playsOn;
+    uint64_t before = 0, after = 0, restartMargin = UINT64_MAX;
+    for (int i = 0; i < 300; ++i) {
+      const uint64_t queued = sink.ready(i == 100 ? c.lateUs : 0);
+      if (i == 99) before = queued;
+      if (i == 299) after = queued;
+      const PlaybackPacer::Step step = pacer.next(queued, sink.underruns, sink.lastWriteUs);
+      if (i == 100) restartMargin = step.marginUs;
+      sink.write(step);
+    }
+    EXPECT_EQ(sink.underruns, 1u);
+    EXPECT_EQ(int64_t(after) - int64_t(before), c.grownUs);
+    if (c.playsOn) {
+      EXPECT_EQ(restartMargin, c.grownUs > 0 ? B / 4 : 0) << "only the widening goes ahead";
+    }
+    EXPECT_EQ(pacer.dropped(), 0u);
+  }
 }
 
 TEST(PlaybackPacer, OnlyUnderrunsAWiderMarginRidesOutWidenIt) {
@@ -324,6 +386,63 @@ TEST(PlaybackPacer, StallsDoNotKeepAWidenedMarginFromNarrowing) {
   EXPECT_EQ(pacer.marginUs(), B / 2);
 }
 
+TEST(PlaybackPacer, ALateBlockBehindASinkThatPlaysOnDropsNothing) {
+  // A margin of a block, and one block late by all but a millisecond of the
+  // queue, now and then: the sink never runs dry, and no block is too many.
+  PlaybackPacer::Config config = kConfig;
+  config.marginUs = B;
+  config.maxMarginUs = 2 * B;
+  config.playsOn = true;
+  PlaybackPacer pacer(config);
+  SimulatedSink sink;
+  sink.playsOn = true;
+  const uint64_t steady = B + SimulatedSink::kSinkUs;
+  for (int i = 0; i < 1000; ++i) sink.write(pacer.next(sink.ready(i % 100 == 60 ? steady - 1000 : 0), sink.underruns));
+  EXPECT_EQ(sink.underruns, 0u);
+  EXPECT_EQ(pacer.dropped(), 0u);
+  EXPECT_EQ(sink.ready(), steady);
+}
+
+TEST(PlaybackPacer, AQueueTooShortBehindASinkThatPlaysOnGetsItsMarginBack) {
+  // The sink's clock runs ahead of the recording's by 12 ms at once (more
+  // than the margin and its widening): every block would lose its head for
+  // good. After a few underrun blocks the sink plays whole blocks again.
+  PlaybackPacer::Config config = kConfig;
+  config.maxMarginUs = config.marginUs + B / 4;
+  config.playsOn = true;
+  PlaybackPacer pacer(config);
+  SimulatedSink sink;
+  sink.playsOn = true;
+  uint64_t underrunsAt150 = 0;
+  for (int i = 0; i < 400; ++i) {
+    if (i == 100) sink.behindUs += 12000;
+    if (i == 150) underrunsAt150 = sink.underruns;
+    sink.write(pacer.next(sink.ready(), sink.underruns, sink.lastWriteUs));
+  }
+  EXPECT_LE(underrunsAt150, 3u);
+  EXPECT_EQ(sink.underruns, underrunsAt150) << "none after the margin came back";
+}
+
+TEST(PlaybackPacer, AQueueTooLongFromTheStartIsCutBehindASinkThatPlaysOn) {
+  // Blocks recorded before the sink took any were queued at the start: the
+  // first window already sees them. Its target is no higher than the margin
+  // and the sink's own share.
+  for (const uint64_t extraBlocks : {0u, 1u, 3u, 8u}) {
+    SCOPED_TRACE(extraBlocks);
+    PlaybackPacer::Config config = kConfig;
+    config.playsOn = true;
+    PlaybackPacer pacer(config);
+    pacer.sinkLatency(SimulatedSink::kSinkUs);
+    SimulatedSink sink;
+    sink.playsOn = true;
+    sink.queuedUs += extraBlocks * B;
+    for (int i = 0; i < 200; ++i) sink.write(pacer.next(sink.ready(), sink.underruns));
+    EXPECT_EQ(pacer.dropped(), extraBlocks);
+    EXPECT_EQ(sink.underruns, 0u);
+    EXPECT_EQ(sink.ready(), B / 2 + SimulatedSink::kSinkUs);
+  }
+}
+
 TEST(PlaybackPacer, AServerPlayingInLargePeriodsLosesNothing) {
   // The sink takes four blocks at a time: the queue swings by four blocks
   // around the same low point, which is no backlog.
@@ -371,6 +490,21 @@ TEST(PlaybackPacer, AServerWithLongPeriodsGetsABlockMoreMargin) {
     EXPECT_EQ(sink.underruns, 0u);
     EXPECT_EQ(pacer.judging(), c.periodUs * 2 < B);
   }
+}
+
+TEST(PlaybackPacer, ALongPeriodGetsItsBlockEvenWhereTheMarginWidensLittle) {
+  // The live host lets underruns widen the margin by a quarter block only;
+  // a server with long periods still gets its block more, and no underrun.
+  PlaybackPacer::Config config = kConfig;
+  config.maxMarginUs = config.marginUs + B / 4;
+  PlaybackPacer pacer(config);
+  SimulatedSink sink;
+  for (int i = 0; i < 200; ++i) {
+    if (i == 30) pacer.serverPeriod(42667);
+    sink.write(pacer.next(sink.ready(), sink.underruns));
+  }
+  EXPECT_EQ(pacer.marginUs(), 3 * B / 2);
+  EXPECT_EQ(sink.underruns, 0u);
 }
 
 TEST(PlaybackPacer, ReportsOfAServerWithLongPeriodsDropNothing) {
