@@ -28,10 +28,12 @@ HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t max
   capacity_ = kProbes;
   while (capacity_ * 2 <= std::min<uint64_t>(maxEntries, fit)) capacity_ *= 2;
   keys_.assign(capacity_, Key{});
-  // Not cleared: an entry is written whole before it is read, and the pages
-  // of slots never filled are never touched.
   storage_ = static_cast<float*>(fftw_malloc(entryBytes * capacity_));
   if (storage_ == nullptr) throw std::bad_alloc();
+  // Written here, off the audio thread, though an entry is written whole
+  // before it is read: the kernel maps a page at its first touch, and left to
+  // the fills, a fresh page cost a turning head's block tens of microseconds.
+  std::memset(storage_, 0, entryBytes * capacity_);
   forward_ = std::make_unique<FftPlanR2C>(2 * B_);
 }
 
