@@ -95,6 +95,7 @@ class HrirSpectra {
   // keep more of the rest of the block in the caches. The taps they come
   // from are single precision too.
   float* storage_ = nullptr;
+  uint64_t storageBytes_ = 0;
   std::unique_ptr<FftPlanR2C> forward_;
   // The set the entries came from: another one empties the cache.
   const float* store_ = nullptr;
