@@ -123,7 +123,10 @@ bool renderFile(const RenderOptions& o, RenderStats& stats, std::string& error) 
   }
   auto engine = std::make_unique<ZP3DMagic>();
   const uint32_t B = o.blockFrames;
+  const auto initStart = std::chrono::steady_clock::now();
   const bool initialised = engine->init(kSampleRate, B, 2, layout);
+  stats.initMicros =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - initStart).count();
   if (!o.fftWisdom.empty()) {
     setFftPlansMeasured(false);
     if (!exportFftWisdom(o.fftWisdom)) {
@@ -231,6 +234,7 @@ bool renderFile(const RenderOptions& o, RenderStats& stats, std::string& error) 
 std::string describeStats(const RenderStats& s, uint32_t blockFrames) {
   std::vector<double> t = s.blockMicros;
   if (t.empty()) return "no blocks rendered\n";
+  const double first = t.front();  // what a start costs: the engine's stores are empty
   std::sort(t.begin(), t.end());
   double sum = 0;
   for (double v : t) sum += v;
@@ -242,10 +246,10 @@ std::string describeStats(const RenderStats& s, uint32_t blockFrames) {
   char line[512];
   std::snprintf(line, sizeof line,
                 "blocks %zu of %u frames (%u channels in): per block mean %.1f us, median %.1f "
-                "us, p99 %.1f us, max %.1f us (budget %.0f us)\n"
+                "us, p99 %.1f us, max %.1f us, first %.1f us (budget %.0f us); init %.1f ms\n"
                 "audio %.2f s, engine %.3f s, wall %.3f s: real-time factor %.1f (engine), %.1f "
                 "(wall)\n",
-                t.size(), blockFrames, s.channels, mean, median, p99, t.back(), budget, audio,
+                t.size(), blockFrames, s.channels, mean, median, p99, t.back(), first, budget, s.initMicros / 1000, audio,
                 s.processSeconds, s.wallSeconds,
                 s.processSeconds > 0 ? audio / s.processSeconds : 0.0,
                 s.wallSeconds > 0 ? audio / s.wallSeconds : 0.0);

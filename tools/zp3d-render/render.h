@@ -32,6 +32,7 @@ struct RenderOptions {
 struct RenderStats {
   uint64_t frames = 0;
   uint32_t channels = 0;
+  double initMicros = 0;            // the engine's init, before the first block
   std::vector<double> blockMicros;  // time of each process() call
   double processSeconds = 0;        // sum of blockMicros
   double wallSeconds = 0;           // with file reading and writing

@@ -4,11 +4,21 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 namespace {
+// MADV_POPULATE_WRITE (Linux 5.14), which older headers lack; an older
+// kernel refuses it and the pages are written instead.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
 // Slots probed for a key; a set of this many, the oldest-filled evicted first.
 constexpr uint32_t kProbes = 8;
 
@@ -28,14 +38,28 @@ HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t max
   capacity_ = kProbes;
   while (capacity_ * 2 <= std::min<uint64_t>(maxEntries, fit)) capacity_ *= 2;
   keys_.assign(capacity_, Key{});
-  // Not cleared: an entry is written whole before it is read, and the pages
-  // of slots never filled are never touched.
-  storage_ = static_cast<float*>(fftw_malloc(entryBytes * capacity_));
-  if (storage_ == nullptr) throw std::bad_alloc();
-  forward_ = std::make_unique<FftPlanR2C>(2 * B_);
+  forward_ = std::make_unique<FftPlanR2C>(2 * B_);  // before the mapping: it may throw
+  // Mapped and populated here, off the audio thread, though an entry is
+  // written whole before it is read: left to the fills, each fresh page cost
+  // a turning head's block tens of microseconds in the kernel. The kernel
+  // populates the whole range in one call (an engine's init took 5 ms more
+  // for 7.9 MB here, 18 ms when the pages were written one by one); a kernel
+  // that cannot has them written.
+  // Under a sanitizer the range's shadow would fault in at the first checks
+  // on the audio thread instead: the checked writes map it here.
+  storageBytes_ = entryBytes * capacity_;
+  void* mapped = mmap(nullptr, storageBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  storage_ = static_cast<float*>(mapped);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr bool kWriteAnyway = true;
+#else
+  constexpr bool kWriteAnyway = false;
+#endif
+  if (madvise(mapped, storageBytes_, kPopulateWrite) != 0 || kWriteAnyway) std::memset(storage_, 0, storageBytes_);
 }
 
-HrirSpectra::~HrirSpectra() { fftw_free(storage_); }
+HrirSpectra::~HrirSpectra() { munmap(storage_, storageBytes_); }
 
 uint32_t HrirSpectra::partsFor(int32_t shift) const {
   return static_cast<uint32_t>((static_cast<uint64_t>(shift) + used_ + B_ - 1) / B_);

@@ -12,7 +12,8 @@
 //
 // Used on the audio thread by the virtualizers of one engine, one at a time;
 // allocates nothing after construction (a miss transforms into a slot that
-// was allocated with the cache, evicting an entry when its set is full).
+// was allocated and touched with the cache, evicting an entry when its set is
+// full).
 #pragma once
 
 #include <fftw3.h>
@@ -32,8 +33,8 @@ class HrirSpectra {
   // storing: the largest head's far ear for a loudspeaker at 1.2 m at 48000
   // Hz is 73 samples late. A longer shift refreshes in the time domain.
   static constexpr uint64_t kShiftRoom = 80;
-  // The entries' storage stays below this (its pages are touched only as
-  // entries fill, so a still head costs little of it).
+  // The entries' storage stays below this (all of it touched at
+  // construction, so that no fill meets a fresh page).
   static constexpr uint64_t kMaxBytes = uint64_t{32} << 20;
 
   // For partitions of blockLength frames and a set whose responses are zeros
@@ -94,6 +95,7 @@ class HrirSpectra {
   // keep more of the rest of the block in the caches. The taps they come
   // from are single precision too.
   float* storage_ = nullptr;
+  uint64_t storageBytes_ = 0;
   std::unique_ptr<FftPlanR2C> forward_;
   // The set the entries came from: another one empties the cache.
   const float* store_ = nullptr;

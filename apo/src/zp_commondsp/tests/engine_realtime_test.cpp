@@ -1,5 +1,7 @@
-// The audio thread's promise: process() allocates nothing, waits for no lock
-// and writes no log line, also while other threads reload the configuration.
+// The audio thread's promise: process() allocates nothing, waits for no lock,
+// writes no log line and meets no fresh page of memory (a first touch costs
+// the kernel tens of microseconds), also while other threads reload the
+// configuration.
 // Every allocation of this test binary goes through the operator new below,
 // which counts those made on a thread that has asked to be watched.
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <new>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "apo/src/zp_commondsp/zp3d_magic.h"
 #include "engine_fixture.h"
 #include "platform/debug_output.h"
@@ -25,6 +29,12 @@ namespace {
 thread_local bool t_watched = false;
 std::atomic<long> g_watchedAllocations{0};
 std::atomic<long> g_watchedLogLines{0};
+
+long threadMinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
 }  // namespace
 
 void* operator new(std::size_t n) {
@@ -63,6 +73,7 @@ class RealtimeTest : public EngineTest {
     });
     g_watchedAllocations.store(0);
     g_watchedLogLines.store(0);
+    watchedFaults = 0;
   }
   void TearDown() override {
     kwplat::setDebugOutputHook({});
@@ -78,11 +89,15 @@ class RealtimeTest : public EngineTest {
         const double h = 0.02 * b;  // about 2.3 degrees per block
         engine.setHeadOrientation(float(std::cos(h)), 0.0f, 0.0f, float(std::sin(h)));
       }
+      const long faults = threadMinorFaults();
       t_watched = true;
       engine.process(in.data(), out.data());
       t_watched = false;
+      watchedFaults += threadMinorFaults() - faults;
     }
   }
+
+  long watchedFaults = 0;  // minor page faults inside process()
 };
 
 TEST_F(RealtimeTest, ProcessAllocatesNothingAndLogsNothing) {
@@ -105,6 +120,30 @@ TEST_F(RealtimeTest, ProcessAllocatesNothingAndLogsNothing) {
   t_watched = false;
   delete[] probe;
   EXPECT_EQ(g_watchedAllocations.load(), 1);
+}
+
+// Memory the engine reserves at init is in place by the end of init: a block
+// never waits for the kernel to map a page, not the first one after init nor
+// one of a turning head whose loudspeakers meet new directions all the time.
+TEST_F(RealtimeTest, ProcessMeetsNoFreshPage) {
+  ZP3DMagic engine;
+  ASSERT_TRUE(engine.init(48000, kFrames, 2, kLayout71));
+  ASSERT_TRUE(engine.setHeadphoneType(kModelBelk));
+  // An audio thread's host has its stack in place before it runs blocks; the
+  // test thread's deeper pages are touched here for the same reason.
+  {
+    volatile char stack[512 * 1024];
+    for (size_t i = 0; i < sizeof stack; i += 4096) stack[i] = 1;
+  }
+  // The first blocks run code for the first time, whose pages the kernel maps
+  // then; they are not counted.
+  watchedBlocks(engine, 3, false);
+  watchedFaults = 0;
+  watchedBlocks(engine, 300, true);  // about 690 degrees, many shifts of every vertex
+  engine.setHeadSize(0.1778f);       // other shifts again
+  watchedBlocks(engine, 100, true);
+  EXPECT_EQ(watchedFaults, 0);
+  EXPECT_EQ(g_watchedAllocations.load(), 0);
 }
 
 // The plug-in frame sets the head size on the audio thread. While another
