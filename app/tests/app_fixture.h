@@ -86,6 +86,7 @@ class AppFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (dispatcher_) dispatcher_->removeCallbacks(&fence_);
     app_.reset();
     dispatcher_.reset();
     sorella::setServiceForTesting(nullptr);
@@ -98,6 +99,32 @@ class AppFixture : public ::testing::Test {
     app_->init();
     ASSERT_TRUE(waitUntil([&] { return countReceived(27, 1) >= 1; })) << "no greeting";
     settle();
+  }
+
+  // Waits until the application object has nothing on its way: every request
+  // it wrote has been answered and the answers handled, and handling them
+  // asked for nothing more. A start answers in a chain (profiles, the current
+  // profile, its presets, the current preset...), and on a busy machine the
+  // chain is still running long after the greeting; an answer that comes
+  // after a test's own change undoes it. A request the application never
+  // makes marks the end of what was written before it: the service reads in
+  // order, and its answer comes after theirs.
+  void waitUntilQuiet() {
+    // After the application's own callbacks, which start the connection.
+    const uint32_t added = dispatcher_->addCallbacks(&fence_);
+    ASSERT_TRUE(added == 0u || added == 183u) << added;
+    size_t before = 0;
+    for (int round = 0; round < 50; ++round) {
+      const int seen = fence_.answers.load();
+      dispatcher_->requestUnsupportedDeviceCount();
+      ASSERT_TRUE(waitUntil([&] { return fence_.answers.load() > seen; })) << "the service never answered";
+      // The answers before the mark were posted to this thread before it came.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      const size_t now = service_.received().size();
+      if (round > 0 && now == before + 1) return;  // only the mark came since the last one
+      before = now;
+    }
+    FAIL() << "the application never stopped asking";
   }
 
   void settle(int ms = 150) {
@@ -121,6 +148,10 @@ class AppFixture : public ::testing::Test {
     return n;
   }
 
+  struct Fence : KW::IVelmoraCallbacks {
+    std::atomic<int> answers{0};
+    void onUnsupportedDeviceCountReceived(uint32_t) override { ++answers; }
+  } fence_;
   uint32_t serverId_;
   KW::testing::FakeService service_;
   std::unique_ptr<KW::DataDispatcher> dispatcher_;

@@ -44,7 +44,7 @@ TEST(CalibrationOnPulse, AnUnpluggedGameOutputMidMeasurementReturnsTheWizardToTh
     GTEST_SKIP() << "no private PulseAudio daemon could start here: " << why;
   auto sys = au::makePulseAudioSystem(daemon.server());
   std::shared_ptr<au::IDeviceEnumerator> e;
-  ASSERT_EQ(sys->createEnumerator(e), 0u);  // the system's own threads start here
+  ASSERT_EQ(sorellatest::createEnumeratorOnceServed(*sys, e), 0u);  // the system's own threads start here
   const size_t baseThreads = sorellatest::threadCount();
 
   AudioDevProvider::Options o;
@@ -113,7 +113,7 @@ TEST(ProgramAudioOnPulse, ItsNameAndTheHeadersLevelAfterPactlChanges) {
   sorella::selectProgramAudio();
   auto sys = au::audioSystem();
   std::shared_ptr<au::IDeviceEnumerator> e;
-  ASSERT_EQ(sys->createEnumerator(e), 0u);
+  ASSERT_EQ(sorellatest::createEnumeratorOnceServed(*sys, e), 0u);
   EXPECT_NE(daemon.run({"pactl", "list", "clients"}).find("application.name = \"KAV Velmorine\""), std::string::npos)
       << daemon.run({"pactl", "list", "clients"});
 

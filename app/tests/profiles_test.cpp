@@ -149,7 +149,9 @@ class ProfilesModels : public AppFixture {
   void startAndLoad() {
     startApp();
     ASSERT_TRUE(waitUntil([&] { return profiles_->valid() && eq_->valid() && eq_->name() == QStringLiteral("FLAT"); }));
-    settle();
+    // The rest of the start's chain of answers (the current profile's presets,
+    // its current preset) may still be on its way.
+    waitUntilQuiet();
   }
 
   // Messages that reached the service since the mark, without the ones the

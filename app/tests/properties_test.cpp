@@ -698,6 +698,9 @@ class SpatialRequests : public AppFixture {
 
 TEST_F(SpatialRequests, HeadSizeRecordBytes) {
   startApp();
+  // The start asks for the record at the greeting and again for each profile
+  // it applies; an answer that comes after a case's change would undo it.
+  waitUntilQuiet();
   auto adv = app_->adv3dProperty();
   adv->setBodyHeight(170.0f);
   struct Case {

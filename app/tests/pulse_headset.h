@@ -5,9 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/tests/pulse_daemon.h"
 
 namespace sorellatest {
@@ -46,6 +48,20 @@ inline bool waitForPlayback(const kwtest::PulseDaemon& daemon) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+// The system's enumerator, asked for again while the daemon does not answer
+// within the library's connection time: a short one, so that a hung server
+// holds nobody, which a daemon starved by a busy machine can outlast. The
+// program's own workers ask again the same way.
+inline uint32_t createEnumeratorOnceServed(kwplat::audio::IAudioSystem& sys,
+                                           std::shared_ptr<kwplat::audio::IDeviceEnumerator>& e) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const uint32_t rc = sys.createEnumerator(e);
+    if (rc != kwplat::audio::E_ServiceNotRunning || std::chrono::steady_clock::now() > end) return rc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace sorellatest

@@ -240,7 +240,10 @@ TEST_F(Bridge, OnlyTheStartedChildIsHeard) {
   KW::MsgIpcClient client;
   ::setenv("FAKE_UPDATER_MODE", "hang", 1);
   ASSERT_EQ(bridge->startWithImage400(device, kwplat::toUtf16(firmware), false, false), 0u);
-  ASSERT_EQ(client.connect(uint32_t(::getpid()) + 1, &intruder), 997u);
+  // The refusal may come before connect returns (1223, the attempt failed at
+  // once) or after (997); either way it is reported.
+  const uint32_t connected = client.connect(uint32_t(::getpid()) + 1, &intruder);
+  ASSERT_TRUE(connected == 997u || connected == 1223u) << connected;
   ASSERT_TRUE(QTest::qWaitFor([&] { return intruder.refused.load() > 0; }, 20000));
   const std::string fake = fwproto::encodeTextPayload(u"-successful 1 -faults 0 -state 2");
   (void)client.send(fwproto::kTextUtf16, fwproto::kOperationSet, fake.data(), fake.size());

@@ -158,7 +158,7 @@ class PulseDaemon {
   // Starts the daemon with `loads` ("module-x arg=..." each) and the socket
   // module last; false (with the daemon's log in `why`) when none could start.
   bool start(const std::vector<std::string>& loads, std::string& why) {
-    if (pipeWireWanted()) return startPipeWire(loads, why);
+    if (pipeWireWanted()) return startPipeWire(loads, why) && answers(why);
     std::vector<std::string> argv = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                                      "--use-pid-file=no", "--disable-shm=yes"};
     for (const auto& l : loads) argv.push_back("--load=" + l);
@@ -169,7 +169,7 @@ class PulseDaemon {
     run(argv, &pid_);
     for (int i = 0; i < 100 && !std::filesystem::exists(dir_ + "/native"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (std::filesystem::exists(dir_ + "/native")) return true;
+    if (std::filesystem::exists(dir_ + "/native")) return answers(why);
     std::ifstream log(dir_ + "/daemon.log");
     why.assign(std::istreambuf_iterator<char>(log), {});
     why = why.substr(0, 400);
@@ -205,6 +205,25 @@ class PulseDaemon {
   }
 
  private:
+  // The socket is there before the daemon serves it: on a busy machine its
+  // start can go on for seconds after, longer than a client's connection
+  // waits. Started means a client has had its answer.
+  bool answers(std::string& why) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run({"pactl", "info"}).empty()) {
+      if (std::chrono::steady_clock::now() > end) {
+        std::ifstream log(dir_ + "/daemon.log");
+        std::string text(std::istreambuf_iterator<char>(log), {});
+        if (text.size() > 400) text = text.substr(text.size() - 400);
+        why = std::string(serverName()) + " never answered a client; the log ends: " + text;
+        stop();
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
   // Starts `argv` in the background and waits for `file` to appear; false,
   // with the log's start in `why`, when it does not.
   bool startAndWait(const std::vector<std::string>& argv, const std::string& file, std::string& why) {
