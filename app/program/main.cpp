@@ -115,9 +115,6 @@ int main(int argc, char** argv) {
       QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Sorella::onQuit, Qt::QueuedConnection);
       QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/velmora-app-icon.ico")));
 
-      // The header scene reads its shaders from the resources with a QML
-      // request; every QML file of the program comes from the resources too.
-      qputenv("QML_XHR_ALLOW_FILE_READ", "1");
       sorella::registerMetaTypes();
       sorella::registerQmlTypes();
       auto engine = std::make_unique<QQmlApplicationEngine>();

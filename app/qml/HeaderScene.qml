@@ -119,7 +119,10 @@ Item {
         property variant source: root.showKept ? kept : rendered
         // The rows the flicker blanks, here when no glitch pass follows.
         property real flickerVal: root.glitchPass ? 0 : root.flickerVal
-        fragmentShader: root.shaderSource("qrc:shaders/sobel.frag")
+        // Named by URL, the scene graph reads the source itself; read by a
+        // QML request, the engine would keep a network manager whose thread
+        // wakes the program every 10 s, shown or not.
+        fragmentShader: "qrc:/shaders/sobel.frag"
     }
     ShaderEffectSource {
         id: edgeImage
@@ -136,17 +139,7 @@ Item {
         property variant source: edgeImage
         property real glitchVal: root.glitchVal
         property real flickerVal: root.flickerVal
-        fragmentShader: root.shaderSource("qrc:shaders/glitch.frag")
-    }
-
-    // The OpenGL scene graph takes shader source, not a file: read it from the resources.
-    function shaderSource(url) {
-        var request = new XMLHttpRequest()
-        request.open("GET", url, false)
-        request.send()
-        if (request.responseText === "")
-            console.warn("Shader not found: " + url)
-        return request.responseText
+        fragmentShader: "qrc:/shaders/glitch.frag"
     }
 
     function randomInterval(from, to) { return from + Math.floor(Math.random() * (to - from + 1)) }

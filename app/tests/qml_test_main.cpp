@@ -261,6 +261,7 @@ int main(int argc, char** argv) {
   // The update manager is pointed at no servers: a check it starts ends in
   // "cannot check" at once, and nothing leaves the machine.
   ::setenv("KW_UPDATE_SETTINGS", (tmp + "/update.conf").c_str(), 1);
+  // The lighting test reads the preset code it has written.
   qputenv("QML_XHR_ALLOW_FILE_READ", "1");
   std::unique_ptr<kwtest::PulseDaemon> pulse;
   if (std::getenv("KW_QML_PULSE")) {

@@ -4,12 +4,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuaternion>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "app/service/meta_types.h"
@@ -162,6 +166,59 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
 }
 }  // namespace
 
+// Counts the network managers the QML engine asks for: each keeps a thread
+// that looks at the network interfaces every 10 s for as long as it lives.
+class CountingNetworkFactory : public QQmlNetworkAccessManagerFactory {
+ public:
+  QNetworkAccessManager* create(QObject* parent) override {
+    made.fetch_add(1);
+    return new QNetworkAccessManager(parent);
+  }
+  std::atomic<int> made{0};
+};
+
+// What wakes the GUI thread: each timer event by its receiver, and every
+// frame any window draws.
+class WakeWatch : public QObject {
+ public:
+  explicit WakeWatch(const QList<QQuickWindow*>& windows) {
+    for (QQuickWindow* w : windows)
+      connect(w, &QQuickWindow::frameSwapped, this, [this] { frames.fetch_add(1); }, Qt::DirectConnection);
+    qApp->installEventFilter(this);
+  }
+  ~WakeWatch() override { qApp->removeEventFilter(this); }
+  // Named as it fires: a single-shot timer is gone right after.
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() != QEvent::Timer) return false;
+    QString name = QString::fromLatin1(receiver->metaObject()->className());
+    if (auto* timer = qobject_cast<QTimer*>(receiver)) name += QStringLiteral(" %1 ms").arg(timer->interval());
+    if (receiver->parent())
+      name += QLatin1String(" in ") + QString::fromLatin1(receiver->parent()->metaObject()->className());
+    ++timers[name];
+    return false;
+  }
+  // Watches for `ms` and names the timers that fired again and again, which
+  // is what a tick is (a QTimer with its interval), but for those in
+  // `expected`; one that fires once is a delay coming to its end.
+  QStringList during(int ms, const QStringList& expected = {}) {
+    frames = 0;
+    timers.clear();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QTest::qSleep(5);
+    }
+    QStringList names;
+    for (auto it = timers.cbegin(); it != timers.cend(); ++it)
+      if (it.value() > 1 && !expected.contains(it.key()))
+        names << QStringLiteral("%1 (%2 times)").arg(it.key()).arg(it.value());
+    return names;
+  }
+  std::atomic<int> frames{0};
+  QMap<QString, int> timers;
+};
+
 class SceneStart : public sorellatest::AppFixture {};
 
 // The whole scene started as the program starts it, then used the way a person
@@ -269,6 +326,8 @@ TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
   sorella::registerMetaTypes();
   sorella::registerQmlTypes();
   QQmlApplicationEngine engine;
+  CountingNetworkFactory networkManagers;
+  engine.setNetworkAccessManagerFactory(&networkManagers);
   sorella::publishToQml(engine, *app_, qApp);
   engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
   ASSERT_EQ(engine.rootObjects().size(), 1);
@@ -348,5 +407,25 @@ TEST_F(SceneStart, TicksRunOnlyWhileAWindowShowsThem) {
   QMetaObject::invokeMethod(shell, "closeWindow");
   ASSERT_TRUE(sorellatest::waitUntil([&] { return !compact->isVisible(); }));
   check({"compact closed to the tray", false, false, false, false});
+
+  // Nothing wakes a program that shows nothing moving: in the tray nothing
+  // ticks and no window draws; the compact window ticks only for its meter.
+  // The header scene, with its shaders, has been made on the way, and no
+  // network manager was (its thread would look at the network every 10 s).
+  WakeWatch watch({full, compact, tray});
+  settle(2000);
+  EXPECT_EQ(watch.during(3000).join(QLatin1String(", ")).toStdString(), "") << "in the tray";
+  EXPECT_EQ(watch.frames.load(), 0) << "frames drawn in the tray";
+  QMetaObject::invokeMethod(compact, "showWindow");
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return compact->isVisible(); }));
+  ASSERT_TRUE(sorellatest::waitUntil([&] { return mic->meterRunning(); }, 5000));
+  // What its showing set going (a fade, a first level) has come to rest.
+  settle(3000);
+  // The meter reads the microphone's level every 100 ms while it is shown.
+  EXPECT_EQ(watch.during(3000, {QStringLiteral("QTimer 100 ms")}).join(QLatin1String(", ")).toStdString(), "")
+      << "in the compact window";
+  EXPECT_EQ(watch.frames.load(), 0) << "frames drawn by the still compact window";
+  EXPECT_EQ(networkManagers.made.load(), 0) << "network managers made by the scene";
   sorella::closeScene(engine);
 }
+

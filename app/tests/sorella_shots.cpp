@@ -182,7 +182,6 @@ int main(int argc, char** argv) {
   // headset endpoints on a sound server that is not there, and failed.
   ::setenv("KW_DEVSIM_DIR", devsim.folder().c_str(), 1);
   if (!sorella::selectSimulatorAudio()) std::printf("the simulator's audio endpoints are not used\n");
-  qputenv("QML_XHR_ALLOW_FILE_READ", "1");
   QApplication app(argc, argv);
   gOut = QString::fromLocal8Bit(argv[1]);
   gName = QString::fromLocal8Bit(argv[2]);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-  ::setenv("QML_XHR_ALLOW_FILE_READ", "1", 1);
   ::setenv("KW_UI_LANGUAGE", "en-US", 1);
   std::string templ = (std::filesystem::temp_directory_path() / "sorella-ipc-XXXXXX").string();
   const std::string ipc = ::mkdtemp(templ.data());

@@ -10,9 +10,11 @@
 //   window and the tray alone, with the threads that used it (aim: 0 % where
 //   nothing moves)
 //   calm CPU and frames of the full window with the header headset held still
-//   by the head tracker (aim: under 2 %), of the compact window and of the
-//   tray alone (aim: 0 %), then frames per second and CPU per frame of the
-//   full window while the headset swings
+//   by the head tracker (aim: under 2 %), the CPU of each of its flicker
+//   frames, of the compact window and of the tray alone (aim: 0 %), with
+//   what woke each (threads' context switches, timer events by receiver),
+//   then frames per second and CPU per frame of the full window while the
+//   headset swings; run alone (--calm), it starts its own service
 //   event to binding, median and worst of 1000 (aim: under 5 ms)
 //   frame time of the full window while the header scene and the spectrum bars
 //   animate, a tone playing on the headset (aim: 60 fps), and its CPU per
@@ -137,6 +139,37 @@ std::map<std::string, std::pair<std::string, uint64_t>> threadTicks(pid_t pid) {
   return out;
 }
 
+// Times each thread of `pid` was switched in (voluntary and involuntary
+// context switches), by thread id with its name: how often each woke.
+std::map<std::string, std::pair<std::string, uint64_t>> threadSwitches(pid_t pid) {
+  std::map<std::string, std::pair<std::string, uint64_t>> out;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    std::ifstream status(entry.path() / "status");
+    std::string line, name;
+    uint64_t switches = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.find("ctxt_switches:") != std::string::npos) switches += std::stoull(line.substr(line.find(':') + 1));
+    }
+    out[entry.path().filename().string()] = {name, switches};
+  }
+  return out;
+}
+
+// The total of what grew between two samples of threadTicks or threadSwitches.
+uint64_t totalGrowth(const std::map<std::string, std::pair<std::string, uint64_t>>& before,
+                     const std::map<std::string, std::pair<std::string, uint64_t>>& after) {
+  uint64_t total = 0;
+  for (const auto& [tid, nameCount] : after) {
+    const auto it = before.find(tid);
+    const uint64_t from = it == before.end() ? 0 : it->second.second;
+    if (nameCount.second > from) total += nameCount.second - from;
+  }
+  return total;
+}
+
 // "name ticks, ..." of the threads that used most between two samples.
 std::string busiestThreads(const std::map<std::string, std::pair<std::string, uint64_t>>& before,
                            const std::map<std::string, std::pair<std::string, uint64_t>>& after) {
@@ -197,7 +230,6 @@ void bindingLatency(int argc, char** argv) {
 // The application object started and published to QML as the program does it.
 void publishAsTheProgramDoes(QQmlApplicationEngine& engine, Sorella& application, QApplication& app) {
   application.init();
-  qputenv("QML_XHR_ALLOW_FILE_READ", "1");
   sorella::registerMetaTypes();
   sorella::registerQmlTypes();
   sorella::publishToQml(engine, application, &app);
@@ -500,13 +532,48 @@ int idle(int argc, char** argv) {
   return exitCode;
 }
 
+// Timer events the GUI thread handles, by receiver: what wakes a program that
+// shows nothing moving.
+class WakeUps : public QObject {
+ public:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() == QEvent::Timer) {
+      QString name = QString::fromLatin1(receiver->metaObject()->className());
+      if (!receiver->objectName().isEmpty()) name += QLatin1Char('/') + receiver->objectName();
+      if (auto* timer = qobject_cast<QTimer*>(receiver)) name += QStringLiteral(" %1 ms").arg(timer->interval());
+      if (QObject* parent = receiver->parent()) name += QLatin1String(" in ") + parent->metaObject()->className();
+      ++counts_[name.toStdString()];
+    }
+    return false;
+  }
+  void reset() { counts_.clear(); }
+  // "total (receiver count, ...)" of the three that woke most.
+  std::string summary() const {
+    std::vector<std::pair<size_t, std::string>> sorted;
+    size_t total = 0;
+    for (const auto& [name, count] : counts_) {
+      sorted.emplace_back(count, name);
+      total += count;
+    }
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string text = std::to_string(total);
+    for (size_t i = 0; i < sorted.size() && i < 3; ++i)
+      text += (i ? ", " : " (") + sorted[i].second + " " + std::to_string(sorted[i].first);
+    return sorted.empty() ? text : text + ")";
+  }
+
+ private:
+  std::map<std::string, size_t> counts_;
+};
+
 // What the windows cost when nothing in them moves, and what the header costs
 // while it moves, in a process of our own against the service of the parent:
 // the full window with the header headset held still by a head tracker that
-// reports the same orientation every 20 ms (aim: under 2 % of a core), the
-// compact window and the tray alone (aim: 0 %), each with the frames it drew;
-// then the full window while the headset swings, with its frames per second
-// and the CPU each frame costs.
+// reports the same orientation every 20 ms (aim: under 2 % of a core), then
+// with the flicker's steps taken every 100 ms (the CPU of each calm frame), the
+// compact window and the tray alone (aim: 0 %), each with the frames it drew
+// and what woke the program; then the full window while the headset swings,
+// with its frames per second and the CPU each frame costs.
 int calm(int argc, char** argv) {
   namespace au = kwplat::audio;
   auto system = std::dynamic_pointer_cast<au::SimAudioSystem>(au::makeDeviceSimAudioSystem());
@@ -532,15 +599,35 @@ int calm(int argc, char** argv) {
       application.headTrackingDataProperty()->setHeadTrackingData(
           QQuaternion::fromAxisAndAngle(QVector3D(0, 1, 0), 120));
     });
+    WakeUps wakeUps;
+    app.installEventFilter(&wakeUps);
     const long hz = ::sysconf(_SC_CLK_TCK);
     struct Phase {
       const char* name;
       std::function<void()> enter;
       bool animating;
     };
+    // The flicker's steps, one every 100 ms as the header's own timer takes
+    // them, without waiting 8 to 15 s for it: what each calm frame costs.
+    QTimer flicker;
+    flicker.setInterval(100);
+    int flickerVal = 5;
+    QObject::connect(&flicker, &QTimer::timeout, [&] {
+      QObject* loader = full->findChild<QObject*>(QStringLiteral("headerScene"));
+      QObject* header = loader ? loader->property("item").value<QObject*>() : nullptr;
+      flickerVal = flickerVal >= 20 ? 5 : flickerVal + 1;
+      if (header) header->setProperty("flickerVal", flickerVal);
+    });
     const std::vector<Phase> phases = {
         {"full, head still", [&] { QMetaObject::invokeMethod(full, "showWindow"); stillHead.start(); }, false},
-        {"compact window", [&] { stillHead.stop(); QMetaObject::invokeMethod(shell, "switchWindow"); }, false},
+        {"full, flickering", [&] { flicker.start(); }, true},
+        {"compact window",
+         [&] {
+           flicker.stop();
+           stillHead.stop();
+           QMetaObject::invokeMethod(shell, "switchWindow");
+         },
+         false},
         {"tray only", [&] { QMetaObject::invokeMethod(shell, "closeWindow"); }, false},
         {"full, swinging", [&] { QMetaObject::invokeMethod(full, "showWindow"); }, true},
     };
@@ -554,15 +641,27 @@ int calm(int argc, char** argv) {
       phase.enter();
       // Let the window settle (the first one connects and shows the headset).
       QTimer::singleShot(index == 1 ? 8000 : 3000, [&, &phase = phase] {
+        // The thread samples before the process's and after it, so that
+        // reading them falls outside what is measured.
+        const auto threadsBefore = threadTicks(::getpid());
+        const auto switchesBefore = threadSwitches(::getpid());
         const uint64_t before = cpuTicks(::getpid());
         const size_t framesBefore = frames.load();
-        QTimer::singleShot(10000, [&, before, framesBefore] {
+        wakeUps.reset();
+        QTimer::singleShot(10000, [&, before, framesBefore, threadsBefore, switchesBefore] {
           const double cpuMs = double(cpuTicks(::getpid()) - before) * 1000.0 / double(hz);
           const size_t drawn = frames.load() - framesBefore;
-          std::printf("calm CPU, %-17s %5.2f %% of one core over 10 s, %5.1f frames per second", 
+          const auto switchesAfter = threadSwitches(::getpid());
+          // The measuring timer's own event is among them.
+          const std::string woken = wakeUps.summary();
+          std::printf("calm CPU, %-18s %5.2f %% of one core over 10 s, %5.1f frames per second",
                       (std::string(phase.name) + ":").c_str(), cpuMs / 100.0, double(drawn) / 10.0);
           if (phase.animating && drawn > 0) std::printf(", %.1f ms CPU per frame", cpuMs / double(drawn));
-          std::printf("\n");
+          std::printf("\n          busiest threads (ticks): %s\n",
+                      busiestThreads(threadsBefore, threadTicks(::getpid())).c_str());
+          std::printf("          wake-ups: %.1f per second, most by %s; timer events on the GUI thread: %s\n",
+                      double(totalGrowth(switchesBefore, switchesAfter)) / 10.0,
+                      busiestThreads(switchesBefore, switchesAfter).c_str(), woken.c_str());
           next();
         });
       });
@@ -660,42 +759,9 @@ int startupFigures(int argc, char** argv) {
   return 0;
 }
 
-int main(int argc, char** argv) {
-  // Each figure written as it is made: a child's output is a file, and a
-  // sanitizer's report at exit ends the process without flushing it.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (argc > 1 && std::string(argv[1]) == "--minimal-window") return minimalWindow(argc, argv);
-  if (argc > 1 && std::string(argv[1]) == "--startup") return startupFigures(argc, argv);
-  if (argc > 1 && std::string(argv[1]) == "--frames") return frames(argc, argv);
-  if (argc > 1 && std::string(argv[1]) == "--idle") return idle(argc, argv);
-  if (argc > 1 && std::string(argv[1]) == "--header-parts") return headerParts(argc, argv);
-  if (argc > 1 && std::string(argv[1]) == "--calm") return calm(argc, argv);
-  // Every program here runs in the service's folders and environment, on the
-  // display and in a session folder of its own.
-  auto service = std::make_unique<kwsvc::testing::MarovenProcess>("sorella-bench");
-  const std::string root = service->root();
-  if (root.empty()) return 1;
-  for (const char* d : {"/run", "/user"}) fs::create_directory(root + d);
-  fs::permissions(root + "/run", fs::perms(0700));
-  const std::string sim = root + "/sim";
-  std::vector<std::string> session = {"KW_DEVSIM_DIR=" + sim, "XDG_RUNTIME_DIR=" + root + "/run",
-                                      "HOME=" + root + "/user"};
-  for (const char* pass : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP",
-                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS"})
-    if (const char* v = std::getenv(pass)) session.push_back(std::string(pass) + "=" + v);
-  const std::vector<std::string> env = service->environment(session);
-
-  const pid_t devsim = spawn(KW_DEVSIM_PATH, {"--dir", sim, "serve", "--plug", "headset-1f48"}, env);
-  waitFor([&] { return fs::exists(sim + "/devsim.sock"); }, std::chrono::seconds(10));
-  if (const std::string e = service->start(MAROVEN_PROGRAM, session); !e.empty()) {
-    std::fprintf(stderr, "sorella_bench: %s\n%s", e.c_str(), service->consoleTail().c_str());
-    int code = -1;
-    ::kill(devsim, SIGTERM);
-    (void)kwplat::waitProcess(devsim, code);
-    return 1;
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the headset recognized
-
+// The program as a person starts it, against the service: its first frame,
+// memory, a second start, and its CPU shown and in the tray.
+void programFigures(const std::vector<std::string>& env, const std::string& root) {
   const std::string log = root + "/state/_KAVVelmorine_/Logs/Sorella.log";
   const auto start = Clock::now();
   const pid_t sorella = spawn(SORELLA_PROGRAM, {}, env);
@@ -743,13 +809,62 @@ int main(int argc, char** argv) {
     (void)kwplat::waitProcess(tray, code);
   }
 
+}
+
+int main(int argc, char** argv) {
+  // Each figure written as it is made: a child's output is a file, and a
+  // sanitizer's report at exit ends the process without flushing it.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc > 1 && std::string(argv[1]) == "--minimal-window") return minimalWindow(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--startup") return startupFigures(argc, argv);
+  // The runs against a service are children of the full run, which starts the
+  // service and hands them its folders; asked for alone, one of them starts
+  // the service first and runs only itself.
+  const bool serviceHere = std::getenv("KW_DEVSIM_DIR") != nullptr;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (serviceHere && mode == "--frames") return frames(argc, argv);
+  if (serviceHere && mode == "--idle") return idle(argc, argv);
+  if (mode == "--header-parts") return headerParts(argc, argv);
+  if (serviceHere && mode == "--calm") return calm(argc, argv);
+  const bool oneRun = mode == "--frames" || mode == "--idle" || mode == "--calm";
+  // Every program here runs in the service's folders and environment, on the
+  // display and in a session folder of its own.
+  auto service = std::make_unique<kwsvc::testing::MarovenProcess>("sorella-bench");
+  const std::string root = service->root();
+  if (root.empty()) return 1;
+  for (const char* d : {"/run", "/user"}) fs::create_directory(root + d);
+  fs::permissions(root + "/run", fs::perms(0700));
+  const std::string sim = root + "/sim";
+  std::vector<std::string> session = {"KW_DEVSIM_DIR=" + sim, "XDG_RUNTIME_DIR=" + root + "/run",
+                                      "HOME=" + root + "/user"};
+  for (const char* pass : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP",
+                           "LIBGL_ALWAYS_SOFTWARE", "LP_NUM_THREADS"})
+    if (const char* v = std::getenv(pass)) session.push_back(std::string(pass) + "=" + v);
+  const std::vector<std::string> env = service->environment(session);
+
+  const pid_t devsim = spawn(KW_DEVSIM_PATH, {"--dir", sim, "serve", "--plug", "headset-1f48"}, env);
+  waitFor([&] { return fs::exists(sim + "/devsim.sock"); }, std::chrono::seconds(10));
+  if (const std::string e = service->start(MAROVEN_PROGRAM, session); !e.empty()) {
+    std::fprintf(stderr, "sorella_bench: %s\n%s", e.c_str(), service->consoleTail().c_str());
+    int code = -1;
+    ::kill(devsim, SIGTERM);
+    (void)kwplat::waitProcess(devsim, code);
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the headset recognized
+
+  int code = -1;
+  if (!oneRun) programFigures(env, root);
+
   // The idle figures of each window, then the frame time, each in a process of
   // our own that prints what it measured.
-  for (const char* mode : {"--idle", "--calm", "--frames", "--header-parts"}) {
+  std::vector<std::string> childModes = {"--idle", "--calm", "--frames", "--header-parts"};
+  if (oneRun) childModes = {mode};
+  for (const std::string& childMode : childModes) {
     const std::string out = root + "/child.txt";
     kwplat::SpawnRequest r;
     r.program = fs::read_symlink("/proc/self/exe").string();
-    r.args = {mode};
+    r.args = {childMode};
     r.environment = env;
     r.stdoutFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     r.stderrFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -765,6 +880,6 @@ int main(int argc, char** argv) {
   (void)kwplat::waitProcess(devsim, code);
   service.reset();
 
-  bindingLatency(argc, argv);
+  if (!oneRun) bindingLatency(argc, argv);
   return 0;
 }
