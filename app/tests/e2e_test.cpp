@@ -219,7 +219,10 @@ TEST_F(RealService, WithoutASoundServerTheMicrophoneStateIsAskedOncePerConnectio
   QObject::connect(&app_->callbacks(), &VelmoraCallbacksImpl::signalMicStateReceived, [&] { ++answers; });
   app_->init();
   auto model = app_->deviceModelProperty();
-  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDask; }, 60000));
+  // On two cores shared with other cases and a loaded machine the headset
+  // took over a minute to show; the wait ends with the state, so a generous
+  // bound costs nothing when it comes sooner.
+  ASSERT_TRUE(waitUntil([&] { return model->devModel() == DeviceModelProperty::ModelVelmoraDask; }, 180000));
   app_->systemTrayIconProperty()->setMenuActive(false);  // a window opens
   EXPECT_TRUE(waitUntil([&] { return answers.load() >= 1; }, 20000)) << "the microphone state was never asked";
   // The meter ticked ten times a second before: five seconds show a flood.

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   const std::string tmp = ::mkdtemp(tmpl2.data());
   ::setenv("KW_TEMP_DIR", tmp.c_str(), 1);
   ::setenv("KW_SERVICE_DIR", tmp.c_str(), 1);
+  // The program's settings of its own: test programs run side by side.
+  ::setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   // No test reaches the machine's sound server; a test that needs endpoints

@@ -222,13 +222,11 @@ Item {
         function pitch(t) { return t.implicitHeight / t.lineCount }
         function glyphTop(t) { return t.y + (pitch(t) - glyphLineHeight(t)) / 2 }
         function glyphBottom(t) { return t.y + t.implicitHeight - (pitch(t) - glyphLineHeight(t)) / 2 }
+        // Straight to the language's row: every language on the way would
+        // retranslate every view, which takes seconds a step on a busy machine.
         function selectLanguage(id) {
-            for (var i = 0; i < localizationModel.count; ++i) {
-                localizationModel.currentItemIndex = i
-                if (localizationModel.currentLanguageId === id)
-                    return
-            }
-            fail("no language " + id)
+            localizationModel.currentItemIndex = localizationModel.rowOf(id)
+            compare(localizationModel.currentLanguageId, id, "no language " + id)
         }
 
         // In every language the wizard's texts keep their lines apart and

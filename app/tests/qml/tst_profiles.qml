@@ -421,13 +421,11 @@ ShellRoot {
 
         // The arrow moves down 5 px and back, again and again, while the
         // pointer is over its selector, and rests once it has left.
+        // Straight to the language's row: every language on the way would
+        // retranslate every view, which takes seconds a step on a busy machine.
         function selectLanguage(id) {
-            for (var i = 0; i < localizationModel.count; ++i) {
-                localizationModel.currentItemIndex = i
-                if (localizationModel.currentLanguageId === id)
-                    return
-            }
-            fail("no language " + id)
+            localizationModel.currentItemIndex = localizationModel.rowOf(id)
+            compare(localizationModel.currentLanguageId, id, "no language " + id)
         }
         function collectNamed(item, name, out) {
             if (item.objectName === name && item.visible)
