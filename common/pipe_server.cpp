@@ -364,21 +364,24 @@ uint32_t NamedPipesIpcServer::acceptClient(kwplat::PipeSocket& connection, uint3
   r = parseIpcFrameHeader(frameLength, header, request, sizeof request);
   if (r != err::Success) return r;
   if (header.payloadSize != 0) return err::ReadFault;
+  // A client that queued, asked and gave up before its turn came (its call
+  // timed out on a busy server, and it may be asking again on a new
+  // connection): no pair, no id and no refusal for it. Refusing it too would
+  // answer nobody and report one try as two refusals.
+  pollfd hang{connection.fd(), POLLRDHUP, 0};
+  if (kwplat::pollFor({&hang, 1}, 0) > 0 && (hang.revents & (POLLHUP | POLLRDHUP))) return err::BrokenPipe;
   if (!policy_->allows(peer)) {
     // Told once, the client stops asking. The request has been read first:
     // closing on unread data would reset the connection and lose the answer.
     const std::string refusal = makeConnectRefusal(err::AccessDenied);
     char frame[64];
     size_t needed = 0, written = 0;
-    if (buildIpcFrame(needed, frame, sizeof frame, serverId_, refusal.data(), refusal.size()) == err::Success)
-      (void)kwplat::writePipeAll(connection.fd(), frame, needed, {&stopEvent_, nullptr}, 100, written);
-    return err::AccessDenied;
+    r = buildIpcFrame(needed, frame, sizeof frame, serverId_, refusal.data(), refusal.size());
+    if (r == err::Success)
+      r = kwplat::writePipeAll(connection.fd(), frame, needed, {&stopEvent_, nullptr}, 100, written);
+    // A client that left just now never heard it: it was not refused.
+    return r == err::NoData ? err::BrokenPipe : err::AccessDenied;
   }
-
-  // A client that queued, asked and gave up before its turn came: no pair
-  // and no id for it.
-  pollfd hang{connection.fd(), POLLRDHUP, 0};
-  if (kwplat::pollFor({&hang, 1}, 0) > 0 && (hang.revents & (POLLHUP | POLLRDHUP))) return err::BrokenPipe;
 
   const std::string uuid = kwplat::newUpperUuid();
   // Predictable or repeated pipe names are worse than no client.

@@ -485,6 +485,44 @@ TEST_F(PipeServerTest, PeerPolicyRefusesAnotherAccount) {
   EXPECT_EQ(connectRaw(ok), 1);
 }
 
+// A client of a busy server whose call timed out has left its request queued
+// and asks again on a new connection. Reaching the request it left behind, the
+// server refuses nobody: only the connection still waiting hears the refusal,
+// and one try is reported as one refusal.
+TEST_F(PipeServerTest, ARefusedClientThatGaveUpInTheQueueIsNotRefusedAgain) {
+  server.stop();
+  KW::NamedPipesIpcServer::Timeouts t;
+  t.handshakeReadMs = 30000;  // the first client holds the listener until it speaks
+  server.setTimeouts(t);
+  server.setPeerPolicy(std::make_shared<kwplat::UidListPeerPolicy>(std::vector<uid_t>{}));
+  ASSERT_EQ(server.start(kServerId, &events), 0u);
+  const std::string request = pipetest::frame(0, "");
+
+  RawClient ahead, gaveUp;
+  ASSERT_TRUE(ahead.open(kServerId));
+  ASSERT_TRUE(gaveUp.open(kServerId));
+  ASSERT_TRUE(gaveUp.sendRequest(request));
+  gaveUp.listener.close();
+  ASSERT_TRUE(ahead.sendRequest(request));
+
+  pollfd p{ahead.listener.fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 30000), 1);
+  char buf[128];
+  const ssize_t n = ::recv(ahead.listener.fd(), buf, sizeof buf, 0);
+  uint32_t refused = 0;
+  ASSERT_GT(n, 12);
+  ASSERT_TRUE(KW::parseConnectRefusal(buf + 12, size_t(n) - 12, refused));
+  EXPECT_EQ(refused, err::AccessDenied);
+
+  Event e;
+  ASSERT_TRUE(events.next(e, 30000));
+  EXPECT_EQ(e.kind, Event::ConnectError);
+  EXPECT_EQ(e.error, err::AccessDenied) << "the client that waited";
+  ASSERT_TRUE(events.next(e, 30000));
+  EXPECT_EQ(e.kind, Event::ConnectError);
+  EXPECT_EQ(e.error, err::BrokenPipe) << "the client that had gone";
+}
+
 // Whether the other end of `fd` has gone (end of stream or reset) within 3 s,
 // with nothing sent on it.
 bool endsWithoutData(int fd) {
