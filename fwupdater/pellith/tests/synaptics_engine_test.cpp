@@ -1,6 +1,7 @@
 // The codec-chip engine on an in-process bus: a power cut at every EEPROM
 // write of a patch run is reported as a failure, never as a verified patch,
-// and the next run puts the whole patch on the chip.
+// and the next run puts the whole patch on the chip; an answer the machine
+// holds up past the library's wait does not fail the update.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,6 +82,37 @@ class SynapticsEngine : public imgtest::TempFolderTest {
   KW::DeviceInfo device{};
   std::chrono::milliseconds savedWait{};
 };
+
+uint64_t reportsOf(kwsim::SimBus& bus) {
+  uint64_t n = 0;
+  EXPECT_EQ(bus.withCodecChip("belk", [&](kwsim::CodecChip& c) { n = c.reports(); }), 0u);
+  return n;
+}
+
+TEST_F(SynapticsEngine, AnAnswerThatComesLateDoesNotFailTheUpdate) {
+  // A loaded machine can hold one of the chip's answers up past the
+  // library's wait: the run must still end with the whole patch verified.
+  plugBelk();
+  const cxtest::PatchFixture first = cxtest::makePatch(eeprom(), '7', 0x400, 16);
+  const uint64_t before = reportsOf(bus);
+  ASSERT_EQ(run(first.text).error, 0);
+  const uint64_t total = reportsOf(bus) - before;
+  ASSERT_GT(total, 20u);
+  ASSERT_EQ(bus.unplug("belk"), 0u);
+  // From the enumeration's first read to the last read-back, in steps that
+  // touch each pass.
+  for (uint64_t late = 1; late < total; late += total / 9) {
+    SCOPED_TRACE("late answer to report " + std::to_string(late) + " of " + std::to_string(total));
+    plugBelk();
+    const cxtest::PatchFixture patch = cxtest::makePatch(eeprom(), '7', 0x400, 16);
+    ASSERT_EQ(bus.withCodecChip("belk", [&](kwsim::CodecChip& c) { c.answerLate(late); }), 0u);
+    const ChipUpdateResult r = run(patch.text);
+    EXPECT_EQ(r.error, 0) << kwplat::toUtf8(r.message) << " (" << r.engineError << ")";
+    EXPECT_TRUE(r.isVerified);
+    EXPECT_EQ(eeprom(), patch.expected);
+    ASSERT_EQ(bus.unplug("belk"), 0u);
+  }
+}
 
 // The sweep in slices that CTest runs side by side: each cut waits out the
 // library's answer time, so the whole sweep alone would take minutes.
