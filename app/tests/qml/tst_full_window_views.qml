@@ -26,9 +26,15 @@ Item {
             tryVerify(function () { return s.isTimerDone }, 10000)
             return s
         }
+        // A header scene set up during the windows' last synchronization has
+        // posted the rest of its set-up here; destroyed before that has run,
+        // Qt 3D runs it against a renderer already gone. Hidden, the windows
+        // synchronize no more, and what they posted is handled before the
+        // shell goes, as the program does when it ends.
         function dropShell(s) {
             s.fullWindow.hide()
             s.compactWindow.hide()
+            wait(50)
             s.destroy()
         }
         function initTestCase() {
