@@ -131,7 +131,7 @@ Item {
             }
             open()
             shell.fullWindow.showCalibrationView(false, false)
-            wait(0)
+            verify(loader().item === null)
         }
 
         function test_a_failed_measurement_is_shown_and_can_be_repeated() {
