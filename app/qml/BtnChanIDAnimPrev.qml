@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtMultimedia 5.12
 import QtQuick.Window 2.12
+import "sounds.js" as Sounds
 
 // One speaker of the channel identification: a test sound and its animation.
 Image {
@@ -18,11 +19,11 @@ Image {
 
     // The sound is made for each play and released once it has played: an
     // effect holds a stream of the sound server open for as long as it
-    // lives. It has no parent item (it is no item), so it is destroyed here.
+    // lives. It has no parent, so it is released here.
     property var sound: null
     function ensureSound() {
         if (!sound)
-            sound = soundComponent.createObject(null)
+            sound = Sounds.make(soundComponent)
         return sound
     }
     function releaseSound() {
@@ -32,7 +33,7 @@ Image {
             return
         var s = sound
         sound = null
-        s.destroy()
+        Sounds.release(s)
     }
     Component.onDestruction: releaseSound()
 

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import QtMultimedia 5.12
 import Sorella 1.0
+import "sounds.js" as Sounds
 
 // The ear calibration wizard over the full window. Each step of the
 // calibration property shows its action, hint and animation, fading in over
@@ -202,14 +203,19 @@ Item {
     Component.onCompleted: {
         var sounds = []
         for (var i = 0; i < soundFiles.length; ++i)
-            sounds.push(soundComponent.createObject(root, { index: i, source: soundFiles[i] }))
+            sounds.push(Sounds.make(soundComponent, { index: i, source: soundFiles[i] }))
         testSounds = sounds
         restartFade()
         restartAnimation()
         nextButton.enabled = !analysing
     }
     // Unloaded without a choice (the headset went away): left as by the close button.
-    Component.onDestruction: leave(false)
+    Component.onDestruction: {
+        leave(false)
+        for (var i = 0; i < testSounds.length; ++i)
+            Sounds.release(testSounds[i])
+        testSounds = []
+    }
 
     Rectangle {
         id: frame

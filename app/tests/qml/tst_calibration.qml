@@ -119,6 +119,21 @@ Item {
             tryVerify(function () { return part("actionText").opacity === 1 }, 3000)
         }
 
+        // Closed while its sounds still load: Qt's sound cache makes a
+        // released sound wait for the loading thread, which needs this
+        // thread to finish, so a view that took its sounds with it hung here.
+        function test_closing_while_the_sounds_load_does_not_hang() {
+            for (var round = 0; round < 8; ++round) {
+                shell.fullWindow.showCalibrationView(true, false)
+                verify(loader().item !== null)
+                shell.fullWindow.showCalibrationView(false, false)
+                verify(loader().item === null)
+            }
+            open()
+            shell.fullWindow.showCalibrationView(false, false)
+            verify(loader().item === null)
+        }
+
         function test_a_failed_measurement_is_shown_and_can_be_repeated() {
             open()
             mouseClick(part("calibrationNext"))
