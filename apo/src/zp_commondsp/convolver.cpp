@@ -193,10 +193,8 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
     // The current response becomes the previous one; the new one is written
     // over the one before that, whose partitions past its last non-zero one are
     // zeros already and need no clearing.
-    std::swap(responseSpectra, previousSpectra);
-    std::swap(activeP, previousActiveP);
+    (void)beginResponseSpectra();
     stale = activeP;
-    fading_ = true;
   }
   // Past the last non-zero tap no partition needs a transform: a response
   // shifted into place ends in a run of zeros that may fill a partition.
@@ -225,14 +223,14 @@ void PartitionedConvolver::setImpulseResponse(const float* h, uint64_t L, uint64
 fftw_complex* PartitionedConvolver::beginResponseSpectra() {
   std::swap(responseSpectra, previousSpectra);
   std::swap(activeP, previousActiveP);
-  stale_ = activeP;
   fading_ = true;
   return responseSpectra;
 }
 
 void PartitionedConvolver::endResponseSpectra(uint32_t written) {
   written = std::min(written, P);
-  for (uint32_t i = written; i < stale_; ++i) {
+  // Until then activeP still counts the partitions the array held before.
+  for (uint32_t i = written; i < activeP; ++i) {
     std::memset(responseSpectra + uint64_t{i} * bins, 0, sizeof(fftw_complex) * bins);
   }
   activeP = written;

@@ -177,7 +177,6 @@ class PartitionedConvolver {
                            const PartitionedConvolver& input, fftw_complex* sum, bool first);
 
   bool fading_ = false;
-  uint32_t stale_ = 0;       // partitions of responseSpectra that may hold old values
   uint64_t paddedUsed_ = 0;  // padded is zeros from here on
 
   SpectrumBus own_;  // the sum and inverse transform of process()
