@@ -401,37 +401,28 @@ void PartitionedConvolver::accumulate(const PartitionedConvolver& input, Spectru
 }
 
 void PartitionedConvolver::accumulateChange(const PartitionedConvolver& input, SpectrumBus& bus) {
-  const bool was = fading_;
-  fading_ = false;
-  if (!was || !input.hasResponse || input.P == 0 || input.B != B) return;
-  // (previous - current) x input, partition by partition, in one pass.
-  const uint32_t count = std::min(std::max(activeP, previousActiveP), input.P);
-  if (count == 0) return;
-  double* s = reinterpret_cast<double*>(bus.inverse->input);
-  int64_t k = input.readSlot;
-  for (uint32_t j = 0; j < count; ++j) {
-    const double* hp = reinterpret_cast<const double*>(previousSpectra + uint64_t{j} * bins);
-    const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
-    const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
-    macDiff(hp, hc, x, s, bins, bus.empty && j == 0);
-    if (--k < 0) k = input.P - 1;
-  }
-  bus.empty = false;
+  sumFade(input, nullptr, bus);
 }
 
 void PartitionedConvolver::accumulateWithChange(const PartitionedConvolver& input, SpectrumBus& bus,
                                                 SpectrumBus& change) {
+  sumFade(input, &bus, change);
+}
+
+void PartitionedConvolver::sumFade(const PartitionedConvolver& input, SpectrumBus* bus, SpectrumBus& change) {
   const bool was = fading_;
   fading_ = false;
   const bool shaped = input.hasResponse && input.P != 0 && input.B == B;
   const uint32_t count = was && shaped ? std::min(std::max(activeP, previousActiveP), input.P) : 0;
   if (count == 0) {
-    accumulate(input, bus);
+    if (bus != nullptr) accumulate(input, *bus);
     return;
   }
-  // The partitions accumulate() would multiply (at most count of them).
-  const uint32_t current = hasResponse && activeP != 0 ? std::min(activeP, input.P) : 0;
-  double* sm = reinterpret_cast<double*>(bus.inverse->input);
+  // The partitions accumulate() would multiply (at most count of them); the
+  // rest, and all of them without a bus, take the change's sum alone:
+  // (previous - current) x input, partition by partition, in one pass.
+  const uint32_t current = bus != nullptr && hasResponse && activeP != 0 ? std::min(activeP, input.P) : 0;
+  double* sm = bus != nullptr ? reinterpret_cast<double*>(bus->inverse->input) : nullptr;
   double* sc = reinterpret_cast<double*>(change.inverse->input);
   int64_t k = input.readSlot;
   for (uint32_t j = 0; j < count; ++j) {
@@ -439,14 +430,14 @@ void PartitionedConvolver::accumulateWithChange(const PartitionedConvolver& inpu
     const double* hc = reinterpret_cast<const double*>(responseSpectra + uint64_t{j} * bins);
     const double* x = reinterpret_cast<const double*>(input.inputSpectra + static_cast<uint64_t>(k) * input.slotStride);
     if (j < current) {
-      macBoth(hp, hc, x, sm, sc, bins, bus.empty && j == 0, change.empty && j == 0);
+      macBoth(hp, hc, x, sm, sc, bins, bus->empty && j == 0, change.empty && j == 0);
     } else {
       macDiff(hp, hc, x, sc, bins, change.empty && j == 0);
     }
     if (--k < 0) k = input.P - 1;
   }
   change.empty = false;
-  if (current > 0) bus.empty = false;
+  if (current > 0) bus->empty = false;
 }
 
 void PartitionedConvolver::processShared(const PartitionedConvolver& input, float* y) {

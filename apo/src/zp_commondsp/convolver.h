@@ -175,6 +175,9 @@ class PartitionedConvolver {
   void freeSpectra();
   static void multiplyInto(const fftw_complex* spectra, uint32_t active, uint64_t bins,
                            const PartitionedConvolver& input, fftw_complex* sum, bool first);
+  // accumulateChange(input, change), and with a bus accumulate(input, *bus) in
+  // the same pass over the partitions.
+  void sumFade(const PartitionedConvolver& input, SpectrumBus* bus, SpectrumBus& change);
 
   bool fading_ = false;
   uint64_t paddedUsed_ = 0;  // padded is zeros from here on
