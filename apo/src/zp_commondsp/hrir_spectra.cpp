@@ -11,14 +11,6 @@
 #endif
 
 namespace {
-// MADV_POPULATE_WRITE (Linux 5.14), which older headers lack; an older
-// kernel refuses it and the pages are written instead.
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
-
 // Slots probed for a key; a set of this many, the oldest-filled evicted first.
 constexpr uint32_t kProbes = 8;
 
@@ -56,7 +48,7 @@ HrirSpectra::HrirSpectra(uint64_t blockLength, uint64_t usedLength, uint32_t max
 #else
   constexpr bool kWriteAnyway = false;
 #endif
-  if (madvise(mapped, storageBytes_, kPopulateWrite) != 0 || kWriteAnyway) std::memset(storage_, 0, storageBytes_);
+  if (!populateForWriting(mapped, storageBytes_) || kWriteAnyway) std::memset(storage_, 0, storageBytes_);
 }
 
 HrirSpectra::~HrirSpectra() { munmap(storage_, storageBytes_); }

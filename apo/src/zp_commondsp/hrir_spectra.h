@@ -59,7 +59,7 @@ class HrirSpectra {
   // domain, as without the store) after the fills the budget still allows,
   // which a later refresh finds. So a start or a new block length, when every
   // loudspeaker finds the store empty, costs a block hardly more than its
-  // refreshes did before (a fill is two transforms and fresh pages), and the
+  // refreshes did before (a fill is a transform per partition), and the
   // store fills over the first turn. The engine starts each block with
   // beginBlock().
   static constexpr uint32_t kFillsPerBlock = 2;

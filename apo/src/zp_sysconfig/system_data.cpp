@@ -78,12 +78,12 @@ void* allocateUntouched(size_t bytes) {
   return p;
 }
 
-void populateForWriting(void* p, size_t bytes) noexcept {
-  if (p == nullptr || bytes == 0) return;
+bool populateForWriting(void* p, size_t bytes) noexcept {
+  if (p == nullptr || bytes == 0) return true;
   static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto from = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
   const auto to = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
-  (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
 }
 
 void releaseUntouched(void* p, size_t bytes) noexcept {

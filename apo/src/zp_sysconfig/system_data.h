@@ -49,8 +49,8 @@ void releaseUntouched(void* p, size_t bytes) noexcept;
 // Maps in the pages under [p, p + bytes) for writing, in one call. Where each
 // page fault is dear (a virtual machine's costs tens of microseconds) that is
 // far cheaper than the faults of a first write, page by page. Best effort: a
-// kernel without it leaves the pages to fault as before.
-void populateForWriting(void* p, size_t bytes) noexcept;
+// kernel without it leaves the pages to fault as before, and says so: false.
+bool populateForWriting(void* p, size_t bytes) noexcept;
 
 template <typename T>
 struct UntouchedAllocator {
