@@ -100,13 +100,16 @@ HRTFInterpolator::~HRTFInterpolator() {
 }
 
 bool HRTFInterpolator::interpolate(float x, float y, float z) {
+  const float d[3] = {x, y, z};
+  return interpolate(ZPVbap::findTriangle(config_->systemData(), d));
+}
+
+bool HRTFInterpolator::interpolate(const VbapResult& r) {
   if (length != wantedLength.load()) {
     // Only ever the fixed length: the buffers were made at construction.
     length = kLength;
   }
-  const float d[3] = {x, y, z};
   const SystemData& data = config_->systemData();
-  const VbapResult r = ZPVbap::findTriangle(data, d);
   const float* L[3];
   const float* R[3];
   if (!r.found) return false;

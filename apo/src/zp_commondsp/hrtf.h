@@ -52,6 +52,8 @@ class HRTFInterpolator {
   // lock. Without HRIR data, or for a direction nothing covers, the previous pair
   // is kept (zeros at first) and false is returned. Allocates nothing.
   bool interpolate(float x, float y, float z);
+  // The same for the triangle ZPVbap::findTriangle found for a direction.
+  bool interpolate(const VbapResult& r);
   // After the caller changed left or right in place: they may now be non-zero
   // up to `taps` (the next interpolation clears what it does not write).
   void noteWritten(uint64_t taps) { written_ = std::max(written_, std::min(taps, length)); }

@@ -125,8 +125,12 @@ void ZP3DVirtualizer::refresh(const Vec3f& direction) {
   // The radius follows the configuration at every refresh, so a head size set
   // before this unit was built, or while its event was on its way, still counts.
   itd.radius.store(ITDModel::clampRadius(headSize * 0.5f));
-  if (spectra != nullptr && refreshFromSpectra(direction)) return;
-  if (!hrtf.interpolate(direction.x, direction.y, direction.z)) return;  // keeps the old pair
+  // One search for the direction's triangle serves the stored spectra and,
+  // where they cannot build the pair, the taps.
+  const float d[3] = {direction.x, direction.y, direction.z};
+  const VbapResult r = ZPVbap::findTriangle(config_->systemData(), d);
+  if (spectra != nullptr && refreshFromSpectra(d, r)) return;
+  if (!hrtf.interpolate(r)) return;  // keeps the old pair
   if (itdOn) {
     hrtf.noteWritten(itd.apply(hrtf.left.data(), hrtf.right.data(), hrirLength, direction.x,
                                direction.y, direction.z, hrtf.used));
@@ -135,10 +139,8 @@ void ZP3DVirtualizer::refresh(const Vec3f& direction) {
   convolverRight->setImpulseResponse(hrtf.right.data(), hrirLength, hrtf.written());
 }
 
-bool ZP3DVirtualizer::refreshFromSpectra(const Vec3f& direction) {
-  const float d[3] = {direction.x, direction.y, direction.z};
+bool ZP3DVirtualizer::refreshFromSpectra(const float (&d)[3], const VbapResult& r) {
   const SystemData& data = config_->systemData();
-  const VbapResult r = ZPVbap::findTriangle(data, d);
   if (!r.found) return false;  // the time-domain path keeps the old pair
   int32_t shifts[2] = {0, 0};
   if (itdOn && itd.enabled.load()) {

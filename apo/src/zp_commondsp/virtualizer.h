@@ -123,7 +123,8 @@ class ZP3DVirtualizer : public DSPObject {
 
  private:
   void refresh(const Vec3f& direction);
-  bool refreshFromSpectra(const Vec3f& direction);
+  // The pair of triangle r (found for direction d) summed from the store.
+  bool refreshFromSpectra(const float (&d)[3], const VbapResult& r);
 
   ZPSysConfig* config_;
   std::atomic<float> pendingCrossover_{0.0f};  // 0: none pending
