@@ -231,7 +231,7 @@ TEST_F(HrtfConfigTest, StoredSpectraSumToTheTimeDomainPair) {
         // more is declined, leaving the convolvers as they were, and taken
         // once later blocks have stored the rest.
         bool taken = false;
-        for (int block = 0; block < 8 && !taken; ++block) {
+        for (int attempt = 0; attempt < 8 && !taken; ++attempt) {
           store.beginBlock();
           const uint64_t before = store.fills();
           taken = store.setPair(*summed[0], *summed[1], data, r, shift);
