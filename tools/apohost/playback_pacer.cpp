@@ -38,11 +38,11 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
   const std::optional<uint64_t> beforeUs = lastNowUs_;
   lastNowUs_ = nowUs;
   if (!started_ || underruns > underruns_) {
-    // The sink waits for data: the margin goes ahead of the block, and the
-    // window starts again after the restart.
+    // The start, or a restart after the sink ran dry: the margin goes ahead
+    // of the block, and the window starts again.
     const bool stall = nowUs && beforeUs && *nowUs > *beforeUs + c_.blockUs + c_.maxMarginUs;
     if (started_ && stall) ++stalls_;
-    const bool restart = started_;
+    const bool restart = started_, jitter = started_ && !stall;
     const uint64_t before = margin_;
     // Behind a sink that plays on, underruns of blocks in a row (or nearly:
     // three apart at most) say that the queue itself is too short (the
@@ -51,9 +51,9 @@ PlaybackPacer::Step PlaybackPacer::next(std::optional<uint64_t> queuedUs, uint64
     // margin goes ahead again. Jitter's underruns come further apart, and
     // every margin queued again would stay in the latency.
     constexpr uint64_t kInARow = 3;
-    const bool tooShort = restart && !stall && lastUnderrunAt_ != UINT64_MAX && blocks_ - lastUnderrunAt_ <= kInARow;
-    if (restart && !stall) lastUnderrunAt_ = blocks_;
-    if (started_ && !stall) {
+    const bool tooShort = jitter && lastUnderrunAt_ != UINT64_MAX && blocks_ - lastUnderrunAt_ <= kInARow;
+    if (jitter) {
+      lastUnderrunAt_ = blocks_;
       // A wider margin, and a target higher by as much: what the late block
       // left behind beyond that is excess as any other.
       const uint64_t wider = std::min(margin_ + c_.marginStepUs, c_.maxMarginUs);
