@@ -563,7 +563,6 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
           std::fprintf(stderr, "apohost: playing on %s again\n", next.c_str());
           headset = next;
           lostFor = 0;
-          droppedBefore = queue.dropped();
           pastStalls += pacer->stalls();
           pastDropped += pacer->dropped();
           pacer.emplace(config);
@@ -571,7 +570,8 @@ bool runLive(const LiveOptions& o, const std::atomic<bool>& stop, std::string& e
       }
       continue;
     }
-    // A stream that has not started yet has no place for them.
+    // A stream that has not started yet (the first, or one opened again on a
+    // sink that came back) has no place for them.
     if (!pacer->started()) droppedBefore = queue.dropped();
     const PlaybackPacer::Step step = pacer->next(queued, streams.underruns(), nowUs);
     if (queued && step.write && sound) sinkQueue.add(static_cast<double>(*queued + step.marginUs) / 1000.0);
