@@ -12,20 +12,21 @@
 //    more behind it than the margin.
 //  - The margin adapts to the machine: every underrun widens it by a step, up
 //    to a limit; a long quiet time narrows it by a step again, down to where
-//    it started, by leaving out the start of the next block.
+//    it started, by leaving out the start of the next block. An underrun
+//    after a stall that outlasted the widest margin (a block that came later
+//    than the one before by more than a block and that margin) widens
+//    nothing: no margin the host may keep would have ridden it out, and on a
+//    loaded machine such stalls (of the host, or of the server's hand-over of
+//    the recording) come every few seconds, which would keep the latency at
+//    its widest for nothing. A server that plays in periods longer than half
+//    a block needs a block more from the start (see serverPeriod).
 //  - A sink that plays on through an underrun (PulseAudio's, asked for no
 //    pre-buffering) keeps the latency of the path where it was: the late
 //    block loses its head, the time the sink played silence, and no margin
 //    is queued again (unless underruns come in blocks in a row: then the
 //    queue itself is too short and the whole margin goes ahead again);
 //    a sink that waits for data after an underrun would add the wait to the
-//    latency of every block after it. An underrun after a stall that outlasted the widest margin
-//    (a block that came later than the one before by more than a block and
-//    that margin) widens nothing: no margin the host may keep would have
-//    ridden it out, and on a loaded machine such stalls (of the host, or of
-//    the server's hand-over of the recording) come every few seconds, which
-//    would keep the latency at its widest for nothing. A server that plays in periods longer than half a block
-//    needs a block more from the start (see serverPeriod).
+//    latency of every block after it.
 //  - After a stall of the host the blocks recorded meanwhile come all at
 //    once and would queue up ahead of the later ones, for good: a delay that
 //    grows with every stall. The queue is judged by its low point over a
@@ -77,9 +78,10 @@ class PlaybackPacer {
   // comes in pieces that long). From half a block on, the blocks the host
   // writes fall due up to a block before they are all there, so the margin
   // is a block wider than it started (the widest margin at least as wide),
-  // from the next block on (a gap of silence once) and for good; and the server's reports of the queue swing
-  // by whole periods, so the queue is no longer judged by them (nothing is
-  // dropped here; the server's periods are its latency).
+  // from the next block on (a gap of silence once) and for good; and the
+  // server's reports of the queue swing by whole periods, so the queue is no
+  // longer judged by them (nothing is dropped here; the server's periods are
+  // its latency).
   void serverPeriod(uint64_t periodUs);
   // The headset sink's own share of the queue (its buffer, which no margin
   // shortens). Behind a sink that plays on, a queue that stands a block or
