@@ -24,6 +24,15 @@ std::mutex& fftPlannerLock() {
 
 void setFftPlansMeasured(bool on) { g_measurePlans.store(on); }
 
+bool haveAvx() {
+#ifdef KW_CONVOLVER_AVX
+  static const bool yes = __builtin_cpu_supports("avx");
+  return yes;
+#else
+  return false;
+#endif
+}
+
 bool importFftWisdom(const std::string& path) {
   std::lock_guard lock(fftPlannerLock());
   return fftw_import_wisdom_from_filename(path.c_str()) != 0;
@@ -336,10 +345,6 @@ __attribute__((target("avx"))) void macBothAvx(const double* hp, const double* h
   macScalar<AssignMain>(hc, x, sm, 2 * pairs, bins);
 }
 
-bool haveAvx() {
-  static const bool yes = __builtin_cpu_supports("avx");
-  return yes;
-}
 #endif
 
 void mac(const double* h, const double* x, double* s, uint64_t bins, bool assign) {

@@ -25,6 +25,9 @@ void setFftPlansMeasured(bool on);
 bool importFftWisdom(const std::string& path);
 bool exportFftWisdom(const std::string& path);
 
+// Whether the processor runs the AVX paths of the spectral sums (asked once).
+bool haveAvx();
+
 class FftPlanR2C {
  public:
   explicit FftPlanR2C(uint64_t n);

@@ -180,8 +180,7 @@ void HrirSpectra::setEar(PartitionedConvolver& c, const SystemData& data, const 
   for (int j = found; j < 3; ++j) s[j] = s[0];
   const uint64_t values = 2 * bins_ * parts;
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx) {
+  if (haveAvx()) {
     weightedSumAvx(reinterpret_cast<double*>(out), s, g, values);
     c.endResponseSpectra(parts);
     return;
