@@ -441,14 +441,6 @@ void NamedPipesIpcClient::readThread() {
   const int pollSet = readerPoll_.fd();
   for (;;) {
     if (stop_) break;
-    {
-      std::lock_guard rl(readerLock_);
-      if (readFailed_) {
-        error = failError_;
-        extendedError = failExtendedError_;
-        break;
-      }
-    }
     epoll_event events[3];
     const int n = ::epoll_wait(pollSet, events, 3, -1);
     if (n < 0 && errno == EINTR) continue;
@@ -463,14 +455,21 @@ void NamedPipesIpcClient::readThread() {
       if (events[i].data.u32 == kReaderPipe) readable = true;
       if (events[i].data.u32 == kReaderYield) (void)readerYield_.tryConsume();
     }
-    if (stopped) {
-      error = err::Cancelled;
-      extendedError = kIpcEndedOnRequest;
-      break;
-    }
-    if (!readable) continue;
     {
+      // One look under the lock per wake: a reading caller that met the
+      // connection's end set readFailed_ before it woke this thread.
       std::lock_guard rl(readerLock_);
+      if (readFailed_) {
+        error = failError_;
+        extendedError = failExtendedError_;
+        break;
+      }
+      if (stopped) {
+        error = err::Cancelled;
+        extendedError = kIpcEndedOnRequest;
+        break;
+      }
+      if (!readable) continue;
       if (callersWaiting_ > 0) {
         // A caller's answer came before the caller got to its wait: it is the
         // caller's to read; sleep without "W_" until it is given back.

@@ -61,11 +61,7 @@ uint32_t UsbConnectionManager::start(const std::vector<kwplat::Guid>& guids, ISy
           [this] {
             KW::LogE(u"Device Provider") << u"Device notifications were interrupted and renewed; rescanning devices";
             // The host hears of it from the enumeration thread, before the rescan.
-            if (stopping || paused) return;
-            std::lock_guard l(eventLock);
-            renewed_ = true;
-            rescanRequested = true;
-            eventSignal.notify_one();
+            queueRescan(true);
           }))
     return rc;
   try {
@@ -106,10 +102,13 @@ void UsbConnectionManager::stop() {
   devices.clear();
 }
 
-void UsbConnectionManager::requestRescan() {
+void UsbConnectionManager::requestRescan() { queueRescan(false); }
+
+void UsbConnectionManager::queueRescan(bool renewed) {
   if (stopping || paused) return;
   std::lock_guard l(eventLock);
   rescanRequested = true;
+  if (renewed) renewed_ = true;
   eventSignal.notify_one();
 }
 

@@ -74,6 +74,9 @@ class UsbConnectionManager {
 
  private:
   void run();
+  // Wakes the enumeration thread for a rescan; `renewed` when the
+  // notifications broke off, which the host hears of first.
+  void queueRescan(bool renewed);
   // One pass over the tree (for a notification, or the requested rescan); false
   // when it failed (the list is left alone). The error of the first part it
   // could not read goes to gapError unless an earlier pass of the same wake

@@ -105,6 +105,8 @@ ChipUpdateResult SynapticsFramework::update(int32_t, int32_t chipId, const KW::D
       auto& wait = cxhid::defaultTransferSettings().readWait;
       wait = std::max(wait, std::chrono::milliseconds(3000));
     }
+    const std::u16string wanted1 = kwplat::toUtf16(KW::fieldText(device.devicePath1));
+    const std::u16string wanted2 = kwplat::toUtf16(KW::fieldText(device.devicePath2));
     // A chip's answer that a busy machine holds up past the library's wait
     // fails that transfer, and one lost at start-up leaves the chip without a
     // known EEPROM size. The chip is enumerated afresh and the whole run done
@@ -121,8 +123,6 @@ ChipUpdateResult SynapticsFramework::update(int32_t, int32_t chipId, const KW::D
         engineError = e;
         count = 0;
       }
-      const std::u16string wanted1 = kwplat::toUtf16(KW::fieldText(device.devicePath1));
-      const std::u16string wanted2 = kwplat::toUtf16(KW::fieldText(device.devicePath2));
       for (unsigned i = 0; i < count; ++i) {
         cxhid::CxAudioHidDevice* d = cxhid::GetDevice(int(i));
         if (!d) continue;

@@ -239,18 +239,11 @@ TEST_F(MarovenHeadsets, SimulatorRestartedUnderTheServiceIsFollowed) {
   ASSERT_TRUE(sim_.start());
   plugHeadset("headset-1f47", "hs");
   const std::string line = "Device notifications were interrupted and renewed; rescanning devices";
-  const auto logText = [&] {
-    std::ifstream in(service_.stateDir() + "/_KAVVelmorine_/Logs/VelmoraServer.log", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string log;  // the log's UTF-16LE, kept to its ASCII
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) log.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
-    return log;
-  };
   // The log's writer thread may not have written the line yet.
-  std::string log = logText();
+  std::string log = service_.logText();
   for (int i = 0; i < 300 && log.find(line) == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    log = logText();
+    log = service_.logText();
   }
   const size_t at = log.find(line);
   ASSERT_NE(at, std::string::npos) << log;
