@@ -64,6 +64,7 @@
 #include "app/windows/qml_types.h"
 #include "app/program/sorella.h"
 #include "app/program/startup.h"
+#include "app/tests/timer_wakes.h"
 #include "platform/audio/sim_audio.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -541,33 +542,20 @@ int idle(int argc, char** argv) {
 
 // Timer events the GUI thread handles, by receiver: what wakes a program that
 // shows nothing moving.
-class WakeUps : public QObject {
+class WakeUps : public sorellatest::TimerWakes {
  public:
-  bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (event->type() == QEvent::Timer) {
-      QString name = QString::fromLatin1(receiver->metaObject()->className());
-      if (!receiver->objectName().isEmpty()) name += QLatin1Char('/') + receiver->objectName();
-      if (auto* timer = qobject_cast<QTimer*>(receiver)) name += QStringLiteral(" %1 ms").arg(timer->interval());
-      if (QObject* parent = receiver->parent()) name += QLatin1String(" in ") + parent->metaObject()->className();
-      ++counts_[name.toStdString()];
-    }
-    return false;
-  }
-  void reset() { counts_.clear(); }
+  void reset() { timers.clear(); }
   // "total (receiver count, ...)" of the three that woke most.
   std::string summary() const {
     std::vector<std::pair<size_t, std::string>> sorted;
     size_t total = 0;
-    for (const auto& [name, count] : counts_) {
-      sorted.emplace_back(count, name);
-      total += count;
+    for (auto it = timers.cbegin(); it != timers.cend(); ++it) {
+      sorted.emplace_back(size_t(it.value()), it.key().toStdString());
+      total += size_t(it.value());
     }
     std::sort(sorted.rbegin(), sorted.rend());
     return std::to_string(total) + (sorted.empty() ? "" : " (" + firstThree(sorted) + ")");
   }
-
- private:
-  std::map<std::string, size_t> counts_;
 };
 
 // What the windows cost when nothing in them moves, and what the header costs
@@ -604,7 +592,6 @@ int calm(int argc, char** argv) {
           QQuaternion::fromAxisAndAngle(QVector3D(0, 1, 0), 120));
     });
     WakeUps wakeUps;
-    app.installEventFilter(&wakeUps);
     const long hz = ::sysconf(_SC_CLK_TCK);
     struct Phase {
       const char* name;
