@@ -67,23 +67,24 @@ uint16_t LocalizationModel::userUiLanguage() {
   return ui.isEmpty() ? 0 : languageIdOf(ui.front());
 }
 
-int LocalizationModel::defaultLanguageRow(uint16_t ui) const {
+int LocalizationModel::rowOf(int id) const {
   for (int i = 0; i < count(); ++i)
-    if (ui != 0 && entries_[i].id == ui) return i;
+    if (entries_[i].id == id) return i;
+  return -1;
+}
+
+int LocalizationModel::defaultLanguageRow(uint16_t ui) const {
+  if (const int row = ui != 0 ? rowOf(ui) : -1; row >= 0) return row;
   // Every Chinese region belongs to one of the two scripts; the primary
   // language alone would pick whichever Chinese row sorts first.
   uint16_t chinese = 0;
   if (ui == 0x0404 || ui == 0x0C04 || ui == 0x1404) chinese = 0x7C04;
   if (ui == 0x0804 || ui == 0x1004) chinese = 0x0804;
-  if (chinese != 0)
-    for (int i = 0; i < count(); ++i)
-      if (entries_[i].id == chinese) return i;
+  if (const int row = chinese != 0 ? rowOf(chinese) : -1; row >= 0) return row;
   for (int i = 0; i < count(); ++i)
     if (ui != 0 && (entries_[i].id & 0x3FF) == (ui & 0x3FF)) return i;
   qDebug() << "UI default language is not supported, using app default!";
-  for (int i = 0; i < count(); ++i)
-    if (entries_[i].id == kAppDefaultLanguage) return i;
-  return 0;
+  return std::max(rowOf(kAppDefaultLanguage), 0);
 }
 
 void LocalizationModel::setEngine(QQmlEngine* engine) {

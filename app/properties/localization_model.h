@@ -63,11 +63,7 @@ class LocalizationModel : public QAbstractListModel {
   // The row of the default language for a user interface language id.
   int defaultLanguageRow(uint16_t uiLanguage) const;
   // The row of the language `id`; -1 when the list has none.
-  Q_INVOKABLE int rowOf(int id) const {
-    for (int i = 0; i < count(); ++i)
-      if (entries_[static_cast<size_t>(i)].id == id) return i;
-    return -1;
-  }
+  Q_INVOKABLE int rowOf(int id) const;
 
   // Start-up hand-over: keeps the engine, forgets the current language and
   // selects the default one without storing it in the service.

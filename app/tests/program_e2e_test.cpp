@@ -61,6 +61,16 @@ std::string xdotool(const std::vector<std::string>& args, const std::string& scr
   return text.str();
 }
 
+// Whether `done` came to hold within `limit`, asked every 100 ms.
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
 class ProgramOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,7 +81,9 @@ class ProgramOnDisplay : public ::testing::Test {
     ASSERT_FALSE(service_.root().empty());
     ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
     ASSERT_EQ(devsim_.cli({"plug", "headset-1f48", "1-1", "hs1"}), 0);
-    ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim_.folder()}), "");
+    if (serviceAtStart_) {
+      ASSERT_EQ(service_.start(MAROVEN_PROGRAM, {"KW_DEVSIM_DIR=" + devsim_.folder()}), "");
+    }
   }
   void TearDown() override {
     if (sorella_ > 0) sorellatest::killAndReap(sorella_);
@@ -210,6 +222,8 @@ class ProgramOnDisplay : public ::testing::Test {
   pid_t sorella_ = -1;
   size_t starts_ = 0;
   std::string window_;
+  // Whether SetUp starts the service (a test of a start without it does not).
+  bool serviceAtStart_ = true;
 };
 
 // Where the controls of the full window are (its own coordinates): the profile
@@ -385,14 +399,6 @@ TEST_F(ProgramOnDisplay, TheChannelDemonstrationPlaysOnTheSoundServerAndTheProgr
     const std::string list = pulse.run({"pactl", "list", "short", "sink-inputs"});
     return std::count(list.begin(), list.end(), '\n');
   };
-  const auto waitFor = [](const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return true;
-  };
   ASSERT_NO_FATAL_FAILURE(startProgram({"PULSE_SERVER=" + pulse.server()}));
   // The service has answered once the shown preset is logged.
   ASSERT_TRUE(folders_.waitForLog("onCurrentEqualizerPreset, name:  ", 1, 120s)) << "the program shows no preset";
@@ -448,9 +454,7 @@ TEST_F(ProgramOnDisplay, AStopSignalRightAfterABandStepQuitsThroughTheQuitPath) 
     ASSERT_TRUE(quitByItself());
     const std::string quitLine = "Quit requested by signal ";
     EXPECT_TRUE(folders_.waitForLog(quitLine, ++requested, 10s)) << "the quit did not come from the signal";
-    const std::string log = folders_.log();
-    const size_t last = log.rfind(quitLine);
-    EXPECT_EQ(last == std::string::npos ? 0 : std::atoi(log.c_str() + last + quitLine.size()), sig);
+    EXPECT_EQ(std::atoi(folders_.lastInLog(quitLine).c_str()), sig);
     requested = folders_.countInLog(quitLine);
     ++steps;
     StoreSnapshot store;
@@ -716,15 +720,6 @@ bool showsPicture(const ScreenRect& r) {
   const std::string colours =
       sorellatest::commandOutput("/usr/bin/import", {"-window", "root", "-crop", str(r), "-format", "%k", "info:"});
   return std::atoi(colours.c_str()) > 8;
-}
-
-bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
 }
 
 constexpr int kFullWidth = 1176, kFullHeight = 700;
@@ -1037,14 +1032,6 @@ class ProgramShots : public ProgramOnDisplay {
     std::this_thread::sleep_for(3s);
     screenshot(name);
   }
-  // The rest of the program's last log line that holds `key`, after it.
-  std::string lastLogValue(const std::string& key) const {
-    const std::string log = folders_.log();
-    const size_t at = log.rfind(key);
-    if (at == std::string::npos) return {};
-    const size_t from = at + key.size();
-    return log.substr(from, log.find_first_of("\r\n", from) - from);
-  }
 };
 
 // The program started before the service: the simulator and its headset are
@@ -1052,15 +1039,9 @@ class ProgramShots : public ProgramOnDisplay {
 // service that failed).
 class ProgramBeforeTheService : public ProgramShots {
  protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on a display (xvfb-run)";
-    ASSERT_TRUE(sorellatest::displayKeepsState()) << "start Xvfb with -noreset";
-    ASSERT_FALSE(service_.root().empty());
-    ASSERT_TRUE(devsim_.start()) << "the simulator did not come up";
-    ASSERT_EQ(devsim_.cli({"plug", "headset-1f48", "1-1", "hs1"}), 0);
-  }
+  ProgramBeforeTheService() { serviceAtStart_ = false; }
   // The last thing the full window's disconnected view said in the log.
-  std::string lastDisconnectedLine() const { return lastLogValue("Disconnected view: "); }
+  std::string lastDisconnectedLine() const { return folders_.lastInLog("Disconnected view: "); }
 };
 
 }  // namespace
@@ -1124,11 +1105,7 @@ class LocalUpdateServer {
   }
   // SFTP sessions the server has accepted so far.
   size_t sessions() const {
-    const std::string log = server_.log();
-    size_t n = 0;
-    for (size_t at = log.find("Accepted publickey"); at != std::string::npos; at = log.find("Accepted publickey", at + 1))
-      ++n;
-    return n;
+    return sorellatest::occurrences(server_.log(), "Accepted publickey");
   }
 
  private:
@@ -1161,12 +1138,13 @@ TEST_F(ProgramUpdateChecks, KeysAskTheServerAgainAndShowWhatItOffers) {
   // the firmware's once the headset has told its versions.
   const std::string sw = "Software update state: ", fw = "Firmware update state: ";
   const auto checkedToNothing = [&](const std::string& kind) {
-    return folders_.countInLog(kind + "CHECKING_FOR_UPDATE") >= 1 && lastLogValue(kind) == "UPDATE_NOT_AVAILABLE";
+    return folders_.countInLog(kind + "CHECKING_FOR_UPDATE") >= 1 &&
+           folders_.lastInLog(kind) == "UPDATE_NOT_AVAILABLE";
   };
   ASSERT_TRUE(waitFor([&] { return checkedToNothing(sw); }, 120s))
-      << "the start's software check ended in " << lastLogValue(sw) << "\n" << startReport();
+      << "the start's software check ended in " << folders_.lastInLog(sw) << "\n" << startReport();
   ASSERT_TRUE(waitFor([&] { return checkedToNothing(fw); }, 120s))
-      << "the start's firmware check ended in " << lastLogValue(fw) << "\n" << startReport();
+      << "the start's firmware check ended in " << folders_.lastInLog(fw) << "\n" << startReport();
   (void)xdotool({"windowactivate", window_}, folders_.root());
   enableShortcuts();
   click(kSystemSection[0], kSystemSection[1]);
@@ -1184,8 +1162,9 @@ TEST_F(ProgramUpdateChecks, KeysAskTheServerAgainAndShowWhatItOffers) {
     (void)xdotool({"key", key}, folders_.root());
     EXPECT_TRUE(waitFor([&] {
       return folders_.countInLog(kind + "CHECKING_FOR_UPDATE") > (kind == sw ? before.sw : before.fw) &&
-             lastLogValue(kind) == end;
-    }, 120s)) << key << " did not check to " << end << ": " << kind << lastLogValue(kind) << "\n" << startReport();
+             folders_.lastInLog(kind) == end;
+    }, 120s)) << key << " did not check to " << end << ": " << kind << folders_.lastInLog(kind) << "\n"
+              << startReport();
     const Checks after = counts();
     EXPECT_GT(after.sessions, before.sessions) << key << ": the server was not asked";
     if (kind == sw) {
@@ -1246,9 +1225,9 @@ TEST_F(ProgramOnPulse, TheHeaderReadsTheVolumeAndMuteThatPactlLeaves) {
   ASSERT_NO_FATAL_FAILURE(startProgram({"KW_DEVSIM_DIR=", "PULSE_SERVER=" + daemon.server()}));
   const std::string key = "Header volume: ";
   const auto reads = [&](const std::string& shown) {
-    return waitFor([&] { return lastLogValue(key) == shown; }, 60s);
+    return waitFor([&] { return folders_.lastInLog(key) == shown; }, 60s);
   };
-  ASSERT_TRUE(reads("VOLUME 100%")) << "the header reads \"" << lastLogValue(key) << "\"\n" << startReport();
+  ASSERT_TRUE(reads("VOLUME 100%")) << "the header reads \"" << folders_.lastInLog(key) << "\"\n" << startReport();
 
   // Each row's pactl changes, then what the header reads.
   struct Step {
@@ -1271,7 +1250,7 @@ TEST_F(ProgramOnPulse, TheHeaderReadsTheVolumeAndMuteThatPactlLeaves) {
       daemon.run(command);
       what += " " + args[0] + " " + args[2] + ";";
     }
-    EXPECT_TRUE(reads(step.shown)) << what << " the header reads \"" << lastLogValue(key) << "\", not \""
+    EXPECT_TRUE(reads(step.shown)) << what << " the header reads \"" << folders_.lastInLog(key) << "\", not \""
                                    << step.shown << "\"";
   }
   shotOnceDrawn("program-pulse-volume");

@@ -20,6 +20,7 @@
 #include "app/windows/qml_types.h"
 #include "app/properties/spatial_properties.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/timer_wakes.h"
 #include "platform/audio/tests/pulse_daemon.h"
 
 namespace {
@@ -179,23 +180,11 @@ class CountingNetworkFactory : public QQmlNetworkAccessManagerFactory {
 
 // What wakes the GUI thread: each timer event by its receiver, and every
 // frame any window draws.
-class WakeWatch : public QObject {
+class WakeWatch : public sorellatest::TimerWakes {
  public:
   explicit WakeWatch(const QList<QQuickWindow*>& windows) {
     for (QQuickWindow* w : windows)
       connect(w, &QQuickWindow::frameSwapped, this, [this] { frames.fetch_add(1); }, Qt::DirectConnection);
-    qApp->installEventFilter(this);
-  }
-  ~WakeWatch() override { qApp->removeEventFilter(this); }
-  // Named as it fires: a single-shot timer is gone right after.
-  bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (event->type() != QEvent::Timer) return false;
-    QString name = QString::fromLatin1(receiver->metaObject()->className());
-    if (auto* timer = qobject_cast<QTimer*>(receiver)) name += QStringLiteral(" %1 ms").arg(timer->interval());
-    if (receiver->parent())
-      name += QLatin1String(" in ") + QString::fromLatin1(receiver->parent()->metaObject()->className());
-    ++timers[name];
-    return false;
   }
   // Watches for `ms` and names the timers that fired again and again, which
   // is what a tick is (a QTimer with its interval), but for those in
@@ -216,7 +205,6 @@ class WakeWatch : public QObject {
     return names;
   }
   std::atomic<int> frames{0};
-  QMap<QString, int> timers;
 };
 
 class SceneStart : public sorellatest::AppFixture {};

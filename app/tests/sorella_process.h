@@ -22,6 +22,13 @@
 
 namespace sorellatest {
 
+// How often `what` occurs in `text`, overlaps included.
+inline size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class SorellaFolders {
  public:
   SorellaFolders() {
@@ -66,11 +73,15 @@ class SorellaFolders {
     return kwplat::toUtf8(u);
   }
 
-  size_t countInLog(const std::string& text) const {
+  size_t countInLog(const std::string& text) const { return occurrences(log(), text); }
+  // The rest of the log's last line that holds `key`, after it; empty when
+  // no line does.
+  std::string lastInLog(const std::string& key) const {
     const std::string l = log();
-    size_t n = 0;
-    for (size_t at = l.find(text); at != std::string::npos; at = l.find(text, at + 1)) ++n;
-    return n;
+    const size_t at = l.rfind(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return l.substr(from, l.find_first_of("\r\n", from) - from);
   }
 
   bool waitForLog(const std::string& text, size_t count = 1,

@@ -64,6 +64,7 @@
 #include "app/windows/qml_types.h"
 #include "app/program/sorella.h"
 #include "app/program/startup.h"
+#include "app/tests/timer_wakes.h"
 #include "platform/audio/sim_audio.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -124,65 +125,72 @@ uint64_t cpuTicksOf(const std::string& statPath) {
 
 uint64_t cpuTicks(pid_t pid) { return cpuTicksOf("/proc/" + std::to_string(pid) + "/stat"); }
 
-// CPU ticks and name of each thread of `pid`, to show where idle time goes.
-std::map<std::string, std::pair<std::string, uint64_t>> threadTicks(pid_t pid) {
-  std::map<std::string, std::pair<std::string, uint64_t>> out;
+// A count of each thread of `pid` (read by `count` from the thread's /proc
+// folder), by thread id, with the thread's name.
+using ThreadSample = std::map<std::string, std::pair<std::string, uint64_t>>;
+ThreadSample perThread(pid_t pid, const std::function<uint64_t(const fs::path&)>& count) {
+  ThreadSample out;
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string tid = entry.path().filename().string();
     std::ifstream comm(entry.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    out[tid] = {name, cpuTicksOf((entry.path() / "stat").string())};
+    out[entry.path().filename().string()] = {name, count(entry.path())};
   }
   return out;
+}
+
+// CPU ticks of each thread of `pid`, to show where idle time goes.
+ThreadSample threadTicks(pid_t pid) {
+  return perThread(pid, [](const fs::path& task) { return cpuTicksOf((task / "stat").string()); });
 }
 
 // Times each thread of `pid` was switched in (voluntary and involuntary
-// context switches), by thread id with its name: how often each woke.
-std::map<std::string, std::pair<std::string, uint64_t>> threadSwitches(pid_t pid) {
-  std::map<std::string, std::pair<std::string, uint64_t>> out;
-  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::ifstream status(entry.path() / "status");
-    std::string line, name;
+// context switches): how often each woke.
+ThreadSample threadSwitches(pid_t pid) {
+  return perThread(pid, [](const fs::path& task) {
+    std::ifstream status(task / "status");
+    std::string line;
     uint64_t switches = 0;
-    while (std::getline(status, line)) {
-      if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+    while (std::getline(status, line))
       if (line.find("ctxt_switches:") != std::string::npos) switches += std::stoull(line.substr(line.find(':') + 1));
-    }
-    out[entry.path().filename().string()] = {name, switches};
-  }
-  return out;
+    return switches;
+  });
 }
 
-// The total of what grew between two samples of threadTicks or threadSwitches.
-uint64_t totalGrowth(const std::map<std::string, std::pair<std::string, uint64_t>>& before,
-                     const std::map<std::string, std::pair<std::string, uint64_t>>& after) {
-  uint64_t total = 0;
+// What each thread's count grew by between two samples, by thread name,
+// largest first.
+std::vector<std::pair<uint64_t, std::string>> growth(const ThreadSample& before, const ThreadSample& after) {
+  std::vector<std::pair<uint64_t, std::string>> grown;
   for (const auto& [tid, nameCount] : after) {
     const auto it = before.find(tid);
     const uint64_t from = it == before.end() ? 0 : it->second.second;
-    if (nameCount.second > from) total += nameCount.second - from;
+    if (nameCount.second > from) grown.emplace_back(nameCount.second - from, nameCount.first);
   }
+  std::sort(grown.rbegin(), grown.rend());
+  return grown;
+}
+
+// "name count, ..." of the first three of `sorted`.
+template <typename Count>
+std::string firstThree(const std::vector<std::pair<Count, std::string>>& sorted) {
+  std::string text;
+  for (size_t i = 0; i < sorted.size() && i < 3; ++i)
+    text += (i ? ", " : "") + sorted[i].second + " " + std::to_string(sorted[i].first);
+  return text;
+}
+
+// The total of what grew between two samples.
+uint64_t totalGrowth(const ThreadSample& before, const ThreadSample& after) {
+  uint64_t total = 0;
+  for (const auto& [grown, name] : growth(before, after)) total += grown;
   return total;
 }
 
-// "name ticks, ..." of the threads that used most between two samples.
-std::string busiestThreads(const std::map<std::string, std::pair<std::string, uint64_t>>& before,
-                           const std::map<std::string, std::pair<std::string, uint64_t>>& after) {
-  std::vector<std::pair<uint64_t, std::string>> used;
-  for (const auto& [tid, nameTicks] : after) {
-    const auto it = before.find(tid);
-    const uint64_t from = it == before.end() ? 0 : it->second.second;
-    if (nameTicks.second > from) used.emplace_back(nameTicks.second - from, nameTicks.first);
-  }
-  std::sort(used.rbegin(), used.rend());
-  std::string text;
-  for (size_t i = 0; i < used.size() && i < 3; ++i)
-    text += (i ? ", " : "") + used[i].second + " " + std::to_string(used[i].first);
+// "name count, ..." of the threads whose count grew most between two samples.
+std::string busiestThreads(const ThreadSample& before, const ThreadSample& after) {
+  const std::string text = firstThree(growth(before, after));
   return text.empty() ? "none" : text;
 }
 
@@ -534,36 +542,20 @@ int idle(int argc, char** argv) {
 
 // Timer events the GUI thread handles, by receiver: what wakes a program that
 // shows nothing moving.
-class WakeUps : public QObject {
+class WakeUps : public sorellatest::TimerWakes {
  public:
-  bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (event->type() == QEvent::Timer) {
-      QString name = QString::fromLatin1(receiver->metaObject()->className());
-      if (!receiver->objectName().isEmpty()) name += QLatin1Char('/') + receiver->objectName();
-      if (auto* timer = qobject_cast<QTimer*>(receiver)) name += QStringLiteral(" %1 ms").arg(timer->interval());
-      if (QObject* parent = receiver->parent()) name += QLatin1String(" in ") + parent->metaObject()->className();
-      ++counts_[name.toStdString()];
-    }
-    return false;
-  }
-  void reset() { counts_.clear(); }
+  void reset() { timers.clear(); }
   // "total (receiver count, ...)" of the three that woke most.
   std::string summary() const {
     std::vector<std::pair<size_t, std::string>> sorted;
     size_t total = 0;
-    for (const auto& [name, count] : counts_) {
-      sorted.emplace_back(count, name);
-      total += count;
+    for (auto it = timers.cbegin(); it != timers.cend(); ++it) {
+      sorted.emplace_back(size_t(it.value()), it.key().toStdString());
+      total += size_t(it.value());
     }
     std::sort(sorted.rbegin(), sorted.rend());
-    std::string text = std::to_string(total);
-    for (size_t i = 0; i < sorted.size() && i < 3; ++i)
-      text += (i ? ", " : " (") + sorted[i].second + " " + std::to_string(sorted[i].first);
-    return sorted.empty() ? text : text + ")";
+    return std::to_string(total) + (sorted.empty() ? "" : " (" + firstThree(sorted) + ")");
   }
-
- private:
-  std::map<std::string, size_t> counts_;
 };
 
 // What the windows cost when nothing in them moves, and what the header costs
@@ -600,7 +592,6 @@ int calm(int argc, char** argv) {
           QQuaternion::fromAxisAndAngle(QVector3D(0, 1, 0), 120));
     });
     WakeUps wakeUps;
-    app.installEventFilter(&wakeUps);
     const long hz = ::sysconf(_SC_CLK_TCK);
     struct Phase {
       const char* name;
